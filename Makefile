@@ -1,0 +1,46 @@
+# The two commands of the README: `make run` and `make test`.
+# Both install what is missing (Debian packages), configure and build first.
+
+JOBS     ?= $(shell nproc)
+BUILD    ?= build
+ASAN     ?= build-asan
+CMAKEOPT := -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(if $(CI),-DQUILLET_WERROR=ON)
+
+.PHONY: all deps build run test test-fast test-sanitize bench screenshot clean
+
+all: build
+
+deps:
+	@bash scripts/install-deps.sh
+
+$(BUILD)/build.ninja: | deps
+	cmake -S . -B $(BUILD) $(CMAKEOPT)
+
+build: deps $(BUILD)/build.ninja
+	cmake --build $(BUILD) -j $(JOBS)
+
+# Builds, makes demo/Data.kvd when there is none, and starts the browse window.
+run: build
+	@bash scripts/run.sh $(BUILD)/bin
+
+# Every test, on the plain build and on the sanitizer build.
+test: test-fast test-sanitize
+
+test-fast: build
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300
+
+$(ASAN)/build.ninja: | deps
+	cmake -S . -B $(ASAN) $(CMAKEOPT) -DCMAKE_BUILD_TYPE=Debug -DQUILLET_SANITIZE=ON
+
+test-sanitize: deps $(ASAN)/build.ninja
+	cmake --build $(ASAN) -j $(JOBS)
+	cd $(ASAN) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+		ctest --output-on-failure -j $(JOBS) --timeout 600
+
+bench: deps
+	cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUILLET_BENCH=ON -DQUILLET_TESTS=OFF
+	cmake --build build-release -j $(JOBS)
+	@bash scripts/bench.sh build-release/bin
+
+clean:
+	rm -rf $(BUILD) $(ASAN) build-release

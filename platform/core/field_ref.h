@@ -1,0 +1,118 @@
+// FieldRef: a typed reference to one field or variable.
+//
+// Through a FieldRef the framework reads, assigns, compares and clears a value without
+// knowing its type: field pair lists copy groups of fields with it, the view manager
+// builds filter values with it, the locator compares typed characters with it. A
+// FieldRef does not own what it refers to; the referred memory must outlive it.
+//
+// Conversion rules (the runtime's):
+//  - texts of any kind are compared blank-padded: "ABC" equals "ABC   "; bytes compare
+//    as unsigned (Windows-1252 byte order); a text compared with a number compares as
+//    numbers when the text reads as a number, else as texts of the number's text form;
+//  - assigning a longer text to a shorter field cuts it, never fails; a fixed text is
+//    padded with blanks, a zero-terminated text keeps at most its capacity;
+//  - assigning a number to a text writes its text form; a text to a number reads the
+//    leading number in it (blanks skipped, 0 when there is none);
+//  - integers assigned out of range wrap as the C++ conversion of the field's type does
+//    (the runtime's truncation); reals assigned to integers are rounded toward zero.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <type_traits>
+
+#include "platform/core/field_types.h"
+
+namespace qor {
+
+enum class FieldType : std::uint8_t {
+  None = 0,   // an empty reference: reads as empty text or 0, ignores writes
+  FixedText,  // size bytes, padded with blanks
+  CString,    // zero-terminated, capacity size - 1
+  PString,    // length byte, then at most size - 1 characters
+  TextRef,    // a qor::TextRef (read only through the reference; assignment re-points nothing)
+  Int8, UInt8, Int16, UInt16, Int32, UInt32,
+  Real,       // double
+  Date,       // qor::Date, a signed 32-bit day number
+  Reference,  // an object pointer (void*); compares by address, text form is empty
+};
+
+class FieldRef {
+ public:
+  FieldRef() = default;
+  FieldRef(FieldType type, void* address, std::uint32_t size) : type_(type), address_(address), size_(size) {}
+
+  // Typed constructors from C++ objects; the type is deduced (see Of below).
+  template <typename T>
+  static FieldRef Of(T& object);
+
+  FieldType type() const { return type_; }
+  void* address() const { return address_; }
+  std::uint32_t size() const { return size_; }  // bytes the field occupies
+  bool empty() const { return type_ == FieldType::None || address_ == nullptr; }
+  bool isText() const;
+  bool isNumeric() const;  // integers, reals and dates
+  // The most characters a text form can hold (size for fixed texts, size - 1 for the
+  // zero-terminated and prefixed kinds); for numbers the width of their widest text form.
+  std::uint32_t capacity() const;
+
+  // The value as text: a fixed text with its trailing blanks, other texts as stored,
+  // numbers in decimal (reals without trailing zeros), dates as their day number.
+  std::string text() const;
+  std::int64_t integer() const;  // texts read as numbers (0 when none)
+  double real() const;
+  void* pointer() const;  // the Reference value, nullptr for every other type
+
+  void assign(const FieldRef& from);  // typed copy with conversion
+  void assignText(std::string_view value);
+  void assignInteger(std::int64_t value);
+  void assignReal(double value);
+  void assignPointer(void* value);  // only for Reference fields
+
+  // <0, 0, >0 as the runtime orders: texts blank-padded and by unsigned byte, numbers
+  // numerically, references by address.
+  int compare(const FieldRef& other) const;
+  int compareText(std::string_view value) const;
+
+  // clear(0): blanks for texts, 0 for numbers, nullptr for references;
+  // clear(1): the highest value of the type (texts all 0xFF bytes);
+  // clear(-1): the lowest value (texts all zero bytes, numbers their minimum).
+  void clear(int direction = 0);
+
+  friend bool operator==(const FieldRef& a, const FieldRef& b) {
+    return a.type_ == b.type_ && a.address_ == b.address_ && a.size_ == b.size_;
+  }
+
+ private:
+  FieldType type_ = FieldType::None;
+  void* address_ = nullptr;
+  std::uint32_t size_ = 0;
+};
+
+// The FieldType that holds a C++ member of type T.
+template <typename T>
+constexpr FieldType FieldTypeOf() {
+  using U = std::remove_cv_t<T>;
+  if constexpr (std::is_same_v<U, std::int8_t>) return FieldType::Int8;
+  else if constexpr (std::is_same_v<U, std::uint8_t>) return FieldType::UInt8;
+  else if constexpr (std::is_same_v<U, std::int16_t>) return FieldType::Int16;
+  else if constexpr (std::is_same_v<U, std::uint16_t>) return FieldType::UInt16;
+  else if constexpr (std::is_same_v<U, std::int32_t>) return FieldType::Int32;
+  else if constexpr (std::is_same_v<U, std::uint32_t>) return FieldType::UInt32;
+  else if constexpr (std::is_same_v<U, double>) return FieldType::Real;
+  else if constexpr (std::is_same_v<U, Date>) return FieldType::Date;
+  else if constexpr (std::is_same_v<U, TextRef>) return FieldType::TextRef;
+  else if constexpr (std::is_pointer_v<U>) return FieldType::Reference;
+  else if constexpr (std::is_array_v<U> && std::is_same_v<std::remove_extent_t<U>, char>) return FieldType::FixedText;
+  else if constexpr (requires { U::bytes; } && sizeof(U) == sizeof(U::bytes)) return FieldType::CString;
+  else if constexpr (requires { U::length; U::bytes; }) return FieldType::PString;
+  else static_assert(sizeof(U) == 0, "no runtime field type for this C++ type");
+}
+
+template <typename T>
+FieldRef FieldRef::Of(T& object) {
+  return FieldRef(FieldTypeOf<T>(), const_cast<std::remove_cv_t<T>*>(&object), sizeof(T));
+}
+
+}  // namespace qor

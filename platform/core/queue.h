@@ -1,0 +1,87 @@
+// Queue: the runtime's in-memory ordered table of fixed-layout records.
+//
+// A queue has one record buffer (the struct the caller declared) and rows of the same
+// layout. Positions count from 1. Rows are added at the end, at a position or in key
+// order, fetched by position or by key into the buffer, written back from the buffer
+// and deleted. A key is a list of field numbers, each negative for descending order;
+// texts compare blank-padded (FieldRef::compare).
+//
+// The operations are the runtime's qor:: calls below. A fetch or write that fails sets
+// the runtime's error code (ERRCODE() 30 "Entry not found" for a position outside the
+// rows or a key that matches nothing; 0 on success); other calls leave it alone.
+// Every call is safe only from one thread at a time; a queue shared by threads is
+// guarded by its users.
+//
+// Queues are not copyable. A queue does not own the record buffer it was made over
+// unless it was made with its own (NEWqueue(layout)).
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <vector>
+
+#include "platform/core/record_layout.h"
+
+namespace qor {
+
+// A queue key: field numbers, negative for descending.
+using QueueKey = std::vector<int>;
+
+class Queue {
+ public:
+  Queue(RecordLayout layout, void* buffer);  // rows of `layout`; `buffer` is the record buffer
+  explicit Queue(RecordLayout layout);       // with a buffer of its own
+  Queue(const Queue&) = delete;
+  Queue& operator=(const Queue&) = delete;
+  ~Queue();
+
+  const RecordLayout& layout() const { return layout_; }
+  void* buffer() const { return buffer_; }
+  // Row n (1-based) as stored, nullptr outside the rows. For readers that must not
+  // disturb the buffer (a list box drawing its rows).
+  const void* row(int n) const;
+  int records() const { return static_cast<int>(rows_.size()); }
+
+ private:
+  friend struct QueueAccess;
+  RecordLayout layout_;
+  void* buffer_ = nullptr;
+  std::unique_ptr<std::byte[]> ownBuffer_;
+  std::vector<std::unique_ptr<std::byte[]>> rows_;
+  int pointer_ = 0;  // position of the last row fetched, added or written
+};
+
+// Creation and disposal. NEWqueue returns a queue the caller owns (DISPOSEqueue it).
+Queue* NEWqueue(RecordLayout layout, void* buffer);
+Queue* NEWqueue(RecordLayout layout);
+void DISPOSEqueue(Queue*& queue);  // deletes it and clears the reference; null is ignored
+
+// Emptying. FREEqueuea also forgets the last position.
+void FREEqueue(Queue& q);
+void FREEqueuea(Queue& q);
+
+// Adding from the buffer: at the end; in key order (after equal rows); at position n
+// (n beyond the end appends, n < 1 inserts first).
+void ADDqueue(Queue& q);
+void ADDqueuekey(Queue& q, const QueueKey& key);
+void ADDqueueptr(Queue& q, int n);
+
+// Fetching into the buffer: row n; the first row whose key fields equal the buffer's.
+void GETqueueptr(Queue& q, int n);
+void GETqueuekey(Queue& q, const QueueKey& key);
+
+// Writing the buffer back to the row last fetched or added (error when there is none);
+// PUTqueuekey also moves the row to its place in key order.
+void PUTqueue(Queue& q);
+void PUTqueuekey(Queue& q, const QueueKey& key);
+
+// Deletes the row last fetched or added (error when there is none).
+void DELETEqueue(Queue& q);
+
+int RECORDSqueue(const Queue& q);
+int POINTERqueue(const Queue& q);  // position of the last row fetched, added or written; 0 none
+void SORTqueuekey(Queue& q, const QueueKey& key);  // stable
+FieldRef WHATqueue(Queue& q, int n);                 // field n of the buffer; empty for a bad n
+
+}  // namespace qor

@@ -1,0 +1,36 @@
+// Message boxes and the program's halt.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace qor {
+
+// Message box buttons, combined by addition; a box answers the one pressed.
+namespace button {
+inline constexpr int Ok = 1;
+inline constexpr int Yes = 2;
+inline constexpr int No = 4;
+inline constexpr int Abort = 8;
+inline constexpr int Retry = 16;
+inline constexpr int Ignore = 32;
+inline constexpr int Cancel = 64;
+}  // namespace button
+
+// Icons, addressed by the runtime's four-byte codes.
+namespace icon {
+inline constexpr std::string_view Exclamation{"\xFF\x01\x03\x7F", 4};  // warning, 32515
+inline constexpr std::string_view Asterisk{"\xFF\x01\x04\x7F", 4};     // information, 32516
+}  // namespace icon
+
+// Shows a modal message box on the calling thread and returns the button pressed.
+// `buttons` is a sum of button codes, `defaultButton` one of them.
+int MessageBox(std::string_view text, std::string_view caption, std::string_view iconCode, int buttons,
+               int defaultButton);
+
+// Ends the program with exit code `level` after closing down the runtime. `text` is the
+// reason (shown nowhere; recorded by the headless backend). Never returns; a test
+// installs a halt handler to catch it (see the headless backend).
+[[noreturn]] void HALT(int level, std::string_view text);
+
+}  // namespace qor
