@@ -8,7 +8,7 @@ packages=(
   libsqlite3-dev sqlite3
   qt6-base-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libcli11-dev
+  libcli11-dev libcsv-dev
   xvfb xdotool x11-apps imagemagick fonts-liberation
 )
 

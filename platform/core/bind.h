@@ -21,7 +21,8 @@ void PushBind2(int inherit);
 // Closes the innermost scope; without one it does nothing.
 void PopBind();
 
-// Binds one name in the innermost scope (a program-wide scope exists at start).
+// Binds one name in the innermost scope (a program-wide scope exists at start); binding a
+// name again in the same scope replaces the earlier binding.
 void BIND(std::string_view name, FieldRef field);
 // Binds every labelled field of a record (a group) by its label.
 void BindG(const RecordLayout& layout, void* record);

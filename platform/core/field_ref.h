@@ -14,7 +14,16 @@
 //  - assigning a number to a text writes its text form; a text to a number reads the
 //    leading number in it (blanks skipped, 0 when there is none);
 //  - integers assigned out of range wrap as the C++ conversion of the field's type does
-//    (the runtime's truncation); reals assigned to integers are rounded toward zero.
+//    (the runtime's truncation); reals assigned to integers are rounded toward zero
+//    (held to the 64-bit range first, NaN giving 0), then wrapped the same way;
+//  - a real's text form is the shortest decimal that reads back as the same value, without
+//    trailing zeros ("2.5", "3", "0.1"); only magnitudes below 1e-5 or from 1e15 up use an
+//    exponent ("1e+20"); dates read as their day number;
+//  - a TextRef field is only read: assignments and clear leave it alone; a Reference field
+//    takes only another Reference's address (any other source gives nullptr);
+//  - a reference whose size is smaller than its type needs is treated as empty, so that
+//    nothing reads or writes outside the field.
+// FieldRef holds no state of its own: its calls are as thread safe as the memory referred to.
 #pragma once
 
 #include <cstdint>
@@ -71,13 +80,15 @@ class FieldRef {
   void assignPointer(void* value);  // only for Reference fields
 
   // <0, 0, >0 as the runtime orders: texts blank-padded and by unsigned byte, numbers
-  // numerically, references by address.
+  // numerically (a NaN below every other real), references by address. An empty reference
+  // compares as empty text with a text and as 0 with a number.
   int compare(const FieldRef& other) const;
   int compareText(std::string_view value) const;
 
   // clear(0): blanks for texts, 0 for numbers, nullptr for references;
   // clear(1): the highest value of the type (texts all 0xFF bytes);
   // clear(-1): the lowest value (texts all zero bytes, numbers their minimum).
+  // A zero-terminated text keeps its terminator and a prefixed text its length byte.
   void clear(int direction = 0);
 
   friend bool operator==(const FieldRef& a, const FieldRef& b) {

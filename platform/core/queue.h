@@ -7,8 +7,11 @@
 // texts compare blank-padded (FieldRef::compare).
 //
 // The operations are the runtime's qor:: calls below. A fetch or write that fails sets
-// the runtime's error code (ERRCODE() 30 "Entry not found" for a position outside the
-// rows or a key that matches nothing; 0 on success); other calls leave it alone.
+// the runtime's error code (ERRCODE() 30 "Entry Not Found" for a position outside the
+// rows, a key that matches nothing, or a write or delete without a current row; 0 on
+// success); a failed fetch leaves the buffer and POINTERqueue as they were. Other calls
+// leave the error code alone. No call reads or writes outside the buffer or a row, whatever
+// the position, key or field number: field numbers outside the layout compare equal.
 // Every call is safe only from one thread at a time; a queue shared by threads is
 // guarded by its users.
 //
@@ -30,7 +33,9 @@ using QueueKey = std::vector<int>;
 
 class Queue {
  public:
-  Queue(RecordLayout layout, void* buffer);  // rows of `layout`; `buffer` is the record buffer
+  // Rows of `layout`; `buffer` (at least layout.recordSize() bytes) is the record buffer.
+  // A null buffer gives the queue one of its own, zero-filled.
+  Queue(RecordLayout layout, void* buffer);
   explicit Queue(RecordLayout layout);       // with a buffer of its own
   Queue(const Queue&) = delete;
   Queue& operator=(const Queue&) = delete;
@@ -50,6 +55,10 @@ class Queue {
   std::unique_ptr<std::byte[]> ownBuffer_;
   std::vector<std::unique_ptr<std::byte[]>> rows_;
   int pointer_ = 0;  // position of the last row fetched, added or written
+  // When sorted_ is set the rows are known to be in sortedBy_ order, so that searches by
+  // that key may halve instead of scan.
+  bool sorted_ = false;
+  QueueKey sortedBy_;
 };
 
 // Creation and disposal. NEWqueue returns a queue the caller owns (DISPOSEqueue it).
@@ -67,7 +76,9 @@ void ADDqueue(Queue& q);
 void ADDqueuekey(Queue& q, const QueueKey& key);
 void ADDqueueptr(Queue& q, int n);
 
-// Fetching into the buffer: row n; the first row whose key fields equal the buffer's.
+// Fetching into the buffer: row n; the first row whose key fields equal the buffer's
+// (a scan, or a binary search while the rows are known to be in that key's order: after
+// SORTqueuekey or ADDqueuekey with the key and no write that broke the order).
 void GETqueueptr(Queue& q, int n);
 void GETqueuekey(Queue& q, const QueueKey& key);
 
@@ -76,12 +87,13 @@ void GETqueuekey(Queue& q, const QueueKey& key);
 void PUTqueue(Queue& q);
 void PUTqueuekey(Queue& q, const QueueKey& key);
 
-// Deletes the row last fetched or added (error when there is none).
+// Deletes the row last fetched or added (error when there is none). Afterwards there is
+// no current row (POINTERqueue 0), so a second delete does not take the next row.
 void DELETEqueue(Queue& q);
 
 int RECORDSqueue(const Queue& q);
 int POINTERqueue(const Queue& q);  // position of the last row fetched, added or written; 0 none
-void SORTqueuekey(Queue& q, const QueueKey& key);  // stable
+void SORTqueuekey(Queue& q, const QueueKey& key);  // stable; the current row stays current
 FieldRef WHATqueue(Queue& q, int n);                 // field n of the buffer; empty for a bad n
 
 }  // namespace qor

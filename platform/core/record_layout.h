@@ -6,6 +6,8 @@
 //   struct Entry { std::int32_t CONTROL; std::uint8_t ACTION; };
 //   static const qor::RecordLayout kEntry = qor::RecordLayout::Of<Entry>()
 //       .add("CONTROL", &Entry::CONTROL).add("ACTION", &Entry::ACTION);
+//
+// A built layout is only read, so one layout may serve any number of threads.
 #pragma once
 
 #include <cstdint>
@@ -53,7 +55,8 @@ class RecordLayout {
   const FieldDecl& field(int n) const;
   // The field number whose label equals the text ignoring case, 0 when none.
   int find(std::string_view label) const;
-  // A FieldRef to field n inside the record at `record`; empty for a bad n.
+  // A FieldRef to field n inside the record at `record`; empty for a bad n, a null record,
+  // or a declaration that reaches past recordSize().
   FieldRef ref(void* record, int n) const;
   const std::vector<FieldDecl>& fields() const { return fields_; }
 

@@ -1,6 +1,7 @@
 // Text helpers of the runtime: its single-byte character set (Windows-1252), case
 // mapping and letter classes, conversion to and from UTF-8, and the fixed-field rules
 // (a value longer than its field is cut, never rejected; fixed texts are blank-padded).
+// Every function here is pure and safe from any thread.
 #pragma once
 
 #include <cstddef>
@@ -29,7 +30,8 @@ std::string_view Trim(std::string_view text);
 
 // Writes `value` into a fixed field of `size` bytes: cut when longer, blank-padded.
 void StoreFixed(char* field, std::size_t size, std::string_view value);
-// Writes `value` as a zero-terminated text into `size` bytes: at most size - 1 characters.
+// Writes `value` as a zero-terminated text into `size` bytes: at most size - 1 characters,
+// the rest zero-filled. Both store calls do nothing for a null field or a size of 0.
 void StoreCString(char* field, std::size_t size, std::string_view value);
 
 // Compares two texts as the runtime does: the shorter one padded with blanks, bytes
@@ -42,8 +44,8 @@ int CompareBlankPadded(std::string_view a, std::string_view b);
 std::string Cp1252ToUtf8(std::string_view text);
 
 // UTF-8 to Windows-1252. A character with no Windows-1252 form, and a byte sequence that
-// is not UTF-8, becomes '?'; `replaced` (when given) counts them. Exactly inverse to
-// Cp1252ToUtf8 on its results.
+// is not UTF-8 (each maximal broken prefix of a sequence counting once), becomes '?';
+// `replaced` (when given) counts them. Exactly inverse to Cp1252ToUtf8 on its results.
 std::string Utf8ToCp1252(std::string_view text, std::size_t* replaced = nullptr);
 
 }  // namespace qor
