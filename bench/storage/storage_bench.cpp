@@ -1,0 +1,257 @@
+// storage_bench [largest]: measures what the browse list waits for, against what a bare
+// SQLite program would do on the same file in the same run.
+//
+//  1. Adding 10^6 records in one transaction (FILE_ADDf) against bare prepared INSERTs of
+//     the same values into a table of the same columns with an index on the last name.
+//  2. One page of 20 records in key order (FILE_RESETf of a view, 20 FILE_NEXT or
+//     FILE_PREV, each with its position, as the browse list reads) at positions spread
+//     over files of 10^3, 10^5, 10^6 and 10^7 records, against the bare keyset query
+//     (WHERE key >= ? ORDER BY key LIMIT 20, every column read).
+//
+// Goals: a page costs at most 1.5x the bare query at every size, the page at 10^7 at
+// most 2x the page at 10^3, and adding runs at least half as fast as bare inserts.
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "app/data_file.h"
+#include "platform/core/error_state.h"
+#include "platform/core/text.h"
+#include "platform/storage/file_services.h"
+#include "platform/storage/key_codec.h"
+#include "platform/storage/transactions.h"
+#include "platform/storage/view.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using quillet::DataRecord;
+
+double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
+
+void Check(const char* what) {
+  if (qor::ERRCODE() != 0) {
+    std::fprintf(stderr, "%s failed: %d %s %s\n", what, qor::ERRCODE(), qor::FILEERRORCODE().c_str(),
+                 qor::FILEERRORMSG().c_str());
+    std::exit(1);
+  }
+}
+
+// Plausible names: syllables, so that there are many values and many duplicates.
+std::string RandomName(std::mt19937& random) {
+  static const char* syllables[] = {"al", "ber", "cor", "dan", "el", "fitz", "gar", "han", "ing", "jo", "kel", "lo",
+                                    "mar", "ni", "or", "pe", "quin", "ros", "sta", "ton", "ul", "van", "wen", "zi"};
+  std::string name;
+  const int count = 2 + static_cast<int>(random() % 3);
+  for (int i = 0; i < count; ++i) name += syllables[random() % 24];
+  name[0] = static_cast<char>(qor::UpperChar(static_cast<unsigned char>(name[0])));
+  return name;
+}
+
+void FillRecord(DataRecord& r, std::mt19937& random, int n) {
+  qor::StoreFixed(r.LNAME, sizeof r.LNAME, RandomName(random));
+  qor::StoreFixed(r.FNAME, sizeof r.FNAME, RandomName(random));
+  qor::StoreFixed(r.ADD1, sizeof r.ADD1, std::to_string(n % 999 + 1) + " Main Street");
+  qor::StoreFixed(r.CITYFROM, sizeof r.CITYFROM, "Springfield");
+  qor::StoreFixed(r.STATEFROM, sizeof r.STATEFROM, "IL");
+  qor::StoreFixed(r.ZIPFROM, sizeof r.ZIPFROM, std::to_string(60000 + n % 999));
+  qor::StoreFixed(r.COUNTRYFROM, sizeof r.COUNTRYFROM, "USA");
+  qor::StoreFixed(r.SEX, sizeof r.SEX, n % 2 ? "F" : "M");
+  r.LA_DATE.days = 70000 + n % 9000;  // members of the packed record, set in place
+  r.ENTERED_DATE.days = 71000 + n % 900;
+}
+
+struct DataFile {
+  DataRecord record{};
+  qor::File file;
+  explicit DataFile(const std::string& path) : file(Declaration(path), &record) {}
+  static qor::FileDecl Declaration(const std::string& path) {
+    auto decl = quillet::DataFileDeclaration();
+    decl.name = path;
+    return decl;
+  }
+};
+
+// Adds `count` records in one transaction; seconds taken.
+double AddRecords(DataFile& data, int count, unsigned seed) {
+  std::mt19937 random(seed);
+  qor::FILE_SET_PROPERTY(data.file, qor::prop::Transaction, 0, "1");
+  const auto start = Clock::now();
+  qor::LOGOUT(10, nullptr);
+  Check("LOGOUT");
+  for (int i = 0; i < count; ++i) {
+    FillRecord(data.record, random, i);
+    qor::FILE_ADDf(data.file);
+    Check("ADD");
+  }
+  qor::COMMIT();
+  Check("COMMIT");
+  return Seconds(start);
+}
+
+// The same records by bare prepared INSERTs into a table of the same columns.
+double BareInserts(const std::string& path, int count, unsigned seed) {
+  sqlite3* db = nullptr;
+  sqlite3_open(path.c_str(), &db);
+  sqlite3_exec(db,
+               "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"
+               "CREATE TABLE people(id INTEGER PRIMARY KEY, LNAME TEXT, FNAME TEXT, ADD1 TEXT, CITYFROM TEXT,"
+               " STATEFROM TEXT, ZIPFROM TEXT, COUNTRYFROM TEXT, SEX TEXT, LA_DATE INTEGER, ENTERED_DATE INTEGER);"
+               "CREATE INDEX by_lname ON people(LNAME COLLATE NOCASE, id);",
+               nullptr, nullptr, nullptr);
+  sqlite3_stmt* insert = nullptr;
+  sqlite3_prepare_v2(db, "INSERT INTO people VALUES(NULL,?,?,?,?,?,?,?,?,?,?)", -1, &insert, nullptr);
+  std::mt19937 random(seed);
+  DataRecord r{};
+  const auto start = Clock::now();
+  sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+  for (int i = 0; i < count; ++i) {
+    FillRecord(r, random, i);
+    const char* texts[] = {r.LNAME, r.FNAME, r.ADD1, r.CITYFROM, r.STATEFROM, r.ZIPFROM, r.COUNTRYFROM, r.SEX};
+    const std::size_t sizes[] = {20, 20, 20, 20, 20, 20, 20, 1};
+    for (int c = 0; c < 8; ++c) {
+      std::string_view text = qor::TrimRight(std::string_view(texts[c], sizes[c]));
+      sqlite3_bind_text(insert, c + 1, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+    }
+    sqlite3_bind_int(insert, 9, r.LA_DATE.days);
+    sqlite3_bind_int(insert, 10, r.ENTERED_DATE.days);
+    sqlite3_step(insert);
+    sqlite3_reset(insert);
+  }
+  sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+  const double seconds = Seconds(start);
+  sqlite3_finalize(insert);
+  sqlite3_close(db);
+  return seconds;
+}
+
+struct PageCosts {
+  double ours = 0, bare = 0;  // microseconds per page
+};
+
+// Pages at `samples` positions spread over the file, forwards or backwards.
+PageCosts MeasurePages(DataFile& data, const std::string& path, bool forward) {
+  constexpr int kSamples = 200, kRepeats = 5, kPage = 20;
+  qor::View view(data.file);
+  qor::FILE_OPEN(view);
+  qor::FILE_SET_PROPERTY(view, qor::prop::ViewOrder, 0, "UPPER(DAT:LNAME)");
+  qor::FILE_BUFFER(view, kPage, 2, 0, 60);
+  Check("view");
+  // Positions: the first record at or after random names.
+  std::mt19937 random(7);
+  std::vector<std::string> positions;
+  while (positions.size() < kSamples) {
+    qor::StoreFixed(data.record.LNAME, sizeof data.record.LNAME, RandomName(random));
+    qor::VIEW_SETvl(view, 1);
+    qor::FILE_NEXT(view);
+    if (qor::ERRCODE() == 0) positions.push_back(qor::FILE_POSITIONf(view));
+  }
+  std::vector<std::string> pageTexts;
+  PageCosts costs;
+  auto start = Clock::now();
+  for (int repeat = -1; repeat < kRepeats; ++repeat) {  // round -1 warms the caches up, untimed
+    if (repeat == 0) start = Clock::now();
+    for (const std::string& position : positions) {
+      qor::FILE_RESETf(view, position);
+      for (int i = 0; i < kPage; ++i) {
+        forward ? qor::FILE_NEXT(view) : qor::FILE_PREV(view);
+        if (qor::ERRCODE() != 0) break;
+        pageTexts.push_back(qor::FILE_POSITIONf(view));
+      }
+      pageTexts.clear();
+    }
+  }
+  costs.ours = Seconds(start) * 1e6 / (kRepeats * kSamples);
+  qor::FILE_CLOSE(view);
+
+  // The bare keyset query on the same file and index, reading every column.
+  sqlite3* db = nullptr;
+  sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+  sqlite3_stmt* page = nullptr;
+  const char* sql = forward ? "SELECT * FROM records WHERE kvd_key_BY_LNAME >= ? ORDER BY kvd_key_BY_LNAME LIMIT 20"
+                            : "SELECT * FROM records WHERE kvd_key_BY_LNAME <= ? ORDER BY kvd_key_BY_LNAME DESC LIMIT 20";
+  sqlite3_prepare_v2(db, sql, -1, &page, nullptr);
+  std::vector<std::string> keys;
+  for (const auto& position : positions) {
+    std::string bytes;
+    qor::storage::FromHex(position.substr(position.rfind(':') + 1), bytes);
+    keys.push_back(bytes);
+  }
+  std::string sink;
+  for (int repeat = -1; repeat < kRepeats; ++repeat) {
+    if (repeat == 0) start = Clock::now();
+    for (const std::string& key : keys) {
+      sqlite3_bind_blob(page, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+      while (sqlite3_step(page) == SQLITE_ROW) {
+        for (int c = 0; c < sqlite3_column_count(page); ++c) {
+          const unsigned char* text = sqlite3_column_text(page, c);
+          if (text) sink.assign(reinterpret_cast<const char*>(text), static_cast<std::size_t>(sqlite3_column_bytes(page, c)));
+        }
+      }
+      sqlite3_reset(page);
+    }
+  }
+  costs.bare = Seconds(start) * 1e6 / (kRepeats * kSamples);
+  sqlite3_finalize(page);
+  sqlite3_close(db);
+  return costs;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const long largest = argc > 1 ? std::atol(argv[1]) : 10000000;
+  std::string pattern = (std::filesystem::temp_directory_path() / "qor-bench-XXXXXX").string();
+  const std::filesystem::path dir = ::mkdtemp(pattern.data());
+
+  std::printf("Bulk adding 1000000 records in one transaction\n");
+  {
+    const int count = static_cast<int>(std::min<long>(1000000, largest));
+    DataFile data((dir / "add.kvd").string());
+    qor::FILE_CREATE(data.file);
+    qor::FILE_OPEN(data.file, 0x42);
+    Check("open");
+    const double ours = AddRecords(data, count, 1);
+    qor::FILE_CLOSE(data.file);
+    const double bare = BareInserts((dir / "bare.db").string(), count, 1);
+    std::printf("  FILE_ADDf %.2f s, bare INSERT %.2f s: speed ratio %.2f (goal >= 0.50)\n", ours, bare, bare / ours);
+    std::filesystem::remove(dir / "add.kvd");
+    std::filesystem::remove(dir / "bare.db");
+  }
+
+  std::printf("\nOne page of 20 in key order at 200 positions spread over the file (microseconds)\n");
+  std::printf("  %10s  %9s %9s %6s  %9s %9s %6s\n", "records", "fwd", "bare", "ratio", "back", "bare", "ratio");
+  double first = 0, last = 0;
+  for (long size : {1000L, 100000L, 1000000L, 10000000L}) {
+    if (size > largest) break;
+    const std::string path = (dir / ("pages-" + std::to_string(size) + ".kvd")).string();
+    DataFile data(path);
+    qor::FILE_CREATE(data.file);
+    qor::FILE_OPEN(data.file, 0x42);
+    Check("open");
+    AddRecords(data, static_cast<int>(size), 2);
+    qor::FILE_CLOSE(data.file);
+    qor::FILE_OPEN(data.file, 0x40);
+    Check("open");
+    const PageCosts forward = MeasurePages(data, path, true);
+    const PageCosts backward = MeasurePages(data, path, false);
+    qor::FILE_CLOSE(data.file);
+    std::printf("  %10ld  %9.1f %9.1f %6.2f  %9.1f %9.1f %6.2f\n", size, forward.ours, forward.bare,
+                forward.ours / forward.bare, backward.ours, backward.bare, backward.ours / backward.bare);
+    const double both = forward.ours + backward.ours;
+    if (first == 0) first = both;
+    last = both;
+    std::filesystem::remove(path);
+  }
+  std::printf("  page cost at the largest size / at 1000 records: %.2f (goal <= 2.00); page / bare goal <= 1.50\n",
+              last / first);
+  std::filesystem::remove_all(dir);
+  return 0;
+}

@@ -1,0 +1,108 @@
+#include "platform/storage/file.h"
+
+#include <atomic>
+#include <map>
+#include <mutex>
+
+#include "platform/core/error_state.h"
+#include "platform/core/text.h"
+#include "platform/storage/driver_registry.h"
+#include "platform/storage/file_impl.h"
+#include "platform/storage/file_services.h"
+
+namespace qor {
+namespace {
+
+std::mutex& RegistryMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+std::map<std::int32_t, File*>& Files() {
+  static std::map<std::int32_t, File*> files;
+  return files;
+}
+std::atomic<std::int32_t> nextLabel{1};
+
+}  // namespace
+
+const KeyDecl& Key::declaration() const {
+  return file_->declaration().keys.at(static_cast<std::size_t>(number_ - 1));
+}
+
+File::File(FileDecl decl, void* record)
+    : decl_(std::move(decl)), record_(record), name_(decl_.name), label_(nextLabel++), impl_(std::make_unique<Impl>()) {
+  impl_->file = this;
+  for (int n = 1; n <= static_cast<int>(decl_.keys.size()); ++n) keys_.emplace_back(new Key(*this, n));
+  impl_->memos.assign(decl_.memos.size(), std::string());
+  std::lock_guard lock(RegistryMutex());
+  Files()[label_] = this;
+}
+
+File::~File() {
+  {
+    std::lock_guard lock(RegistryMutex());
+    Files().erase(label_);
+  }
+  if (impl_->open) FILE_CLOSE(*this);
+}
+
+Key* File::findKey(std::string_view label) const {
+  const std::string wanted = Upper(label);
+  for (const auto& key : keys_) {
+    if (Upper(key->declaration().label) == wanted) return key.get();
+  }
+  return nullptr;
+}
+
+File* FindFile(std::int32_t label) {
+  std::lock_guard lock(RegistryMutex());
+  auto found = Files().find(label);
+  return found == Files().end() ? nullptr : found->second;
+}
+
+std::vector<std::string> RegisteredDrivers() { return {std::string(kKorvanteDriver)}; }
+
+bool BindDriver(File& file) {
+  auto& state = storage::StateOf(file);
+  state.bound = false;
+  return storage::EnsureBound(state);
+}
+
+namespace storage {
+
+FileState& StateOf(File& file) { return file.impl(); }
+
+std::vector<File*> AllFiles() {
+  std::lock_guard lock(RegistryMutex());
+  std::vector<File*> files;
+  for (auto& [label, file] : Files()) files.push_back(file);
+  return files;
+}
+
+bool EnsureBound(FileState& state) {
+  if (state.bound) return true;
+  const FileDecl& decl = state.file->declaration();
+  if (Upper(decl.driver) != kKorvanteDriver) {
+    SetDriverError("driver", "no file driver is registered as '" + decl.driver + "'");
+    return false;
+  }
+  if (std::string problem = ValidateDeclaration(decl); !problem.empty()) {
+    SetDriverError("declaration", "the declaration of " + decl.name + " cannot be stored: " + problem);
+    return false;
+  }
+  state.schema = Schema(decl);
+  state.dataSql = "SELECT " + state.schema.selectList(true) + " FROM records";
+  state.dataSqlNoMemo = "SELECT " + state.schema.selectList(false) + " FROM records";
+  state.bound = true;
+  ClearError();
+  return true;
+}
+
+bool EnsureOpen(FileState& state) {
+  if (state.open) return true;
+  SetDriverError("closed", "file " + state.file->name() + " is not open");
+  return false;
+}
+
+}  // namespace storage
+}  // namespace qor

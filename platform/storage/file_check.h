@@ -1,0 +1,33 @@
+// FILE_CHECK: a thorough check of a keyed file on disk, for the tools that make and keep
+// data files. It goes further than the checks of FILE_OPEN: SQLite's full integrity check
+// (which also compares every index entry with its record), the presence of every key's
+// index, every record's key values against the values its fields give, and every stored
+// value against its field (a text longer than the field, a value of the wrong kind).
+// FILE_BUILDf repairs what `keysDamaged` reports; nothing here writes to the file.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/storage/file.h"
+
+namespace qor {
+
+struct FileCheckReport {
+  bool readable = false;  // a database of this driver and this declaration: it was checked
+  std::int64_t records = 0;
+  std::vector<std::string> problems;  // one line each, the worst first; empty when sound
+  bool keysDamaged = false;     // indexes or key values are wrong: FILE_BUILDf repairs them
+  bool recordsDamaged = false;  // records or pages are damaged: FILE_BUILDf cannot repair them
+  bool sound() const { return readable && problems.empty(); }
+};
+
+// Checks the file named file.name(), which must be closed (it stays closed), reading only.
+// When the file cannot be checked at all the runtime error says why (2 no such file, 5 no
+// access, 90 open, not a database, truncated, or made for another declaration) and the
+// report is not readable; otherwise ERRCODE() is 0, whatever the report found. At most 20
+// problems of each kind are listed, then one line says how many more there are.
+FileCheckReport FILE_CHECK(File& file);
+
+}  // namespace qor

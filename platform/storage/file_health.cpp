@@ -1,0 +1,264 @@
+#include "platform/storage/file_health.h"
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sys/stat.h>
+
+#include "platform/core/error_state.h"
+#include "platform/storage/key_codec.h"
+#include "platform/storage/record_codec.h"
+
+namespace qor::storage {
+namespace {
+
+std::uint32_t BigEndian32(const unsigned char* bytes) {
+  return (std::uint32_t{bytes[0]} << 24) | (std::uint32_t{bytes[1]} << 16) | (std::uint32_t{bytes[2]} << 8) | bytes[3];
+}
+
+// The number after `marker` in `text`, or -1.
+long long NumberAfter(const std::string& text, const char* marker) {
+  auto at = text.find(marker);
+  if (at == std::string::npos) return -1;
+  at += std::strlen(marker);
+  long long value = 0;
+  bool any = false;
+  while (at < text.size() && text[at] >= '0' && text[at] <= '9') {
+    value = value * 10 + (text[at++] - '0');
+    any = true;
+  }
+  return any ? value : -1;
+}
+
+// Whether `page` belongs to an index's tree: a root page by the schema, any other page by
+// the page statistics, when SQLite has them.
+bool PageOfIndex(FileState& state, const std::map<long long, std::string>& roots, long long page) {
+  if (auto root = roots.find(page); root != roots.end()) return root->second == "index";
+  sqlite3_stmt* owner = nullptr;
+  bool index = false;
+  if (sqlite3_prepare_v2(state.db.handle(), "SELECT s.type FROM dbstat AS d JOIN sqlite_schema AS s ON s.name = d.name "
+                         "WHERE d.pageno = ?", -1, &owner, nullptr) == SQLITE_OK) {
+    sqlite3_bind_int64(owner, 1, page);
+    if (sqlite3_step(owner) == SQLITE_ROW) index = std::string(reinterpret_cast<const char*>(sqlite3_column_text(owner, 0))) == "index";
+  }
+  sqlite3_finalize(owner);
+  return index;
+}
+
+}  // namespace
+
+bool CheckHeader(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  unsigned char header[100] = {};
+  in.read(reinterpret_cast<char*>(header), sizeof header);
+  const auto got = in.gcount();
+  struct stat info {};
+  ::stat(path.c_str(), &info);
+  if (got == 0 && info.st_size == 0) {
+    SetDriverError(std::to_string(SQLITE_NOTADB), path + " is empty: it is not a data file");
+    return false;
+  }
+  if (got < 100 || std::memcmp(header, "SQLite format 3", 16) != 0) {
+    SetDriverError(std::to_string(SQLITE_NOTADB), path + ": file is not a database");
+    return false;
+  }
+  std::uint32_t pageSize = (std::uint32_t{header[16]} << 8) | header[17];
+  if (pageSize == 1) pageSize = 65536;
+  const std::uint32_t pages = BigEndian32(header + 28);
+  const bool pagesValid = pages != 0 && BigEndian32(header + 24) == BigEndian32(header + 92);
+  if (pagesValid && static_cast<long long>(info.st_size) < static_cast<long long>(pages) * pageSize) {
+    SetDriverError(std::to_string(SQLITE_CORRUPT), path + " is truncated: " + std::to_string(info.st_size) +
+                                                       " bytes of " + std::to_string(static_cast<long long>(pages) * pageSize));
+    return false;
+  }
+  return true;
+}
+
+bool CheckDeclaration(FileState& state) {
+  const std::string& name = state.file->name();
+  auto notOurs = [&] {
+    SetDriverError("declaration", name + " was not made by the KORVANTE driver");
+    return false;
+  };
+  {
+    StatementUse id(state.db.statement("PRAGMA application_id"));
+    if (!id || id.step() != SQLITE_ROW) {
+      SetSqliteError(state, state.db.lastCode() ? state.db.lastCode() : SQLITE_ERROR);
+      return false;
+    }
+    if (id.columnInt(0) != kApplicationId) return notOurs();
+  }
+  StatementUse lines(state.db.statement("SELECT text FROM kvd_declaration ORDER BY line"));
+  if (!lines) {
+    if ((state.db.lastCode() & 0xFF) == SQLITE_ERROR) return notOurs();
+    SetSqliteError(state, state.db.lastCode());
+    return false;
+  }
+  const std::vector<std::string> declared = DeclarationText(state.file->declaration());
+  std::vector<std::string> stored;
+  int rc;
+  while ((rc = lines.step()) == SQLITE_ROW) stored.emplace_back(lines.columnBytes(0));
+  if (rc != SQLITE_DONE) {
+    state.db.fail(rc);
+    SetSqliteError(state, rc);
+    return false;
+  }
+  if (stored == declared) return true;
+  std::size_t i = 0;
+  while (i < stored.size() && i < declared.size() && stored[i] == declared[i]) ++i;
+  const std::string has = i < stored.size() ? "\"" + stored[i] + "\"" : "nothing more";
+  const std::string wants = i < declared.size() ? "\"" + declared[i] + "\"" : "nothing more";
+  SetDriverError("declaration", name + " was made for another declaration: the file has " + has +
+                                    " where the program declares " + wants);
+  return false;
+}
+
+int CheckIntegrity(FileState& state, std::string& report) {
+  std::map<long long, std::string> roots;  // root page -> "table" or "index"
+  std::set<std::string> keyIndexes;
+  {
+    sqlite3_stmt* raw = nullptr;
+    if (sqlite3_prepare_v2(state.db.handle(), "SELECT type, name, rootpage FROM sqlite_schema", -1, &raw, nullptr) !=
+        SQLITE_OK) {
+      sqlite3_finalize(raw);
+      report = sqlite3_errmsg(state.db.handle());
+      return err::DriverError;
+    }
+    while (sqlite3_step(raw) == SQLITE_ROW) {
+      std::string type = reinterpret_cast<const char*>(sqlite3_column_text(raw, 0));
+      roots[sqlite3_column_int64(raw, 2)] = type;
+      if (type == "index") keyIndexes.insert(reinterpret_cast<const char*>(sqlite3_column_text(raw, 1)));
+    }
+    sqlite3_finalize(raw);
+  }
+  sqlite3_stmt* check = nullptr;
+  if (sqlite3_prepare_v2(state.db.handle(), "PRAGMA quick_check(20)", -1, &check, nullptr) != SQLITE_OK) {
+    sqlite3_finalize(check);
+    report = sqlite3_errmsg(state.db.handle());
+    return err::DriverError;
+  }
+  bool sound = true, recordsDamaged = false;
+  int rc;
+  while ((rc = sqlite3_step(check)) == SQLITE_ROW) {
+    std::string row = reinterpret_cast<const char*>(sqlite3_column_text(check, 0));
+    if (row == "ok") break;
+    sound = false;
+    std::size_t start = 0;
+    while (start <= row.size()) {
+      std::size_t end = row.find('\n', start);
+      if (end == std::string::npos) end = row.size();
+      const std::string line = row.substr(start, end - start);
+      start = end + 1;
+      if (line.empty() || line.rfind("*** in database", 0) == 0) continue;
+      if (report.size() < 400) report += (report.empty() ? "" : "; ") + line;
+      if (line.find("never used") != std::string::npos) continue;  // pages left over, harmless
+      if (line.find(" index ") != std::string::npos) continue;     // "row n missing from index x"
+      long long page = NumberAfter(line, "Tree ");
+      if (page < 0) page = NumberAfter(line, "tree page ");
+      if (page >= 0 && PageOfIndex(state, roots, page)) continue;
+      recordsDamaged = true;
+    }
+  }
+  if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+    report += (report.empty() ? "" : "; ") + std::string(sqlite3_errmsg(state.db.handle()));
+    recordsDamaged = true;
+    sound = false;
+  }
+  sqlite3_finalize(check);
+  if (sound) return 0;
+  return recordsDamaged ? err::DriverError : err::InvalidKeyFile;
+}
+
+bool RebuildKeys(FileState& state) {
+  Database& db = state.db;
+  auto fail = [&](int rc) {
+    SetSqliteError(state, rc);
+    db.close();
+    return false;
+  };
+  auto openFile = [&]() -> int {
+    int rc = db.open(state.path, false, false);
+    if (rc == SQLITE_OK) db.setBusyTimeout(state.busyMilliseconds);
+    return rc;
+  };
+  if (int rc = openFile(); rc != SQLITE_OK) return fail(rc);
+  if (!CheckDeclaration(state)) {
+    db.close();
+    return false;
+  }
+  // Drop the indexes; a damaged index may not even drop, then its schema entry goes and
+  // the whole file is copied afresh (VACUUM) without its pages.
+  bool copyAfresh = false;
+  for (const KeyShape& key : state.schema.keys) {
+    if (db.exec("DROP INDEX IF EXISTS " + Quoted(key.index)) != SQLITE_OK) copyAfresh = true;
+  }
+  if (copyAfresh) {
+    db.close();
+    if (int rc = openFile(); rc != SQLITE_OK) return fail(rc);
+    if (int rc = db.exec("PRAGMA writable_schema = ON"); rc != SQLITE_OK) return fail(rc);
+    for (const KeyShape& key : state.schema.keys) {
+      StatementUse remove(db.statement("DELETE FROM sqlite_schema WHERE type = 'index' AND name = ?"));
+      if (!remove) return fail(db.lastCode());
+      remove.bindText(1, key.index);
+      if (int rc = remove.step(); rc != SQLITE_DONE) return fail(db.fail(rc));
+    }
+    db.exec("PRAGMA writable_schema = OFF");
+    db.close();
+    if (int rc = openFile(); rc != SQLITE_OK) return fail(rc);
+    if (int rc = db.exec("VACUUM"); rc != SQLITE_OK) return fail(rc);
+  }
+  // Key values afresh from the fields, so that rows written by other tools sort right.
+  if (int rc = db.exec("BEGIN IMMEDIATE"); rc != SQLITE_OK) return fail(rc);
+  {
+    const RecordLayout& layout = state.file->layout();
+    std::string scratch(layout.recordSize(), '\0');
+    std::string sets;
+    for (std::size_t k = 0; k < state.schema.keys.size(); ++k) {
+      sets += (k ? ", " : "") + Quoted(state.schema.keys[k].column) + " = ?" + std::to_string(k + 2);
+    }
+    StatementUse read(db.statement(state.dataSqlNoMemo));
+    if (!read) return fail(db.lastCode());
+    sqlite3_stmt* update = sets.empty() ? nullptr : db.statement("UPDATE records SET " + sets + " WHERE kvd_id = ?1");
+    if (!sets.empty() && !update) return fail(db.lastCode());
+    int rc;
+    while ((rc = read.step()) == SQLITE_ROW) {
+      for (int n = 1; n <= layout.fieldCount(); ++n) {
+        ReadField(read.get(), state.schema.firstFieldColumn() + n - 1, layout.ref(scratch.data(), n));
+      }
+      if (!update) continue;
+      StatementUse write(update);
+      const std::int64_t id = read.columnInt(0);
+      write.bindInt(1, id);
+      for (std::size_t k = 0; k < state.schema.keys.size(); ++k) {
+        write.bindBlob(static_cast<int>(k + 2), EncodeKey(state.schema.keys[k], layout, scratch.data(), id));
+      }
+      if (int wrc = write.step(); wrc != SQLITE_DONE) {
+        db.fail(wrc);
+        db.exec("ROLLBACK");
+        return fail(wrc);
+      }
+    }
+    if (rc != SQLITE_DONE) {
+      db.fail(rc);
+      db.exec("ROLLBACK");
+      return fail(rc);
+    }
+  }
+  for (const std::string& index : state.schema.indexStatements()) {
+    if (int rc = db.exec(index); rc != SQLITE_OK) {
+      db.exec("ROLLBACK");
+      return fail(rc);
+    }
+  }
+  if (int rc = db.exec("COMMIT"); rc != SQLITE_OK) {
+    db.exec("ROLLBACK");
+    return fail(rc);
+  }
+  db.close();
+  ClearError();
+  return true;
+}
+
+}  // namespace qor::storage

@@ -1,0 +1,33 @@
+// Checks that a file on disk is a sound file of its declaration, and the repair of its
+// keys. Internal to the storage library.
+#pragma once
+
+#include <string>
+
+#include "platform/storage/file_impl.h"
+
+namespace qor::storage {
+
+// Reads the database header of `path` before SQLite does: false, with error 90 set, when
+// the file is not a SQLite database or is shorter than its header says (truncated).
+bool CheckHeader(const std::string& path);
+
+// The declaration stored in the open file against the file's own: false, with error 90
+// "declaration" and a message naming the first difference, when they differ or the file
+// was not made by this driver.
+bool CheckDeclaration(FileState& state);
+
+// Runs SQLite's quick check of the whole file. Returns 0 when it is sound, 46 when only
+// key indexes are damaged (a rebuild repairs them), 90 when the records themselves are
+// damaged; `report` receives SQLite's first messages.
+int CheckIntegrity(FileState& state, std::string& report);
+
+// Rebuilds every key of the file at `state.path`, which must be closed: recomputes the key
+// values from the fields and makes the indexes anew, dropping damaged index pages. Sets
+// the runtime error; true on success.
+bool RebuildKeys(FileState& state);
+
+// Files up to this size are fully checked when opened; larger ones when damage shows.
+inline constexpr long long kCheckOnOpenBytes = 32ll << 20;
+
+}  // namespace qor::storage

@@ -1,0 +1,216 @@
+// Opening, creating, rebuilding and closing files; driver options.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "platform/core/error_state.h"
+#include "platform/core/text.h"
+#include "platform/storage/file_health.h"
+#include "platform/storage/file_impl.h"
+#include "platform/storage/file_services.h"
+
+namespace qor {
+namespace {
+
+using storage::FileState;
+
+bool Exists(const std::string& path, struct stat* info = nullptr) {
+  struct stat local {};
+  return ::stat(path.c_str(), info ? info : &local) == 0;
+}
+
+// A file is writable when the system lets this process write it and its permission bits
+// let someone write it (a file marked read only stays read only, even for the superuser).
+bool Writable(const std::string& path, const struct stat& info) {
+  return ::access(path.c_str(), W_OK) == 0 && (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
+}
+
+void ForgetCurrent(FileState& state) {
+  storage::ReleaseHold(state);
+  state.hasCurrent = false;
+  state.currentWatched = false;
+  state.holdNext = state.watchNext = state.noMemoNext = false;
+}
+
+void RemoveSidecars(const std::string& path) {
+  ::unlink((path + "-wal").c_str());
+  ::unlink((path + "-shm").c_str());
+}
+
+}  // namespace
+
+void FILE_OPEN(File& file, int mode) {
+  FileState& state = storage::StateOf(file);
+  if (!storage::EnsureBound(state)) return;
+  if (state.open) {
+    SetError(err::AlreadyOpen);
+    return;
+  }
+  const std::string path = file.name();
+  struct stat info {};
+  if (!Exists(path, &info)) {
+    SetError(err::FileNotFound, ErrorTextFor(err::FileNotFound), "2", path + ": no such file");
+    return;
+  }
+  const bool wantsWrite = (mode & 3) != 0;
+  if (wantsWrite && !Writable(path, info)) {
+    SetError(err::AccessDenied, ErrorTextFor(err::AccessDenied), "13", path + " is read only");
+    return;
+  }
+  if (!storage::CheckHeader(path)) return;
+  state.path = path;
+  if (int rc = state.db.open(path, !wantsWrite, false); rc != SQLITE_OK) {
+    storage::SetSqliteError(state, rc);
+    return;
+  }
+  state.db.setBusyTimeout(state.busyMilliseconds);
+  auto abandon = [&] {
+    state.db.close();
+    state.locks.close();
+  };
+  if (wantsWrite && state.db.exec("PRAGMA synchronous = NORMAL") != SQLITE_OK) {
+    storage::SetSqliteError(state, state.db.lastCode());
+    return abandon();
+  }
+  if (!storage::CheckDeclaration(state)) return abandon();
+  state.open = true;  // the checks below read through the open connection
+  if (info.st_size <= storage::kCheckOnOpenBytes) {
+    std::string report;
+    if (int verdict = storage::CheckIntegrity(state, report); verdict != 0) {
+      state.open = false;
+      SetError(verdict, ErrorTextFor(verdict), std::to_string(SQLITE_CORRUPT),
+               path + (verdict == err::InvalidKeyFile ? ": a key index is damaged: " : ": the file is damaged: ") +
+                   report);
+      return abandon();
+    }
+  }
+  // Holds need the lock file; a station that cannot make it reads without holding.
+  if (state.locks.open(path)) {
+    const bool exclusive = (mode & 0xF0) == 0x10;
+    if (!state.locks.lockFile(exclusive)) {
+      state.open = false;
+      SetError(err::AccessDenied, ErrorTextFor(err::AccessDenied), "lock",
+               path + " is open elsewhere in a sharing mode that excludes this open");
+      return abandon();
+    }
+  }
+  state.readOnly = !wantsWrite;
+  state.cursor.start({}, {});
+  state.cursorKey = 0;
+  ForgetCurrent(state);
+  state.generation++;
+  ClearError();
+}
+
+void FILE_CREATE(File& file) {
+  FileState& state = storage::StateOf(file);
+  if (!storage::EnsureBound(state)) return;
+  if (state.open) {
+    storage::SetDriverError("open", file.name() + " is open: close it before creating it anew");
+    return;
+  }
+  const std::string path = file.name();
+  const std::string fresh = path + ".kvd-new-" + std::to_string(::getpid());
+  ::unlink(fresh.c_str());
+  RemoveSidecars(fresh);
+  storage::Database& db = state.db;
+  auto fail = [&](int rc) {
+    storage::SetSqliteError(state, rc);
+    if ((rc & 0xFF) == SQLITE_CANTOPEN) {
+      SetError(err::AccessDenied, ErrorTextFor(err::AccessDenied), std::to_string(rc),
+               "cannot create " + path + ": " + db.lastMessage());
+    }
+    db.close();
+    ::unlink(fresh.c_str());
+    RemoveSidecars(fresh);
+  };
+  if (int rc = db.open(fresh, false, true); rc != SQLITE_OK) return fail(rc);
+  const std::string header = "PRAGMA application_id = " + std::to_string(storage::kApplicationId) +
+                             "; PRAGMA user_version = " + std::to_string(storage::kFormatVersion) +
+                             "; PRAGMA journal_mode = WAL";
+  if (int rc = db.exec(header); rc != SQLITE_OK) return fail(rc);
+  if (int rc = db.exec("BEGIN"); rc != SQLITE_OK) return fail(rc);
+  for (const std::string& statement : state.schema.createStatements()) {
+    if (int rc = db.exec(statement); rc != SQLITE_OK) return fail(rc);
+  }
+  const auto lines = DeclarationText(file.declaration());
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    storage::StatementUse insert(db.statement("INSERT INTO kvd_declaration(line, text) VALUES(?, ?)"));
+    if (!insert) return fail(db.lastCode());
+    insert.bindInt(1, static_cast<std::int64_t>(i + 1));
+    insert.bindText(2, lines[i]);
+    if (int rc = insert.step(); rc != SQLITE_DONE) return fail(db.fail(rc));
+  }
+  if (int rc = db.exec("COMMIT"); rc != SQLITE_OK) return fail(rc);
+  db.close();  // checkpoints and removes the new file's WAL
+  RemoveSidecars(path);
+  if (::rename(fresh.c_str(), path.c_str()) != 0) {
+    SetError(err::AccessDenied, ErrorTextFor(err::AccessDenied), "rename", "cannot replace " + path);
+    ::unlink(fresh.c_str());
+    return;
+  }
+  ClearError();
+}
+
+void FILE_BUILDf(File& file) {
+  FileState& state = storage::StateOf(file);
+  if (!storage::EnsureBound(state)) return;
+  if (state.open) {
+    storage::SetDriverError("open", file.name() + " is open: close it before rebuilding its keys");
+    return;
+  }
+  const std::string path = file.name();
+  struct stat info {};
+  if (!Exists(path, &info)) {
+    SetError(err::FileNotFound, ErrorTextFor(err::FileNotFound), "2", path + ": no such file");
+    return;
+  }
+  if (!Writable(path, info)) {
+    SetError(err::AccessDenied, ErrorTextFor(err::AccessDenied), "13", path + " is read only");
+    return;
+  }
+  if (!storage::CheckHeader(path)) return;
+  state.path = path;
+  storage::RebuildKeys(state);
+}
+
+void FILE_CLOSE(File& file) {
+  FileState& state = storage::StateOf(file);
+  if (!state.open) {
+    ClearError();
+    return;
+  }
+  if (state.inTransaction) storage::LeaveTransaction(state, false);
+  ForgetCurrent(state);
+  state.cursor.start({}, {});
+  state.db.close();
+  state.locks.close();
+  state.open = false;
+  state.enlisted = false;
+  ClearError();
+}
+
+std::string FILE_SEND(File& file, std::string_view option) {
+  FileState& state = storage::StateOf(file);
+  ClearError();
+  auto equals = option.find('=');
+  if (equals == std::string_view::npos) return {};
+  const std::string name = Upper(Trim(option.substr(0, equals)));
+  const std::string value = Upper(Trim(option.substr(equals + 1)));
+  if (name == "RECOVER") {
+    int seconds = std::atoi(value.c_str());
+    state.busyMilliseconds = seconds < 0 ? 0 : seconds * 1000;
+    state.db.setBusyTimeout(state.busyMilliseconds);
+    return std::to_string(state.busyMilliseconds / 1000);
+  }
+  if (name == "QUICKSCAN") {
+    if (value == "ON" || value == "1") state.quickScan = true;
+    if (value == "OFF" || value == "0") state.quickScan = false;
+    state.cursor.flush();
+    return state.quickScan ? "on" : "off";
+  }
+  return {};
+}
+
+}  // namespace qor

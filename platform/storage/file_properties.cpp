@@ -1,0 +1,109 @@
+// Numbered properties of files and keys, field references, record counts.
+#include "platform/core/error_state.h"
+#include "platform/storage/file_impl.h"
+#include "platform/storage/file_services.h"
+
+namespace qor {
+namespace {
+
+std::string Flag(bool value) { return value ? "1" : "0"; }
+
+void UnknownProperty(int property) {
+  storage::SetDriverError("property", "property " + std::to_string(property) + " is not known here");
+}
+
+}  // namespace
+
+std::string FILE_GET_PROPERTY(File& file, int property, int index) {
+  storage::FileState& state = storage::StateOf(file);
+  const FileDecl& decl = file.declaration();
+  ClearError();
+  switch (property) {
+    case prop::FileName: return file.name();
+    case prop::FieldCount: return std::to_string(decl.layout.fieldCount());
+    case prop::FieldLabel: return decl.layout.field(index).label;
+    case prop::MemoCount: return std::to_string(decl.memos.size());
+    case prop::MemoPart: {
+      const int memo = -index;
+      if (memo < 1 || memo > static_cast<int>(state.memos.size())) return {};
+      return state.memos[static_cast<std::size_t>(memo - 1)];
+    }
+    case prop::CurrentKey: return std::to_string(state.cursorKey);
+    case prop::Transaction: return Flag(state.enlisted);
+    case prop::Watched: return Flag(state.hasCurrent && state.currentWatched);
+    case prop::Held: return Flag(state.hasCurrent && state.currentHeld);
+    case prop::ThreadedFile: return "0";
+    default: UnknownProperty(property); return {};
+  }
+}
+
+void FILE_SET_PROPERTY(File& file, int property, int index, std::string_view value) {
+  storage::FileState& state = storage::StateOf(file);
+  ClearError();
+  switch (property) {
+    case prop::Transaction: {
+      const bool on = !value.empty() && value != "0";
+      if (on && state.open && state.readOnly) {
+        SetError(err::NoTransactions, ErrorTextFor(err::NoTransactions), "readonly",
+                 file.name() + " is open read only and cannot take part in a transaction");
+        return;
+      }
+      state.enlisted = on;
+      return;
+    }
+    case prop::MemoPart: {
+      const int memo = -index;
+      if (memo < 1 || memo > static_cast<int>(state.memos.size())) {
+        storage::SetDriverError("property", "there is no memo part " + std::to_string(memo));
+        return;
+      }
+      const auto size = file.declaration().memos[static_cast<std::size_t>(memo - 1)].size;
+      state.memos[static_cast<std::size_t>(memo - 1)].assign(value.substr(0, size));
+      state.memosCurrent = true;
+      return;
+    }
+    default:
+      storage::SetDriverError("property", "property " + std::to_string(property) + " cannot be set");
+  }
+}
+
+std::string KEY_GET_PROPERTY(Key& key, int property, int index) {
+  const KeyDecl& decl = key.declaration();
+  ClearError();
+  auto component = [&]() -> const KeyComponentDecl* {
+    if (index < 1 || index > static_cast<int>(decl.components.size())) return nullptr;
+    return &decl.components[static_cast<std::size_t>(index - 1)];
+  };
+  switch (property) {
+    case prop::KeyComponents: return std::to_string(decl.components.size());
+    case prop::KeyDuplicates: return Flag(decl.duplicates);
+    case prop::KeyLabel: return decl.label;
+    case prop::KeyNoCase: return Flag(decl.noCase);
+    case prop::KeyPrimary: return Flag(decl.primary);
+    case prop::KeyComponentField: return component() ? std::to_string(component()->field) : std::string("0");
+    case prop::KeyComponentAscending: return component() ? Flag(component()->ascending) : std::string("0");
+    default: UnknownProperty(property); return {};
+  }
+}
+
+FieldRef WHAT(File& file, int n) { return file.layout().ref(file.record(), n); }
+
+std::int64_t RECORDS(File& file) {
+  storage::FileState& state = storage::StateOf(file);
+  if (!storage::EnsureOpen(state)) return 0;
+  storage::StatementUse count(state.db.statement("SELECT count(*) FROM records"));
+  if (!count) {
+    storage::SetSqliteError(state, state.db.lastCode());
+    return 0;
+  }
+  int rc = count.step();
+  if (rc != SQLITE_ROW) {
+    state.db.fail(rc);
+    storage::SetSqliteError(state, rc);
+    return 0;
+  }
+  ClearError();
+  return count.columnInt(0);
+}
+
+}  // namespace qor

@@ -1,0 +1,67 @@
+#include "platform/storage/hold_locks.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace qor::storage {
+namespace {
+
+// The file-wide sharing lock sits at byte 0; record n at byte n + kRecordBase, so no
+// record number (they start at 1) meets it.
+constexpr std::int64_t kRecordBase = 16;
+
+}  // namespace
+
+bool HoldLocks::open(const std::string& dataPath) {
+  close();
+  const std::string path = dataPath + "-holds";
+  fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  if (fd_ < 0) {
+    error_ = "cannot open " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  return true;
+}
+
+void HoldLocks::close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  mine_.clear();
+}
+
+bool HoldLocks::setLock(std::int64_t start, short type) {
+  struct flock lock {};
+  lock.l_type = type;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = start;
+  lock.l_len = 1;
+  lock.l_pid = 0;
+  if (::fcntl(fd_, F_OFD_SETLK, &lock) == 0) return true;
+  error_ = std::strerror(errno);
+  return false;
+}
+
+HoldLocks::Result HoldLocks::lock(std::int64_t id) {
+  if (fd_ < 0) return Result::Failed;
+  if (mine_.count(id)) return Result::Locked;
+  if (setLock(id + kRecordBase, F_WRLCK)) {
+    mine_.insert(id);
+    return Result::Locked;
+  }
+  return (errno == EAGAIN || errno == EACCES) ? Result::HeldElsewhere : Result::Failed;
+}
+
+void HoldLocks::unlock(std::int64_t id) {
+  if (fd_ < 0 || !mine_.erase(id)) return;
+  setLock(id + kRecordBase, F_UNLCK);
+}
+
+bool HoldLocks::lockFile(bool exclusive) {
+  if (fd_ < 0) return false;
+  return setLock(0, exclusive ? F_WRLCK : F_RDLCK);
+}
+
+}  // namespace qor::storage

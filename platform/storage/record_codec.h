@@ -1,0 +1,36 @@
+// Moving records between the record buffer and SQLite: field values bound to statements
+// and read back from result columns. Internal to the storage library.
+//
+// Texts are stored as UTF-8 converted from Windows-1252 (losslessly: every byte has a
+// UTF-8 form); a fixed text is stored without its trailing blanks and padded again when
+// read. A stored text longer than its field is cut. Integers and dates are INTEGER, reals
+// REAL.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/core/field_ref.h"
+#include "platform/core/record_layout.h"
+
+namespace qor::storage {
+
+bool IsTextType(FieldType type);
+// The most characters a text field of `size` bytes holds.
+std::uint32_t TextCapacity(FieldType type, std::uint32_t size);
+// The stored characters of a text field (no copy; fixed texts with their blanks).
+std::string_view TextOf(const FieldRef& field);
+
+// Binds field n of the record as parameter `parameter` of the statement.
+void BindField(sqlite3_stmt* statement, int parameter, const FieldRef& field);
+// Stores result column `column` into the field.
+void ReadField(sqlite3_stmt* statement, int column, FieldRef field);
+
+// Memo texts (Windows-1252), bound as UTF-8 and read back, cut at `size`.
+void BindMemo(sqlite3_stmt* statement, int parameter, std::string_view text);
+std::string ReadMemo(sqlite3_stmt* statement, int column, std::uint32_t size);
+
+}  // namespace qor::storage

@@ -1,0 +1,77 @@
+#include "platform/storage/schema.h"
+
+#include "platform/storage/sqlite_db.h"
+
+namespace qor::storage {
+
+Schema::Schema(const FileDecl& decl) {
+  for (const FieldDecl& field : decl.layout.fields()) {
+    fieldColumns.push_back(Quoted(ColumnNameOf(field.label)));
+    fieldTypes.push_back(field.type == FieldType::FixedText || field.type == FieldType::CString ||
+                                 field.type == FieldType::PString
+                             ? "TEXT"
+                             : field.type == FieldType::Real ? "REAL" : "INTEGER");
+  }
+  for (const MemoDecl& memo : decl.memos) memoColumns.push_back(Quoted(ColumnNameOf(memo.label)));
+  for (int k = 1; k <= static_cast<int>(decl.keys.size()); ++k) keys.push_back(MakeKeyShape(decl, k));
+}
+
+std::string Schema::selectList(bool withMemos) const {
+  std::string list = "kvd_id, kvd_version";
+  for (const auto& column : fieldColumns) list += ", " + column;
+  for (const auto& key : keys) list += ", " + Quoted(key.column);
+  if (withMemos) {
+    for (const auto& column : memoColumns) list += ", " + column;
+  }
+  return list;
+}
+
+std::vector<std::string> Schema::indexStatements() const {
+  std::vector<std::string> statements;
+  for (const auto& key : keys) {
+    statements.push_back(std::string("CREATE ") + (key.withRecordNumber ? "" : "UNIQUE ") + "INDEX " +
+                         Quoted(key.index) + " ON records(" + Quoted(key.column) + ")");
+  }
+  return statements;
+}
+
+std::vector<std::string> Schema::createStatements() const {
+  std::string table = "CREATE TABLE records(kvd_id INTEGER PRIMARY KEY, kvd_version INTEGER NOT NULL DEFAULT 1";
+  for (std::size_t i = 0; i < fieldColumns.size(); ++i) table += ", " + fieldColumns[i] + " " + fieldTypes[i];
+  for (const auto& key : keys) table += ", " + Quoted(key.column) + " BLOB NOT NULL";
+  for (const auto& column : memoColumns) table += ", " + column + " TEXT";
+  table += ")";
+  std::vector<std::string> statements{
+      "CREATE TABLE kvd_declaration(line INTEGER PRIMARY KEY, text TEXT NOT NULL)", table};
+  for (auto& index : indexStatements()) statements.push_back(index);
+  return statements;
+}
+
+std::string Schema::insertSql() const {
+  std::string columns = "kvd_id, kvd_version";
+  std::string values = "?, ?";
+  auto add = [&](const std::string& column) {
+    columns += ", " + column;
+    values += ", ?";
+  };
+  for (const auto& column : fieldColumns) add(column);
+  for (const auto& key : keys) add(Quoted(key.column));
+  for (const auto& column : memoColumns) add(column);
+  return "INSERT INTO records(" + columns + ") VALUES(" + values + ")";
+}
+
+std::string Schema::updateSql(bool withMemos, bool checkVersion) const {
+  std::string sql = "UPDATE records SET kvd_version = kvd_version + 1";
+  int parameter = 3;
+  auto set = [&](const std::string& column) { sql += ", " + column + " = ?" + std::to_string(parameter++); };
+  for (const auto& column : fieldColumns) set(column);
+  for (const auto& key : keys) set(Quoted(key.column));
+  if (withMemos) {
+    for (const auto& column : memoColumns) set(column);
+  }
+  sql += " WHERE kvd_id = ?1";
+  if (checkVersion) sql += " AND kvd_version = ?2";
+  return sql;
+}
+
+}  // namespace qor::storage

@@ -1,0 +1,48 @@
+// The SQL shape of one declaration: its table, columns, key columns and indexes, and the
+// statements the driver runs on it. Every identifier comes from the validated declaration
+// (labels of [A-Za-z0-9_:], quoted); every value is a bound parameter. Internal to the
+// storage library.
+//
+// Table "records": kvd_id (the record number, INTEGER PRIMARY KEY), kvd_version (bumped by
+// every write, for watched reads), one column per field named by the label without its
+// prefix, one BLOB column per key (key_codec.h) and one TEXT column per memo part.
+// Table "kvd_declaration": the declaration's canonical text, one row per line.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/storage/file_decl.h"
+#include "platform/storage/key_codec.h"
+
+namespace qor::storage {
+
+inline constexpr int kApplicationId = 0x4B564431;  // "KVD1" in the database header
+inline constexpr int kFormatVersion = 1;
+
+struct Schema {
+  Schema() = default;
+  explicit Schema(const FileDecl& decl);
+
+  std::vector<std::string> fieldColumns;  // quoted
+  std::vector<std::string> fieldTypes;    // TEXT, INTEGER or REAL
+  std::vector<std::string> memoColumns;   // quoted
+  std::vector<KeyShape> keys;
+
+  // Result columns of every read: 0 kvd_id, 1 kvd_version, then the fields, the keys,
+  // and (with memos) the memo parts.
+  int firstFieldColumn() const { return 2; }
+  int firstKeyColumn() const { return 2 + static_cast<int>(fieldColumns.size()); }
+  int firstMemoColumn() const { return firstKeyColumn() + static_cast<int>(keys.size()); }
+  std::string selectList(bool withMemos) const;
+
+  std::vector<std::string> createStatements() const;   // tables and indexes, no data
+  std::vector<std::string> indexStatements() const;    // CREATE INDEX of every key
+  // INSERT of every column; parameters in the order of the select list (memos included).
+  std::string insertSql() const;
+  // UPDATE of fields, keys (and memos) of record ?1; with checkVersion also kvd_version = ?2.
+  // Field parameters start at 3.
+  std::string updateSql(bool withMemos, bool checkVersion) const;
+};
+
+}  // namespace qor::storage

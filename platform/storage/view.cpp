@@ -1,0 +1,258 @@
+#include "platform/storage/view.h"
+
+#include "platform/core/error_state.h"
+#include "platform/core/text.h"
+#include "platform/storage/expression.h"
+#include "platform/storage/file_impl.h"
+#include "platform/storage/file_services.h"
+#include "platform/storage/key_codec.h"
+#include "platform/storage/view_range.h"
+
+namespace qor {
+
+struct View::Impl {
+  File* primary = nullptr;
+  bool open = false;
+  std::string orderText, filterText;
+  std::vector<OrderTerm> terms;
+  storage::Order order;
+  std::unique_ptr<Expression> filter;
+  storage::Cursor cursor;
+  int pageSize = 20;
+  bool watchNext = false;
+};
+
+namespace {
+
+using storage::FileState;
+
+// The key whose leading components the order's terms are, in their directions or all
+// reversed; Order{0} for an empty order. False when no key fits.
+bool ResolveOrder(File& file, const std::vector<OrderTerm>& terms, storage::Order& order) {
+  order = {};
+  if (terms.empty()) return true;
+  const FileDecl& decl = file.declaration();
+  for (int k = 1; k <= static_cast<int>(decl.keys.size()); ++k) {
+    const KeyDecl& key = decl.keys[static_cast<std::size_t>(k - 1)];
+    if (terms.size() > key.components.size()) continue;
+    bool same = true, reversed = true;
+    for (std::size_t i = 0; i < terms.size(); ++i) {
+      const KeyComponentDecl& component = key.components[i];
+      if (terms[i].expression->root().canonical != storage::ComponentTerm(decl, key, component)) {
+        same = reversed = false;
+        break;
+      }
+      same = same && terms[i].ascending == component.ascending;
+      reversed = reversed && terms[i].ascending != component.ascending;
+    }
+    if (same || reversed) {
+      order = {k, !same};
+      return true;
+    }
+  }
+  return false;
+}
+
+void ApplyRange(View::Impl& view) {
+  storage::Range range;
+  if (view.filter && view.order.key > 0) {
+    const FileDecl& decl = view.primary->declaration();
+    range = storage::RangeFromFilter(decl, view.order.key, view.filter->root());
+  }
+  view.cursor.setRange(std::move(range));
+}
+
+void SetOrder(View::Impl& view, std::string_view text) {
+  view.orderText.assign(text);
+  view.terms.clear();
+  view.order = {};
+  std::string error;
+  bool ok = true;
+  auto terms = ParseOrder(text, &view.primary->layout(), error, ok);
+  if (!ok) {
+    storage::SetDriverError("syntax", "order: " + error);
+  } else if (!ResolveOrder(*view.primary, terms, view.order)) {
+    storage::SetDriverError("order", "order \"" + std::string(text) +
+                                         "\" matches no key of " + view.primary->name() +
+                                         ": it is read in the file's own order");
+  } else {
+    view.terms = std::move(terms);
+    ClearError();
+  }
+  view.cursor.start(view.order, {});
+  ApplyRange(view);
+}
+
+void SetFilter(View::Impl& view, std::string_view text) {
+  view.filterText.assign(text);
+  view.filter.reset();
+  ClearError();
+  if (!Trim(text).empty()) {
+    std::string error;
+    view.filter = Expression::Parse(text, &view.primary->layout(), error);
+    if (!view.filter) storage::SetDriverError("syntax", "filter: " + error);
+  }
+  ApplyRange(view);
+}
+
+bool EnsureViewOpen(View::Impl& view) {
+  if (view.open && storage::StateOf(*view.primary).open) return true;
+  storage::SetDriverError("closed", "the view of " + view.primary->name() + " is not open");
+  return false;
+}
+
+void Read(View& view, bool forward) {
+  View::Impl& v = view.impl();
+  if (!EnsureViewOpen(v)) return;
+  FileState& state = storage::StateOf(*v.primary);
+  storage::ReleaseHold(state);
+  storage::Row row;
+  for (;;) {
+    int rc = v.cursor.read(state, forward, v.pageSize, false, row);
+    if (rc == 33) {
+      v.watchNext = false;
+      SetError(err::NoRecord, ErrorTextFor(err::NoRecord), {}, "no further record in the view");
+      return;
+    }
+    if (rc != 0) return;
+    if (!v.filter || v.filter->test(row.record.data())) break;
+  }
+  state.watchNext = state.watchNext || v.watchNext;
+  v.watchNext = false;
+  if (storage::ApplyReadFlags(state, row) != 0) return;
+  storage::Deliver(state, row);
+  ClearError();
+}
+
+}  // namespace
+
+View::View(File& primary) : impl_(std::make_unique<Impl>()) { impl_->primary = &primary; }
+View::~View() = default;
+File& View::primary() const { return *impl_->primary; }
+
+void FILE_OPEN(View& view, int) {
+  View::Impl& v = view.impl();
+  FileState& state = storage::StateOf(*v.primary);
+  if (v.open && state.open) {
+    SetError(err::AlreadyOpen);
+    return;
+  }
+  if (!storage::EnsureOpen(state)) return;
+  v.open = true;
+  v.cursor.start(v.order, {});
+  ClearError();
+}
+
+void FILE_CLOSE(View& view) {
+  view.impl().open = false;
+  view.impl().cursor.flush();
+  ClearError();
+}
+
+void FILE_BUFFER(View& view, int pageSize, int, int, int timeoutSeconds) {
+  view.impl().pageSize = pageSize < 1 ? 1 : pageSize;
+  view.impl().cursor.setTimeout(std::chrono::seconds(timeoutSeconds < 0 ? 0 : timeoutSeconds));
+  view.impl().cursor.flush();
+  ClearError();
+}
+
+void VIEW_SETvl(View& view, int n) {
+  View::Impl& v = view.impl();
+  if (!EnsureViewOpen(v)) return;
+  storage::Anchor anchor;
+  if (n > 0 && v.order.key > 0) {
+    File& file = *v.primary;
+    const auto& shape = storage::StateOf(file).schema.keys[static_cast<std::size_t>(v.order.key - 1)];
+    const int parts = std::min<int>(n, static_cast<int>(v.terms.size()));
+    anchor.kind = storage::Anchor::Kind::Prefix;
+    anchor.value = storage::EncodeKey(shape, file.layout(), file.record(), 0, parts);
+    if (anchor.value.size() > shape.valueWidth) anchor.value.resize(shape.valueWidth);
+  }
+  v.cursor.start(v.order, std::move(anchor));
+  ClearError();
+}
+
+void VIEW_RESETvf(View& view, File& file) {
+  View::Impl& v = view.impl();
+  if (!EnsureViewOpen(v)) return;
+  FileState& state = storage::StateOf(file);
+  if (&file != v.primary || !state.hasCurrent) {
+    SetError(err::NoRecord, ErrorTextFor(err::NoRecord), {}, "the file has no current record of this view");
+    return;
+  }
+  storage::Anchor anchor;
+  anchor.kind = storage::Anchor::Kind::Row;
+  anchor.inclusive = true;
+  anchor.id = state.currentId;
+  if (v.order.key > 0) anchor.value = state.currentKeys[static_cast<std::size_t>(v.order.key - 1)];
+  v.cursor.start(v.order, std::move(anchor));
+  ClearError();
+}
+
+void FILE_NEXT(View& view) { Read(view, true); }
+void FILE_PREV(View& view) { Read(view, false); }
+
+void FILE_FLUSH(View& view) {
+  view.impl().cursor.flush();
+  ClearError();
+}
+
+void FILE_WATCH(View& view) {
+  view.impl().watchNext = true;
+  ClearError();
+}
+
+std::string FILE_POSITIONf(View& view) {
+  View::Impl& v = view.impl();
+  if (!EnsureViewOpen(v)) return {};
+  FileState& state = storage::StateOf(*v.primary);
+  if (!state.hasCurrent) {
+    SetError(err::NoRecord, ErrorTextFor(err::NoRecord), {}, "no current record");
+    return {};
+  }
+  ClearError();
+  const int key = v.order.key;
+  return storage::PositionFor(state, key, state.currentId,
+                              key > 0 ? state.currentKeys[static_cast<std::size_t>(key - 1)] : std::string());
+}
+
+void FILE_RESETf(View& view, std::string_view position) {
+  View::Impl& v = view.impl();
+  if (!EnsureViewOpen(v)) return;
+  storage::Anchor anchor;
+  if (!storage::AnchorAt(storage::StateOf(*v.primary), v.order, position, anchor)) return;
+  v.cursor.start(v.order, std::move(anchor));
+  ClearError();
+}
+
+void FILE_REGETf(View& view, std::string_view position) {
+  View::Impl& v = view.impl();
+  if (!EnsureViewOpen(v)) return;
+  FileState& state = storage::StateOf(*v.primary);
+  state.watchNext = state.watchNext || v.watchNext;
+  v.watchNext = false;
+  FILE_REGETf(*v.primary, position);
+}
+
+std::string FILE_GET_PROPERTY(View& view, int property, int index) {
+  View::Impl& v = view.impl();
+  ClearError();
+  switch (property) {
+    case prop::ViewFileCount: return "1";
+    case prop::ViewFile: return index == 1 ? std::to_string(v.primary->label()) : std::string();
+    case prop::ViewOrder: return v.orderText;
+    case prop::ViewFilter: return v.filterText;
+    default: return FILE_GET_PROPERTY(*v.primary, property, index);
+  }
+}
+
+void FILE_SET_PROPERTY(View& view, int property, int index, std::string_view value) {
+  View::Impl& v = view.impl();
+  switch (property) {
+    case prop::ViewOrder: return SetOrder(v, value);
+    case prop::ViewFilter: return SetFilter(v, value);
+    default: return FILE_SET_PROPERTY(*v.primary, property, index, value);
+  }
+}
+
+}  // namespace qor

@@ -1,0 +1,55 @@
+// The data dictionary's declaration of Data.kvd, as the program and the kvd tool share it.
+#include "app/data_file.h"
+#include "platform/storage/view.h"
+#include "storage_test_support.h"
+
+namespace {
+
+TEST(DataFileDeclaration, DeclaresTheRecordAndKeyTheProgramReads) {
+  const qor::FileDecl decl = quillet::DataFileDeclaration();
+  EXPECT_EQ(qor::ValidateDeclaration(decl), "");
+  EXPECT_EQ(decl.name, "Data.kvd");
+  EXPECT_EQ(decl.driver, "KORVANTE");
+  EXPECT_EQ(decl.layout.recordSize(), 149u);
+  ASSERT_EQ(decl.layout.fieldCount(), 10);
+  EXPECT_EQ(decl.layout.field(1).label, "DAT:LNAME");
+  EXPECT_EQ(decl.layout.field(8).offset, 140u);
+  EXPECT_EQ(decl.layout.field(9).type, qor::FieldType::Date);
+  EXPECT_EQ(decl.layout.field(10).offset, 145u);
+  qor::File& file = quillet::DataFile();
+  EXPECT_TRUE(qor::BindDriver(file));
+  EXPECT_EQ(qor::FILE_GET_PROPERTY(file, qor::prop::FieldLabel, 10), "DAT:ENTERED_DATE");
+  qor::Key& key = quillet::DataByLname();
+  EXPECT_EQ(qor::KEY_GET_PROPERTY(key, qor::prop::KeyLabel), "DAT:BY_LNAME");
+  EXPECT_EQ(qor::KEY_GET_PROPERTY(key, qor::prop::KeyComponents), "1");
+  EXPECT_EQ(qor::KEY_GET_PROPERTY(key, qor::prop::KeyComponentField, 1), "1");
+  EXPECT_EQ(qor::KEY_GET_PROPERTY(key, qor::prop::KeyNoCase), "1");
+  EXPECT_EQ(qor::KEY_GET_PROPERTY(key, qor::prop::KeyDuplicates), "1");
+}
+
+TEST(DataFileDeclaration, ItsViewOrderReadsThroughItsKey) {
+  storage_test::TempDir dir;
+  quillet::DataRecord record{};
+  auto decl = quillet::DataFileDeclaration();
+  decl.name = dir.file("Data.kvd");
+  qor::File file(decl, &record);
+  qor::FILE_CREATE(file);
+  qor::FILE_OPEN(file, 0x42);
+  ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
+  for (const char* name : {"smith", "Adams", "Brown"}) {
+    qor::FILE_CLEAR(file);
+    qor::StoreFixed(record.LNAME, sizeof record.LNAME, name);
+    qor::FILE_ADDf(file);
+  }
+  qor::View view(file);
+  qor::FILE_OPEN(view);
+  qor::FILE_SET_PROPERTY(view, qor::prop::ViewOrder, 0, "UPPER(DAT:LNAME)");
+  ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
+  qor::VIEW_SETvl(view, 0);
+  qor::FILE_PREV(view);
+  EXPECT_EQ(std::string(record.LNAME, 5), "smith");
+  EXPECT_EQ(std::string(record.FNAME, 20), std::string(20, ' '));
+  EXPECT_EQ(storage_test::Sql(decl.name, "SELECT LNAME, SEX, LA_DATE FROM records WHERE kvd_id = 1"), "smith||0\n");
+}
+
+}  // namespace

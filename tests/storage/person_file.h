@@ -1,0 +1,75 @@
+// The declared file of the storage tests and their station process: a small record with
+// every kind of key (case-ignoring with duplicates, unique, two components one descending).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/core/error_state.h"
+#include "platform/core/field_types.h"
+#include "platform/core/text.h"
+#include "platform/storage/file.h"
+#include "platform/storage/file_services.h"
+
+namespace storage_test {
+
+#pragma pack(push, 1)
+struct Person {
+  char NAME[12];
+  char CITY[10];
+  std::int32_t AGE;
+  qor::Date BORN;
+  qor::CStr<8> CODE;
+  double SCORE;
+};
+#pragma pack(pop)
+
+inline qor::FileDecl PersonDeclaration(const std::string& path, bool withMemo = false) {
+  qor::FileDecl decl;
+  decl.name = path;
+  decl.prefix = "PER";
+  decl.layout = qor::RecordLayout::Of<Person>()
+                    .add("PER:NAME", &Person::NAME)
+                    .add("PER:CITY", &Person::CITY)
+                    .add("PER:AGE", &Person::AGE)
+                    .add("PER:BORN", &Person::BORN)
+                    .add("PER:CODE", &Person::CODE)
+                    .add("PER:SCORE", &Person::SCORE);
+  decl.keys.push_back({"PER:BY_NAME", {{1, true}}, true, true, false});
+  decl.keys.push_back({"PER:BY_CODE", {{5, true}}, false, false, true});
+  decl.keys.push_back({"PER:BY_CITY_AGE", {{2, true}, {3, false}}, true, false, false});
+  if (withMemo) decl.memos.push_back({"PER:NOTES", 40});
+  return decl;
+}
+
+// A declared person file over its own buffer.
+struct PersonFile {
+  explicit PersonFile(const std::string& path, bool withMemo = false)
+      : file(PersonDeclaration(path, withMemo), &record) {}
+  Person record{};
+  qor::File file;
+
+  qor::Key& byName() { return file.key(1); }
+  qor::Key& byCode() { return file.key(2); }
+  qor::Key& byCityAge() { return file.key(3); }
+
+  void set(const std::string& name, const std::string& city, int age, const std::string& code, double score = 0) {
+    qor::FILE_CLEAR(file);
+    qor::StoreFixed(record.NAME, sizeof record.NAME, name);
+    qor::StoreFixed(record.CITY, sizeof record.CITY, city);
+    record.AGE = age;
+    record.BORN.days = age * 365;  // a member of a packed record: no reference to it
+    qor::StoreCString(record.CODE.bytes, sizeof record.CODE.bytes, code);
+    record.SCORE = score;
+  }
+  // Adds a record; false (the runtime error tells why) when the add fails.
+  bool add(const std::string& name, const std::string& city, int age, const std::string& code, double score = 0) {
+    set(name, city, age, code, score);
+    qor::FILE_ADDf(file);
+    return qor::ERRCODE() == 0;
+  }
+  std::string name() const { return std::string(qor::TrimRight(std::string_view(record.NAME, sizeof record.NAME))); }
+  std::string code() const { return std::string(record.CODE.view()); }
+};
+
+}  // namespace storage_test

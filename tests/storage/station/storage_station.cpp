@@ -1,0 +1,100 @@
+// Another station of the storage tests: a separate process that uses the test file while
+// the test process does. Each command prints what it did on one line and flushes, so the
+// test can wait for that moment; the test ends it (stdin closed, or SIGKILL).
+//
+//   storage_station hold PATH CODE        hold the record CODE, print "held", wait for stdin to close
+//   storage_station put PATH CODE NAME    rewrite record CODE's name, print and exit with ERRCODE()
+//   storage_station pending PATH          add a record in an open transaction, print "pending",
+//                                         wait for stdin to close, then commit
+//   storage_station writer PATH N FIRST   transactions forever from number FIRST, each adding N records whose
+//                                         CITY names the transaction; prints "committed T"
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+#include "person_file.h"
+#include "platform/storage/transactions.h"
+
+namespace {
+
+using storage_test::PersonFile;
+
+void Say(const std::string& line) {
+  std::cout << line << std::endl;
+}
+
+bool Find(PersonFile& people, const std::string& code) {
+  qor::StoreCString(people.record.CODE.bytes, sizeof people.record.CODE.bytes, code);
+  qor::FILE_SETkk(people.byCode(), people.byCode());
+  return true;
+}
+
+void WaitForStdinToClose() {
+  std::string ignored;
+  while (std::getline(std::cin, ignored)) {
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) return 2;
+  const std::string command = argv[1];
+  PersonFile people(argv[2]);
+  qor::FILE_OPEN(people.file, 0x42);
+  if (qor::ERRCODE() != 0) {
+    Say("open failed " + std::to_string(qor::ERRCODE()) + " " + qor::FILEERRORMSG());
+    return 3;
+  }
+  if (command == "hold" && argc == 4) {
+    Find(people, argv[3]);
+    qor::FILE_HOLDf(people.file);
+    qor::FILE_NEXT(people.file);
+    Say(qor::ERRCODE() == 0 ? "held" : "hold failed " + std::to_string(qor::ERRCODE()));
+    WaitForStdinToClose();
+    return 0;
+  }
+  if (command == "put" && argc == 5) {
+    Find(people, argv[3]);
+    qor::FILE_NEXT(people.file);
+    if (qor::ERRCODE() != 0) return 4;
+    qor::StoreFixed(people.record.NAME, sizeof people.record.NAME, argv[4]);
+    qor::FILE_PUTf(people.file);
+    Say("put " + std::to_string(qor::ERRCODE()));
+    return qor::ERRCODE();
+  }
+  if (command == "pending") {
+    qor::FILE_SET_PROPERTY(people.file, qor::prop::Transaction, 0, "1");
+    qor::LOGOUT(2, nullptr);
+    people.add("Pending", "P", 1, "pending");
+    Say(qor::ERRCODE() == 0 ? "pending" : "pending failed " + qor::FILEERRORMSG());
+    WaitForStdinToClose();
+    qor::COMMIT();
+    return qor::ERRCODE();
+  }
+  if (command == "writer" && argc == 5) {
+    const int perTransaction = std::stoi(argv[3]);
+    for (int transaction = std::stoi(argv[4]);; ++transaction) {
+      qor::FILE_SET_PROPERTY(people.file, qor::prop::Transaction, 0, "1");
+      qor::LOGOUT(5, nullptr);
+      if (qor::ERRCODE() != 0) {
+        Say("logout failed " + qor::FILEERRORMSG());
+        return 5;
+      }
+      for (int i = 0; i < perTransaction; ++i) {
+        const std::string code = std::to_string(transaction) + "-" + std::to_string(i);
+        if (!people.add("W" + code, "T" + std::to_string(transaction), transaction, code)) {
+          Say("add failed " + qor::FILEERRORMSG());
+          return 6;
+        }
+      }
+      qor::COMMIT();
+      if (qor::ERRCODE() != 0) {
+        Say("commit failed " + qor::FILEERRORMSG());
+        return 7;
+      }
+      Say("committed " + std::to_string(transaction));
+    }
+  }
+  return 2;
+}

@@ -1,0 +1,140 @@
+// Several stations on one file: holds, watched rewrites, reading during another's writes,
+// and a writer killed at random moments.
+#include <random>
+#include <thread>
+
+#include "platform/storage/view.h"
+#include "station_process.h"
+#include "storage_test_support.h"
+
+namespace {
+
+using namespace storage_test;
+
+class Stations : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    CreateAndOpen(people);
+    for (const char* code : {"a", "b", "c"}) ADD_PERSON(people, std::string("Name ") + code, "X", 1, code);
+  }
+  void Read(const std::string& code, bool hold = false, bool watch = false) {
+    qor::StoreCString(people.record.CODE.bytes, sizeof people.record.CODE.bytes, code);
+    qor::FILE_SETkk(people.byCode(), people.byCode());
+    if (hold) qor::FILE_HOLDf(people.file);
+    if (watch) qor::FILE_WATCH(people.file);
+    qor::FILE_NEXT(people.file);
+  }
+  TempDir dir;
+  std::string path = dir.file("shared.kvd");
+  PersonFile people{path};
+};
+
+TEST_F(Stations, AHeldRecordIsRefusedToOthersUntilItsHolderDies) {
+  Station holder({"hold", path, "b"});
+  ASSERT_EQ(holder.line(), "held");
+  Read("b", /*hold*/ true);
+  EXPECT_EQ(qor::ERRCODE(), qor::err::RecordHeld);
+  Read("b");  // reading without a hold still works
+  ASSERT_EQ(qor::ERRCODE(), 0);
+  EXPECT_EQ(people.name(), "Name b");
+  qor::StoreFixed(people.record.NAME, sizeof people.record.NAME, "Changed");
+  qor::FILE_PUTf(people.file);
+  EXPECT_EQ(qor::ERRCODE(), qor::err::RecordHeld);
+  qor::FILE_DELETE(people.file);
+  EXPECT_EQ(qor::ERRCODE(), qor::err::RecordHeld);
+  Read("c", true);
+  EXPECT_EQ(qor::ERRCODE(), 0);  // other records are free
+  EXPECT_EQ(qor::FILE_GET_PROPERTY(people.file, qor::prop::Held), "1");
+
+  holder.kill();  // kill -9: the system drops its locks
+  Read("b", true);
+  ASSERT_EQ(qor::ERRCODE(), 0);
+  qor::StoreFixed(people.record.NAME, sizeof people.record.NAME, "Changed");
+  qor::FILE_PUTf(people.file);
+  EXPECT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
+
+  // Now this station holds b: the other station cannot rewrite it.
+  Station writer({"put", path, "b", "Theirs"});
+  EXPECT_EQ(writer.line(), "put 43");
+  EXPECT_EQ(writer.wait(), qor::err::RecordHeld);
+}
+
+TEST_F(Stations, AWatchedRecordChangedElsewhereIsNotRewritten) {
+  Read("a", false, /*watch*/ true);
+  ASSERT_EQ(qor::ERRCODE(), 0);
+  Station writer({"put", path, "a", "Theirs"});
+  ASSERT_EQ(writer.wait(), 0);
+  qor::StoreFixed(people.record.NAME, sizeof people.record.NAME, "Mine");
+  qor::FILE_PUTf(people.file);
+  EXPECT_EQ(qor::ERRCODE(), qor::err::RecordChanged);
+  Read("a", false, true);  // read again: the other station's version, which may be rewritten
+  EXPECT_EQ(people.name(), "Theirs");
+  qor::StoreFixed(people.record.NAME, sizeof people.record.NAME, "Mine");
+  qor::FILE_PUTf(people.file);
+  EXPECT_EQ(qor::ERRCODE(), 0);
+  // Without a watch the last writer wins.
+  Read("c");
+  Station other({"put", path, "c", "Theirs"});
+  ASSERT_EQ(other.wait(), 0);
+  qor::FILE_PUTf(people.file);
+  EXPECT_EQ(qor::ERRCODE(), 0);
+}
+
+TEST_F(Stations, ReadersKeepReadingWhileAnotherStationWrites) {
+  Station writer({"pending", path});
+  ASSERT_EQ(writer.line(), "pending");  // its transaction is open and has added a record
+  qor::View view(people.file);
+  qor::FILE_OPEN(view);
+  qor::FILE_SET_PROPERTY(view, qor::prop::ViewOrder, 0, "UPPER(PER:NAME)");
+  qor::VIEW_SETvl(view, 0);
+  int seen = 0;
+  for (qor::FILE_NEXT(view); qor::ERRCODE() == 0; qor::FILE_NEXT(view)) ++seen;
+  EXPECT_EQ(qor::ERRCODE(), qor::err::NoRecord);
+  EXPECT_EQ(seen, 3);  // not blocked, and the open transaction is not seen
+  writer.closeInput();
+  ASSERT_EQ(writer.wait(), 0);
+  qor::FILE_FLUSH(view);
+  qor::VIEW_SETvl(view, 0);
+  seen = 0;
+  for (qor::FILE_NEXT(view); qor::ERRCODE() == 0; qor::FILE_NEXT(view)) ++seen;
+  EXPECT_EQ(seen, 4);
+}
+
+TEST_F(Stations, AWriterKilledAtRandomMomentsLeavesWholeTransactions) {
+  qor::FILE_CLOSE(people.file);
+  constexpr int kPerTransaction = 7;
+  std::mt19937 random(20240601);
+  int committed = 0;
+  for (int round = 0; round < 5; ++round) {
+    Station writer({"writer", path, std::to_string(kPerTransaction), std::to_string(round * 10000 + 1)});
+    const std::string first = writer.line();
+    ASSERT_EQ(first.rfind("committed", 0), 0u) << first << " exit " << writer.wait();
+    ++committed;
+    std::this_thread::sleep_for(std::chrono::milliseconds(random() % 200));
+    writer.kill();
+    while (!writer.line(std::chrono::milliseconds(0)).empty()) ++committed;
+
+    EXPECT_EQ(Sql(path, "PRAGMA integrity_check"), "ok\n");
+    // Codes are "transaction-i" (at most 7 characters, the field's capacity).
+    // Every transaction is there whole: each CITY (its transaction) has all its records.
+    EXPECT_EQ(Sql(path, "SELECT CITY, count(*) FROM records WHERE CITY LIKE 'T%' GROUP BY CITY HAVING count(*) <> " +
+                            std::to_string(kPerTransaction)),
+              "");
+    // The key values agree with the fields: reading by key finds every record.
+    qor::FILE_OPEN(people.file, 0x40);
+    ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
+    qor::FILE_SETk(people.byName());
+    std::int64_t byKey = 0;
+    std::string previous;
+    for (qor::FILE_NEXT(people.file); qor::ERRCODE() == 0; qor::FILE_NEXT(people.file)) {
+      EXPECT_LE(qor::CompareBlankPadded(qor::Upper(previous), qor::Upper(people.name())), 0);
+      previous = people.name();
+      ++byKey;
+    }
+    EXPECT_EQ(byKey, qor::RECORDS(people.file));
+    qor::FILE_CLOSE(people.file);
+  }
+  EXPECT_GT(committed, 0);
+}
+
+}  // namespace

@@ -1,0 +1,74 @@
+// Shared helpers of the storage tests: temporary folders, the test file, raw SQL.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "platform/core/error_state.h"
+#include "platform/core/field_types.h"
+#include "platform/core/text.h"
+#include "platform/storage/driver_registry.h"
+#include "platform/storage/file.h"
+#include "platform/storage/file_services.h"
+#include "person_file.h"
+
+namespace storage_test {
+
+class TempDir {
+ public:
+  TempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "qor-storage-XXXXXX").string();
+    path_ = ::mkdtemp(pattern.data());
+  }
+  ~TempDir() {
+    std::error_code ignored;
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_all, ignored);
+    std::filesystem::remove_all(path_, ignored);
+  }
+  std::string file(const std::string& name) const { return (path_ / name).string(); }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// Adds a record and fails the test when the add fails.
+#define ADD_PERSON(people, ...) ASSERT_TRUE((people).add(__VA_ARGS__)) << qor::FILEERRORMSG()
+
+// Creates `path` empty and opens it for reading and writing.
+inline void CreateAndOpen(PersonFile& people) {
+  qor::FILE_CREATE(people.file);
+  ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
+  qor::FILE_OPEN(people.file, 0x42);
+  ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
+}
+
+// Runs one SQL text on a file with SQLite directly (as another tool would).
+inline std::string Sql(const std::string& path, const std::string& sql) {
+  sqlite3* db = nullptr;
+  sqlite3_open(path.c_str(), &db);
+  std::string out;
+  char* error = nullptr;
+  sqlite3_exec(
+      db, sql.c_str(),
+      [](void* sink, int columns, char** values, char**) {
+        auto& text = *static_cast<std::string*>(sink);
+        for (int i = 0; i < columns; ++i) text += std::string(i ? "|" : "") + (values[i] ? values[i] : "NULL");
+        text += "\n";
+        return 0;
+      },
+      &out, &error);
+  if (error) {
+    out += std::string("error: ") + error;
+    sqlite3_free(error);
+  }
+  sqlite3_close(db);
+  return out;
+}
+
+}  // namespace storage_test
