@@ -1,8 +1,10 @@
 // Message boxes and the program's halt.
 #pragma once
 
+#include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace qor {
 
@@ -32,5 +34,14 @@ int MessageBox(std::string_view text, std::string_view caption, std::string_view
 // reason (shown nowhere; recorded by the headless backend). Never returns; a test
 // installs a halt handler to catch it (see the headless backend).
 [[noreturn]] void HALT(int level, std::string_view text);
+
+// What the headless backend throws on HALT (by default), so that a test can catch the
+// end of the program. Carries the level and text given to HALT.
+struct Halted : std::runtime_error {
+  Halted(int exitLevel, std::string haltText)
+      : std::runtime_error("HALT: " + haltText), level(exitLevel), text(std::move(haltText)) {}
+  int level;
+  std::string text;
+};
 
 }  // namespace qor

@@ -1,0 +1,249 @@
+#include "platform/ui/input.h"
+
+#include <algorithm>
+
+#include "platform/ui/events.h"
+#include "platform/ui/input_translation.h"
+#include "platform/ui/presentation.h"
+#include "platform/ui/window_resource.h"
+
+namespace qor::ui {
+
+namespace {
+
+bool Alerted(const std::map<int, int>& alerts, int code) {
+  return code != 0 && std::any_of(alerts.begin(), alerts.end(), [code](const auto& slot) { return slot.second == code; });
+}
+
+QueuedItem Event(int event, ControlId control, int keyCode = -1, int keyChar = 0) {
+  QueuedItem item;
+  item.event = event;
+  item.control = control;
+  item.keyCode = keyCode;
+  item.keyChar = keyChar;
+  return item;
+}
+
+int ListNavigation(int keyCode) {
+  switch (keyCode) {
+    case key::Up: return event::ScrollUp;
+    case key::Down: return event::ScrollDown;
+    case key::PgUp: return event::PageUp;
+    case key::PgDn: return event::PageDown;
+    case key::Home: return event::ScrollTop;
+    case key::End: return event::ScrollBottom;
+    default: return 0;
+  }
+}
+
+bool Printable(int keyCode, int keyChar) {
+  return keyChar >= 32 && keyChar <= 255 && keyChar != 127 && (keyCode & (key::Ctrl | key::Alt)) == 0;
+}
+
+bool ColumnInRange(const ControlState& list, int column) {
+  return column >= 1 && column <= static_cast<int>(list.columns.size());
+}
+
+int TabCount(const WindowState& window, ControlId sheet) {
+  int n = 0;
+  for (const auto& [id, c] : window.controls)
+    if (c.type == ctl::Tab && c.parent == sheet) ++n;
+  return n;
+}
+
+std::vector<QueuedItem> TranslateKey(WindowState& w, ThreadState& thread, const InputItem& in) {
+  ControlId target = in.control != 0 ? in.control : w.focus;
+  ControlState* c = FindControl(w, target);
+  if (!c) target = 0;
+  int code = in.a, ch = in.b;
+  if ((c && Alerted(c->alerts, code)) || Alerted(w.alerts, code)) return {Event(event::AlertKey, target, code, ch)};
+  if (c && c->type == ctl::List) {
+    if (int nav = ListNavigation(code)) return {Event(nav, target, code, 0)};
+    if (Printable(code, ch)) return {Event(event::AlertKey, target, code, ch)};
+  }
+  thread.keyCode = code;  // remembered as the last key, without an event
+  thread.keyChar = ch;
+  return {};
+}
+
+std::vector<QueuedItem> TranslateListMouse(WindowState& w, ThreadState& thread, const InputItem& in) {
+  ControlState* list = FindControl(w, in.control);
+  if (!list || list->type != ctl::List) return {};
+  int rows = list->queue ? list->queue->records() : 0;
+  int row = in.a >= 1 && in.a <= rows ? in.a : 0;
+  int column = ColumnInRange(*list, in.b) ? in.b : 0;
+  int code = in.c;
+  list->mouseRow = row;
+  list->mouseColumn = column;
+  list->clickedColumn = column;
+  if (Alerted(list->alerts, code) || Alerted(w.alerts, code)) return {Event(event::AlertKey, list->id, code, 0)};
+  if ((code == key::MouseLeft || code == key::MouseDouble) && row > 0) {
+    list->selection = row;
+    MarkControl(w, list->id);
+    return {Event(event::NewSelection, list->id, code, 0)};
+  }
+  thread.keyCode = code;
+  thread.keyChar = 0;
+  return {};
+}
+
+}  // namespace
+
+std::vector<QueuedItem> TranslateInput(WindowState& w, ThreadState& thread, const InputItem& in) {
+  using Kind = InputItem::Kind;
+  ControlState* c = FindControl(w, in.control);
+  switch (in.kind) {
+    case Kind::Key: return TranslateKey(w, thread, in);
+    case Kind::ListMouse: return TranslateListMouse(w, thread, in);
+    case Kind::Wheel: {
+      if (!c || c->type != ctl::List || in.a == 0) return {};
+      std::vector<QueuedItem> events;
+      int steps = std::min(std::abs(in.a), 64);  // a flung wheel is not a thousand events
+      for (int i = 0; i < steps; ++i) events.push_back(Event(in.a > 0 ? event::ScrollUp : event::ScrollDown, c->id));
+      return events;
+    }
+    case Kind::Thumb:
+      if (!c || c->type != ctl::List) return {};
+      c->thumb = std::clamp(in.a, 0, 100);
+      MarkControl(w, c->id);
+      return {Event(event::ScrollDrag, c->id)};
+    case Kind::DividerDrag:
+      if (!c || c->type != ctl::List || !ColumnInRange(*c, in.a)) return {};
+      c->columns[static_cast<std::size_t>(in.a - 1)].format.width = std::max(0, in.b);
+      c->clickedColumn = in.a;
+      MarkControl(w, c->id);
+      return {Event(event::ColumnResize, c->id)};
+    case Kind::DividerDouble: {
+      if (!c || c->type != ctl::List || !ColumnInRange(*c, in.a)) return {};
+      c->clickedColumn = in.a;
+      c->mouseColumn = in.a;
+      std::vector<QueuedItem> events{Event(event::ColumnResize, c->id)};
+      if (Alerted(c->alerts, key::MouseDouble) || Alerted(w.alerts, key::MouseDouble))
+        events.push_back(Event(event::AlertKey, c->id, key::MouseDouble, 0));
+      else
+        events.push_back(Event(0, c->id, key::MouseDouble, 0));
+      return events;
+    }
+    case Kind::Button:
+      if (!c || c->disabled || !IsVisible(w, *c)) return {};
+      return {Event(event::Accepted, c->id)};
+    case Kind::Text:
+      if (c) c->text = in.text;  // already shown by the backend: not marked
+      return {};
+    case Kind::EntryAccept:
+      if (!c || c->disabled) return {};
+      return {Event(event::Accepted, c->id)};
+    case Kind::Tab:
+      if (!c || c->type != ctl::Sheet || in.a < 1 || in.a > TabCount(w, c->id)) return {};
+      c->selection = in.a;
+      MarkControl(w, c->id);
+      return {Event(event::NewSelection, c->id)};
+    case Kind::Close: return {Event(event::CloseWindow, 0)};
+    case Kind::Resize: {
+      int width = std::max(0, in.a), height = std::max(0, in.b);
+      if (w.minWidth > 0) width = std::max(width, w.minWidth);
+      if (w.minHeight > 0) height = std::max(height, w.minHeight);
+      if (w.maxWidth > 0) width = std::min(width, w.maxWidth);
+      if (w.maxHeight > 0) height = std::min(height, w.maxHeight);
+      bool clamped = width != in.a || height != in.b;
+      if (clamped) MarkHeader(w);  // tell the backend the size it may have
+      if (width == w.rect.width && height == w.rect.height) return {};
+      w.rect.width = width;
+      w.rect.height = height;
+      return {Event(event::Sized, 0)};
+    }
+    case Kind::Move:
+      w.rect.x = in.a;
+      w.rect.y = in.b;
+      return {};
+    case Kind::Focus:
+      if (!c || c->id == w.focus) return {};
+      w.focus = c->id;
+      return {Event(event::Selected, c->id)};
+    case Kind::Activate: return {Event(in.a ? event::GainFocus : event::LoseFocus, 0)};
+  }
+  return {};
+}
+
+void CloseWindowNow(WindowId id) {
+  bool presented = false;
+  {
+    std::lock_guard lock(State().mutex);
+    WindowState* w = FindWindow(id);
+    if (!w || w->closed) return;
+    presented = w->presented;
+    w->presented = false;
+    MarkClosed(*w);
+  }
+  if (presented) PresentClosed(id);
+}
+
+}  // namespace qor::ui
+
+namespace qor::input {
+
+using ui::InputItem;
+
+namespace {
+
+void Submit(WindowId window, InputItem item) {
+  auto& s = ui::State();
+  int thread = 0;
+  {
+    std::lock_guard lock(s.mutex);
+    ui::WindowState* w = ui::FindWindow(window);
+    if (!w || !w->shown || w->closed) return;
+    if (item.control != 0 && !ui::FindControl(*w, item.control)) return;
+    ui::QueuedItem queued;
+    queued.input = std::move(item);
+    ui::Enqueue(*w, std::move(queued));
+    thread = w->thread;
+  }
+  ui::Wake(thread);
+}
+
+InputItem Make(InputItem::Kind kind, ControlId control, int a = 0, int b = 0, int c = 0) {
+  InputItem item;
+  item.kind = kind;
+  item.control = control;
+  item.a = a;
+  item.b = b;
+  item.c = c;
+  return item;
+}
+
+}  // namespace
+
+void Key(WindowId window, ControlId control, int keyCode, int keyChar) {
+  Submit(window, Make(InputItem::Kind::Key, control, keyCode, keyChar & 0xFF));
+}
+void ListMouse(WindowId window, ControlId list, int row, int column, int mouseCode) {
+  Submit(window, Make(InputItem::Kind::ListMouse, list, row, column, mouseCode));
+}
+void Wheel(WindowId window, ControlId list, int steps) { Submit(window, Make(InputItem::Kind::Wheel, list, steps)); }
+void ThumbDragged(WindowId window, ControlId list, int position) {
+  Submit(window, Make(InputItem::Kind::Thumb, list, position));
+}
+void DividerDragged(WindowId window, ControlId list, int column, int width) {
+  Submit(window, Make(InputItem::Kind::DividerDrag, list, column, width));
+}
+void DividerDoubleClicked(WindowId window, ControlId list, int column) {
+  Submit(window, Make(InputItem::Kind::DividerDouble, list, column));
+}
+void ButtonPressed(WindowId window, ControlId button) { Submit(window, Make(InputItem::Kind::Button, button)); }
+void TextEdited(WindowId window, ControlId entry, std::string_view text) {
+  InputItem item = Make(InputItem::Kind::Text, entry);
+  item.text = std::string(text);
+  Submit(window, std::move(item));
+}
+void EntryAccepted(WindowId window, ControlId entry) { Submit(window, Make(InputItem::Kind::EntryAccept, entry)); }
+void TabChosen(WindowId window, ControlId sheet, int tab) { Submit(window, Make(InputItem::Kind::Tab, sheet, tab)); }
+void CloseBox(WindowId window) { Submit(window, Make(InputItem::Kind::Close, 0)); }
+void Resized(WindowId window, int width, int height) {
+  Submit(window, Make(InputItem::Kind::Resize, 0, width, height));
+}
+void Moved(WindowId window, int x, int y) { Submit(window, Make(InputItem::Kind::Move, 0, x, y)); }
+void FocusMoved(WindowId window, ControlId control) { Submit(window, Make(InputItem::Kind::Focus, control)); }
+void Activated(WindowId window, bool active) { Submit(window, Make(InputItem::Kind::Activate, 0, active ? 1 : 0)); }
+
+}  // namespace qor::input

@@ -1,0 +1,68 @@
+// What a backend reports of the person's input, in the runtime's terms.
+//
+// Each call queues the input on the thread that owns `window` and wakes that thread; the
+// runtime applies its effect on the window's state (the selected row, a column's width,
+// the window's size, ...) and turns it into runtime events when the thread takes it from
+// its queue, so state is only ever changed on the window's own thread. Every call is
+// thread-safe, cheap and never blocks; input for a window that does not exist, is not
+// shown, or a control that it does not have, is dropped.
+//
+// How input becomes events (FIELD = the control; key codes as events.h key::):
+//   Key on a list: an alerted code (property 32006) gives 15; else Up/Down 3/4,
+//     PgUp/PgDn 5/6, Home/End 7/8; else a key with a printable character (no Ctrl, no
+//     Alt) gives 15 with that character (KEYCHAR); other keys give nothing.
+//   Key on another control or the window: an alerted code gives 15; else nothing.
+//   Mouse on a list row: an alerted mouse code gives 15; else a left click (1) or double
+//     click (5) selects the row (row > 0) and gives 2. Properties 31776 (row), 31781 and
+//     31779 (column) are set first in every case.
+//   Wheel on a list: 3 per step up, 4 per step down. Thumb dragged: 31902 then 20.
+//   Column divider dragged: 32260 of the column and 31779, then 30.
+//   Divider double-clicked: 31779, then 30, then key code 5 (15 when 5 is alerted).
+//   Button pressed: 1 with ACCEPTED = the button. Entry accepted (Enter): 1.
+//   Tab chosen: 31887 of the sheet, then 2 for the sheet.
+//   Close box: 513 for the window. Size changed: 31311/31312, then 561 (only when the
+//   size differs from the runtime's). Focus moved by the person: 257 for the control.
+//   Window activated / deactivated: 518 / 517.
+#pragma once
+
+#include <string_view>
+
+#include "platform/core/field_types.h"
+#include "platform/ui/geometry.h"
+
+namespace qor::input {
+
+// A key with its runtime code (virtual-key code + 256 Shift + 512 Ctrl + 1024 Alt) and
+// its Windows-1252 character (0 when it has none), on `control` (0: the focused control).
+void Key(WindowId window, ControlId control, int keyCode, int keyChar = 0);
+// A mouse code (1 click, 5 double click, 130 right button released) on a list at
+// `row` (1-based; 0 below the last row) and `column` (1-based; 0 none).
+void ListMouse(WindowId window, ControlId list, int row, int column, int mouseCode);
+// The wheel turned by `steps` notches (positive: up).
+void Wheel(WindowId window, ControlId list, int steps);
+// The scroll thumb dragged to `position` (0..100).
+void ThumbDragged(WindowId window, ControlId list, int position);
+// A column's divider dragged to give the column `width` window units.
+void DividerDragged(WindowId window, ControlId list, int column, int width);
+// A column's right divider double-clicked.
+void DividerDoubleClicked(WindowId window, ControlId list, int column);
+// A button pressed (mouse, Space, Enter on the default button, access key).
+void ButtonPressed(WindowId window, ControlId button);
+// The person changed an entry's text (Windows-1252); sets its text, no event.
+void TextEdited(WindowId window, ControlId entry, std::string_view text);
+// An entry accepted with Enter: event 1 for it.
+void EntryAccepted(WindowId window, ControlId entry);
+// Tab `tab` (1-based) of `sheet` chosen.
+void TabChosen(WindowId window, ControlId sheet, int tab);
+// The window's close box (or its system menu's Close, Alt+F4).
+void CloseBox(WindowId window);
+// The person resized the window's client area to `width` x `height` window units.
+void Resized(WindowId window, int width, int height);
+// The person moved the window to (x, y) on the screen (no event).
+void Moved(WindowId window, int x, int y);
+// The focus moved to `control` by the person (Tab, a click).
+void FocusMoved(WindowId window, ControlId control);
+// The window became the active one (true) or stopped being it (false).
+void Activated(WindowId window, bool active);
+
+}  // namespace qor::input

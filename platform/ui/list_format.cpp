@@ -1,0 +1,146 @@
+#include "platform/ui/list_format.h"
+
+#include <cctype>
+#include <cstdio>
+
+namespace qor {
+
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsAlign(char c) { return c == 'L' || c == 'R' || c == 'C' || c == 'D'; }
+
+int ReadNumber(std::string_view s, std::size_t& i) {
+  int n = 0;
+  while (i < s.size() && IsDigit(s[i])) {
+    if (n < 100000) n = n * 10 + (s[i] - '0');
+    ++i;
+  }
+  return n;
+}
+
+// "(n)" at i: reads n and answers true; else leaves i.
+bool ReadParenNumber(std::string_view s, std::size_t& i, int& n) {
+  if (i >= s.size() || s[i] != '(') return false;
+  std::size_t j = i + 1;
+  bool negative = j < s.size() && s[j] == '-';
+  if (negative) ++j;
+  int value = ReadNumber(s, j);
+  if (j >= s.size() || s[j] != ')') return false;
+  n = negative ? -value : value;
+  i = j + 1;
+  return true;
+}
+
+// Skips "(...)" at i, when there is one with its closing bracket.
+void SkipParens(std::string_view s, std::size_t& i) {
+  if (i >= s.size() || s[i] != '(') return;
+  std::size_t close = s.find(')', i);
+  if (close != std::string_view::npos) i = close + 1;
+}
+
+// The civil date of a runtime day number (day 4 = 1801-01-01).
+void CivilFromDays(std::int64_t day, int& year, int& month, int& dayOfMonth) {
+  // Days since 1970-01-01 of 1801-01-01 is -61726 (H. Hinnant's civil algorithm below).
+  std::int64_t z = day - 4 - 61726 + 719468;
+  std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+  std::int64_t doe = z - era * 146097;
+  std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  std::int64_t y = yoe + era * 400;
+  std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  std::int64_t mp = (5 * doy + 2) / 153;
+  dayOfMonth = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+  month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+  year = static_cast<int>(y + (month <= 2 ? 1 : 0));
+}
+
+std::string FormatDate(std::string_view details, std::int64_t day) {
+  // `details` is what follows "@d": [0]digits[b]
+  bool leadingZero = !details.empty() && details[0] == '0';
+  std::size_t i = 0;
+  int style = ReadNumber(details, i);
+  bool blankWhenZero = details.find('b') != std::string_view::npos || details.find('B') != std::string_view::npos;
+  if (day == 0 && blankWhenZero) return {};
+  int y = 0, m = 0, d = 0;
+  CivilFromDays(day, y, m, d);
+  char out[40];
+  if (style == 1)
+    std::snprintf(out, sizeof out, leadingZero ? "%02d/%02d/%02d" : "%d/%02d/%02d", m, d, ((y % 100) + 100) % 100);
+  else
+    std::snprintf(out, sizeof out, leadingZero ? "%02d/%02d/%04d" : "%d/%02d/%04d", m, d, y);
+  return out;
+}
+
+}  // namespace
+
+std::vector<ListColumn> ParseListFormat(std::string_view s) {
+  std::vector<ListColumn> columns;
+  std::size_t i = 0;
+  while (i < s.size()) {
+    if (!IsDigit(s[i])) break;  // every column starts with its width
+    ListColumn col;
+    col.width = ReadNumber(s, i);
+    if (i < s.size() && IsAlign(s[i])) {
+      col.align = s[i++];
+      ReadParenNumber(s, i, col.indent);
+    }
+    col.headerAlign = col.align;
+    col.headerIndent = col.indent;
+    bool broken = false;
+    while (i < s.size() && !IsDigit(s[i])) {
+      char c = s[i];
+      if (c == '|') {
+        col.rightDivider = true;
+        ++i;
+      } else if (c == 'M') {
+        col.resizable = true;
+        ++i;
+      } else if (c == '~') {
+        std::size_t close = s.find('~', i + 1);
+        if (close == std::string_view::npos) { broken = true; break; }
+        col.header = std::string(s.substr(i + 1, close - i - 1));
+        i = close + 1;
+        if (i < s.size() && IsAlign(s[i])) {
+          col.headerAlign = s[i++];
+          int indent = 0;
+          col.headerIndent = ReadParenNumber(s, i, indent) ? indent : 0;
+        }
+      } else if (c == '@') {
+        std::size_t close = s.find('@', i + 1);
+        if (close == std::string_view::npos) { broken = true; break; }
+        col.picture = std::string(s.substr(i, close - i));
+        i = close + 1;
+      } else if (c == '#') {
+        std::size_t close = s.find('#', i + 1);
+        if (close == std::string_view::npos) { broken = true; break; }
+        i = close + 1;
+      } else {
+        ++i;  // a flag this runtime does not present, with its arguments
+        SkipParens(s, i);
+      }
+    }
+    columns.push_back(std::move(col));
+    if (broken) break;
+  }
+  return columns;
+}
+
+std::string FormatPicture(std::string_view picture, const FieldRef& value) {
+  if (value.empty()) return {};
+  if (picture.size() >= 2 && picture[0] == '@') {
+    char kind = static_cast<char>(std::tolower(static_cast<unsigned char>(picture[1])));
+    std::string_view details = picture.substr(2);
+    if (kind == 's') {
+      std::size_t i = 0;
+      int length = ReadNumber(details, i);
+      std::string text = value.text();
+      if (i > 0 && text.size() > static_cast<std::size_t>(length)) text.resize(static_cast<std::size_t>(length));
+      return text;
+    }
+    if (kind == 'd') return FormatDate(details, value.integer());
+    if (kind == 'n') return value.isNumeric() ? std::to_string(value.integer()) : value.text();
+  }
+  return value.text();
+}
+
+}  // namespace qor

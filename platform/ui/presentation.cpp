@@ -1,0 +1,183 @@
+#include "platform/ui/presentation.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "platform/ui/threads.h"
+#include "platform/ui/window_resource.h"
+
+namespace qor::ui {
+
+void CallBackend(const std::function<void(Backend&)>& call, bool wait) {
+  Backend& backend = CurrentBackend();
+  if (backend.needsGuiThread() && THREAD() != 1) {
+    if (wait) {
+      backend.invokeOnGuiThread([&backend, &call] { call(backend); }, true);
+    } else {
+      auto copy = call;
+      backend.invokeOnGuiThread([&backend, copy] { copy(backend); }, false);
+    }
+    return;
+  }
+  call(backend);
+}
+
+ControlView MakeControlView(const WindowState& window, const ControlState& c) {
+  ControlView v;
+  v.id = c.id;
+  v.type = c.type;
+  v.parent = c.parent;
+  v.rect = EffectiveRect(window, c);
+  v.text = c.text;
+  v.icon = c.icon;
+  v.toolTip = c.toolTip;
+  v.status = c.status;
+  v.font = ResolveFont(window, c);
+  v.hidden = c.hidden;
+  v.disabled = c.disabled;
+  v.isDefault = c.isDefault;
+  v.transparent = c.transparent;
+  v.vscroll = c.vscroll;
+  v.thumb = c.thumb;
+  v.selection = c.selection;
+  bool anyEditor = false;
+  for (const ColumnState& col : c.columns) {
+    ListColumn shown = col.format;
+    int slot = shown.align == 'R' ? 1 : shown.align == 'C' ? 2 : shown.align == 'D' ? 3 : 0;
+    int headerSlot = shown.headerAlign == 'R' ? 1 : shown.headerAlign == 'C' ? 2 : shown.headerAlign == 'D' ? 3 : 0;
+    shown.indent = col.dataIndents[slot];
+    shown.headerIndent = col.headerIndents[headerSlot];
+    v.columns.push_back(std::move(shown));
+    anyEditor = anyEditor || col.editor != 0;
+  }
+  if (anyEditor)
+    for (const ColumnState& col : c.columns) v.columnEditors.push_back(col.editor);
+  for (const auto& [slot, code] : c.alerts)
+    if (code != 0) v.alerts.push_back(code);
+  std::sort(v.alerts.begin(), v.alerts.end());
+  v.alerts.erase(std::unique(v.alerts.begin(), v.alerts.end()), v.alerts.end());
+  v.rowHeight = c.type == ctl::List ? (c.measured.rowHeight > 0 ? c.measured.rowHeight : 10) : 0;
+  return v;
+}
+
+WindowView MakeWindowView(const WindowState& w, bool withControls) {
+  WindowView v;
+  v.id = w.id;
+  v.thread = w.thread;
+  v.owner = w.owner;
+  v.label = w.label;
+  v.title = w.title;
+  v.font = w.font;
+  v.rect = w.rect;
+  v.resizable = w.resizable;
+  v.systemMenu = w.systemMenu;
+  v.maximized = w.maximized;
+  v.iconized = w.iconized;
+  v.minWidth = w.minWidth;
+  v.minHeight = w.minHeight;
+  v.maxWidth = w.maxWidth;
+  v.maxHeight = w.maxHeight;
+  v.focus = w.focus;
+  for (const auto& [slot, code] : w.alerts)
+    if (code != 0) v.alerts.push_back(code);
+  if (withControls)
+    for (const auto& [id, c] : w.controls) v.controls.push_back(MakeControlView(w, c));
+  return v;
+}
+
+ListRows MakeListRows(const WindowState&, const ControlState& c) {
+  ListRows rows;
+  rows.selection = c.selection;
+  if (!c.queue) return rows;
+  const RecordLayout& layout = c.queue->layout();
+  int count = c.queue->records();
+  rows.cells.reserve(static_cast<std::size_t>(count));
+  for (int n = 1; n <= count; ++n) {
+    const void* record = c.queue->row(n);
+    std::vector<std::string> cells;
+    cells.reserve(c.columns.size());
+    for (std::size_t i = 0; i < c.columns.size(); ++i) {
+      FieldRef field = record ? layout.ref(const_cast<void*>(record), static_cast<int>(i) + 1) : FieldRef();
+      cells.push_back(FormatPicture(c.columns[i].format.picture, field));
+    }
+    rows.cells.push_back(std::move(cells));
+  }
+  return rows;
+}
+
+void Flush() {
+  auto& s = State();
+  int thread = THREAD();
+  std::vector<WindowId> windows;
+  {
+    std::lock_guard lock(s.mutex);
+    if (ThreadState* t = FindThread(thread)) windows = t->windows;
+  }
+  for (WindowId id : windows) {
+    {
+      std::lock_guard lock(s.mutex);
+      WindowState* w = FindWindow(id);
+      if (!w || !w->shown) continue;
+      if (w->presented && !w->headerDirty && w->dirtyControls.empty() && w->destroyedControls.empty()) {
+        bool anyList = std::any_of(w->controls.begin(), w->controls.end(),
+                                   [](const auto& entry) { return entry.second.type == ctl::List; });
+        if (!anyList) continue;
+      }
+    }
+    EnsureMeasuredAll(id);
+    // Build the calls under the lock, make them after it.
+    std::vector<std::function<void(Backend&)>> calls;
+    {
+      std::lock_guard lock(s.mutex);
+      WindowState* w = FindWindow(id);
+      if (!w || !w->shown) continue;
+      if (!w->presented) {
+        WindowView view = MakeWindowView(*w, true);
+        calls.push_back([view](Backend& b) { b.showWindow(view); });
+        w->presented = true;
+        w->presentedRows.clear();
+      } else {
+        for (ControlId gone : w->destroyedControls)
+          calls.push_back([id, gone](Backend& b) { b.controlDestroyed(id, gone); });
+        if (w->headerDirty) {
+          WindowView view = MakeWindowView(*w, false);
+          calls.push_back([view](Backend& b) { b.windowChanged(view); });
+        }
+        for (ControlId changed : w->dirtyControls) {
+          if (const ControlState* c = FindControl(*w, changed)) {
+            ControlView view = MakeControlView(*w, *c);
+            calls.push_back([id, view](Backend& b) { b.controlChanged(id, view); });
+          }
+        }
+      }
+      w->destroyedControls.clear();
+      w->dirtyControls.clear();
+      w->headerDirty = false;
+      for (auto it = w->presentedRows.begin(); it != w->presentedRows.end();) {
+        const ControlState* c = FindControl(*w, it->first);
+        it = (c && c->type == ctl::List) ? std::next(it) : w->presentedRows.erase(it);
+      }
+      for (const auto& [cid, c] : w->controls) {
+        if (c.type != ctl::List) continue;
+        ListRows rows = MakeListRows(*w, c);
+        auto known = w->presentedRows.find(cid);
+        if (known != w->presentedRows.end() && known->second == rows) continue;
+        w->presentedRows[cid] = rows;
+        ControlId list = cid;
+        calls.push_back([id, list, rows = std::move(rows)](Backend& b) { b.listRowsChanged(id, list, rows); });
+      }
+    }
+    if (calls.empty()) continue;
+    CallBackend(
+        [calls = std::move(calls)](Backend& b) {
+          for (const auto& call : calls) call(b);
+        },
+        false);
+  }
+}
+
+void PresentClosed(WindowId window) {
+  CallBackend([window](Backend& b) { b.closeWindow(window); }, false);
+}
+
+}  // namespace qor::ui

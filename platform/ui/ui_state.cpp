@@ -1,0 +1,232 @@
+#include "platform/ui/ui_state.h"
+
+#include <algorithm>
+
+#include "platform/ui/presentation.h"
+#include "platform/ui/window_resource.h"
+
+namespace qor::ui {
+
+GlobalState& State() {
+  static GlobalState state;
+  return state;
+}
+
+namespace {
+thread_local std::shared_ptr<ThreadState> tCurrent;
+}
+
+std::shared_ptr<ThreadState> CurrentThreadShared() {
+  if (!tCurrent) {
+    auto& s = State();
+    std::lock_guard lock(s.mutex);
+    auto thread = std::make_shared<ThreadState>();
+    thread->number = s.nextThread++;
+    s.threads[thread->number] = thread;
+    tCurrent = thread;
+  }
+  return tCurrent;
+}
+
+ThreadState& CurrentThread() { return *CurrentThreadShared(); }
+
+// Used by START2: the new thread adopts the state made for it.
+void AdoptThread(std::shared_ptr<ThreadState> thread) { tCurrent = std::move(thread); }
+void ForgetThread() { tCurrent.reset(); }
+
+ThreadState* FindThread(int number) {
+  auto& s = State();
+  auto it = s.threads.find(number);
+  return it == s.threads.end() ? nullptr : it->second.get();
+}
+
+WindowState* FindWindow(WindowId id) {
+  auto& s = State();
+  auto it = s.windows.find(id);
+  return it == s.windows.end() ? nullptr : it->second.get();
+}
+
+WindowState* ResolveTarget(int target) {
+  if (target == 0) {
+    if (!tCurrent) return nullptr;
+    return FindWindow(tCurrent->target);
+  }
+  if (target < 0) return nullptr;
+  return FindWindow(target);
+}
+
+ControlState* FindControl(WindowState& window, ControlId control) {
+  auto it = window.controls.find(control);
+  return it == window.controls.end() ? nullptr : &it->second;
+}
+
+void Enqueue(WindowState& window, QueuedItem item) {
+  ThreadState* thread = FindThread(window.thread);
+  if (!thread) return;
+  item.window = window.id;
+  thread->queue.push_back(std::move(item));
+  ++thread->wakeSerial;
+  thread->cv.notify_all();
+}
+
+void Wake(int thread) { CurrentBackend().wake(thread); }
+
+FontSpec ResolveWindowFont(FontSpec font) {
+  if (font.typeface.empty()) font.typeface = "Arial";
+  if (font.size <= 0) font.size = 8;
+  if (font.style <= 0) font.style = 400;
+  return font;
+}
+
+FontSpec ResolveFont(const WindowState& window, const ControlState& control) {
+  FontSpec font = control.font;
+  if (font.typeface.empty()) font.typeface = window.font.typeface;
+  if (font.size <= 0) font.size = window.font.size;
+  if (font.style <= 0) font.style = window.font.style;
+  if (font.color == -1) font.color = window.font.color;
+  return font;
+}
+
+namespace {
+bool NeedsText(const ControlState& c) { return c.autoWidth || c.autoHeight; }
+
+Rect DefaultSize(const ControlState& c) {
+  const Measured& m = c.measured;
+  switch (c.type) {
+    case ctl::Text: return {0, 0, m.textWidth, m.lineHeight};
+    case ctl::Button: return {0, 0, (c.text.empty() && !c.icon.empty()) ? 16 : m.textWidth + 12, m.lineHeight + 6};
+    case ctl::Entry: return {0, 0, m.textWidth + 8, m.lineHeight + 4};
+    default: return {0, 0, 0, 0};
+  }
+}
+}  // namespace
+
+Rect EffectiveRect(const WindowState& window, const ControlState& control) {
+  const ControlState* geometry = &control;
+  if (control.type == ctl::Tab) {  // a tab covers its sheet
+    auto it = window.controls.find(control.parent);
+    if (it != window.controls.end()) geometry = &it->second;
+  }
+  Rect r = geometry->rect;
+  if (geometry->autoWidth || geometry->autoHeight) {
+    Rect d = DefaultSize(*geometry);
+    if (geometry->autoWidth) r.width = d.width;
+    if (geometry->autoHeight) r.height = d.height;
+  }
+  return r;
+}
+
+int VisibleRows(const WindowState& window, const ControlState& control) {
+  if (control.type != ctl::List) return 0;
+  int row = control.measured.rowHeight > 0 ? control.measured.rowHeight : 10;
+  bool header = std::any_of(control.columns.begin(), control.columns.end(),
+                            [](const ColumnState& c) { return !c.format.header.empty(); });
+  int height = EffectiveRect(window, control).height - (header ? row : 0);
+  return height > 0 ? height / row : 0;
+}
+
+bool IsVisible(const WindowState& window, const ControlState& control) {
+  if (!window.shown || window.closed) return false;
+  const ControlState* c = &control;
+  for (int depth = 0; c && depth < 64; ++depth) {
+    if (c->hidden) return false;
+    if (c->parent == 0) return true;
+    auto it = window.controls.find(c->parent);
+    if (it == window.controls.end()) return true;
+    const ControlState& parent = it->second;
+    if (parent.type == ctl::Tab) {
+      // only the selected tab of a sheet shows what is on it
+      auto sheet = window.controls.find(parent.parent);
+      if (sheet != window.controls.end() && sheet->second.type == ctl::Sheet) {
+        int ordinal = 0, mine = 0;
+        for (const auto& [id, other] : window.controls) {
+          if (other.type == ctl::Tab && other.parent == sheet->first) {
+            ++ordinal;
+            if (id == parent.id) mine = ordinal;
+          }
+        }
+        int selected = sheet->second.selection > 0 ? sheet->second.selection : 1;
+        if (mine != selected) return false;
+      }
+    }
+    c = &parent;
+  }
+  return true;
+}
+
+void EnsureMeasured(WindowId windowId, ControlId controlId) {
+  auto& s = State();
+  FontSpec windowFont, font;
+  std::string text;
+  bool list = false, needText = false;
+  {
+    std::lock_guard lock(s.mutex);
+    WindowState* w = FindWindow(windowId);
+    if (!w) return;
+    ControlState* c = FindControl(*w, controlId);
+    if (!c) return;
+    ControlState* geometry = c;
+    if (c->type == ctl::Tab) {
+      geometry = FindControl(*w, c->parent);
+      if (!geometry) return;
+    }
+    windowFont = w->font;
+    font = ResolveFont(*w, *geometry);
+    text = geometry->text;
+    list = geometry->type == ctl::List;
+    needText = NeedsText(*geometry) || geometry->type == ctl::Text;
+    const Measured& m = geometry->measured;
+    if (m.valid && m.windowFont == windowFont && m.font == font && (!needText || m.text == text)) return;
+    if (!needText && !list) return;
+    controlId = geometry->id;
+  }
+  Measured m;
+  m.valid = true;
+  m.windowFont = windowFont;
+  m.font = font;
+  m.text = text;
+  CallBackend(
+      [&](Backend& b) {
+        m.lineHeight = b.lineHeight(windowFont, font);
+        if (needText) m.textWidth = b.textWidth(windowFont, font, text);
+        if (list) m.rowHeight = b.rowHeight(windowFont, font);
+      },
+      true);
+  std::lock_guard lock(s.mutex);
+  WindowState* w = FindWindow(windowId);
+  if (!w) return;
+  ControlState* c = FindControl(*w, controlId);
+  if (!c) return;
+  if (ResolveFont(*w, *c) == font && c->text == text && w->font == windowFont) {
+    bool sizeChanges = NeedsText(*c) && (c->measured.textWidth != m.textWidth || c->measured.lineHeight != m.lineHeight);
+    c->measured = std::move(m);
+    if (sizeChanges) MarkControl(*w, c->id);
+  }
+}
+
+void EnsureMeasuredAll(WindowId windowId) {
+  std::vector<ControlId> ids;
+  {
+    std::lock_guard lock(State().mutex);
+    WindowState* w = FindWindow(windowId);
+    if (!w) return;
+    for (const auto& [id, c] : w->controls) ids.push_back(id);
+  }
+  for (ControlId id : ids) EnsureMeasured(windowId, id);
+}
+
+void MarkControl(WindowState& window, ControlId control) { window.dirtyControls.insert(control); }
+void MarkHeader(WindowState& window) { window.headerDirty = true; }
+
+void MarkClosed(WindowState& window) {
+  window.closed = true;
+  window.shown = false;
+  if (ThreadState* thread = FindThread(window.thread)) {
+    for (Loop& loop : thread->loops)
+      if (loop.window == window.id) loop.over = true;
+    ++thread->wakeSerial;
+    thread->cv.notify_all();
+  }
+}
+
+}  // namespace qor::ui

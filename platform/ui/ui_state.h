@@ -1,0 +1,196 @@
+// The runtime's own state of windows, controls and threads, shared by the files of the
+// window services (not part of their public interface).
+//
+// One mutex (State().mutex) guards everything here. Backends are never called while it
+// is held: code copies what it needs, unlocks, then calls the backend (presentation.h).
+#pragma once
+
+#include <array>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/core/field_ref.h"
+#include "platform/core/queue.h"
+#include "platform/ui/backend.h"
+#include "platform/ui/events.h"
+#include "platform/ui/geometry.h"
+#include "platform/ui/list_format.h"
+
+namespace qor::ui {
+
+inline constexpr int kAlertSlots = 255;
+
+struct ColumnState {
+  ListColumn format;
+  std::array<int, 4> dataIndents{};    // left, right, centre, decimal
+  std::array<int, 4> headerIndents{};
+  int editor = 0;
+  int textColor = -1;
+};
+
+// Text metrics cached per control: valid while the inputs they were measured for stay.
+struct Measured {
+  bool valid = false;
+  FontSpec windowFont, font;
+  std::string text;
+  int textWidth = 0, lineHeight = 0, rowHeight = 0;
+};
+
+struct ControlState {
+  ControlId id = 0;
+  int type = 0;
+  ControlId parent = 0;
+  Rect rect;
+  bool autoWidth = false, autoHeight = false;  // kDefaultSize: follows its text
+  std::string text, icon, toolTip, status;
+  FontSpec font;  // own parts; empty parts come from the window
+  bool hidden = false, disabled = false, isDefault = false, transparent = false;
+  bool vscroll = false, drop = false, skip = false, fixedWidth = false;
+  int thumb = 0, selection = 0, mouseRow = 0, clickedColumn = 0, mouseColumn = 0;
+  std::vector<ColumnState> columns;
+  std::map<int, int> alerts;  // slot -> key code
+  FieldRef use;
+  Queue* queue = nullptr;
+  Measured measured;
+};
+
+struct HandlerEntry {
+  int event = 0;
+  EventOperation operation = nullptr;
+  void* object = nullptr;
+  ControlId control = 0;
+};
+
+struct WindowState {
+  WindowId id = 0;
+  int thread = 0;
+  std::string label, title;
+  FontSpec font;  // resolved
+  Rect rect;
+  bool resizable = false, systemMenu = true, maximized = false, iconized = false;
+  int noRefresh = 0;
+  int minWidth = 0, minHeight = 0, maxWidth = 0, maxHeight = 0;
+  WindowId owner = 0;
+  ControlId focus = 0;
+  bool shown = false, closed = false;
+  std::map<ControlId, ControlState> controls;
+  std::map<int, int> alerts;
+  std::vector<HandlerEntry> handlers;
+  // presentation
+  bool presented = false;   // showWindow has been sent
+  bool headerDirty = false;
+  std::set<ControlId> dirtyControls;
+  std::set<ControlId> destroyedControls;
+  std::map<ControlId, ListRows> presentedRows;
+};
+
+// One item of a thread's queue: a runtime event, or input still to be turned into events.
+struct InputItem {
+  enum class Kind { Key, ListMouse, Wheel, Thumb, DividerDrag, DividerDouble, Button, Text, EntryAccept,
+                    Tab, Close, Resize, Move, Focus, Activate };
+  Kind kind = Kind::Key;
+  ControlId control = 0;
+  int a = 0, b = 0, c = 0, d = 0;  // per kind: row/column/code, key/char, width/height ...
+  std::string text;
+};
+
+struct QueuedItem {
+  WindowId window = 0;
+  int event = 0;           // 0: an input item
+  ControlId control = 0;
+  int keyCode = -1;        // >= 0: the thread's key code becomes this when the event is taken
+  int keyChar = 0;
+  std::optional<InputItem> input;
+};
+
+struct CurrentEvent {
+  int event = 0;
+  ControlId field = 0;
+};
+
+struct Loop {
+  WindowId window = 0;
+  CurrentEvent current;
+  bool over = false;
+};
+
+struct ThreadState {
+  int number = 0;
+  std::deque<QueuedItem> queue;
+  WindowId target = 0;
+  std::vector<WindowId> windows;  // in the order built
+  std::vector<Loop> loops;
+  int keyCode = 0, keyChar = 0;
+  std::condition_variable cv;
+  std::uint64_t wakeSerial = 0;
+  bool stopping = false;
+};
+
+struct GlobalState {
+  std::mutex mutex;
+  std::map<WindowId, std::unique_ptr<WindowState>> windows;
+  std::map<int, std::shared_ptr<ThreadState>> threads;
+  WindowId nextWindow = 1;
+  int nextThread = 1;
+  std::string cursor;
+  int deferMoves = 0;
+};
+
+GlobalState& State();
+
+// The calling thread's state (made on first use; the first thread is thread 1).
+ThreadState& CurrentThread();
+std::shared_ptr<ThreadState> CurrentThreadShared();
+// Under the mutex: the thread with that number, nullptr when none.
+ThreadState* FindThread(int number);
+// Under the mutex: the window, nullptr when it does not exist.
+WindowState* FindWindow(WindowId id);
+// Under the mutex: the calling thread's target window (or the one named by `target`,
+// 0 for the target, a window number otherwise), nullptr when none.
+WindowState* ResolveTarget(int target = 0);
+// Under the mutex: the control, nullptr when missing (control 0 is not a control).
+ControlState* FindControl(WindowState& window, ControlId control);
+
+// Under the mutex: queues an item on the window's thread and wakes it (the backend is
+// woken after the mutex is released by the caller through WakeAfterUnlock).
+void Enqueue(WindowState& window, QueuedItem item);
+// Wakes runtime thread `thread`: its condition variable now, the backend's wake too.
+// Must be called without the mutex.
+void Wake(int thread);
+
+// The font of a control, its empty parts taken from the window's.
+FontSpec ResolveFont(const WindowState& window, const ControlState& control);
+// Defaults of an unnamed window font: Arial 8, weight 400.
+FontSpec ResolveWindowFont(FontSpec font);
+
+// Under the mutex: the control's rectangle with its default size filled in from its
+// measured text (EnsureMeasured must have run).
+Rect EffectiveRect(const WindowState& window, const ControlState& control);
+// Rows that fit in a list.
+int VisibleRows(const WindowState& window, const ControlState& control);
+// Whether the control is shown: not hidden itself, nor any ancestor, on the selected
+// tab of its sheet, in a shown and open window.
+bool IsVisible(const WindowState& window, const ControlState& control);
+
+// Measures what the control's size and list metrics need, through the backend, outside
+// the mutex. Call without the mutex.
+void EnsureMeasured(WindowId window, ControlId control);
+void EnsureMeasuredAll(WindowId window);
+
+// Marks parts of a window for the next presentation. Under the mutex.
+void MarkControl(WindowState& window, ControlId control);
+void MarkHeader(WindowState& window);
+
+// Closes a window under the mutex: not shown, no more events; the caller presents the
+// closing (ClosePresentation) after unlocking.
+void MarkClosed(WindowState& window);
+
+}  // namespace qor::ui

@@ -1,0 +1,46 @@
+// The program's window resources, declared in code.
+//
+// RegisterWindowResources() registers all of them by name, so that qor::pwopen finds
+// them; the program calls it once at start (tests call it too). Registering twice is
+// harmless.
+#pragma once
+
+#include <string_view>
+
+#include "platform/ui/window_resource.h"
+
+namespace quillet {
+
+// "Browse the Data File": the list, "Autofit all", the sheet with its tab "By Name",
+// "Close".
+inline constexpr std::string_view kBrowseWindow = "Quillet$QUILL001";
+// The cell editors' chooser window "Choose items and order" (loaded, never shown).
+inline constexpr std::string_view kChooserWindow = "QZEIP";
+// The popup menu's toolbox: no controls of its own; its buttons are made at run time.
+inline constexpr std::string_view kToolboxWindow = "QZPOPUP";
+// "Example values", the query window with "&OK" and "Cancel" (nothing opens it).
+inline constexpr std::string_view kQueryWindow = "QZQUERY";
+
+// Control numbers of the browse window.
+namespace browse_window {
+inline constexpr int List = 1;
+inline constexpr int AutofitAll = 2;
+inline constexpr int Sheet = 3;
+inline constexpr int ByNameTab = 4;
+inline constexpr int Close = 5;
+}  // namespace browse_window
+
+// Control numbers of the query window.
+namespace query_window {
+inline constexpr int Ok = 1;
+inline constexpr int Cancel = 2;
+}  // namespace query_window
+
+const qor::WindowResource& BrowseWindowResource();
+const qor::WindowResource& ChooserWindowResource();
+const qor::WindowResource& ToolboxWindowResource();
+const qor::WindowResource& QueryWindowResource();
+
+void RegisterWindowResources();
+
+}  // namespace quillet

@@ -1,0 +1,74 @@
+// The fixture of the window-service tests: a fresh headless backend and the program's
+// resources for every case, and a loop runner that records what each event looked like.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <vector>
+
+#include "platform/ui/backend.h"
+#include "platform/ui/events.h"
+#include "platform/ui/headless_backend.h"
+#include "platform/ui/windows.h"
+#include "resources/window_resources.h"
+
+namespace qor::testing {
+
+struct SeenEvent {
+  int event = 0;
+  ControlId field = 0;
+  ControlId accepted = 0;
+  int keyCode = 0;
+  int keyChar = 0;
+  friend bool operator==(const SeenEvent&, const SeenEvent&) = default;
+};
+
+inline void PrintTo(const SeenEvent& e, std::ostream* os) {
+  *os << "{event " << e.event << ", field " << e.field << ", accepted " << e.accepted << ", key " << e.keyCode
+      << ", char " << e.keyChar << "}";
+}
+
+inline SeenEvent Current() { return {EVENT(), FIELD(), ACCEPTED(), KEYCODE(), KEYCHAR()}; }
+
+class UiTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    headless = &UseHeadlessBackend();
+    headless->setStallTimeout(std::chrono::milliseconds(2000));
+    quillet::RegisterWindowResources();
+  }
+  void TearDown() override { ResetWindowServices(); }
+
+  // Builds and shows the browse window over `queue` (none: an empty list).
+  Window OpenBrowseWindow(Queue* queue = nullptr) {
+    Window w;
+    EXPECT_TRUE(pwopen(w, quillet::kBrowseWindow, "QUICKWINDOW", {queue}));
+    OPENwindow(w);
+    return w;
+  }
+
+  // Runs one event loop on the target window. `decide` sees each event and answers the
+  // EndEventLoop mode (default 0). Returns every event seen, in order.
+  std::vector<SeenEvent> RunLoop(const std::function<int(const SeenEvent&)>& decide = {}) {
+    std::vector<SeenEvent> seen;
+    if (!StartEventLoop()) return seen;
+    do {
+      seen.push_back(Current());
+    } while (!EndEventLoop(decide ? decide(seen.back()) : 0));
+    return seen;
+  }
+
+  // The events seen, without the 515 and 561 that opening a window queues.
+  static std::vector<SeenEvent> AfterOpening(std::vector<SeenEvent> seen) {
+    std::erase_if(seen, [](const SeenEvent& e) {
+      return e.field == 0 && (e.event == event::OpenWindow || e.event == event::Sized);
+    });
+    return seen;
+  }
+
+  HeadlessBackend* headless = nullptr;
+};
+
+}  // namespace qor::testing

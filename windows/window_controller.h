@@ -1,0 +1,222 @@
+// WindowController: runs one window procedure's window.
+//
+// Every window procedure owns one controller. It runs the window's event loop, hands each
+// event to a fixed series of overridable operations (Dispatch), and keeps the registries
+// through which the window's parts take part: its browse lists, buttons that close the
+// window with a response, file-drop handlers, and optionally a toolbar router, a window
+// resizer, fields with recall copies ("history") and further files whose record buffers
+// a form saves. It carries the request/response protocol between window procedures: the
+// caller stores a RequestCode in REQUEST, Execute answers the ResponseCode.
+//
+// Results of the event operations are Outcome codes with a meaning of their own here:
+// Proceed (0) lets the runtime finish the event normally, Notified (5) marks it as dealt
+// with (the runtime skips its own handling of it), Halt (3) leaves the event loop.
+//
+// Lifecycle: constructed with every field zero → Setup → the owner opens the window and
+// sets OPENED → event 515 → FinishOpening → events → close → Teardown (DEAD). The
+// controller owns its registries, not the objects registered in them. It belongs to the
+// thread that runs its window procedure; nothing is locked.
+#pragma once
+
+#include <cstdint>
+
+#include "errors/error_manager.h"
+#include "errors/outcome.h"
+#include "platform/core/field_ref.h"
+#include "platform/core/field_types.h"
+#include "platform/core/queue.h"
+#include "windows/form_files.h"
+#include "windows/registered_browse.h"
+#include "windows/request_codes.h"
+#include "windows/window_extensions.h"
+
+namespace quillet {
+
+class Toolbar;
+
+// Registry records.
+struct BrowseRegistration {
+  RegisteredBrowse* BROWSE = nullptr;
+};
+struct ButtonRegistration {
+  qor::ControlId CONTROL = 0;
+  std::uint8_t ACTION = 0;  // the ResponseCode the button closes the window with
+};
+struct FileDropRegistration {
+  FileDropHandler* FILEDROP = nullptr;
+};
+// A field with a recall copy: FIELD is the window's field, RECALL a buffer of the same
+// type and size, CONTROL the control that shows the field (the lookup key).
+struct HistoryEntry {
+  qor::FieldRef FIELD;
+  qor::FieldRef RECALL;
+  qor::ControlId CONTROL = 0;
+};
+// A further file whose record buffer a form saves: its file manager and the id of the
+// saved copy (0: none).
+struct FormFileEntry {
+  FormBufferFile* FILE = nullptr;
+  std::uint16_t SAVED = 0;
+};
+
+class WindowController {
+ public:
+  WindowController() = default;
+  WindowController(const WindowController&) = delete;
+  WindowController& operator=(const WindowController&) = delete;
+  // Frees registries that Teardown did not dispose of (a controller never torn down,
+  // or set up again after it); calls none of the registered parts.
+  virtual ~WindowController();
+
+  // --- Virtual operations, in slot order ---------------------------------------------
+
+  // Runs the window's event loop until it ends (the window closed, or an event answered
+  // Halt). Returns at once on a dead controller.
+  virtual void EventLoop();
+  // Remembers the request, creates the registries, opens a scope of bound names, clears
+  // a pending key code 2 or 130 and sets the defaults. Returns Proceed. A derived Setup
+  // runs this first and stops when it answers anything else.
+  virtual Outcome Setup();
+  // Tears down the registered browse lists, file-drop handlers, toolbar and resizer,
+  // drops the form's saved buffer copies, disposes of the registries and closes the scope
+  // of bound names. Proceed when done; Notified (and nothing changes) when the controller
+  // is already dead or was never set up.
+  virtual Outcome Teardown();
+  // Translates the window when a translator is attached, refreshes it and marks the
+  // opening finished (INITED value 1).
+  virtual void FinishOpening();
+  // Fills the fields of a record being primed for an insert. Empty here.
+  virtual void PrimeFormFields();
+  // Prepares the record buffers for the requested form operation. The form part of the
+  // controller needs the file managers; here it answers Proceed and does nothing.
+  virtual Outcome PrepareRequest();
+  // Resets every browse list (force + FORCEDRESET, then FORCEDRESET is cleared), brings
+  // their controls up to date, resets the file-drop handlers and redisplays the window.
+  // Does nothing while the window's property 31898 (NoRefresh) is non-zero.
+  virtual void Refresh(std::uint8_t force);
+  // Copies the recall copy of the history entry for `control` into its field and
+  // redisplays the control; nothing without such an entry.
+  virtual void RecallField(qor::ControlId control);
+  // Setup, the event loop when Setup answered Proceed, and always Teardown. Answers
+  // RESPONSE, or Cancelled when it was never set.
+  virtual ResponseCode Execute();
+  // Runs the window procedure numbered `procedure` with `request` and answers its
+  // response. A window that can start other procedures overrides it; this one runs
+  // nothing and answers Cancelled.
+  virtual ResponseCode ExecuteOther(std::int32_t procedure, RequestCode request);
+  // Arms the alert keys: every browse list's, then HISTORYKEY on every history control.
+  virtual void ArmKeys();
+  // Sets RESPONSE and posts event 513 (close) to the window. A cancel with a toolbar
+  // attached also clears the navigation request.
+  virtual void CloseWith(ResponseCode response);
+  // Event 1. Routes the control through the toolbar, recalls history for the toolbar's
+  // recall button, closes the window for a registered button (Notified), starts the
+  // completion for the OK control.
+  virtual Outcome OnAccepted();
+  // Event 549, the completion pass finished: takes the history snapshot
+  // (SnapshotHistory) and answers Proceed. Writing an update form's record (insert,
+  // change, delete completion) needs the form's file managers and is not done here.
+  virtual Outcome OnCompleted();
+  // Events 513 and 514. The form part (the save question for a changed form) needs the
+  // file managers; here the window may close: Proceed.
+  virtual Outcome OnCloseRequest();
+  // Handles the current event, in this order:
+  //   1. an event of the window itself (FIELD() 0): OnWindowEvent; a non-Proceed
+  //      answer is the result;
+  //   2. by event: 1 OnAccepted, 26 OnRejected, 257 OnSelected, 2 OnNewSelection,
+  //      15 with KEYCODE() == HISTORYKEY (not 0) RecallField(FOCUS()); a non-Proceed
+  //      answer is the result;
+  //   3. an event of a control: OnControlEvent, whose answer is the result;
+  //   4. every browse list's ProcessEvent, then every file-drop handler's HandleEvent,
+  //      in registration order;
+  //   5. with AUTOREFRESH, every browse list's RefreshRange; each true answer causes a
+  //      Refresh(0) at once.
+  virtual Outcome Dispatch();
+  // Any event of a control, after the event-specific handlers. Proceed here.
+  virtual Outcome OnControlEvent();
+  // Event 2. A tab sheet's new selection refreshes the window and lets the toolbar pick
+  // its target. Always Proceed.
+  virtual Outcome OnNewSelection();
+  // Event 26. Beeps, redisplays the control and selects it again. Proceed.
+  virtual Outcome OnRejected();
+  // Event 257. Proceed here.
+  virtual Outcome OnSelected();
+  // Events of the window itself (no control): 515, 517, 518, 561, 549, 513, 514.
+  virtual Outcome OnWindowEvent();
+  // Asks every browse list to re-read its selected record.
+  virtual void RedrawBrowses();
+
+  // --- Registration (non-virtual) ----------------------------------------------------
+
+  // Appends a browse list (null is ignored). With REQUEST Select it is first marked as
+  // selecting. Before Setup nothing is registered.
+  void AddBrowse(RegisteredBrowse* browse);
+  // Appends {control, action}: accepting `control` closes the window with `action`. The
+  // first entry for a control wins.
+  void AddButton(qor::ControlId control, ResponseCode action);
+  // Stores the toolbar and sets it up.
+  void AttachToolbar(Toolbar* toolbar);
+  // Stores the resizer (its owner sets it up; the controller tears it down).
+  void AttachResizer(AttachedResizer* resizer);
+  // Appends a file-drop handler (null is ignored); created registries only.
+  void AddFileDrop(FileDropHandler* handler);
+  // Appends a history entry; creates HISTORY on first use. `recall` must have the type
+  // and size of `field`; both must outlive the controller's Teardown.
+  void AddHistory(qor::FieldRef field, qor::FieldRef recall, qor::ControlId control);
+  // Appends a further form file with its saved copy id; creates FILES on first use.
+  void AddFormFile(FormBufferFile* file, std::uint16_t savedCopy);
+  // Starts the form's completion: for an insert or change form the runtime's completion
+  // pass (SELECT(0)), which ends with event 549; for any other request event 549 at once.
+  void BeginCompletion();
+  // Copies each history field's current value into its recall buffer (bytes cut or
+  // blank-padded to the buffer's size). An entry whose field is the field copied just
+  // before is skipped. Nothing without HISTORY.
+  void SnapshotHistory();
+
+  // --- Fields, in declared order -----------------------------------------------------
+
+  std::uint8_t AUTOREFRESH = 0;    // after each event, reload browse lists whose range changed
+  std::uint8_t AUTOTOOLBAR = 0;    // a tab sheet's new selection lets the toolbar pick again
+  qor::Queue* BROWSES = nullptr;   // BrowseRegistration, in registration order; owned
+  qor::Queue* BUTTONS = nullptr;   // ButtonRegistration; owned
+  qor::Queue* FILEDROPS = nullptr; // FileDropRegistration; owned
+  std::uint8_t CANCELACTION = 0;   // close behaviour of update forms (bit set)
+  std::uint8_t CHANGEACTION = 0;
+  std::uint8_t DEAD = 0;           // set by Teardown
+  std::uint8_t DELETEACTION = 0;
+  ErrorManager* ERRORS = nullptr;  // set by the owner
+  qor::Queue* FILES = nullptr;     // FormFileEntry; disposed by Teardown
+  qor::ControlId FIRSTFIELD = 0;   // selected when the window opens; 0 none
+  std::uint8_t FORCEDRESET = 0;    // extra force of the next Refresh, then cleared
+  std::uint8_t RESETONGAINFOCUS = 0;  // losing the focus makes the next refresh forced
+  qor::Queue* HISTORY = nullptr;   // HistoryEntry; disposed by Teardown
+  std::int32_t HISTORYKEY = 0;     // key code that recalls the focused field; 0 none
+  std::uint8_t INITED = 0;         // bit set: kOpeningFinished, kFirstSizeSeen
+  std::uint8_t INSERTACTION = 0;
+  char LASTINSERTEDPOSITION[512] = {};  // file position of the last insert; blank: none
+  qor::ControlId OKCONTROL = 0;    // the form's OK button; 0 none
+  std::uint8_t OPENED = 0;         // set by the owner once the window is open
+  RequestCode ORIGINALREQUEST = RequestCode::None;
+  FormPrimaryFile* PRIMARY = nullptr;  // the form's primary file; none without a form
+  RequestCode REQUEST = RequestCode::None;  // set by the caller before Setup
+  AttachedResizer* RESIZE = nullptr;
+  ResponseCode RESPONSE = ResponseCode::NotSet;
+  std::uint16_t SAVED = 0;         // saved copy of the primary record buffer
+  Toolbar* TOOLBAR = nullptr;
+  WindowTranslator* TRANSLATOR = nullptr;
+  std::int32_t* VCRREQUEST = nullptr;  // the navigation request variable
+
+  // INITED values.
+  static constexpr std::uint8_t kOpeningFinished = 1;
+  static constexpr std::uint8_t kFirstSizeSeen = 2;
+
+ private:
+  // Record buffers of the registries.
+  BrowseRegistration browseEntry_;
+  ButtonRegistration buttonEntry_;
+  FileDropRegistration fileDropEntry_;
+  HistoryEntry historyEntry_;
+  FormFileEntry formFileEntry_;
+};
+
+}  // namespace quillet
