@@ -17,7 +17,7 @@ namespace qor {
 using ControlId = std::int32_t;
 
 // A date: a signed day number, 0 for "no date". Day 4 is 1801-01-01 (the runtime's
-// epoch: day 1 is 1800-12-28), so that the day numbers of files made elsewhere keep
+// epoch: day 0 would be 1800-12-28), so that the day numbers of files made elsewhere keep
 // their meaning.
 struct Date {
   std::int32_t days = 0;

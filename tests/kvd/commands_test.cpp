@@ -1,0 +1,311 @@
+// The subcommands on real data files in temporary folders, called in-process.
+#include "tools/kvd/commands.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include "kvd_test_support.h"
+
+namespace kvd {
+namespace {
+
+using testing::CapturedConsole;
+using testing::ReadFile;
+using testing::RecordsOf;
+using testing::TempFolder;
+using testing::WriteFile;
+
+// Tricky values: quotes, commas, line breaks, accented letters, names of exactly 20
+// characters, empty fields, zero dates, both date forms, columns in another order and
+// some left out, a byte-order mark.
+const char* const kTrickyCsv =
+    "\xEF\xBB\xBF"
+    "fname,DAT:LNAME,ADD1,CITYFROM,ZIPFROM,COUNTRYFROM,SEX,LA_DATE,entered_date\r\n"
+    "Zoë,O'Brien,\"9 \"\"Quoted\"\" St, Apt 4\",Coeur d'Alene,83814,United States,F,2021-03-04,\r\n"
+    "\"Jean-Luc\",\"Müller-Lüdenscheidt\",\"Line one\nline two\",Köln,50667,Germany,M,,\r\n"
+    "Abcdefghijklmnopqrst,Wolfeschlegelstein-h,\"\",\"\",\"\",\"\",,02/29/2000,1801-01-01\r\n"
+    ",,,,,,,,\r\n"
+    "José Luis,de la Cruz,\"Calle 5 de Mayo 12\",\"Ciudad de México\",06000,Mexico,M,12/31/9999,2000-01-01\r\n";
+
+class CommandsTest : public ::testing::Test {
+ protected:
+  TempFolder folder;
+  CapturedConsole io;
+  std::string data = folder.file("Data.kvd");
+
+  int Import(const std::string& file, const std::string& csvText, bool skipBad = false) {
+    const std::string csv = folder.file("in.csv");
+    WriteFile(csv, csvText);
+    return RunImport({file, csv, skipBad, 0}, io.console);
+  }
+  std::string Export(const std::string& file) {
+    const std::string csv = folder.file("out.csv");
+    EXPECT_EQ(RunExport({file, csv}, io.console), kSuccess) << io.err.str();
+    return ReadFile(csv);
+  }
+  // Runs SQL on a data file behind the driver's back, to damage it the way other tools could.
+  void Tamper(const std::string& file, const std::string& sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    char* message = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message), SQLITE_OK) << (message ? message : "");
+    sqlite3_free(message);
+    sqlite3_close(db);
+  }
+};
+
+TEST_F(CommandsTest, CreateMakesAnEmptyFileAndReplacesOneOnlyWhenForced) {
+  ASSERT_EQ(RunCreate({data, false}, io.console), kSuccess) << io.err.str();
+  EXPECT_TRUE(RecordsOf(data).empty());
+  ASSERT_EQ(RunGenerate({data, 5, 1}, io.console), kSuccess);
+
+  EXPECT_EQ(RunCreate({data, false}, io.console), kFailure);
+  EXPECT_EQ(io.err.str(), "kvd: " + data + ": already exists (--force replaces it)\n");
+  EXPECT_EQ(RecordsOf(data).size(), 5u);
+
+  ASSERT_EQ(RunCreate({data, true}, io.console), kSuccess) << io.err.str();
+  EXPECT_TRUE(RecordsOf(data).empty());
+}
+
+TEST_F(CommandsTest, ImportThenExportGivesBackTheSameRecordsByteForByte) {
+  ASSERT_EQ(Import(data, kTrickyCsv), kSuccess) << io.err.str();
+  EXPECT_NE(io.out.str().find("5 rows added"), std::string::npos) << io.out.str();
+  const std::vector<std::string> first = RecordsOf(data);
+  ASSERT_EQ(first.size(), 5u);
+
+  const std::string exported = Export(data);
+  const std::string copy = folder.file("Copy.kvd");
+  ASSERT_EQ(Import(copy, exported), kSuccess) << io.err.str();
+  EXPECT_EQ(RecordsOf(copy), first);
+  EXPECT_EQ(Export(copy), exported);
+}
+
+TEST_F(CommandsTest, ExportWritesEveryRecordInLastNameOrderWithAHeader) {
+  ASSERT_EQ(Import(data, kTrickyCsv), kSuccess) << io.err.str();
+  const std::string csv = Export(data);
+  const std::string header =
+      "\"DAT:LNAME\",\"DAT:FNAME\",\"DAT:ADD1\",\"DAT:CITYFROM\",\"DAT:STATEFROM\",\"DAT:ZIPFROM\","
+      "\"DAT:COUNTRYFROM\",\"DAT:SEX\",\"DAT:LA_DATE\",\"DAT:ENTERED_DATE\"\r\n";
+  ASSERT_EQ(csv.substr(0, header.size()), header);
+  // Case is ignored in the order: the blank name first, then de la Cruz, Müller-..., O'Brien, Wolfe...
+  const std::vector<std::string> expected = {
+      "\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\"\r\n",
+      "\"de la Cruz\",\"José Luis\",\"Calle 5 de Mayo 12\",\"Ciudad de México\",\"\",\"06000\",\"Mexico\",\"M\",\"9999-12-31\",\"2000-01-01\"\r\n",
+      "\"Müller-Lüdenscheidt\",\"Jean-Luc\",\"Line one\nline two\",\"Köln\",\"\",\"50667\",\"Germany\",\"M\",\"\",\"\"\r\n",
+      "\"O'Brien\",\"Zoë\",\"9 \"\"Quoted\"\" St, Apt 4\",\"Coeur d'Alene\",\"\",\"83814\",\"United States\",\"F\",\"2021-03-04\",\"\"\r\n",
+      "\"Wolfeschlegelstein-h\",\"Abcdefghijklmnopqrst\",\"\",\"\",\"\",\"\",\"\",\"\",\"2000-02-29\",\"1801-01-01\"\r\n",
+  };
+  std::string rows;
+  for (const auto& row : expected) rows += row;
+  EXPECT_EQ(csv.substr(header.size()), rows);
+}
+
+TEST_F(CommandsTest, ExportToTheConsoleStreamWritesTheSameCsv) {
+  ASSERT_EQ(Import(data, kTrickyCsv), kSuccess) << io.err.str();
+  std::FILE* stream = std::tmpfile();
+  ASSERT_NE(stream, nullptr);
+  io.console.csvOut = stream;
+  ASSERT_EQ(RunExport({data, ""}, io.console), kSuccess) << io.err.str();
+  std::string written(static_cast<std::size_t>(std::ftell(stream)), '\0');
+  std::rewind(stream);
+  ASSERT_EQ(std::fread(written.data(), 1, written.size(), stream), written.size());
+  std::fclose(stream);
+  EXPECT_EQ(written, Export(data));
+}
+
+TEST_F(CommandsTest, ImportReportsWhatItCutOrReplacedWithLineAndColumn) {
+  const std::string csv = "LNAME,FNAME\nSmith,John\nWolfeschlegelsteinhausen,Łukasz\n";
+  ASSERT_EQ(Import(data, csv), kSuccess) << io.err.str();
+  const std::string in = folder.file("in.csv");
+  EXPECT_EQ(io.err.str(),
+            "kvd: " + in + ":3: column 1 (LNAME): 24 characters, more than the field's 20, cut: stored as \"Wolfeschlegelsteinha\"\n"
+            "kvd: " + in + ":3: column 2 (FNAME): \"Ł\" not in Windows-1252, replaced by \"?\": stored as \"?ukasz\"\n");
+  EXPECT_EQ(io.out.str(), in + ": 2 rows added to " + data + ", 0 skipped, 1 with values cut or replaced\n");
+}
+
+struct BadCsv {
+  const char* name;
+  std::string text;
+  std::string message;  // the message after "kvd: CSV" (":LINE: ..." or ": ...")
+};
+
+void PrintTo(const BadCsv& bad, std::ostream* out) { *out << bad.name; }
+
+class BadInputTest : public CommandsTest, public ::testing::WithParamInterface<BadCsv> {};
+
+TEST_P(BadInputTest, FailsWithTheLineAndMakesNoFile) {
+  const BadCsv& bad = GetParam();
+  EXPECT_EQ(Import(data, bad.text), kFailure);
+  const std::string expected = "kvd: " + folder.file("in.csv") + bad.message;
+  EXPECT_EQ(io.err.str().rfind(expected, 0), 0u) << io.err.str();
+  EXPECT_EQ(folder.entries(), std::vector<std::string>{"in.csv"});
+}
+
+TEST_P(BadInputTest, FailsAndLeavesAnExistingFileAsItWas) {
+  ASSERT_EQ(RunGenerate({data, 50, 3}, io.console), kSuccess);
+  const std::vector<std::string> before = RecordsOf(data);
+  EXPECT_EQ(Import(data, GetParam().text), kFailure);
+  EXPECT_EQ(RecordsOf(data), before);
+  EXPECT_FALSE(io.err.str().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kvd, BadInputTest,
+    ::testing::Values(
+        BadCsv{"Empty", "", ": the file is empty"},
+        BadCsv{"OnlyBlankLines", "\n\n", ": the file is empty"},
+        BadCsv{"UnknownHeader", "LNAME,NICKNAME\nSmith,Jo\n", ":1: unknown column \"NICKNAME\""},
+        BadCsv{"RaggedRow", "LNAME,FNAME\nSmith,John\nDoe\nRoe,Ann\n", ":3: 1 value, but the header has 2 columns"},
+        BadCsv{"UnterminatedQuote", "LNAME,FNAME\nSmith,John\nDoe,\"Jane\nRoe,Ann\n", ":3: column 2: unterminated quote"},
+        BadCsv{"StrayQuote", "LNAME,FNAME\nSmith,Jo\"hn\n", ":2: column 2: a quote inside an unquoted value"},
+        BadCsv{"BadDate", "LNAME,LA_DATE\nSmith,2021-02-30\nDoe,2021-02-28\n", ":2: column 2 (LA_DATE): \"2021-02-30\" is no such day"}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(CommandsTest, EveryBadRowIsReportedAndNothingIsAdded) {
+  ASSERT_EQ(Import(data, "LNAME,LA_DATE\nA,2021-01-01\nB,later\nC\nD,2021-01-02\n"), kFailure);
+  const std::string in = folder.file("in.csv");
+  EXPECT_EQ(io.err.str(), "kvd: " + in + ":3: column 2 (LA_DATE): \"later\" is not a date of the form yyyy-mm-dd or mm/dd/yyyy\n"
+                          "kvd: " + in + ":4: 1 value, but the header has 2 columns\n"
+                          "kvd: " + in + ": 2 bad rows; nothing imported, " + data + " was not made (--skip-bad adds the good rows)\n");
+  EXPECT_FALSE(PathExists(data));
+}
+
+TEST_F(CommandsTest, RowMessagesStopAtTheLimitAndTheRestAreCounted) {
+  std::string csv = "LNAME,LA_DATE\n";
+  for (int i = 0; i < 10; ++i) csv += "Smith,never\n";
+  WriteFile(folder.file("in.csv"), csv);
+  EXPECT_EQ(RunImport({data, folder.file("in.csv"), false, 3}, io.console), kFailure);
+  const std::string err = io.err.str();
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 5) << err;
+  EXPECT_NE(err.find(":4: column 2 (LA_DATE)"), std::string::npos) << err;
+  EXPECT_EQ(err.find(":5: column 2 (LA_DATE)"), std::string::npos) << err;
+  EXPECT_NE(err.find("kvd: 7 more messages not shown (--max-messages 0 shows all)\n"), std::string::npos) << err;
+  EXPECT_NE(err.find("10 bad rows; nothing imported"), std::string::npos) << err;
+}
+
+TEST_F(CommandsTest, SkipBadAddsTheGoodRows) {
+  ASSERT_EQ(Import(data, "LNAME,LA_DATE\nA,2021-01-01\nB,later\nC\nD,2021-01-02\n", true), kSuccess) << io.err.str();
+  EXPECT_NE(io.out.str().find("2 rows added to " + data + ", 2 skipped"), std::string::npos) << io.out.str();
+  ASSERT_EQ(RecordsOf(data).size(), 2u);
+  EXPECT_EQ(RecordsOf(data)[1].substr(0, 1), "D");
+}
+
+TEST_F(CommandsTest, ImportAddsToAnExistingFile) {
+  ASSERT_EQ(RunGenerate({data, 10, 1}, io.console), kSuccess);
+  ASSERT_EQ(Import(data, kTrickyCsv), kSuccess) << io.err.str();
+  EXPECT_EQ(RecordsOf(data).size(), 15u);
+}
+
+TEST_F(CommandsTest, AMissingOrForeignDataFileIsNamed) {
+  const std::string missing = folder.file("Missing.kvd");
+  const std::string text = folder.file("notes.kvd");
+  WriteFile(text, "these are notes, not a data file\n");
+  struct Case {
+    std::string file;
+    std::string message;
+  } cases[] = {{missing, missing + ": no such file"}, {text, text + ": not a data file (file is not a database)"}};
+  for (const auto& c : cases) {
+    for (int command = 0; command < 3; ++command) {
+      CapturedConsole local;
+      const int code = command == 0   ? RunInfo({c.file}, local.console)
+                       : command == 1 ? RunExport({c.file, folder.file("x.csv")}, local.console)
+                                      : RunCheck({c.file, false}, local.console);
+      EXPECT_EQ(code, kFailure);
+      EXPECT_EQ(local.err.str(), "kvd: " + c.message + "\n") << command;
+    }
+  }
+  // An import into a file that is no data file leaves it alone.
+  EXPECT_EQ(Import(text, kTrickyCsv), kFailure);
+  EXPECT_EQ(ReadFile(text), "these are notes, not a data file\n");
+  EXPECT_FALSE(PathExists(folder.file("x.csv")));
+}
+
+TEST_F(CommandsTest, AFileOfAnotherDeclarationIsRefused) {
+  ASSERT_EQ(RunCreate({data, false}, io.console), kSuccess);
+  Tamper(data, "UPDATE kvd_declaration SET text = text || ' changed' WHERE line = 2");
+  EXPECT_EQ(RunInfo({data}, io.console), kFailure);
+  EXPECT_NE(io.err.str().find("was made for another declaration"), std::string::npos) << io.err.str();
+}
+
+TEST_F(CommandsTest, GenerateIsDeterministicAndAddsToTheFile) {
+  const std::string other = folder.file("Other.kvd");
+  ASSERT_EQ(RunGenerate({data, 300, 9}, io.console), kSuccess);
+  ASSERT_EQ(RunGenerate({other, 300, 9}, io.console), kSuccess);
+  EXPECT_EQ(RecordsOf(data), RecordsOf(other));
+  EXPECT_EQ(io.out.str(), data + ": 300 records generated (seed 9)\n" + other + ": 300 records generated (seed 9)\n");
+
+  ASSERT_EQ(RunGenerate({other, 200, 10}, io.console), kSuccess);
+  EXPECT_EQ(RecordsOf(other).size(), 500u);
+  EXPECT_NE(RecordsOf(data), RecordsOf(other));
+}
+
+TEST_F(CommandsTest, InfoDescribesTheDeclarationCountAndSize) {
+  ASSERT_EQ(RunGenerate({data, 25, 1}, io.console), kSuccess);
+  io.out.str("");
+  ASSERT_EQ(RunInfo({data}, io.console), kSuccess) << io.err.str();
+  const std::string info = io.out.str();
+  const auto size = std::filesystem::file_size(data);
+  for (const std::string& part :
+       {data + "\n", "size      " + std::to_string(size / 1000) + ",", std::string("records   25\n"),
+        std::string("driver    KORVANTE, field prefix DAT\n"), std::string("record    149 bytes, 10 fields\n"),
+        std::string("      1  DAT:LNAME          text        0    20\n"),
+        std::string("      8  DAT:SEX            text      140     1\n"),
+        std::string("     10  DAT:ENTERED_DATE   date      145     4\n"),
+        std::string("key       DAT:BY_LNAME on DAT:LNAME ascending; duplicates allowed, case ignored\n")}) {
+    EXPECT_NE(info.find(part), std::string::npos) << part << "\nin:\n" << info;
+  }
+}
+
+TEST_F(CommandsTest, CheckFindsASoundFileSound) {
+  ASSERT_EQ(RunGenerate({data, 100, 1}, io.console), kSuccess);
+  io.out.str("");
+  EXPECT_EQ(RunCheck({data, false}, io.console), kSuccess) << io.err.str();
+  EXPECT_EQ(io.out.str(), data + ": sound (100 records, keys agree with the records)\n");
+}
+
+TEST_F(CommandsTest, CheckFindsWrongKeysAndRepairRebuildsThem) {
+  ASSERT_EQ(RunGenerate({data, 100, 1}, io.console), kSuccess);
+  // A tool that changed a name without its key value: the index no longer orders right.
+  Tamper(data, "UPDATE records SET LNAME = 'Aaronson' WHERE kvd_id = 7");
+  io.out.str("");
+  EXPECT_EQ(RunCheck({data, false}, io.console), kFailure);
+  EXPECT_EQ(io.out.str(), data + ": record 7: its DAT:BY_LNAME value does not match its fields\n");
+  EXPECT_EQ(io.err.str(), "kvd: " + data + ": not sound (--repair rebuilds the keys)\n");
+
+  io.out.str("");
+  io.err.str("");
+  EXPECT_EQ(RunCheck({data, true}, io.console), kSuccess) << io.err.str();
+  EXPECT_NE(io.out.str().find(data + ": keys rebuilt, now sound (100 records)\n"), std::string::npos) << io.out.str();
+  EXPECT_EQ(RecordsOf(data).front().substr(0, 8), "Aaronson");
+}
+
+TEST_F(CommandsTest, CheckFindsAMissingIndexAndRepairMakesIt) {
+  ASSERT_EQ(RunGenerate({data, 20, 1}, io.console), kSuccess);
+  Tamper(data, "DROP INDEX kvd_index_BY_LNAME");
+  io.out.str("");
+  EXPECT_EQ(RunCheck({data, false}, io.console), kFailure);
+  EXPECT_EQ(io.out.str(), data + ": key DAT:BY_LNAME has no index\n");
+  EXPECT_EQ(RunCheck({data, true}, io.console), kSuccess) << io.err.str();
+  CapturedConsole again;
+  EXPECT_EQ(RunCheck({data, false}, again.console), kSuccess) << again.out.str();
+}
+
+TEST_F(CommandsTest, CheckRefusesATruncatedFile) {
+  ASSERT_EQ(RunGenerate({data, 2000, 1}, io.console), kSuccess);
+  std::filesystem::resize_file(data, std::filesystem::file_size(data) / 2);
+  EXPECT_EQ(RunCheck({data, true}, io.console), kFailure);
+  EXPECT_NE(io.err.str().find(data + " is truncated"), std::string::npos) << io.err.str();
+}
+
+TEST_F(CommandsTest, CheckFindsValuesThatDoNotFitAndCannotRepairThem) {
+  ASSERT_EQ(RunGenerate({data, 20, 1}, io.console), kSuccess);
+  Tamper(data, "UPDATE records SET CITYFROM = 'A city name far longer than twenty', LA_DATE = 'soon' WHERE kvd_id = 3");
+  io.out.str("");
+  EXPECT_EQ(RunCheck({data, true}, io.console), kFailure);
+  EXPECT_EQ(io.out.str(), data + ": record 3: DAT:CITYFROM holds 34 characters, more than its 20 (they are read cut)\n" +
+                              data + ": record 3: DAT:LA_DATE holds a text where a number belongs\n");
+  EXPECT_EQ(io.err.str(), "kvd: " + data + ": not sound, and rebuilding the keys cannot repair what is wrong\n");
+}
+
+}  // namespace
+}  // namespace kvd

@@ -1,0 +1,99 @@
+// Helpers of the kvd tests: temporary folders, whole files, running kvd in-process and as
+// the real program, reading a data file's records.
+#pragma once
+
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tools/kvd/commands.h"
+#include "tools/kvd/data_file_access.h"
+
+namespace kvd::testing {
+
+// A fresh folder under the system's temporary folder, removed with everything in it.
+class TempFolder {
+ public:
+  TempFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "kvd-test-XXXXXX").string();
+    path_ = ::mkdtemp(pattern.data());
+  }
+  ~TempFolder() { std::filesystem::remove_all(path_); }
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  std::string file(const std::string& name) const { return (path_ / name).string(); }
+  // The names of the entries of the folder, sorted.
+  std::vector<std::string> entries() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(path_)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+ private:
+  std::filesystem::path path_;
+};
+
+inline void WriteFile(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+inline std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+// A console whose output and messages are kept for the test; no progress bar.
+struct CapturedConsole {
+  std::ostringstream out, err;
+  Console console{out, err, nullptr, nullptr};
+};
+
+// Every record of a data file in last-name order, as the bytes of its record buffer.
+inline std::vector<std::string> RecordsOf(const std::string& path) {
+  std::vector<std::string> records;
+  DataFileAccess data(path);
+  if (!data.openForReading().empty() || !data.startReadingByLastName().empty()) return records;
+  std::string error;
+  while (data.next(error)) records.emplace_back(reinterpret_cast<const char*>(&data.record()), sizeof data.record());
+  return records;
+}
+
+// The result of running the real kvd program.
+struct Run {
+  int exitCode = -1;
+  std::string out, err;
+};
+
+// The kvd program: in QUILLET_BIN_DIR, or else beside the test program (both are built
+// into the build's bin/ folder).
+inline std::string KvdProgram() {
+  if (const char* bin = std::getenv("QUILLET_BIN_DIR"); bin && *bin) return std::string(bin) + "/kvd";
+  return (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "kvd").string();
+}
+
+// Runs the kvd program with `arguments` (already quoted for the shell), its output and
+// messages kept in files of `folder`.
+inline Run RunKvd(const TempFolder& folder, const std::string& arguments) {
+  const std::string program = KvdProgram();
+  const std::string out = folder.file("run.out"), err = folder.file("run.err");
+  const std::string command = "'" + program + "' " + arguments + " >'" + out + "' 2>'" + err + "' </dev/null";
+  const int status = std::system(command.c_str());
+  Run run;
+  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.out = ReadFile(out);
+  run.err = ReadFile(err);
+  std::filesystem::remove(out);
+  std::filesystem::remove(err);
+  return run;
+}
+
+}  // namespace kvd::testing

@@ -1,0 +1,107 @@
+#include "tools/kvd/cli.h"
+
+#include <CLI/CLI.hpp>
+
+#include <iostream>
+
+#include "tools/kvd/commands.h"
+#include "tools/kvd/interrupt.h"
+#include "tools/kvd/progress.h"
+
+namespace kvd {
+
+namespace {
+
+constexpr const char* kOverview =
+    "kvd makes, fills, inspects and checks the keyed data file (Data.kvd) that Quillet browses.\n"
+    "Records have ten fields: LNAME, FNAME, ADD1, CITYFROM, STATEFROM, ZIPFROM, COUNTRYFROM\n"
+    "(texts of 20 characters), SEX (1 character), LA_DATE and ENTERED_DATE (dates).";
+
+constexpr const char* kImportFooter =
+    "The CSV is UTF-8 (a byte-order mark is allowed) in the usual form (RFC 4180): values may be\n"
+    "quoted, with doubled quotes, commas and line breaks inside quotes. The first row names the\n"
+    "columns by field label, with or without the DAT: prefix (LNAME or DAT:LNAME), in any order;\n"
+    "fields that no column names stay blank. Texts are stored in Windows-1252 and cut to their\n"
+    "field, as Quillet would; each character replaced by '?' and each value cut is reported with\n"
+    "its line and column. Dates are yyyy-mm-dd or mm/dd/yyyy, empty for no date; a date that is\n"
+    "not a date makes its row bad. All rows are added in one transaction, or none when any row is\n"
+    "bad; with --skip-bad the bad rows are reported and left out.";
+
+constexpr const char* kExportFooter =
+    "The CSV is UTF-8 with a header row of the field labels, every value quoted, dates as\n"
+    "yyyy-mm-dd (empty for no date). Importing it into a new file gives back the same records.";
+
+constexpr const char* kGenerateFooter =
+    "Records are realistic people: surnames and first names with their real frequencies (also\n"
+    "names with apostrophes, hyphens and accented letters), addresses, cities, regions, postcodes\n"
+    "and countries, sexes, and dates. The same seed always gives the same records.";
+
+constexpr const char* kCheckFooter =
+    "Checks that FILE is a data file made for Quillet's declaration, runs SQLite's full\n"
+    "integrity check (also every index entry against its record), and compares every record's\n"
+    "key values with its fields and every stored value with its field. Exit code 0 only when\n"
+    "the file is sound. --repair rebuilds the keys when they are what is wrong.";
+
+}  // namespace
+
+int RunCommandLine(int argc, char** argv) {
+  CLI::App app(kOverview, "kvd");
+  app.require_subcommand(1);
+  app.failure_message(CLI::FailureMessage::simple);
+
+  CreateOptions create;
+  CLI::App* createCommand = app.add_subcommand("create", "Make a new, empty data file.");
+  createCommand->add_option("FILE", create.file, "the data file to make")->required();
+  createCommand->add_flag("--force", create.force, "replace FILE when it exists");
+
+  ImportOptions import;
+  CLI::App* importCommand = app.add_subcommand("import", "Add the records of a CSV file (made when FILE is missing).");
+  importCommand->add_option("FILE", import.file, "the data file to add to")->required();
+  importCommand->add_option("CSV", import.csv, "the CSV file to read")->required();
+  importCommand->add_flag("--skip-bad", import.skipBad, "leave bad rows out and add the good ones");
+  importCommand->add_option("--max-messages", import.maxMessages, "row messages shown at most (0: all)")
+      ->capture_default_str();
+  importCommand->footer(kImportFooter);
+
+  ExportOptions exportOptions;
+  CLI::App* exportCommand = app.add_subcommand("export", "Write every record in last-name order as CSV.");
+  exportCommand->add_option("FILE", exportOptions.file, "the data file to read")->required();
+  exportCommand->add_option("CSV", exportOptions.csv, "the CSV file to write (standard output when not given)");
+  exportCommand->footer(kExportFooter);
+
+  GenerateOptions generate;
+  CLI::App* generateCommand =
+      app.add_subcommand("generate", "Add COUNT synthetic name-and-address records (made when FILE is missing).");
+  generateCommand->add_option("FILE", generate.file, "the data file to add to")->required();
+  generateCommand->add_option("COUNT", generate.count, "how many records")->required();
+  generateCommand->add_option("--seed", generate.seed, "the seed of the random sequence")->capture_default_str();
+  generateCommand->footer(kGenerateFooter);
+
+  InfoOptions info;
+  CLI::App* infoCommand = app.add_subcommand("info", "Describe a data file: its fields, keys, records and size.");
+  infoCommand->add_option("FILE", info.file, "the data file")->required();
+
+  CheckOptions check;
+  CLI::App* checkCommand = app.add_subcommand("check", "Check a data file's integrity, keys and declaration.");
+  checkCommand->add_option("FILE", check.file, "the data file")->required();
+  checkCommand->add_flag("--repair", check.repair, "rebuild the keys when they are damaged");
+  checkCommand->footer(kCheckFooter);
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& error) {
+    const int code = app.exit(error);
+    return code == 0 ? kSuccess : kUsage;
+  }
+
+  CatchInterrupts();
+  Console console{std::cout, std::cerr, stdout, IsTerminal(stderr) ? stderr : nullptr};
+  if (createCommand->parsed()) return RunCreate(create, console);
+  if (importCommand->parsed()) return RunImport(import, console);
+  if (exportCommand->parsed()) return RunExport(exportOptions, console);
+  if (generateCommand->parsed()) return RunGenerate(generate, console);
+  if (infoCommand->parsed()) return RunInfo(info, console);
+  return RunCheck(check, console);
+}
+
+}  // namespace kvd

@@ -1,0 +1,17 @@
+// kvd create.
+#include "tools/kvd/commands.h"
+#include "tools/kvd/data_file_access.h"
+
+namespace kvd {
+
+int RunCreate(const CreateOptions& options, Console& console) {
+  if (PathExists(options.file) && !options.force) {
+    return Fail(console, options.file + ": already exists (--force replaces it)");
+  }
+  DataFileAccess data(options.file);
+  if (auto error = data.create(); !error.empty()) return Fail(console, error);
+  console.out << options.file << ": created, empty\n";
+  return kSuccess;
+}
+
+}  // namespace kvd

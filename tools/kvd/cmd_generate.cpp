@@ -1,0 +1,40 @@
+// kvd generate.
+#include "tools/kvd/adding_run.h"
+#include "tools/kvd/commands.h"
+#include "tools/kvd/interrupt.h"
+#include "tools/kvd/person_generator.h"
+#include "tools/kvd/person_record.h"
+#include "tools/kvd/progress.h"
+
+namespace kvd {
+
+int RunGenerate(const GenerateOptions& options, Console& console) {
+  DataFileAccess data(options.file);
+  AddingRun run(data);
+  if (auto error = run.begin(); !error.empty()) return Fail(console, error);
+  const std::string outcome = run.madeFile() ? options.file + " was not made" : options.file + " is unchanged";
+
+  PersonGenerator generator(options.seed);
+  Person person;
+  ProgressBar progress(console.progress, console.progress != nullptr);
+  for (std::uint64_t done = 0; done < options.count; ++done) {
+    if (Interrupted()) {
+      run.undo();
+      return Fail(console, options.file + ": interrupted; " + outcome);
+    }
+    generator.next(person);
+    FillDataRecord(person, data.record());
+    if (auto added = data.add(); !added.error.empty()) {
+      run.undo();
+      return Fail(console, added.error + "; " + outcome);
+    }
+    progress.update(done + 1, static_cast<double>(done + 1) / static_cast<double>(options.count));
+  }
+  progress.finish();
+  if (auto error = run.commit(); !error.empty()) return Fail(console, error + "; " + outcome);
+  console.out << options.file << ": " << GroupedNumber(options.count) << (options.count == 1 ? " record" : " records")
+              << " generated (seed " << options.seed << ")\n";
+  return kSuccess;
+}
+
+}  // namespace kvd

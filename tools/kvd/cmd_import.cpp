@@ -1,0 +1,104 @@
+// kvd import.
+#include "tools/kvd/adding_run.h"
+#include "tools/kvd/column_map.h"
+#include "tools/kvd/commands.h"
+#include "tools/kvd/csv_reader.h"
+#include "tools/kvd/interrupt.h"
+#include "tools/kvd/message_limit.h"
+#include "tools/kvd/progress.h"
+#include "tools/kvd/record_values.h"
+
+namespace kvd {
+
+namespace {
+
+struct ImportCounts {
+  std::uint64_t rows = 0;     // data rows read
+  std::uint64_t added = 0;
+  std::uint64_t bad = 0;      // rows with errors (skipped with --skip-bad)
+  std::uint64_t changed = 0;  // added rows with a value cut or a character replaced
+};
+
+std::string Where(const std::string& csv, std::size_t line) { return csv + ":" + std::to_string(line) + ": "; }
+
+std::string Plural(std::uint64_t n, const char* one, const char* many) {
+  return GroupedNumber(n) + " " + (n == 1 ? one : many);
+}
+
+}  // namespace
+
+int RunImport(const ImportOptions& options, Console& console) {
+  const std::string& csv = options.csv;
+  CsvReader reader;
+  if (!reader.open(csv)) return Fail(console, reader.error());
+  CsvRow header;
+  if (!reader.next(header)) {
+    return Fail(console, reader.error().empty() ? csv + ": the file is empty (a header row naming the columns must come first)"
+                                                : reader.error());
+  }
+
+  DataFileAccess data(options.file);
+  const qor::RecordLayout& layout = data.declaration().layout;
+  if (auto problem = CheckConvertible(layout); !problem.empty()) return Fail(console, options.file + ": " + problem);
+  ColumnMap columns;
+  if (auto problem = ReadHeader(header.values, data.declaration(), columns); !problem.empty()) {
+    return Fail(console, Where(csv, header.line) + problem);
+  }
+
+  AddingRun run(data);
+  if (auto error = run.begin(); !error.empty()) return Fail(console, error);
+
+  ProgressBar progress(console.progress, console.progress != nullptr);
+  MessageLimit messages(console.err, options.maxMessages, &progress);
+  ImportCounts counts;
+  std::string fatal;
+  CsvRow row;
+  while (reader.next(row)) {
+    if (Interrupted()) {
+      fatal = csv + ": interrupted at line " + std::to_string(row.line);
+      break;
+    }
+    ++counts.rows;
+    const RowFilling filling = FillRecord(row, columns, layout, &data.record());
+    for (const RowMessage& note : filling.notes) messages.report(Where(csv, note.line) + note.text);
+    for (const RowMessage& error : filling.errors) messages.report(Where(csv, error.line) + error.text);
+    // Without --skip-bad the first bad row decides the outcome: nothing more is added,
+    // but the rest is still read so that every bad row is reported at once.
+    const bool adding = options.skipBad || counts.bad == 0;
+    if (filling.ok() && adding) {
+      const DataFileAccess::Adding added = data.add();
+      if (added.duplicate) {
+        messages.report(Where(csv, row.line) + "not added: " + added.error);
+        ++counts.bad;
+      } else if (!added.error.empty()) {
+        fatal = added.error;
+        break;
+      } else {
+        ++counts.added;
+        if (!filling.notes.empty()) ++counts.changed;
+      }
+    } else if (!filling.ok()) {
+      ++counts.bad;
+    }
+    const double done = reader.totalBytes() ? static_cast<double>(reader.bytesRead()) / reader.totalBytes() : -1.0;
+    progress.update(counts.rows, done);
+  }
+  progress.finish();
+  messages.finish();
+  if (fatal.empty()) fatal = reader.error();
+
+  if (!fatal.empty() || (counts.bad > 0 && !options.skipBad)) {
+    run.undo();
+    const std::string outcome = run.madeFile() ? options.file + " was not made" : options.file + " is unchanged";
+    if (!fatal.empty()) return Fail(console, fatal + "; nothing imported, " + outcome);
+    return Fail(console, csv + ": " + Plural(counts.bad, "bad row", "bad rows") + "; nothing imported, " + outcome +
+                             " (--skip-bad adds the good rows)");
+  }
+  if (auto error = run.commit(); !error.empty()) return Fail(console, error + "; nothing imported");
+
+  console.out << csv << ": " << Plural(counts.added, "row", "rows") << " added to " << options.file << ", "
+              << GroupedNumber(counts.bad) << " skipped, " << GroupedNumber(counts.changed) << " with values cut or replaced\n";
+  return kSuccess;
+}
+
+}  // namespace kvd

@@ -1,0 +1,65 @@
+// The subcommands of kvd, callable in-process. Each returns the exit code (kSuccess, or
+// kFailure after a one-line message on console.err naming the file and, for CSV input,
+// the line) and leaves no half-written data file behind: a run that fails or is
+// interrupted undoes its one transaction, and removes a data file it made itself.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "tools/kvd/console.h"
+
+namespace kvd {
+
+// kvd create FILE [--force]: a new, empty data file; an existing file is replaced only
+// with `force`.
+struct CreateOptions {
+  std::string file;
+  bool force = false;
+};
+int RunCreate(const CreateOptions& options, Console& console);
+
+// kvd import FILE CSV [--skip-bad] [--max-messages N]: adds the CSV's rows, making the data
+// file when it is missing. All or nothing, unless `skipBad`: then bad rows are left out and
+// the good ones added.
+struct ImportOptions {
+  std::string file;
+  std::string csv;
+  bool skipBad = false;
+  std::size_t maxMessages = 100;  // row messages shown; 0: all
+};
+int RunImport(const ImportOptions& options, Console& console);
+
+// kvd export FILE [CSV]: every record in last-name order as UTF-8 CSV with a header, to
+// console.csvOut when `csv` is empty. A CSV file is written in full or not at all.
+struct ExportOptions {
+  std::string file;
+  std::string csv;
+};
+int RunExport(const ExportOptions& options, Console& console);
+
+// kvd generate FILE COUNT [--seed N]: adds COUNT synthetic people (person_generator.h),
+// making the data file when it is missing; the same seed gives the same records.
+struct GenerateOptions {
+  std::string file;
+  std::uint64_t count = 0;
+  std::uint64_t seed = 1;
+};
+int RunGenerate(const GenerateOptions& options, Console& console);
+
+// kvd info FILE: the declaration, the record count and the file's size.
+struct InfoOptions {
+  std::string file;
+};
+int RunInfo(const InfoOptions& options, Console& console);
+
+// kvd check FILE [--repair]: kSuccess only when the file is sound; with `repair` its keys
+// are rebuilt when they are what is wrong, and the answer is the check after the repair.
+struct CheckOptions {
+  std::string file;
+  bool repair = false;
+};
+int RunCheck(const CheckOptions& options, Console& console);
+
+}  // namespace kvd

@@ -1,0 +1,129 @@
+#include "tools/kvd/data_file_access.h"
+
+#include <sys/stat.h>
+
+#include "platform/core/error_state.h"
+#include "platform/storage/file_remove.h"
+#include "platform/storage/file_services.h"
+#include "platform/storage/properties.h"
+#include "platform/storage/transactions.h"
+
+namespace kvd {
+
+namespace {
+
+// Sharing modes of FILE_OPEN: others may read and write meanwhile (0x40); the access in
+// the low bits.
+constexpr int kReadShared = 0x40;
+constexpr int kReadWriteShared = 0x42;
+// Seconds a transaction waits for another station that is writing.
+constexpr int kTransactionWait = 10;
+
+std::string Outcome(const std::string& path) { return qor::ERRCODE() == 0 ? std::string() : FileErrorMessage(path); }
+
+}  // namespace
+
+bool PathExists(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0;
+}
+
+std::string FileErrorMessage(const std::string& path) {
+  const int code = qor::ERRCODE();
+  const std::string driverCode = qor::FILEERRORCODE();
+  std::string message = qor::FILEERRORMSG();
+  if (code == qor::err::FileNotFound) return path + ": no such file";
+  if (message.empty()) message = qor::ERROR();
+  // The driver's messages mostly start with the file's name already.
+  const std::string named = path + ": ";
+  const bool startsNamed = message.rfind(named, 0) == 0;
+  // SQLite's "not a database" (26): whatever the file is, it is not a data file.
+  if (driverCode == "26") return named + "not a data file (" + (startsNamed ? message.substr(named.size()) : message) + ")";
+  if (message.find(path) == std::string::npos) message = named + message;
+  return message;
+}
+
+DataFileAccess::DataFileAccess(std::string path)
+    : path_(std::move(path)), file_(quillet::DataFileDeclaration(), &record_) {
+  file_.setName(path_);
+}
+
+DataFileAccess::~DataFileAccess() {
+  rollback();
+  close();
+}
+
+std::string DataFileAccess::create() {
+  qor::FILE_CREATE(file_);
+  return Outcome(path_);
+}
+
+std::string DataFileAccess::openForReading() {
+  qor::FILE_OPEN(file_, kReadShared);
+  return Outcome(path_);
+}
+
+std::string DataFileAccess::openForWriting() {
+  qor::FILE_OPEN(file_, kReadWriteShared);
+  return Outcome(path_);
+}
+
+void DataFileAccess::close() { qor::FILE_CLOSE(file_); }
+
+std::string DataFileAccess::remove() {
+  qor::FILE_REMOVE(file_);
+  return Outcome(path_);
+}
+
+std::string DataFileAccess::beginTransaction() {
+  qor::FILE_SET_PROPERTY(file_, qor::prop::Transaction, 0, "1");
+  if (qor::ERRCODE() != 0) return FileErrorMessage(path_);
+  qor::LOGOUT(kTransactionWait);
+  if (qor::ERRCODE() != 0) return FileErrorMessage(path_);
+  inTransaction_ = true;
+  return {};
+}
+
+std::string DataFileAccess::commit() {
+  if (!inTransaction_) return {};
+  inTransaction_ = false;
+  qor::COMMIT();
+  return Outcome(path_);
+}
+
+void DataFileAccess::rollback() {
+  if (!inTransaction_) return;
+  inTransaction_ = false;
+  qor::ROLLBACK();
+}
+
+DataFileAccess::Adding DataFileAccess::add() {
+  qor::FILE_ADDf(file_);
+  return {Outcome(path_), qor::ERRCODE() == qor::err::DuplicateKey};
+}
+
+std::string DataFileAccess::startReadingByLastName() {
+  // Reading the whole file in order: read ahead many records per query.
+  qor::FILE_SEND(file_, "QUICKSCAN=on");
+  qor::FILE_SETk(file_.key(1));
+  return Outcome(path_);
+}
+
+bool DataFileAccess::next(std::string& error) {
+  qor::FILE_NEXT(file_);
+  const int code = qor::ERRCODE();
+  if (code == 0) return true;
+  if (code != qor::err::NoRecord) error = FileErrorMessage(path_);
+  return false;
+}
+
+long long DataFileAccess::recordCount(std::string& error) {
+  const long long count = qor::RECORDS(file_);
+  if (qor::ERRCODE() != 0) {
+    error = FileErrorMessage(path_);
+    return -1;
+  }
+  return count;
+}
+
+}  // namespace kvd

@@ -1,0 +1,69 @@
+// DataFileAccess: the data file as kvd reaches it: the program's own declaration
+// (app/data_file.h, shared, not copied) over a record buffer of kvd's, at a path of the
+// user's choice, through the keyed-file driver's calls. Every call that can fail returns
+// an empty text on success and otherwise one line that names the file and says why.
+//
+// An access is used by one thread at a time; it is not copyable.
+#pragma once
+
+#include <string>
+
+#include "app/data_file.h"
+#include "platform/storage/file.h"
+
+namespace kvd {
+
+class DataFileAccess {
+ public:
+  explicit DataFileAccess(std::string path);
+  ~DataFileAccess();  // closes the file; an open transaction is rolled back
+  DataFileAccess(const DataFileAccess&) = delete;
+  DataFileAccess& operator=(const DataFileAccess&) = delete;
+
+  const std::string& path() const { return path_; }
+  qor::File& file() { return file_; }
+  const qor::FileDecl& declaration() const { return file_.declaration(); }
+  quillet::DataRecord& record() { return record_; }
+
+  // A new, empty file of the declaration, replacing any file at the path.
+  std::string create();
+  std::string openForReading();
+  std::string openForWriting();
+  void close();
+  // Removes the (closed) file and its companion files.
+  std::string remove();
+
+  // One transaction around every add: all of them or none reach the file.
+  std::string beginTransaction();
+  std::string commit();
+  void rollback();
+
+  // Adds the record buffer as a new record. `duplicate` tells a key that forbids
+  // duplicates already holding the value (the row is at fault, not the file).
+  struct Adding {
+    std::string error;
+    bool duplicate = false;
+  };
+  Adding add();
+  // Starts reading in last-name order (DAT:BY_LNAME); next() then reads one record into
+  // the buffer and answers false at the end (with `error` set when reading failed).
+  std::string startReadingByLastName();
+  bool next(std::string& error);
+
+  // Number of records of the open file (-1 with `error` set when it cannot be counted).
+  long long recordCount(std::string& error);
+
+ private:
+  std::string path_;
+  quillet::DataRecord record_{};
+  qor::File file_;
+  bool inTransaction_ = false;
+};
+
+// True when something exists at `path` (a file, a folder, ...).
+bool PathExists(const std::string& path);
+
+// The one-line message for the runtime's error state after a failed call on `path`.
+std::string FileErrorMessage(const std::string& path);
+
+}  // namespace kvd
