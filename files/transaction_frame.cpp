@@ -1,0 +1,88 @@
+#include "files/transaction_frame.h"
+
+#include "files/file_manager.h"
+#include "files/related_files.h"
+#include "platform/core/error_state.h"
+#include "platform/storage/file_services.h"
+#include "platform/storage/properties.h"
+#include "platform/storage/transactions.h"
+
+namespace quillet::detail {
+
+namespace {
+constexpr std::uint16_t kTransactionCancelled = 21;
+bool transactionOpen = false;
+}  // namespace
+
+Outcome EnlistFile(RelatedFiles& o) {
+  o.ME->EnsureOpen();
+  if (o.USELOGOUT == 0) return Outcome::Proceed;
+  qor::FILE_SET_PROPERTY(*o.ME->FILE, qor::prop::Transaction, 0, "1");
+  const int error = qor::ERRCODE();
+  if (error == qor::err::NoError) return Outcome::Proceed;
+  if (error == qor::err::NoTransactions) {
+    o.USELOGOUT = 0;  // the driver cannot take part: changes of this file go on without
+    return Outcome::Proceed;
+  }
+  o.ME->RaiseError(kTransactionCancelled);
+  return Outcome::Notified;
+}
+
+Outcome EnlistForUpdate(RelatedFiles& o) {
+  Outcome result = EnlistFile(o);
+  for (int n = 1; n <= o.RelationCount() && result == Outcome::Proceed; ++n) {
+    const Relation relation = o.RelationAt(n);
+    if (relation.UPDATEMODE == LinkClear || relation.UPDATEMODE == LinkCascade) {
+      result = EnlistForUpdate(*relation.FILE);
+    }
+  }
+  return result;
+}
+
+Outcome EnlistForClear(RelatedFiles& o) {
+  Outcome result = EnlistFile(o);
+  for (int n = 1; n <= o.RelationCount() && result == Outcome::Proceed; ++n) {
+    const Relation relation = o.RelationAt(n);
+    if (relation.DELETEMODE == LinkCascade) result = EnlistForClear(*relation.FILE);
+  }
+  return result;
+}
+
+Outcome EnlistForDelete(RelatedFiles& o) {
+  Outcome result = EnlistFile(o);
+  for (int n = 1; n <= o.RelationCount() && result == Outcome::Proceed; ++n) {
+    const Relation relation = o.RelationAt(n);
+    if (relation.DELETEMODE == LinkCascade) {
+      result = EnlistForDelete(*relation.FILE);
+    } else if (relation.DELETEMODE == LinkClear) {
+      result = EnlistForClear(*relation.FILE);
+    }
+  }
+  return result;
+}
+
+Outcome BeginTransaction(RelatedFiles& o) {
+  qor::LOGOUT(2, nullptr);
+  if (qor::ERRCODE() != qor::err::NoError) {
+    o.ME->RaiseError(kTransactionCancelled);
+    return Outcome::Notified;
+  }
+  transactionOpen = true;
+  return Outcome::Proceed;
+}
+
+void CommitTransaction() {
+  if (!transactionOpen) return;
+  transactionOpen = false;
+  qor::COMMIT();
+}
+
+void RollbackTransaction() {
+  if (!transactionOpen) return;
+  transactionOpen = false;
+  qor::ROLLBACK();
+}
+
+bool TransactionOpen() { return transactionOpen; }
+
+}  // namespace quillet::detail

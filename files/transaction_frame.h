@@ -1,0 +1,37 @@
+// Enlisting related files in a transaction of the runtime and ending it. Internal to
+// the files library.
+//
+// Only one transaction is open at a time (the runtime frames one); the frame remembers
+// whether it is open, so that a failure anywhere in a cascade rolls back exactly once and
+// an outermost operation never returns with a transaction left open.
+#pragma once
+
+#include "errors/outcome.h"
+
+namespace quillet {
+class RelatedFiles;
+}
+
+namespace quillet::detail {
+
+// Makes o's file take part in the next transaction when o.USELOGOUT is set. A driver
+// that cannot take part (error 80) clears o.USELOGOUT for good; other failures report
+// error 21 and answer 5.
+Outcome EnlistFile(RelatedFiles& o);
+// o, and the files its update modes clear or carry along, recursively.
+Outcome EnlistForUpdate(RelatedFiles& o);
+// o, and the files its delete cascades reach, recursively.
+Outcome EnlistForClear(RelatedFiles& o);
+// o, the files its delete cascades reach and the files they clear.
+Outcome EnlistForDelete(RelatedFiles& o);
+
+// Frames the transaction over the enlisted files; a failure reports error 21 through
+// o's file manager and answers 5.
+Outcome BeginTransaction(RelatedFiles& o);
+// Commits or rolls back the open transaction; without one they do nothing.
+void CommitTransaction();
+void RollbackTransaction();
+// True between BeginTransaction and the commit or rollback.
+bool TransactionOpen();
+
+}  // namespace quillet::detail
