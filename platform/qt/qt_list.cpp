@@ -1,0 +1,297 @@
+#include "platform/qt/qt_list.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWheelEvent>
+#include <algorithm>
+
+namespace qor::qt {
+
+namespace {
+
+// The text rectangle of a cell or header section: `rect` moved in from its aligned edge
+// by `indent` pixels (for centred text, moved by `indent`).
+QRect Indented(QRect rect, Qt::Alignment alignment, int indent) {
+  if (alignment & Qt::AlignRight)
+    rect.setRight(rect.right() - indent);
+  else if (alignment & Qt::AlignHCenter)
+    rect.translate(indent, 0);
+  else
+    rect.setLeft(rect.left() + indent);
+  return rect;
+}
+
+Qt::Alignment AlignmentOf(const QVariant& value) {
+  return value.isValid() ? value.value<Qt::Alignment>() : Qt::AlignLeft | Qt::AlignVCenter;
+}
+
+}  // namespace
+
+// ---- ListHeader ---------------------------------------------------------------------------
+
+ListHeader::ListHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {}
+
+void ListHeader::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const {
+  if (!rect.isValid()) return;
+  QStyleOptionHeader option;
+  initStyleOptionForIndex(&option, logicalIndex);
+  option.rect = rect;
+  const QString text = option.text;
+  const Qt::Alignment alignment = AlignmentOf(model()->headerData(logicalIndex, orientation(), Qt::TextAlignmentRole));
+  const int indent = model()->headerData(logicalIndex, orientation(), ListModel::kIndentRole).toInt();
+  option.text.clear();
+  painter->save();
+  style()->drawControl(QStyle::CE_HeaderSection, &option, painter, this);
+  QStyleOptionHeader label = option;
+  label.rect = Indented(rect, alignment, indent);
+  label.text = text;
+  label.textAlignment = alignment;
+  painter->setClipRect(rect);
+  style()->drawControl(QStyle::CE_HeaderLabel, &label, painter, this);
+  painter->restore();
+}
+
+// ---- ListCellDelegate ---------------------------------------------------------------------
+
+void ListCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+  QStyleOptionViewItem cell = option;
+  initStyleOption(&cell, index);
+  const QString text = cell.text;
+  cell.text.clear();
+  cell.state &= ~QStyle::State_HasFocus;
+  const QWidget* widget = cell.widget;
+  QStyle* style = widget ? widget->style() : QApplication::style();
+  style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, widget);
+
+  painter->save();
+  painter->setClipRect(cell.rect);
+  painter->setFont(cell.font);
+  const bool selected = cell.state & QStyle::State_Selected;
+  const QPalette::ColorGroup group = (cell.state & QStyle::State_Enabled) ? QPalette::Normal : QPalette::Disabled;
+  painter->setPen(cell.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
+  const Qt::Alignment alignment = AlignmentOf(index.data(Qt::TextAlignmentRole));
+  const int indent = index.data(ListModel::kIndentRole).toInt();
+  painter->drawText(Indented(cell.rect, alignment, indent), static_cast<int>(alignment | Qt::TextSingleLine), text);
+  if (index.data(ListModel::kDividerRole).toBool()) {
+    painter->setPen(cell.palette.color(group, QPalette::Mid));
+    painter->drawLine(cell.rect.topRight(), cell.rect.bottomRight());
+  }
+  painter->restore();
+}
+
+// ---- ListTable ----------------------------------------------------------------------------
+
+void ListTable::scrollTo(const QModelIndex&, ScrollHint) {}
+
+// ---- ListControl --------------------------------------------------------------------------
+
+ListControl::ListControl(QWidget* parent) : QFrame(parent) {
+  setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+  auto* layout = new QHBoxLayout(this);
+  layout->setContentsMargins(frameWidth(), frameWidth(), frameWidth(), frameWidth());
+  layout->setSpacing(0);
+
+  model_ = new ListModel(this);
+  table_ = new ListTable(this);
+  header_ = new ListHeader(table_);
+  table_->setHorizontalHeader(header_);
+  // The runtime fits a column on a divider double-click (or not): the table must not.
+  QObject::disconnect(header_, &QHeaderView::sectionHandleDoubleClicked, table_, nullptr);
+  table_->setModel(model_);
+  table_->setItemDelegate(new ListCellDelegate(table_));
+  table_->setFrameShape(QFrame::NoFrame);
+  table_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  table_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  table_->setAutoScroll(false);
+  table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  table_->setSelectionMode(QAbstractItemView::SingleSelection);
+  table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  table_->setShowGrid(false);
+  table_->setWordWrap(false);
+  table_->setTextElideMode(Qt::ElideNone);
+  table_->setCornerButtonEnabled(false);
+  table_->setTabKeyNavigation(false);
+  table_->setFocusPolicy(Qt::StrongFocus);
+  table_->verticalHeader()->hide();
+  table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  table_->verticalHeader()->setMinimumSectionSize(1);
+  header_->setSectionsClickable(false);
+  header_->setSectionsMovable(false);
+  header_->setHighlightSections(false);
+  header_->setStretchLastSection(false);
+  header_->setMinimumSectionSize(0);
+  header_->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  // The highlight of the selected row stays when the list loses the focus, as the
+  // runtime's lists show it.
+  QPalette palette = table_->palette();
+  palette.setColor(QPalette::Inactive, QPalette::Highlight, palette.color(QPalette::Active, QPalette::Highlight));
+  palette.setColor(QPalette::Inactive, QPalette::HighlightedText,
+                   palette.color(QPalette::Active, QPalette::HighlightedText));
+  table_->setPalette(palette);
+  setFocusProxy(table_);
+  layout->addWidget(table_, 1);
+
+  scrollBar_ = new QScrollBar(Qt::Vertical, this);
+  scrollBar_->setRange(0, 100);
+  scrollBar_->setPageStep(10);
+  scrollBar_->setSingleStep(1);
+  scrollBar_->setContextMenuPolicy(Qt::NoContextMenu);
+  scrollBar_->setFocusPolicy(Qt::NoFocus);
+  scrollBar_->hide();
+  layout->addWidget(scrollBar_);
+
+  connect(scrollBar_, &QScrollBar::actionTriggered, this, &ListControl::scrollBarAction);
+  connect(scrollBar_, &QScrollBar::sliderReleased, this, [this] { emit thumbDragged(scrollBar_->sliderPosition()); });
+  connect(header_, &QHeaderView::sectionResized, this, [this](int section, int, int size) {
+    if (!applying_) draggedSections_[section] = size;
+  });
+  connect(header_, &QHeaderView::sectionHandleDoubleClicked, this,
+          [this](int section) { emit dividerDoubleClicked(section + 1); });
+  table_->viewport()->installEventFilter(this);
+  header_->viewport()->installEventFilter(this);
+}
+
+void ListControl::present(const ControlView& view, const WindowUnits& units) {
+  const bool columnsChanged = view.columns.size() != view_.columns.size() ||
+                              !std::equal(view.columns.begin(), view.columns.end(), view_.columns.begin(),
+                                          [](const ListColumn& a, const ListColumn& b) {
+                                            return a.width == b.width && a.align == b.align && a.indent == b.indent &&
+                                                   a.headerAlign == b.headerAlign &&
+                                                   a.headerIndent == b.headerIndent && a.header == b.header &&
+                                                   a.rightDivider == b.rightDivider && a.resizable == b.resizable;
+                                          });
+  const bool unitsChanged = !(units == units_);
+  view_ = view;
+  units_ = units;
+  if (columnsChanged || unitsChanged || model_->columnCount() != static_cast<int>(view.columns.size()))
+    model_->setColumns(view.columns, units);
+  const int rowPixels = std::max(1, units.toPixelsY(view.rowHeight));
+  table_->verticalHeader()->setDefaultSectionSize(rowPixels);
+  const bool anyHeader = std::any_of(view.columns.begin(), view.columns.end(),
+                                     [](const ListColumn& c) { return !c.header.empty(); });
+  header_->setVisible(anyHeader);
+  header_->setFixedHeight(rowPixels);
+  if (!headerPressed_) applyColumns();
+  scrollBar_->setVisible(view.vscroll);
+  if (!scrollBar_->isSliderDown()) scrollBar_->setValue(std::clamp(view.thumb, 0, 100));
+  selection_ = view.selection;
+  applySelection();
+}
+
+void ListControl::presentRows(const ListRows& rows) {
+  model_->setRows(rows);
+  selection_ = rows.selection;
+  if (!headerPressed_) applyColumns();
+  applySelection();
+}
+
+void ListControl::applyColumns() {
+  applying_ = true;
+  int left = 0;
+  for (std::size_t i = 0; i < view_.columns.size(); ++i) {
+    const ListColumn& column = view_.columns[i];
+    const int section = static_cast<int>(i);
+    const int width = units_.toPixelsX(left + column.width) - units_.toPixelsX(left);
+    left += column.width;
+    if (section >= header_->count()) break;
+    header_->setSectionResizeMode(section, column.resizable ? QHeaderView::Interactive : QHeaderView::Fixed);
+    if (header_->sectionSize(section) != width) header_->resizeSection(section, std::max(0, width));
+  }
+  applying_ = false;
+  draggedSections_.clear();
+}
+
+void ListControl::applySelection() {
+  QItemSelectionModel* selection = table_->selectionModel();
+  if (!selection) return;
+  if (selection_ >= 1 && selection_ <= model_->rowCount() && model_->columnCount() > 0) {
+    const QModelIndex row = model_->index(selection_ - 1, 0);
+    selection->select(row, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  } else {
+    selection->clearSelection();
+  }
+}
+
+QRect ListControl::cellRect(int row, int column) const {
+  if (row < 1 || row > model_->rowCount() || column < 1 || column > model_->columnCount()) return {};
+  const QRect inViewport = table_->visualRect(model_->index(row - 1, column - 1));
+  if (!inViewport.isValid()) return {};
+  const QRect shown = inViewport.intersected(table_->viewport()->rect());
+  if (shown.isEmpty()) return {};
+  return {table_->viewport()->mapTo(this, inViewport.topLeft()), inViewport.size()};
+}
+
+std::pair<int, int> ListControl::cellAt(QPoint position) const {
+  const int row = table_->rowAt(position.y());
+  const int column = table_->columnAt(position.x());
+  return {row < 0 ? 0 : row + 1, column < 0 ? 0 : column + 1};
+}
+
+void ListControl::scrollBarAction(int action) {
+  switch (action) {
+    case QAbstractSlider::SliderSingleStepAdd: emit scrollStep(-1); break;
+    case QAbstractSlider::SliderSingleStepSub: emit scrollStep(1); break;
+    case QAbstractSlider::SliderPageStepAdd: emit scrollPage(true); break;
+    case QAbstractSlider::SliderPageStepSub: emit scrollPage(false); break;
+    default: return;  // the thumb itself: reported when released
+  }
+  // The thumb stays where the runtime put it until the runtime moves it.
+  scrollBar_->setSliderPosition(std::clamp(view_.thumb, 0, 100));
+}
+
+void ListControl::headerReleased() {
+  headerPressed_ = false;
+  std::map<int, int> dragged;
+  dragged.swap(draggedSections_);
+  if (dragged.empty()) applyColumns();  // catch up with what the runtime sent meanwhile
+  for (const auto& [section, pixels] : dragged) {
+    if (section < 0 || section >= static_cast<int>(view_.columns.size())) continue;
+    emit dividerDragged(section + 1, std::max(0, units_.toUnitsX(pixels)));
+  }
+}
+
+bool ListControl::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == header_->viewport()) {
+    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) {
+      headerPressed_ = true;
+    } else if (event->type() == QEvent::MouseButtonRelease) {
+      headerReleased();  // the drag's last move has resized the section already
+    }
+    return false;
+  }
+  if (watched != table_->viewport()) return false;
+  switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick: {
+      auto* mouseEvent = static_cast<QMouseEvent*>(event);
+      if (table_->focusPolicy() != Qt::NoFocus && isEnabled()) table_->setFocus(Qt::MouseFocusReason);
+      if (mouseEvent->button() == Qt::LeftButton) {
+        const auto [row, column] = cellAt(mouseEvent->position().toPoint());
+        emit mouse(row, column, event->type() == QEvent::MouseButtonDblClick ? 5 : 1);
+      }
+      return true;
+    }
+    case QEvent::MouseButtonRelease: {
+      auto* mouseEvent = static_cast<QMouseEvent*>(event);
+      if (mouseEvent->button() == Qt::RightButton) {
+        const auto [row, column] = cellAt(mouseEvent->position().toPoint());
+        emit mouse(row, column, 130);
+      }
+      return true;
+    }
+    case QEvent::MouseMove:
+    case QEvent::ContextMenu: return true;
+    case QEvent::Wheel: {
+      wheelRemainder_ += static_cast<QWheelEvent*>(event)->angleDelta().y();
+      const int steps = wheelRemainder_ / 120;
+      wheelRemainder_ -= steps * 120;
+      if (steps != 0) emit wheelTurned(steps);
+      return true;
+    }
+    default: return false;
+  }
+}
+
+}  // namespace qor::qt
