@@ -1,0 +1,98 @@
+// Opening, positioning and reading the view, and priming a new record under the range
+// limit.
+#include "files/buffered_pair_list.h"
+#include "files/file_manager.h"
+#include "platform/core/error_state.h"
+#include "platform/storage/file.h"
+#include "platform/storage/file_services.h"
+#include "platform/storage/view.h"
+#include "views/view_manager.h"
+
+namespace quillet {
+
+namespace {
+
+// The runtime's open mode for views: read and write access, shared.
+constexpr int kViewOpenMode = 34;
+
+}  // namespace
+
+void ViewManager::OpenView() {
+  if (OPENED != 0 || VIEW == nullptr) return;
+  BindViewFiles();
+  qor::FILE_OPEN(*VIEW, kViewOpenMode);
+  if (qor::ERRCODE() != qor::err::AlreadyOpen) RaiseOnFailure(40);  // already open is as good as opened
+  qor::FILE_BUFFER(*VIEW, PAGESIZE, PAGESBEHIND, PAGESAHEAD, TIMEOUT);
+  OPENED = 1;
+  SendOrder();
+  ComposeFilter();
+}
+
+void ViewManager::CloseView() {
+  if (OPENED != 0 && VIEW != nullptr) qor::FILE_CLOSE(*VIEW);
+  OPENED = 0;
+}
+
+void ViewManager::Reposition(std::uint8_t components) {
+  OpenView();
+  if (VIEW == nullptr) return;
+  qor::VIEW_SETvl(*VIEW, components);
+  RaiseOnFailure(40);
+}
+
+void ViewManager::RepositionAtStart() { Reposition(0); }
+
+Outcome ViewManager::ReadOne(bool forward) {
+  if (VIEW == nullptr) return Outcome::Notified;
+  for (;;) {
+    if (forward) {
+      qor::FILE_NEXT(*VIEW);
+    } else {
+      qor::FILE_PREV(*VIEW);
+    }
+    if (const int code = qor::ERRCODE(); code != 0) {
+      if (code == qor::err::NoRecord) return Outcome::Notified;
+      RaiseOnFailure(1);
+      return Outcome::Halt;
+    }
+    switch (CheckRecord()) {
+      case RecordVerdict::Take: return Outcome::Proceed;
+      case RecordVerdict::Stop: return Outcome::Notified;
+      default: break;  // skipped: read on
+    }
+  }
+}
+
+Outcome ViewManager::ReadNext() { return ReadOne(true); }
+Outcome ViewManager::ReadPrevious() { return ReadOne(false); }
+
+RecordVerdict ViewManager::CheckRecord() { return RecordVerdict::Take; }
+
+void ViewManager::PrimeNewRecord(bool keepBuffers) {
+  if (VIEW == nullptr || current_ == nullptr) return;
+  if (!keepBuffers) {
+    const int files = ViewFileCount();
+    for (int i = 1; i <= files; ++i) {
+      if (qor::File* file = ViewFileAt(i)) qor::FILE_CLEAR(*file);
+    }
+  }
+  FileManager* manager = PrimaryManager();
+  const BufferedPairList* pairs = current_->RANGELIST;
+  if (manager != nullptr && pairs != nullptr && current_->MAINKEY != nullptr) {
+    int assigned = 0;
+    switch (current_->LIMITTYPE) {
+      case limit::Fixed:
+      case limit::Current:
+      case limit::Linked: assigned = pairs->PairCount(); break;
+      // The bounded component is left as it is.
+      case limit::Range: assigned = pairs->PairCount() - 2; break;
+      default: break;
+    }
+    for (int i = 1; i <= assigned; ++i) {
+      manager->ComponentField(*current_->MAINKEY, i).assign(pairs->EntryAt(i).RIGHT);
+    }
+  }
+  if (manager != nullptr) manager->PrepareNewRecord(true);
+}
+
+}  // namespace quillet
