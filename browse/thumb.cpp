@@ -1,0 +1,7 @@
+#include "browse/thumb.h"
+
+namespace quillet {
+
+void Thumb::Setup(std::uint8_t flags) { CONTROLS = flags; }
+
+}  // namespace quillet
