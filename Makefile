@@ -23,6 +23,10 @@ build: deps $(BUILD)/build.ninja
 run: build
 	@bash scripts/run.sh $(BUILD)/bin
 
+# Makes docs/screenshot.png, the README's picture, from the real program under Xvfb.
+screenshot: build
+	@bash scripts/screenshot.sh $(BUILD)/bin
+
 # Every test, on the plain build and on the sanitizer build.
 test: test-fast test-sanitize
 

@@ -3,16 +3,25 @@
 namespace qor {
 namespace {
 
+// Set once the calling thread's error state has been destroyed (trivially destructible,
+// so it stays readable to the end).
+thread_local bool tStateGone = false;
+
 struct ErrorState {
   int code = 0;
   std::string text;
   std::string driverCode;
   std::string driverMessage;
+  ~ErrorState() { tStateGone = true; }
 };
 
 ErrorState& State() {
   thread_local ErrorState state;
-  return state;
+  if (!tStateGone) return state;
+  // The process is ending (exit destroys the main thread's state before the destructors
+  // of static objects, which may still report): they share one state that lives on.
+  static ErrorState* const afterExit = new ErrorState;
+  return *afterExit;
 }
 
 }  // namespace

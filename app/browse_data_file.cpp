@@ -1,0 +1,127 @@
+#include "app/browse_data_file.h"
+
+#include "app/browse_procedure.h"
+#include "app/data_file.h"
+#include "app/dictionary.h"
+#include "app/program_objects.h"
+#include "app/program_variables.h"
+#include "platform/core/field_ref.h"
+#include "platform/storage/view.h"
+#include "platform/ui/events.h"
+#include "platform/ui/windows.h"
+#include "resources/window_resources.h"
+
+namespace quillet {
+
+namespace {
+
+constexpr const char* kWindowLabel = "QUICKWINDOW";
+// The view position a row keeps of its record.
+constexpr std::int32_t kPositionLength = sizeof(BrowseRow::VIEWPOSITION);
+// The string thumb: letters only, samples computed between the view's first and last names.
+constexpr std::uint8_t kThumbLetters = 1;
+constexpr std::uint8_t kThumbComputedSamples = 3;
+// The resizer: application strategy 2, the size at set-up is the minimum, no maximum.
+constexpr std::uint8_t kResizeStrategy = 2;
+
+void ClearThroughLayout(void* record, const qor::RecordLayout& layout) {
+  for (int field = 1; field <= layout.fieldCount(); ++field) layout.ref(record, field).clear();
+}
+
+}  // namespace
+
+qor::View& BrowseView() {
+  static qor::View view(DataFile());
+  return view;
+}
+
+void BrowseDataFile() {
+  BrowseDataFileProcedure procedure;
+  procedure.Run();
+}
+
+BrowseDataFileProcedure::~BrowseDataFileProcedure() {
+  delete work;
+  work = nullptr;
+  qor::freewindow(window);
+}
+
+void BrowseDataFileProcedure::Run() {
+  ClearThroughLayout(&row, BrowseRowLayout());
+  qor::pwopen(window, kBrowseWindow, kWindowLabel, {&listQueue});
+  BrowseView();
+  work = new AutofitWork{};
+
+  LastResponse = browseWindow.Execute();
+
+  delete work;
+  work = nullptr;
+  locator.Teardown();
+  qor::freewindow(window);
+  qor::FREEqueue(listQueue);
+  qor::FILE_CLOSE(BrowseView());
+}
+
+Outcome BrowseDataFileProcedure::DataBrowseWindow::Setup() {
+  REQUEST = PendingRequest;
+  if (const Outcome base = WindowController::Setup(); base != Outcome::Proceed) return base;
+  BrowseDataFileProcedure& p = procedure_;
+  FIRSTFIELD = browse_window::List;
+  VCRREQUEST = &NavigationRequest;
+  ERRORS = &AppErrors();
+  AttachToolbar(&p.toolbar);
+  PendingRequest = RequestCode::None;
+  LastResponse = ResponseCode::NotSet;
+  AddButton(browse_window::Close, ResponseCode::Cancelled);
+
+  DataRelations().OpenWithRelations(false);
+  p.dataOpen = 1;
+
+  DataBrowseList& list = p.browseList;
+  list.Setup(browse_window::List, kPositionLength, p.row.VIEWPOSITION, *this, DataRelations(), p.listQueue,
+             BrowseView());
+  qor::OPENwindow(p.window);
+  OPENED = 1;
+  list.Q = &p.listQueue;
+  p.thumb.Setup(kThumbLetters, kThumbComputedSamples);
+  list.DefineSortOrder(&p.thumb, &DataByLname());
+  list.SetSortLocator(&p.locator);
+
+  DataRecord& record = DataRecordBuffer();
+  p.locator.Setup(0, qor::FieldRef::Of(record.LNAME), true, list);
+  list.BindColumn(record.LNAME, p.row.LNAME);
+  list.BindColumn(record.FNAME, p.row.FNAME);
+  list.BindColumn(record.ADD1, p.row.ADD1);
+  list.BindColumn(record.CITYFROM, p.row.CITYFROM);
+  list.BindColumn(record.STATEFROM, p.row.STATEFROM);
+  list.BindColumn(record.ZIPFROM, p.row.ZIPFROM);
+  list.BindColumn(record.COUNTRYFROM, p.row.COUNTRYFROM);
+  list.BindColumn(record.SEX, p.row.SEX);
+  const qor::RecordLayout& layout = DataFile().layout();
+  list.BindLongColumn(layout.ref(&record, layout.find("DAT:LA_DATE")), qor::FieldRef::Of(p.row.LA_DATE));
+
+  p.resizer.Setup(kResizeStrategy, 1, 0);
+  AttachResizer(&p.resizer);
+  p.resizer.AUTOTRANSPARENT = 1;
+  p.resizer.DeriveParents();
+
+  ArmKeys();
+  return Outcome::Proceed;
+}
+
+Outcome BrowseDataFileProcedure::DataBrowseWindow::Teardown() {
+  if (const Outcome base = WindowController::Teardown(); base != Outcome::Proceed) return base;
+  if (procedure_.dataOpen != 0) DataRelations().CloseWithRelations(false);
+  return Outcome::Proceed;
+}
+
+Outcome BrowseDataFileProcedure::DataBrowseWindow::OnAccepted() {
+  if (qor::ACCEPTED() == browse_window::AutofitAll) procedure_.AutofitAllColumns();
+  return WindowController::OnAccepted();
+}
+
+ResponseCode BrowseDataFileProcedure::DataBrowseList::EditRowInPlace(RequestCode&) {
+  return ResponseCode::Cancelled;
+}
+
+}  // namespace quillet

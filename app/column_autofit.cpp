@@ -1,0 +1,112 @@
+// Column autofit of the browse window: a divider double-click fits one column, "Autofit
+// all" every column.
+//
+// A column is measured with a temporary text control in the list's font: its header,
+// and each row of the list queue as the list shows that cell (the column's picture
+// applied, trailing blanks off: a date column is measured on its dates, not on the day
+// numbers it stores, and a padded text on the characters that show).
+#include <algorithm>
+#include <string>
+
+#include "app/browse_procedure.h"
+#include "platform/core/text.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/events.h"
+#include "platform/ui/list_format.h"
+#include "platform/ui/properties.h"
+#include "platform/ui/window_resource.h"
+#include "resources/window_resources.h"
+
+namespace quillet {
+
+namespace {
+
+// A header is given this much room beyond its text and indents.
+constexpr std::int32_t kHeaderMargin = 4;
+
+std::int32_t ListProperty(int property, qor::ControlId list, int column) {
+  return static_cast<std::int32_t>(qor::GetPropV(property, list, column));
+}
+
+std::int32_t HeaderIndents(qor::ControlId list, int column) {
+  return ListProperty(qor::prop::HeaderLeftIndent, list, column) +
+         ListProperty(qor::prop::HeaderRightIndent, list, column) +
+         ListProperty(qor::prop::HeaderDecimalOffset, list, column) +
+         ListProperty(qor::prop::HeaderCenterOffset, list, column);
+}
+
+std::int32_t DataIndents(qor::ControlId list, int column) {
+  return ListProperty(qor::prop::DataLeftIndent, list, column) +
+         ListProperty(qor::prop::DataRightIndent, list, column) +
+         ListProperty(qor::prop::DataDecimalOffset, list, column) +
+         ListProperty(qor::prop::DataCenterOffset, list, column);
+}
+
+// The width of `text` drawn by the measuring control.
+std::int32_t MeasuredWidth(qor::ControlId measuring, std::string_view text) {
+  qor::SetPropS(qor::prop::Text, measuring, text);
+  return static_cast<std::int32_t>(qor::GetPropV(qor::prop::Width, measuring));
+}
+
+}  // namespace
+
+void BrowseDataFileProcedure::AutofitColumn() {
+  const int column = autofitColumn;
+  const qor::ControlId list = browseList.LISTCONTROL;
+  if (work == nullptr || column == 0 || list == 0) return;
+  AutofitWork& w = *work;
+
+  w.control = qor::CREATE(0, qor::ctl::Text, 0, -1);
+  if (w.control == 0) return;
+  qor::SETFONT(w.control, qor::GetPropS(qor::prop::FontName, list),
+               static_cast<std::int32_t>(qor::GetPropV(qor::prop::FontSize, list)), -1,
+               static_cast<std::int32_t>(qor::GetPropV(qor::prop::FontStyle, list)));
+
+  w.width = MeasuredWidth(w.control, qor::GetPropS(qor::prop::ColumnHeader, list, column)) +
+            HeaderIndents(list, column);
+  w.widest = w.width + kHeaderMargin;
+
+  if (qor::Queue* queue = browseList.Q; queue != nullptr) {
+    const std::string picture = qor::GetPropS(qor::prop::ColumnPicture, list, column);
+    const std::int32_t indents = DataIndents(list, column);
+    for (w.row = qor::RECORDSqueue(*queue); w.row >= 1; --w.row) {
+      qor::GETqueueptr(*queue, w.row);
+      const std::string shown = qor::FormatPicture(picture, qor::WHATqueue(*queue, column));
+      w.width = MeasuredWidth(w.control, qor::TrimRight(shown)) + indents;
+      w.widest = std::max(w.widest, w.width);
+    }
+  }
+
+  if (w.widest != 0) qor::SetPropV(qor::prop::ColumnWidth, list, w.widest, column);
+  qor::DESTROY(w.control);
+  w.control = 0;
+}
+
+void BrowseDataFileProcedure::AutofitAllColumns() {
+  for (int column = 1; column <= kMaxColumns; ++column) {
+    if (qor::GetPropV(qor::prop::ColumnExists, browse_window::List, column) != 1) break;
+    autofitColumn = static_cast<std::uint8_t>(column);
+    AutofitColumn();
+    qor::YIELD();
+  }
+}
+
+void BrowseDataFileProcedure::DataBrowseList::ProcessEvent() {
+  BrowseList::ProcessEvent();
+  if (qor::EVENT() == qor::event::ColumnResize) {
+    procedure_.lastColumnResize = qor::CLOCK();
+    procedure_.columnResizeSeen = true;
+  }
+}
+
+bool BrowseDataFileProcedure::DataBrowseList::ProcessKey() {
+  const bool handled = BrowseList::ProcessKey();
+  if (qor::KEYCODE() == qor::key::MouseDouble && procedure_.columnResizeSeen &&
+      qor::CLOCK() - procedure_.lastColumnResize < kDoubleClickWindow) {
+    procedure_.autofitColumn = static_cast<std::uint8_t>(qor::GetPropV(qor::prop::ClickedColumn, LISTCONTROL));
+    procedure_.AutofitColumn();
+  }
+  return handled;
+}
+
+}  // namespace quillet

@@ -1,0 +1,29 @@
+#include "app/program_main.h"
+
+#include "app/browse_data_file.h"
+#include "app/dictionary.h"
+#include "app/module_routines.h"
+#include "app/program_objects.h"
+#include "app/program_variables.h"
+#include "platform/ui/startup.h"
+
+namespace quillet {
+
+void ProgramMain() {
+  qor::code();
+  AppErrors().Setup();
+  AppSettings().Setup(kSettingsFileName);
+  SetupDictionary();
+  BrowseDataFile();
+  TeardownDictionary();
+  AppErrors().Teardown();
+}
+
+void RunProgram() {
+  qor::sysinit(ProgramStartupDescriptor());
+  if (qor::checkversion(kRequiredRuntimeVersion, 0, 0) == 0) return;
+  ProgramMain();
+  qor::CloseDown();
+}
+
+}  // namespace quillet

@@ -1,0 +1,227 @@
+#include "tests/app/app_fixture.h"
+
+#include <unistd.h>
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <sstream>
+
+#include "app/module_routines.h"
+#include "app/program_main.h"
+#include "platform/core/text.h"
+#include "platform/ui/input.h"
+#include "platform/ui/properties.h"
+#include "platform/ui/startup.h"
+#include "platform/ui/windows.h"
+#include "resources/window_resources.h"
+#include "tools/kvd/commands.h"
+#include "tools/kvd/data_file_access.h"
+
+namespace quillet::testing {
+
+namespace {
+
+using namespace std::chrono_literals;
+constexpr auto kStepTimeout = 5s;
+constexpr int kTickMs = 10;
+constexpr const char* kWindowLabel = "QUICKWINDOW";
+
+// One QApplication for the test program; a QtBackend made while it exists uses it.
+QApplication* gApplication = nullptr;
+
+class QtApplicationEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    static int argc = 1;
+    static char name[] = "app_tests";
+    static char* argv[] = {name, nullptr};
+    gApplication = new QApplication(argc, argv);
+  }
+  void TearDown() override {
+    delete gApplication;
+    gApplication = nullptr;
+  }
+};
+
+[[maybe_unused]] ::testing::Environment* const kQtEnvironment =
+    ::testing::AddGlobalTestEnvironment(new QtApplicationEnvironment);
+
+std::string Trimmed(std::string_view text) { return std::string(qor::TrimRight(text)); }
+
+void SendMouse(QWidget* widget, QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+  QMouseEvent event(type, at, widget->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+  QApplication::sendEvent(widget, &event);
+}
+
+}  // namespace
+
+void PrintTo(const Person& person, std::ostream* os) { *os << person.lastName << ", " << person.firstName; }
+
+void ProgramTest::SetUp() {
+  previousDirectory_ = std::filesystem::current_path();
+  std::string pattern = (std::filesystem::temp_directory_path() / "quillet-app-XXXXXX").string();
+  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+  folder_ = pattern;
+  std::filesystem::current_path(folder_);
+
+  scope_ = std::make_unique<QObject>();
+  qor::ResetWindowServices();
+  auto backend = std::make_unique<qor::qt::QtBackend>();
+  backend_ = backend.get();
+  backend_->setHaltThrows(true);
+  qor::UseBackend(std::move(backend));
+  qor::sysinit(ProgramStartupDescriptor());
+}
+
+void ProgramTest::TearDown() {
+  scope_.reset();
+  qor::CloseDown();
+  backend_ = nullptr;
+  std::filesystem::current_path(previousDirectory_);
+  std::error_code ignored;
+  std::filesystem::remove_all(folder_, ignored);
+}
+
+void ProgramTest::MakeDataFile(int count) {
+  std::ostringstream out, err;
+  kvd::Console console{out, err};
+  const std::string path = (folder_ / "Data.kvd").string();
+  const int result = count > 0 ? kvd::RunGenerate({path, static_cast<std::uint64_t>(count), 11}, console)
+                               : kvd::RunCreate({path, false}, console);
+  ASSERT_EQ(result, kvd::kSuccess) << err.str();
+
+  byLastName.clear();
+  kvd::DataFileAccess access(path);
+  ASSERT_EQ(access.openForReading(), "");
+  ASSERT_EQ(access.startReadingByLastName(), "");
+  std::string error;
+  while (access.next(error)) {
+    const DataRecord& r = access.record();
+    byLastName.push_back({qor::Cp1252ToUtf8(Trimmed({r.LNAME, sizeof r.LNAME})),
+                          qor::Cp1252ToUtf8(Trimmed({r.FNAME, sizeof r.FNAME}))});
+  }
+  ASSERT_EQ(error, "");
+  access.close();
+}
+
+void ProgramTest::Then(std::string name, Step step) { steps_.push_back({std::move(name), std::move(step)}); }
+
+void ProgramTest::Do(std::string name, std::function<void()> action) {
+  Then(std::move(name), [action = std::move(action)] {
+    action();
+    return true;
+  });
+}
+
+void ProgramTest::RunProgram() {
+  next_ = 0;
+  abandoned_ = false;
+  stepStarted_ = std::chrono::steady_clock::now();
+  auto* timer = new QTimer(scope_.get());
+  QObject::connect(timer, &QTimer::timeout, [this] { Tick(); });
+  timer->start(kTickMs);
+  ProgramMain();
+  timer->stop();
+  EXPECT_EQ(next_, steps_.size()) << "the window closed before the script ended";
+  steps_.clear();
+}
+
+void ProgramTest::Tick() {
+  if (abandoned_) return;
+  if (next_ >= steps_.size()) {
+    if (std::chrono::steady_clock::now() - stepStarted_ > kStepTimeout) Abandon("the script ended, the window stays open");
+    return;
+  }
+  if (BrowseWindow() == 0) {
+    if (std::chrono::steady_clock::now() - stepStarted_ > kStepTimeout) Abandon("the browse window is not shown");
+    return;
+  }
+  NamedStep& current = steps_[next_];
+  if (current.step()) {
+    ++next_;
+    stepStarted_ = std::chrono::steady_clock::now();
+  } else if (std::chrono::steady_clock::now() - stepStarted_ > kStepTimeout) {
+    Abandon("step \"" + current.name + "\" did not finish");
+  }
+}
+
+void ProgramTest::Abandon(const std::string& why) {
+  abandoned_ = true;
+  ADD_FAILURE() << why;
+  if (const qor::WindowId window = BrowseWindow(); window != 0) {
+    qor::input::CloseBox(window);
+  }
+}
+
+qor::WindowId ProgramTest::BrowseWindow() const {
+  const qor::Window target = qor::TARGET();
+  if (!target || qor::WindowLabel(target) != kWindowLabel || backend_->window(target.number) == nullptr) return 0;
+  return target.number;
+}
+
+qor::qt::ListControl* ProgramTest::List() const {
+  return backend_->listControl(BrowseWindow(), browse_window::List);
+}
+
+QWidget* ProgramTest::Widget(qor::ControlId control) const { return backend_->controlWidget(BrowseWindow(), control); }
+
+std::vector<Person> ProgramTest::ShownRows() const {
+  std::vector<Person> rows;
+  const qor::qt::ListControl* list = List();
+  if (list == nullptr) return rows;
+  const QAbstractItemModel* model = list->model();
+  for (int row = 0; row < model->rowCount(); ++row) {
+    rows.push_back({model->data(model->index(row, 0)).toString().toStdString(),
+                    model->data(model->index(row, 1)).toString().toStdString()});
+  }
+  return rows;
+}
+
+int ProgramTest::ShownSelection() const {
+  const qor::qt::ListControl* list = List();
+  return list ? list->selection() : 0;
+}
+
+std::vector<Person> ProgramTest::Expected(std::size_t first, std::size_t count) const {
+  std::vector<Person> rows;
+  for (std::size_t n = first; n < first + count && n < byLastName.size(); ++n) rows.push_back(byLastName[n]);
+  return rows;
+}
+
+int ProgramTest::PageRows() const {
+  return static_cast<int>(qor::GetPropV(qor::prop::VisibleRows, browse_window::List, 0, BrowseWindow()));
+}
+
+void ProgramTest::PressKey(QWidget* widget, int qtKey, const QString& text) {
+  QKeyEvent press(QEvent::KeyPress, qtKey, Qt::NoModifier, text);
+  QApplication::sendEvent(widget, &press);
+  QKeyEvent release(QEvent::KeyRelease, qtKey, Qt::NoModifier, text);
+  QApplication::sendEvent(widget, &release);
+}
+
+void ProgramTest::Click(QWidget* widget, QPoint at) {
+  SendMouse(widget, QEvent::MouseButtonPress, at, Qt::LeftButton);
+  SendMouse(widget, QEvent::MouseButtonRelease, at, Qt::NoButton);
+}
+
+void ProgramTest::DoubleClick(QWidget* widget, QPoint at) {
+  Click(widget, at);
+  SendMouse(widget, QEvent::MouseButtonDblClick, at, Qt::LeftButton);
+  SendMouse(widget, QEvent::MouseButtonRelease, at, Qt::NoButton);
+}
+
+void ProgramTest::Drag(QWidget* widget, QPoint from, QPoint to) {
+  SendMouse(widget, QEvent::MouseButtonPress, from, Qt::LeftButton);
+  SendMouse(widget, QEvent::MouseMove, to, Qt::LeftButton);
+  SendMouse(widget, QEvent::MouseButtonRelease, to, Qt::NoButton);
+}
+
+QPoint ProgramTest::Divider(int column) const {
+  QHeaderView* header = List()->header();
+  const int section = column - 1;
+  return {header->sectionViewportPosition(section) + header->sectionSize(section) - 1, header->height() / 2};
+}
+
+}  // namespace quillet::testing

@@ -1,0 +1,104 @@
+// The whole program in-process, on Qt's offscreen platform: the runtime's start-up with
+// the program's descriptor, the real ProgramMain (and so the real BrowseDataFile) over a
+// Data.kvd generated in a temporary working directory, and a script of steps that act
+// on the real widgets as a person would while the window runs.
+//
+// A script step runs on the GUI thread whenever Qt processes events (the runtime waits
+// for input between events); a step answers true when it is done, false to be asked
+// again 10 ms later. A step that is not done within 5 s fails the test and the window is
+// closed, so a broken case ends instead of hanging. The last step closes the window.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QObject>
+#include <QPoint>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/qt/qt_backend.h"
+#include "platform/qt/qt_list.h"
+#include "platform/ui/backend.h"
+
+namespace quillet::testing {
+
+// A record of the data file as the list shows its first two columns.
+struct Person {
+  std::string lastName;
+  std::string firstName;
+  friend bool operator==(const Person&, const Person&) = default;
+};
+void PrintTo(const Person& person, std::ostream* os);
+
+class ProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+ public:
+
+  // Data.kvd in the working directory: `count` generated people (kvd generate, seed 11),
+  // or an empty file for 0. `byLastName` then holds every record in key order.
+  void MakeDataFile(int count);
+
+  // --- The script -------------------------------------------------------------------
+  using Step = std::function<bool()>;
+  void Then(std::string name, Step step);
+  // A step that acts once.
+  void Do(std::string name, std::function<void()> action);
+  // Runs ProgramMain with the script (then forgotten); answers when the program's window
+  // has closed.
+  void RunProgram();
+
+  // --- What the steps look at (GUI thread, while the window runs) --------------------
+  qor::qt::QtBackend& backend() const { return *backend_; }
+  // The browse window's runtime number (0 when it is not shown).
+  qor::WindowId BrowseWindow() const;
+  qor::qt::ListControl* List() const;
+  QWidget* Widget(qor::ControlId control) const;
+  // The rows the list shows (its model), as people (columns 1 and 2), and the row
+  // selected (1-based).
+  std::vector<Person> ShownRows() const;
+  int ShownSelection() const;
+  // The records of `byLastName` from `first` (0-based), `count` of them.
+  std::vector<Person> Expected(std::size_t first, std::size_t count) const;
+  // The list's visible rows (property 31886).
+  int PageRows() const;
+
+  // --- Acting as the person -----------------------------------------------------------
+  void PressKey(QWidget* widget, int qtKey, const QString& text = {});
+  void Click(QWidget* widget, QPoint at);
+  void DoubleClick(QWidget* widget, QPoint at);
+  // Press at `from`, move to `to`, release there.
+  void Drag(QWidget* widget, QPoint from, QPoint to);
+  // The point on the list header's divider at the right of `column` (1-based).
+  QPoint Divider(int column) const;
+
+  std::vector<Person> byLastName;
+
+ private:
+  void Tick();
+  void Abandon(const std::string& why);
+
+  struct NamedStep {
+    std::string name;
+    Step step;
+  };
+  qor::qt::QtBackend* backend_ = nullptr;
+  std::filesystem::path folder_;
+  std::filesystem::path previousDirectory_;
+  std::vector<NamedStep> steps_;
+  std::size_t next_ = 0;
+  std::chrono::steady_clock::time_point stepStarted_;
+  std::unique_ptr<QObject> scope_;
+  bool abandoned_ = false;
+};
+
+}  // namespace quillet::testing
