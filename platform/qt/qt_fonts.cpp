@@ -36,15 +36,15 @@ QString ResolveFamily(const QString& typeface) {
   return !twin.isEmpty() && Installed(twin) ? twin : typeface;
 }
 
-QFont MakeFont(const FontSpec& spec) {
-  const QString typeface = spec.typeface.empty() ? QStringLiteral("Arial") : ToQString(spec.typeface);
+QFont MakeFont(const FontSpec& wanted) {
+  const QString typeface = wanted.typeface.empty() ? QStringLiteral("Arial") : ToQString(wanted.typeface);
   QFont font(ResolveFamily(typeface));
-  font.setPointSize(spec.size > 0 ? spec.size : 8);
-  const int weight = spec.style & kWeightMask;
+  font.setPointSize(wanted.size > 0 ? wanted.size : 8);
+  const int weight = wanted.style & kWeightMask;
   font.setWeight(static_cast<QFont::Weight>(weight >= 100 && weight <= 900 ? weight : 400));
-  font.setItalic((spec.style & kItalic) != 0);
-  font.setUnderline((spec.style & kUnderline) != 0);
-  font.setStrikeOut((spec.style & kStrikeOut) != 0);
+  font.setItalic((wanted.style & kItalic) != 0);
+  font.setUnderline((wanted.style & kUnderline) != 0);
+  font.setStrikeOut((wanted.style & kStrikeOut) != 0);
   return font;
 }
 
@@ -82,18 +82,18 @@ QRect WindowUnits::toPixels(const Rect& rect) const {
   return {left, top, std::max(0, right - left), std::max(0, bottom - top)};
 }
 
-FontCache::Entry& FontCache::entry(const FontSpec& spec) {
-  auto key = std::make_tuple(spec.typeface, spec.size, spec.style);
+FontCache::Entry& FontCache::entry(const FontSpec& wanted) {
+  auto key = std::make_tuple(wanted.typeface, wanted.size, wanted.style);
   auto found = entries_.find(key);
   if (found == entries_.end()) {
-    QFont font = MakeFont(spec);
-    found = entries_.emplace(std::move(key), Entry{font, QFontMetrics(font), WindowUnits(spec)}).first;
+    QFont font = MakeFont(wanted);
+    found = entries_.emplace(std::move(key), Entry{font, QFontMetrics(font), WindowUnits(wanted)}).first;
   }
   return found->second;
 }
 
-const QFont& FontCache::font(const FontSpec& spec) { return entry(spec).font; }
-const QFontMetrics& FontCache::metrics(const FontSpec& spec) { return entry(spec).metrics; }
-const WindowUnits& FontCache::units(const FontSpec& spec) { return entry(spec).units; }
+const QFont& FontCache::font(const FontSpec& wanted) { return entry(wanted).font; }
+const QFontMetrics& FontCache::metrics(const FontSpec& wanted) { return entry(wanted).metrics; }
+const WindowUnits& FontCache::units(const FontSpec& wanted) { return entry(wanted).units; }
 
 }  // namespace qor::qt

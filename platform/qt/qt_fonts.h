@@ -71,9 +71,9 @@ class WindowUnits {
 // does not matter here).
 class FontCache {
  public:
-  const QFont& font(const FontSpec& spec);
-  const QFontMetrics& metrics(const FontSpec& spec);
-  const WindowUnits& units(const FontSpec& spec);
+  const QFont& font(const FontSpec& wanted);
+  const QFontMetrics& metrics(const FontSpec& wanted);
+  const WindowUnits& units(const FontSpec& wanted);
 
  private:
   struct Entry {
@@ -81,7 +81,7 @@ class FontCache {
     QFontMetrics metrics;
     WindowUnits units;
   };
-  Entry& entry(const FontSpec& spec);
+  Entry& entry(const FontSpec& wanted);
   std::map<std::tuple<std::string, int, int>, Entry> entries_;
 };
 
