@@ -12,8 +12,21 @@
 namespace qor {
 
 namespace {
-std::mutex gBackendMutex;
-std::unique_ptr<Backend> gBackend;
+
+struct BackendSlot {
+  std::mutex mutex;
+  std::unique_ptr<Backend> backend;
+};
+
+// Never destroyed: when the process ends, a runtime thread may still be blocked inside
+// the backend (waiting for the GUI thread) or about to call it. Destroying the backend
+// under it would hang the process (a condition variable with a waiter cannot be
+// destroyed) or crash it. A backend that must be released does so through UseBackend.
+BackendSlot& Slot() {
+  static BackendSlot* const slot = new BackendSlot;
+  return *slot;
+}
+
 }  // namespace
 
 void Backend::invokeOnGuiThread(std::function<void()> call, bool /*wait*/) { call(); }
@@ -22,14 +35,16 @@ void Backend::halt(int level, std::string_view /*text*/) { std::exit(level); }
 
 void UseBackend(std::unique_ptr<Backend> backend) {
   ui::CurrentThread();  // the thread that chooses the backend is thread 1 when it is the first
-  std::lock_guard lock(gBackendMutex);
-  gBackend = backend ? std::move(backend) : std::make_unique<HeadlessBackend>();
+  BackendSlot& slot = Slot();
+  std::lock_guard lock(slot.mutex);
+  slot.backend = backend ? std::move(backend) : std::make_unique<HeadlessBackend>();
 }
 
 Backend& CurrentBackend() {
-  std::lock_guard lock(gBackendMutex);
-  if (!gBackend) gBackend = std::make_unique<HeadlessBackend>();
-  return *gBackend;
+  BackendSlot& slot = Slot();
+  std::lock_guard lock(slot.mutex);
+  if (!slot.backend) slot.backend = std::make_unique<HeadlessBackend>();
+  return *slot.backend;
 }
 
 HeadlessBackend& UseHeadlessBackend() {
@@ -48,10 +63,7 @@ void ResetWindowServices() {
     std::lock_guard lock(s.mutex);
     for (auto& [number, thread] : s.threads) {
       if (thread.get() == &self) continue;
-      thread->stopping = true;
-      for (ui::Loop& loop : thread->loops) loop.over = true;
-      ++thread->wakeSerial;
-      thread->cv.notify_all();
+      ui::RequestStop(*thread);
       others.push_back(number);
     }
   }

@@ -188,16 +188,20 @@ class Backend {
 
 // Makes `backend` the one the runtime uses from now on. Call once at start, on thread 1,
 // before any window exists (tests call it in each fixture, after ResetWindowServices).
-// Null installs a fresh headless backend.
+// Null installs a fresh headless backend. The backend replaced is destroyed here; the
+// one still in use when the process ends never is (a runtime thread may still be
+// blocked inside it then), so one that must clean up is released with UseBackend
+// (CloseDown does) before the end.
 void UseBackend(std::unique_ptr<Backend> backend);
 // The backend in use (a headless one is made on first use when none was chosen).
 Backend& CurrentBackend();
 
 // Returns the window services to their state at start: ends every loop, stops and joins
 // every thread started by START2 (their waits are woken; they end when their procedure
-// returns), releases every window, clears every event queue, handler registration, key
-// code and cursor. For tests and for shutdown; call on thread 1 with no loop running on
-// another thread that would never return.
+// returns; a GUI backend keeps serving them meanwhile, see JoinThreads), releases every
+// window, clears every event queue, handler registration, key code and cursor. For
+// tests and for shutdown; call on thread 1. A thread whose procedure never returns
+// keeps it waiting.
 void ResetWindowServices();
 
 // A complete snapshot of a window, as showWindow would get it (empty id when the window

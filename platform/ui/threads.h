@@ -4,6 +4,12 @@
 // GUI backend runs its GUI). START2 starts further threads, numbered 2, 3, ... in order;
 // each has its own event queue, windows, target window and loops. When a thread's
 // procedure returns, the windows it still has are released.
+//
+// When the process ends (HALT, EndProcess, std::exit, the end of main) while started
+// threads still run, the runtime asks them to stop (their loops end, as in
+// ResetWindowServices) and waits up to half a second for them to end. One that does not
+// (blocked for good, or waiting for a GUI that is gone) is left to the end of the
+// process: the process always ends, with its own exit code.
 #pragma once
 
 #include <string>
@@ -20,13 +26,15 @@ int THREAD();
 using ThreadProcedure = void (*)(std::string_view first, std::string_view second);
 
 // Starts `procedure` on a new runtime thread and answers that thread's number at once
-// (the procedure may not have begun yet). A Halted exception (dialogs.h) ending the
-// procedure ends only that thread. Thread-safe.
+// (the procedure may not have begun yet); 0 when `procedure` is null or the system
+// refuses a new thread. A Halted exception (dialogs.h) ending the procedure ends only
+// that thread. Thread-safe.
 int START2(ThreadProcedure procedure, std::string first = {}, std::string second = {});
 
-// Waits until every thread started by START2 has ended. For shutdown and tests; must
-// not be called from a started thread. On thread 1 with a GUI backend the backend keeps
-// running meanwhile (YIELD), so threads that wait for the GUI can end.
+// Waits until every thread started by START2 has ended, then joins them. For shutdown
+// and tests; must not be called from a started thread. On thread 1 with a GUI backend
+// the backend keeps running meanwhile (its yield, every few milliseconds), so a thread
+// blocked in a call marshalled to the GUI thread can finish and end.
 void JoinThreads();
 
 // How many threads started by START2 are still running. Thread-safe.

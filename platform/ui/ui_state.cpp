@@ -8,8 +8,8 @@
 namespace qor::ui {
 
 GlobalState& State() {
-  static GlobalState state;
-  return state;
+  static GlobalState* const state = new GlobalState;
+  return *state;
 }
 
 namespace {
@@ -70,6 +70,13 @@ void Enqueue(WindowState& window, QueuedItem item) {
 }
 
 void Wake(int thread) { CurrentBackend().wake(thread); }
+
+void RequestStop(ThreadState& thread) {
+  thread.stopping = true;
+  for (Loop& loop : thread.loops) loop.over = true;
+  ++thread.wakeSerial;
+  thread.cv.notify_all();
+}
 
 FontSpec ResolveWindowFont(FontSpec font) {
   if (font.typeface.empty()) font.typeface = "Arial";

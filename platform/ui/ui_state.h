@@ -144,6 +144,7 @@ struct GlobalState {
   int deferMoves = 0;
 };
 
+// Never destroyed: a thread still running while the process ends may use it.
 GlobalState& State();
 
 // The calling thread's state (made on first use; the first thread is thread 1).
@@ -165,6 +166,10 @@ void Enqueue(WindowState& window, QueuedItem item);
 // Wakes runtime thread `thread`: its condition variable now, the backend's wake too.
 // Must be called without the mutex.
 void Wake(int thread);
+// Under the mutex: asks the thread to stop. Its loops end, no loop it starts runs, and
+// its waits return; the caller wakes it through the backend (Wake) after unlocking.
+// ResetWindowServices lets the threads that remain run loops again.
+void RequestStop(ThreadState& thread);
 
 // The font of a control, its empty parts taken from the window's.
 FontSpec ResolveFont(const WindowState& window, const ControlState& control);

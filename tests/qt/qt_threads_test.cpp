@@ -61,8 +61,6 @@ void RunToolbox(std::string_view, std::string_view) {
 class QtThreadTest : public QtTest {
  protected:
   void TearDown() override {
-    // A thread blocked on a call to the GUI thread needs Qt running to end.
-    EXPECT_TRUE(QTest::qWaitFor([] { return RunningThreads() == 0; }, 5000));
     QtTest::TearDown();
     gToolbox = nullptr;
   }
