@@ -109,8 +109,11 @@ std::string StringThumb::BoundSample(std::string_view value, std::size_t from, c
 
 void StringThumb::SetBounds(const qor::FieldRef& low, const qor::FieldRef& high) {
   if (LOOKUPMODE != 3 || !sampleBlock_) return;
-  const std::string lowText = low.text();
-  const std::string highText = high.text();
+  // The root is found by comparing, so the values are compared as every other comparison
+  // of the thumb compares them: in upper case unless mixed case.
+  const bool mixedCase = HasOption(thumb_option::MixedCase);
+  const std::string lowText = mixedCase ? low.text() : qor::Upper(low.text());
+  const std::string highText = mixedCase ? high.text() : qor::Upper(high.text());
   const std::string_view lo = Cut(qor::TrimRight(lowText), kMaxBoundLength);
   const std::string_view hi = Cut(qor::TrimRight(highText), kMaxBoundLength);
 

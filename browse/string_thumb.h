@@ -55,7 +55,8 @@ class StringThumb : public Thumb {
   // call does nothing.
   void Teardown() override;
   // Mode 3: computes ROOT (the common beginning of `low` and `high` without trailing
-  // blanks, at most 39 characters) and the 100 samples evenly spaced between the four
+  // blanks, compared and kept in upper case unless MixedCase, at most 39 characters) and
+  // the 100 samples evenly spaced (in SampleNumberIn's numbers) between the four
   // characters of each value that follow it (the low one rounded down with the
   // alphabet's first character, the high one up with its last). `low` is the first
   // record's value, `high` the last's; with Descending the first record holds the

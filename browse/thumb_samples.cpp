@@ -1,5 +1,7 @@
 #include "browse/thumb_samples.h"
 
+#include <algorithm>
+
 #include "browse/thumb.h"
 #include "platform/core/text.h"
 
@@ -60,15 +62,66 @@ std::string BuildThumbAlphabet(std::uint8_t flags) {
   return alphabet;
 }
 
+namespace {
+
+// How the number range is shared out among the characters of an alphabet in ascending
+// code order (so its basic characters come first): see thumb_samples.h.
+class CharacterShares {
+ public:
+  explicit CharacterShares(std::string_view alphabet) : alphabet_(alphabet) {
+    for (char c : alphabet) ++(static_cast<unsigned char>(c) < 128 ? basicCount_ : extendedCount_);
+    // The extended characters together weigh one basic character, in whole numbers.
+    basicShare_ = basicCount_ > 0 && extendedCount_ > 0 ? extendedCount_ : 1;
+    total_ = basicCount_ * basicShare_ + extendedCount_;
+  }
+
+  // The sum of all shares; at most 127 * 128 for an alphabet of at most 254 characters,
+  // so its fourth power, the whole range, fits comfortably.
+  std::int64_t total() const { return total_; }
+  std::int64_t share(std::size_t index) const { return static_cast<std::int64_t>(index) < basicCount_ ? basicShare_ : 1; }
+  // The shares of the characters before `index` (0 to the alphabet's size).
+  std::int64_t before(std::size_t index) const {
+    const std::int64_t basic = std::min<std::int64_t>(static_cast<std::int64_t>(index), basicCount_);
+    return basic * basicShare_ + (static_cast<std::int64_t>(index) - basic);
+  }
+  // The index of the character whose share holds `offset` (0 to total() - 1).
+  std::size_t at(std::int64_t offset) const {
+    const std::int64_t basicEnd = basicCount_ * basicShare_;
+    return static_cast<std::size_t>(offset < basicEnd ? offset / basicShare_ : basicCount_ + (offset - basicEnd));
+  }
+  // The index of `c`, or of the first character above it (the size when none is).
+  std::size_t place(char c) const {
+    return static_cast<std::size_t>(
+        std::lower_bound(alphabet_.begin(), alphabet_.end(), c,
+                         [](char x, char y) { return static_cast<unsigned char>(x) < static_cast<unsigned char>(y); }) -
+        alphabet_.begin());
+  }
+  bool holds(std::size_t index, char c) const { return index < alphabet_.size() && alphabet_[index] == c; }
+
+ private:
+  std::string_view alphabet_;
+  std::int64_t basicCount_ = 0, extendedCount_ = 0, basicShare_ = 1, total_ = 0;
+};
+
+}  // namespace
+
 std::int64_t SampleNumberIn(std::string_view alphabet, std::string_view text, bool mixedCase) {
+  if (alphabet.empty()) return 0;
   std::string sample(text.substr(0, kSampleLength));
   sample.resize(kSampleLength, ' ');
   if (!mixedCase) sample = qor::Upper(sample);
-  const auto base = static_cast<std::int64_t>(alphabet.size());
+  const CharacterShares shares(alphabet);
+  const std::int64_t total = shares.total();
+  // One unit of the current position's shares: the shares of the characters before it,
+  // multiplied, times total() for each position after it.
+  std::int64_t unit = total * total * total;
   std::int64_t number = 0;
-  for (char c : sample) {
-    const auto index = alphabet.find(c);
-    number = number * base + (index == std::string_view::npos ? -1 : static_cast<std::int64_t>(index));
+  for (int i = 0; i < kSampleLength; ++i) {
+    const char c = sample[static_cast<std::size_t>(i)];
+    const std::size_t index = shares.place(c);
+    number += shares.before(index) * unit;
+    if (!shares.holds(index, c)) break;  // not in the alphabet: the number ends where it sorts
+    if (i + 1 < kSampleLength) unit = unit / total * shares.share(index);
   }
   return number;
 }
@@ -76,11 +129,15 @@ std::int64_t SampleNumberIn(std::string_view alphabet, std::string_view text, bo
 std::string SampleTextIn(std::string_view alphabet, std::int64_t number) {
   std::string sample(kSampleLength, ' ');
   if (alphabet.empty()) return sample;
-  const auto base = static_cast<std::int64_t>(alphabet.size());
-  for (int i = kSampleLength - 1; i >= 0; --i) {
-    const std::int64_t digit = ((number % base) + base) % base;
-    sample[static_cast<std::size_t>(i)] = alphabet[static_cast<std::size_t>(digit)];
-    number = (number - digit) / base;
+  const CharacterShares shares(alphabet);
+  const std::int64_t total = shares.total();
+  std::int64_t unit = total * total * total;
+  number = std::clamp<std::int64_t>(number, 0, unit * total - 1);
+  for (int i = 0; i < kSampleLength; ++i) {
+    const std::size_t index = shares.at(number / unit);
+    number -= shares.before(index) * unit;
+    sample[static_cast<std::size_t>(i)] = alphabet[index];
+    if (i + 1 < kSampleLength) unit = unit / total * shares.share(index);
   }
   return sample;
 }

@@ -90,14 +90,17 @@ TEST(ThumbAlphabet, FlagsChooseTheCharacterClasses) {
 TEST(ThumbAlphabet, SampleNumbersAreDigitsInTheAlphabet) {
   EXPECT_EQ(SampleNumberIn("AB", "ABBA", true), 6);
   EXPECT_EQ(SampleTextIn("AB", 6), "ABBA");
-  // Negative numbers wrap digit by digit; a missing character counts as -1.
-  EXPECT_EQ(SampleTextIn("AB", -1), "BBBB");
-  EXPECT_EQ(SampleNumberIn("AB", "AAAC", true), -1);
-  // Short texts are filled with blanks, which this alphabet lacks: digits 1, 1, -1, -1.
-  EXPECT_EQ(SampleNumberIn("AB", "BB", true), 8 + 4 - 2 - 1);
-  // Upper case unless mixed case.
+  // Numbers outside the range stand for its first and its last text.
+  EXPECT_EQ(SampleTextIn("AB", -1), "AAAA");
+  EXPECT_EQ(SampleTextIn("AB", 16), "BBBB");
+  // A character outside the alphabet ends the number where it sorts: C after B, so AAAC
+  // counts as the beginning of AABA.
+  EXPECT_EQ(SampleNumberIn("AB", "AAAC", true), 2);
+  // Short texts are filled with blanks, which sort before A: BB counts as BBAA.
+  EXPECT_EQ(SampleNumberIn("AB", "BB", true), 12);
+  // Upper case unless mixed case; in mixed case "a" sorts after B, beyond the range.
   EXPECT_EQ(SampleNumberIn("AB", "abba", false), 6);
-  EXPECT_EQ(SampleNumberIn("AB", "abba", true), -15);
+  EXPECT_EQ(SampleNumberIn("AB", "abba", true), 16);
   EXPECT_EQ(SampleTextIn("", 6), "    ");
 
   const std::string letters = BuildThumbAlphabet(thumb_option::Letters);
@@ -155,7 +158,7 @@ TEST(StringThumb, ComputedModeSpansAbbotToZimmer) {
 
   const std::int64_t a = thumb.SampleNumber("ABBO"), b = thumb.SampleNumber("ZIMM");
   const std::int64_t step = (b - a) / 100;
-  for (int k = 0; k < 100; ++k) EXPECT_EQ(thumb.SampleNumber(thumb.Sample(k)), a + k * step) << k;
+  for (int k = 0; k < 100; ++k) EXPECT_EQ(thumb.Sample(k), thumb.SampleText(a + k * step)) << k;
   EXPECT_LE(thumb.SampleNumber(thumb.Sample(99)), b);
   EXPECT_GT(thumb.SampleNumber(thumb.Sample(99)) + 2 * step, b);  // within one step of the end
 
@@ -180,7 +183,7 @@ TEST(StringThumb, ComputedModeKeepsTheCommonRoot) {
   const std::string letters = BuildThumbAlphabet(thumb_option::Letters);
   const std::int64_t a = thumb.SampleNumber("ITAA");
   const std::int64_t b = thumb.SampleNumber(std::string("YTH") + letters.back());
-  EXPECT_EQ(thumb.SampleNumber(thumb.Sample(99)), a + 99 * ((b - a) / 100));
+  EXPECT_EQ(thumb.Sample(99), thumb.SampleText(a + 99 * ((b - a) / 100)));
   for (int p : {1, 37, 100}) {
     const std::string value = thumb.ValueAt(static_cast<std::uint8_t>(p));
     EXPECT_EQ(value.size(), 6u);
@@ -204,7 +207,8 @@ TEST(StringThumb, DescendingOrderMirrorsPositions) {
   const std::string first = thumb.ValueAt(1);
   EXPECT_LT(first, "ZIMMER");
   EXPECT_GT(first, thumb.ValueAt(2));
-  EXPECT_EQ(thumb.SampleNumber(first), thumb.SampleNumber("ZIMM") + (thumb.SampleNumber("ABBO") - thumb.SampleNumber("ZIMM")) / 100);
+  EXPECT_EQ(first, thumb.SampleText(thumb.SampleNumber("ZIMM") +
+                                    (thumb.SampleNumber("ABBO") - thumb.SampleNumber("ZIMM")) / 100));
   for (int p = 1; p < 100; ++p) {
     NameField field(thumb.ValueAt(static_cast<std::uint8_t>(p)));
     EXPECT_EQ(thumb.PercentFor(field.ref()), p) << p;
