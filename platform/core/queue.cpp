@@ -1,6 +1,7 @@
 #include "platform/core/queue.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -58,6 +59,7 @@ struct QueueAccess {
     Row row = std::make_unique<std::byte[]>(q.layout_.recordSize());
     CopyBufferTo(q, row.get());
     q.rows_.insert(q.rows_.begin() + static_cast<std::ptrdiff_t>(index), std::move(row));
+    ++q.changes_;
     q.pointer_ = static_cast<int>(index) + 1;
     CheckOrderAround(q, index);
   }
@@ -104,6 +106,7 @@ struct QueueAccess {
     }
     const auto index = static_cast<std::size_t>(q.pointer_ - 1);
     CopyBufferTo(q, q.rows_[index].get());
+    ++q.changes_;
     CheckOrderAround(q, index);
     ClearError();
   }
@@ -135,6 +138,7 @@ struct QueueAccess {
       return;
     }
     q.rows_.erase(q.rows_.begin() + (q.pointer_ - 1));
+    ++q.changes_;
     q.pointer_ = 0;  // the row is gone: a second delete must not take its successor
     ClearError();
   }
@@ -143,6 +147,7 @@ struct QueueAccess {
     const std::byte* current = HasCurrentRow(q) ? q.rows_[static_cast<std::size_t>(q.pointer_ - 1)].get() : nullptr;
     std::stable_sort(q.rows_.begin(), q.rows_.end(),
                      [&](const Row& a, const Row& b) { return Compare(q, key, a.get(), b.get()) < 0; });
+    ++q.changes_;
     q.sorted_ = true;
     q.sortedBy_ = key;
     if (current) {  // the current row stays current at its new place
@@ -153,12 +158,18 @@ struct QueueAccess {
 
   static void Free(Queue& q, bool forgetPosition) {
     q.rows_.clear();
+    ++q.changes_;
     q.sorted_ = false;
     if (forgetPosition) q.pointer_ = 0;
   }
 };
 
-Queue::Queue(RecordLayout layout, void* buffer) : layout_(std::move(layout)), buffer_(buffer) {
+namespace {
+std::atomic<std::uint64_t> nextQueueSerial{1};
+}  // namespace
+
+Queue::Queue(RecordLayout layout, void* buffer)
+    : layout_(std::move(layout)), buffer_(buffer), serial_(nextQueueSerial.fetch_add(1, std::memory_order_relaxed)) {
   if (buffer_ == nullptr) {  // no buffer given: the queue keeps its own
     ownBuffer_ = std::make_unique<std::byte[]>(layout_.recordSize());
     buffer_ = ownBuffer_.get();

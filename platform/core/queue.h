@@ -47,6 +47,13 @@ class Queue {
   // disturb the buffer (a list box drawing its rows).
   const void* row(int n) const;
   int records() const { return static_cast<int>(rows_.size()); }
+  // Which queue this is: a number no other queue of the process had or will have, so a
+  // queue made where a disposed one lived is told apart from it.
+  std::uint64_t serial() const { return serial_; }
+  // How many times the rows or their order may have changed: every add, write, delete,
+  // sort and freeing counts one; fetches do not. A reader that kept what it made of the
+  // rows with (serial(), changes()) may reuse it while both stay the same.
+  std::uint64_t changes() const { return changes_; }
 
  private:
   friend struct QueueAccess;
@@ -55,6 +62,8 @@ class Queue {
   std::unique_ptr<std::byte[]> ownBuffer_;
   std::vector<std::unique_ptr<std::byte[]>> rows_;
   int pointer_ = 0;  // position of the last row fetched, added or written
+  std::uint64_t serial_ = 0;
+  std::uint64_t changes_ = 0;
   // When sorted_ is set the rows are known to be in sortedBy_ order, so that searches by
   // that key may halve instead of scan.
   bool sorted_ = false;

@@ -105,6 +105,31 @@ ListRows MakeListRows(const WindowState&, const ControlState& c) {
   return rows;
 }
 
+namespace {
+
+ListRowsSource SourceOf(const ControlState& c) {
+  ListRowsSource source;
+  source.queueSerial = c.queue ? c.queue->serial() : 0;
+  source.queueChanges = c.queue ? c.queue->changes() : 0;
+  source.selection = c.selection;
+  source.pictures.reserve(c.columns.size());
+  for (const ColumnState& col : c.columns) source.pictures.push_back(col.format.picture);
+  return source;
+}
+
+// Whether the list's rows would be made from `source` now (compared without allocating:
+// this runs for every list each time its thread waits).
+bool MadeFrom(const ListRowsSource& source, const ControlState& c) {
+  if (source.queueSerial != (c.queue ? c.queue->serial() : 0)) return false;
+  if (c.queue && source.queueChanges != c.queue->changes()) return false;
+  if (source.selection != c.selection || source.pictures.size() != c.columns.size()) return false;
+  for (std::size_t i = 0; i < c.columns.size(); ++i)
+    if (source.pictures[i] != c.columns[i].format.picture) return false;
+  return true;
+}
+
+}  // namespace
+
 void Flush() {
   auto& s = State();
   int thread = THREAD();
@@ -159,10 +184,14 @@ void Flush() {
       }
       for (const auto& [cid, c] : w->controls) {
         if (c.type != ctl::List) continue;
-        ListRows rows = MakeListRows(*w, c);
         auto known = w->presentedRows.find(cid);
-        if (known != w->presentedRows.end() && known->second == rows) continue;
-        w->presentedRows[cid] = rows;
+        if (known != w->presentedRows.end() && MadeFrom(known->second.source, c)) continue;
+        ListRows rows = MakeListRows(*w, c);
+        if (known != w->presentedRows.end() && known->second.rows == rows) {
+          known->second.source = SourceOf(c);
+          continue;
+        }
+        w->presentedRows[cid] = PresentedList{rows, SourceOf(c)};
         ControlId list = cid;
         calls.push_back([id, list, rows = std::move(rows)](Backend& b) { b.listRowsChanged(id, list, rows); });
       }

@@ -62,6 +62,20 @@ struct ControlState {
   Measured measured;
 };
 
+// What a list's presented rows were made from. While all of it stays the same the rows
+// would come out the same, so presenting the list again neither formats nor compares them.
+struct ListRowsSource {
+  std::uint64_t queueSerial = 0;   // Queue::serial(); 0 without a queue
+  std::uint64_t queueChanges = 0;  // Queue::changes() when the rows were made
+  int selection = 0;
+  std::vector<std::string> pictures;  // one per column
+};
+
+struct PresentedList {
+  ListRows rows;
+  ListRowsSource source;
+};
+
 struct HandlerEntry {
   int event = 0;
   EventOperation operation = nullptr;
@@ -89,7 +103,7 @@ struct WindowState {
   bool headerDirty = false;
   std::set<ControlId> dirtyControls;
   std::set<ControlId> destroyedControls;
-  std::map<ControlId, ListRows> presentedRows;
+  std::map<ControlId, PresentedList> presentedRows;
 };
 
 // One item of a thread's queue: a runtime event, or input still to be turned into events.

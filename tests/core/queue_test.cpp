@@ -310,3 +310,57 @@ TEST(RecordLayoutTest, FieldsAreNumberedAndFoundIgnoringCase) {
 
 }  // namespace
 }  // namespace qor
+
+namespace qor {
+namespace {
+
+// Readers that keep what they made of the rows (a list's presented cells) rely on
+// changes() moving with every call that can change the rows or their order, and only then.
+TEST_F(QueueTest, ChangesCountsEveryCallThatMayChangeTheRowsAndNoOther) {
+  struct Step {
+    const char* name;
+    void (*call)(Queue&);
+    bool changes;
+  };
+  const Step steps[] = {
+      {"ADDqueue", [](Queue& queue) { ADDqueue(queue); }, true},
+      {"ADDqueuekey", [](Queue& queue) { ADDqueuekey(queue, {kName}); }, true},
+      {"ADDqueueptr", [](Queue& queue) { ADDqueueptr(queue, 1); }, true},
+      {"GETqueueptr", [](Queue& queue) { GETqueueptr(queue, 2); }, false},
+      {"GETqueuekey", [](Queue& queue) { GETqueuekey(queue, {kName}); }, false},
+      {"GETqueueptr outside", [](Queue& queue) { GETqueueptr(queue, 99); }, false},
+      {"reading", [](Queue& queue) { EXPECT_NE(RECORDSqueue(queue) + POINTERqueue(queue), 0);
+         EXPECT_NE(queue.row(1), nullptr); }, false},
+      {"PUTqueue", [](Queue& queue) { GETqueueptr(queue, 1); PUTqueue(queue); }, true},
+      {"PUTqueuekey", [](Queue& queue) { GETqueueptr(queue, 1); PUTqueuekey(queue, {-kNumber}); }, true},
+      {"SORTqueuekey", [](Queue& queue) { SORTqueuekey(queue, {kNumber}); }, true},
+      {"DELETEqueue", [](Queue& queue) { GETqueueptr(queue, 1); DELETEqueue(queue); }, true},
+      {"FREEqueue", [](Queue& queue) { FREEqueue(queue); }, true},
+      {"ADDqueue again", [](Queue& queue) { ADDqueue(queue); }, true},
+      {"FREEqueuea", [](Queue& queue) { FREEqueuea(queue); }, true},
+  };
+  Add("Carol", 3);
+  Add("Alice", 1);
+  for (const Step& step : steps) {
+    const std::uint64_t before = q.changes();
+    step.call(q);
+    if (step.changes)
+      EXPECT_GT(q.changes(), before) << step.name;
+    else
+      EXPECT_EQ(q.changes(), before) << step.name;
+  }
+}
+
+TEST_F(QueueTest, EveryQueueHasItsOwnSerial) {
+  Queue* other = NEWqueue(EntryLayout());
+  const std::uint64_t first = other->serial();
+  EXPECT_NE(first, q.serial());
+  DISPOSEqueue(other);
+  other = NEWqueue(EntryLayout());  // perhaps at the same address: still another queue
+  EXPECT_NE(other->serial(), first);
+  EXPECT_NE(other->serial(), q.serial());
+  DISPOSEqueue(other);
+}
+
+}  // namespace
+}  // namespace qor
