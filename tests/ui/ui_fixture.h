@@ -12,25 +12,10 @@
 #include "platform/ui/events.h"
 #include "platform/ui/headless_backend.h"
 #include "platform/ui/windows.h"
+#include "tests/support/seen_event.h"
 #include "resources/window_resources.h"
 
 namespace qor::testing {
-
-struct SeenEvent {
-  int event = 0;
-  ControlId field = 0;
-  ControlId accepted = 0;
-  int keyCode = 0;
-  int keyChar = 0;
-  friend bool operator==(const SeenEvent&, const SeenEvent&) = default;
-};
-
-inline void PrintTo(const SeenEvent& e, std::ostream* os) {
-  *os << "{event " << e.event << ", field " << e.field << ", accepted " << e.accepted << ", key " << e.keyCode
-      << ", char " << e.keyChar << "}";
-}
-
-inline SeenEvent Current() { return {EVENT(), FIELD(), ACCEPTED(), KEYCODE(), KEYCHAR()}; }
 
 class UiTest : public ::testing::Test {
  protected:
