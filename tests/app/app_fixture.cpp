@@ -16,6 +16,7 @@
 #include "platform/ui/startup.h"
 #include "platform/ui/windows.h"
 #include "resources/window_resources.h"
+#include "tests/support/qt_application.h"
 #include "tools/kvd/commands.h"
 #include "tools/kvd/data_file_access.h"
 
@@ -28,25 +29,8 @@ constexpr auto kStepTimeout = 5s;
 constexpr int kTickMs = 10;
 constexpr const char* kWindowLabel = "QUICKWINDOW";
 
-// One QApplication for the test program; a QtBackend made while it exists uses it.
-QApplication* gApplication = nullptr;
-
-class QtApplicationEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    static int argc = 1;
-    static char name[] = "app_tests";
-    static char* argv[] = {name, nullptr};
-    gApplication = new QApplication(argc, argv);
-  }
-  void TearDown() override {
-    delete gApplication;
-    gApplication = nullptr;
-  }
-};
-
 [[maybe_unused]] ::testing::Environment* const kQtEnvironment =
-    ::testing::AddGlobalTestEnvironment(new QtApplicationEnvironment);
+    qor::testing::QtApplicationEnvironment::Install("app_tests");
 
 std::string Trimmed(std::string_view text) { return std::string(qor::TrimRight(text)); }
 

@@ -3,39 +3,20 @@
 #include <memory>
 
 #include "resources/window_resources.h"
+#include "tests/support/qt_application.h"
 
 namespace qor::testing {
 
 namespace {
 
-// One QApplication for the whole test program: made before the first case, deleted
-// after the last (a QtBackend only makes one when there is none). A case that ends the
-// process (HALT) leaves it alone: Qt must not be torn down by the exit handlers.
-QApplication* gApplication = nullptr;
-
-class QtApplicationEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    static int argc = 1;
-    static char name[] = "qt_tests";
-    static char* argv[] = {name, nullptr};
-    gApplication = new QApplication(argc, argv);
-  }
-  void TearDown() override {
-    delete gApplication;
-    gApplication = nullptr;
-  }
-};
-
+// A case that ends the process (HALT) leaves the application alone: Qt must not be torn
+// down by the exit handlers.
 [[maybe_unused]] ::testing::Environment* const kQtEnvironment =
-    ::testing::AddGlobalTestEnvironment(new QtApplicationEnvironment);
+    QtApplicationEnvironment::Install("qt_tests");
 
 }  // namespace
 
-void DropTestApplication() {
-  delete gApplication;
-  gApplication = nullptr;
-}
+void DropTestApplication() { QtApplicationEnvironment::Drop(); }
 
 void QtTest::SetUp() {
   scope_ = std::make_unique<QObject>();
