@@ -16,7 +16,7 @@ std::string BuildFetch(const FileState& file, const Order& order, const Anchor& 
   const bool byKey = order.key > 0;
   const KeyShape* key = byKey ? &file.schema.keys[static_cast<std::size_t>(order.key - 1)] : nullptr;
   const std::string column = byKey ? Quoted(key->column) : std::string("kvd_id");
-  std::string sql = "SELECT " + file.schema.selectList(withMemos) + " FROM records";
+  std::string sql = "SELECT " + file.schema.selectList(withMemos) + " FROM " + file.records;
   if (byKey) sql += " INDEXED BY " + Quoted(key->index);
   std::vector<std::string> conditions;
   auto addValue = [&](const std::string& op, BindValue value) {
@@ -66,9 +66,9 @@ int Cursor::fetch(FileState& file, bool forward, int limit, bool memos) {
   const bool sqlForward = forward != order_.reversed;
   std::vector<BindValue> binds;
   std::string sql = BuildFetch(file, order_, anchor_, range_, sqlForward, memos, &binds);
-  StatementUse statement(file.db.statement(sql));
+  StatementUse statement(file.conn().statement(sql));
   if (!statement) {
-    SetSqliteError(file, file.db.lastCode());
+    SetSqliteError(file, file.conn().lastCode());
     return -1;
   }
   int parameter = 1;
@@ -87,7 +87,7 @@ int Cursor::fetch(FileState& file, bool forward, int limit, bool memos) {
   }
   if (rc != SQLITE_DONE) {
     batch_.clear();
-    file.db.fail(rc);
+    file.conn().fail(rc);
     SetSqliteError(file, rc);
     return -1;
   }

@@ -72,6 +72,13 @@ namespace storage {
 
 FileState& StateOf(File& file) { return file.impl(); }
 
+void FileState::route(Database* through, const std::string& schemaName) {
+  connection = through ? through : &db;
+  records = through ? Quoted(schemaName) + ".records" : std::string("records");
+  dataSql = "SELECT " + schema.selectList(true) + " FROM " + records;
+  dataSqlNoMemo = "SELECT " + schema.selectList(false) + " FROM " + records;
+}
+
 std::vector<File*> AllFiles() {
   std::lock_guard lock(RegistryMutex());
   std::vector<File*> files;
@@ -91,8 +98,7 @@ bool EnsureBound(FileState& state) {
     return false;
   }
   state.schema = Schema(decl);
-  state.dataSql = "SELECT " + state.schema.selectList(true) + " FROM records";
-  state.dataSqlNoMemo = "SELECT " + state.schema.selectList(false) + " FROM records";
+  state.route(nullptr, {});
   state.bound = true;
   ClearError();
   return true;

@@ -2,13 +2,12 @@
 // transaction services. Internal to the storage library.
 #pragma once
 
-#include <chrono>
 #include <cstdint>
-#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/storage/cursor.h"
 #include "platform/storage/file.h"
 #include "platform/storage/hold_locks.h"
 #include "platform/storage/schema.h"
@@ -16,87 +15,24 @@
 
 namespace qor::storage {
 
-// One record as read from the file.
-struct Row {
-  std::int64_t id = 0;
-  std::int64_t version = 0;
-  std::string record;             // the record buffer's bytes
-  std::vector<std::string> keys;  // the stored value of every key (key_codec.h)
-  std::vector<std::string> memos;
-  bool memosRead = false;
-};
-
-// An order the file can be read in: a key's index (forwards or reversed), or the file's
-// own order by record number (key 0).
-struct Order {
-  int key = 0;
-  bool reversed = false;
-  friend bool operator==(const Order&, const Order&) = default;
-};
-
-// Where sequential reading continues, in the order's index space (key values, or record
-// numbers for the file's own order).
-struct Anchor {
-  enum class Kind { Start, Prefix, Row };
-  Kind kind = Kind::Start;
-  std::string value;      // key value (Prefix, Row with a key order)
-  std::int64_t id = 0;    // record number (Row with the file's own order)
-  bool inclusive = true;  // Row: the record itself is read next
-};
-
-// Bounds on the order's values that a filter implies (view filters); index space.
-struct Range {
-  bool hasLow = false, hasHigh = false;
-  bool lowInclusive = true, highInclusive = true;
-  std::string low, high;
-};
-
-struct FileState;
-
-// Sequential reading through one order with read-ahead: each fetch is one keyset query
-// (a seek in the index, no OFFSET), and the rows read ahead are served until the direction
-// changes, the file is written by this station, the buffer is flushed or it is older than
-// its timeout.
-class Cursor {
- public:
-  void start(Order order, Anchor anchor);
-  void setRange(Range range) { range_ = std::move(range); flush(); }
-  void flush() { batch_.clear(); }
-  const Order& order() const { return order_; }
-  const Anchor& anchor() const { return anchor_; }
-  void setTimeout(std::chrono::seconds timeout) { timeout_ = timeout; }
-
-  // Reads the next row in `forward` direction of the order into `row`. Returns 0, or 33
-  // at the end, or -1 after a failure (the runtime error is set). `readAhead` rows are
-  // fetched at once (at least 1).
-  int read(FileState& file, bool forward, int readAhead, bool memos, Row& row);
-  // Moves past `row` as though it had been read (a record skipped).
-  void passed(const Row& row);
-
-  // The SQL of a fetch, for tests of the query plans.
-  std::string fetchSql(const FileState& file, bool sqlForward, bool withMemos) const;
-
- private:
-  int fetch(FileState& file, bool forward, int limit, bool memos);
-  Order order_;
-  Anchor anchor_;
-  Range range_;
-  std::deque<Row> batch_;
-  bool batchForward_ = true;
-  bool batchMemos_ = false;
-  std::uint64_t batchGeneration_ = 0;
-  std::chrono::steady_clock::time_point batchTime_;
-  std::chrono::seconds timeout_{60};
-};
-
 struct FileState {
   File* file = nullptr;
   bool bound = false;
   Schema schema;
-  std::string dataSql;  // "SELECT ... FROM records" with memos
+  Database db;  // the file's own connection
+  // The connection its records are read and written through and the records table as
+  // that connection names it: normally its own and "records"; while the file takes part
+  // in a transaction over several files, the connection carrying that transaction, where
+  // the file is attached under a schema name of its own (transactions.cpp).
+  Database* connection = &db;
+  std::string records = "records";
+  std::string dataSql;  // "SELECT ... FROM <records>" with memos
   std::string dataSqlNoMemo;
+  Database& conn() { return *connection; }
+  // Reads and writes the records through `through` (nullptr: the own connection), where
+  // the file's database is named `schemaName`.
+  void route(Database* through, const std::string& schemaName);
 
-  Database db;
   HoldLocks locks;
   bool open = false;
   bool readOnly = false;

@@ -91,14 +91,14 @@ FieldRef WHAT(File& file, int n) { return file.layout().ref(file.record(), n); }
 std::int64_t RECORDS(File& file) {
   storage::FileState& state = storage::StateOf(file);
   if (!storage::EnsureOpen(state)) return 0;
-  storage::StatementUse count(state.db.statement("SELECT count(*) FROM records"));
+  storage::StatementUse count(state.conn().statement("SELECT count(*) FROM " + state.records));
   if (!count) {
-    storage::SetSqliteError(state, state.db.lastCode());
+    storage::SetSqliteError(state, state.conn().lastCode());
     return 0;
   }
   int rc = count.step();
   if (rc != SQLITE_ROW) {
-    state.db.fail(rc);
+    state.conn().fail(rc);
     storage::SetSqliteError(state, rc);
     return 0;
   }

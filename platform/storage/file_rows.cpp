@@ -38,9 +38,9 @@ void ReadRow(const FileState& state, sqlite3_stmt* statement, bool memos, Row& r
 }
 
 int FetchById(FileState& state, std::int64_t id, bool memos, Row& row) {
-  StatementUse statement(state.db.statement((memos ? state.dataSql : state.dataSqlNoMemo) + " WHERE kvd_id = ?"));
+  StatementUse statement(state.conn().statement((memos ? state.dataSql : state.dataSqlNoMemo) + " WHERE kvd_id = ?"));
   if (!statement) {
-    SetSqliteError(state, state.db.lastCode());
+    SetSqliteError(state, state.conn().lastCode());
     return -1;
   }
   statement.bindInt(1, id);
@@ -50,7 +50,7 @@ int FetchById(FileState& state, std::int64_t id, bool memos, Row& row) {
     return 0;
   }
   if (rc == SQLITE_DONE) return 33;
-  state.db.fail(rc);
+  state.conn().fail(rc);
   SetSqliteError(state, rc);
   return -1;
 }

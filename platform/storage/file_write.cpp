@@ -71,8 +71,8 @@ void UnlockAfterWrite(FileState& state, bool lockedHere) {
 
 // After an update or delete changed nothing: 33 when the record is gone, else 89.
 void ExplainNoChange(FileState& state) {
-  StatementUse exists(state.db.statement("SELECT 1 FROM records WHERE kvd_id = ?"));
-  if (!exists) return storage::SetSqliteError(state, state.db.lastCode());
+  StatementUse exists(state.conn().statement("SELECT 1 FROM " + state.records + " WHERE kvd_id = ?"));
+  if (!exists) return storage::SetSqliteError(state, state.conn().lastCode());
   exists.bindInt(1, state.currentId);
   if (exists.step() == SQLITE_ROW) {
     SetError(err::RecordChanged, ErrorTextFor(err::RecordChanged), "changed",
@@ -97,28 +97,30 @@ void FILE_ADDf(File& file) {
   FileState& state = storage::StateOf(file);
   if (!EnsureWritable(state)) return;
   const bool framed = !state.inTransaction;
-  if (framed && state.db.exec("BEGIN IMMEDIATE") != SQLITE_OK) return storage::SetSqliteError(state, state.db.lastCode());
+  if (framed && state.conn().exec("BEGIN IMMEDIATE") != SQLITE_OK) {
+    return storage::SetSqliteError(state, state.conn().lastCode());
+  }
   auto fail = [&](int rc) {
     storage::SetSqliteError(state, rc);
-    if (framed) state.db.exec("ROLLBACK");
+    if (framed) state.conn().exec("ROLLBACK");
   };
   std::int64_t id = state.inTransaction ? state.nextId : 0;
   if (id == 0) {
-    StatementUse highest(state.db.statement("SELECT coalesce(max(kvd_id), 0) + 1 FROM records"));
-    if (!highest) return fail(state.db.lastCode());
-    if (int rc = highest.step(); rc != SQLITE_ROW) return fail(state.db.fail(rc));
+    StatementUse highest(state.conn().statement("SELECT coalesce(max(kvd_id), 0) + 1 FROM " + state.records));
+    if (!highest) return fail(state.conn().lastCode());
+    if (int rc = highest.step(); rc != SQLITE_ROW) return fail(state.conn().fail(rc));
     id = highest.columnInt(0);
   }
   std::vector<std::string> keys = KeyValues(state, id);
   {
-    StatementUse insert(state.db.statement(state.schema.insertSql()));
-    if (!insert) return fail(state.db.lastCode());
+    StatementUse insert(state.conn().statement(state.schema.insertSql(state.records)));
+    if (!insert) return fail(state.conn().lastCode());
     insert.bindInt(1, id);
     insert.bindInt(2, 1);
     BindRecord(state, insert, 3, keys, true);
-    if (int rc = insert.step(); rc != SQLITE_DONE) return fail(state.db.fail(rc));
+    if (int rc = insert.step(); rc != SQLITE_DONE) return fail(state.conn().fail(rc));
   }
-  if (framed && state.db.exec("COMMIT") != SQLITE_OK) return fail(state.db.lastCode());
+  if (framed && state.conn().exec("COMMIT") != SQLITE_OK) return fail(state.conn().lastCode());
   if (state.inTransaction) state.nextId = id + 1;
   storage::ReleaseHold(state);
   state.hasCurrent = true;
@@ -145,10 +147,11 @@ void FILE_PUTf(File& file) {
   int rc;
   bool changed = false;
   {
-    StatementUse update(state.db.statement(state.schema.updateSql(memos, state.currentWatched) + " RETURNING kvd_version"));
+    StatementUse update(state.conn().statement(state.schema.updateSql(state.records, memos, state.currentWatched) +
+                                               " RETURNING kvd_version"));
     if (!update) {
       UnlockAfterWrite(state, lockedHere);
-      return storage::SetSqliteError(state, state.db.lastCode());
+      return storage::SetSqliteError(state, state.conn().lastCode());
     }
     update.bindInt(1, state.currentId);
     update.bindInt(2, state.currentVersion);
@@ -159,7 +162,7 @@ void FILE_PUTf(File& file) {
       state.currentVersion = update.columnInt(0);
       rc = update.step();
     }
-    if (rc != SQLITE_DONE) state.db.fail(rc);
+    if (rc != SQLITE_DONE) state.conn().fail(rc);
   }
   if (rc != SQLITE_DONE || !changed) {
     UnlockAfterWrite(state, lockedHere);
@@ -182,23 +185,23 @@ void FILE_DELETE(File& file) {
   if (LockForWrite(state, lockedHere) != 0) return;
   int rc;
   {
-    StatementUse remove(state.db.statement(state.currentWatched
-                                               ? "DELETE FROM records WHERE kvd_id = ?1 AND kvd_version = ?2"
-                                               : "DELETE FROM records WHERE kvd_id = ?1"));
+    StatementUse remove(state.conn().statement(state.currentWatched
+                                               ? "DELETE FROM " + state.records + " WHERE kvd_id = ?1 AND kvd_version = ?2"
+                                                  : "DELETE FROM " + state.records + " WHERE kvd_id = ?1"));
     if (!remove) {
       UnlockAfterWrite(state, lockedHere);
-      return storage::SetSqliteError(state, state.db.lastCode());
+      return storage::SetSqliteError(state, state.conn().lastCode());
     }
     remove.bindInt(1, state.currentId);
     if (state.currentWatched) remove.bindInt(2, state.currentVersion);
     rc = remove.step();
-    if (rc != SQLITE_DONE) state.db.fail(rc);
+    if (rc != SQLITE_DONE) state.conn().fail(rc);
   }
   if (rc != SQLITE_DONE) {
     UnlockAfterWrite(state, lockedHere);
     return storage::SetSqliteError(state, rc);
   }
-  if (sqlite3_changes(state.db.handle()) == 0) {
+  if (sqlite3_changes(state.conn().handle()) == 0) {
     UnlockAfterWrite(state, lockedHere);
     return ExplainNoChange(state);
   }
@@ -217,17 +220,17 @@ bool FILE_DUPLICATEk(Key& key) {
   const auto& shape = state.schema.keys[static_cast<std::size_t>(key.number() - 1)];
   if (shape.withRecordNumber) return false;
   File& file = key.file();
-  StatementUse find(state.db.statement("SELECT kvd_id FROM records INDEXED BY " + storage::Quoted(shape.index) +
+  StatementUse find(state.conn().statement("SELECT kvd_id FROM " + state.records + " INDEXED BY " + storage::Quoted(shape.index) +
                                        " WHERE " + storage::Quoted(shape.column) + " = ?"));
   if (!find) {
-    storage::SetSqliteError(state, state.db.lastCode());
+    storage::SetSqliteError(state, state.conn().lastCode());
     return false;
   }
   find.bindBlob(1, storage::EncodeKey(shape, file.layout(), file.record(), 0));
   int rc = find.step();
   if (rc == SQLITE_ROW) return !state.hasCurrent || find.columnInt(0) != state.currentId;
   if (rc != SQLITE_DONE) {
-    state.db.fail(rc);
+    state.conn().fail(rc);
     storage::SetSqliteError(state, rc);
   }
   return false;

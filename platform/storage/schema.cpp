@@ -47,7 +47,7 @@ std::vector<std::string> Schema::createStatements() const {
   return statements;
 }
 
-std::string Schema::insertSql() const {
+std::string Schema::insertSql(const std::string& table) const {
   std::string columns = "kvd_id, kvd_version";
   std::string values = "?, ?";
   auto add = [&](const std::string& column) {
@@ -57,11 +57,11 @@ std::string Schema::insertSql() const {
   for (const auto& column : fieldColumns) add(column);
   for (const auto& key : keys) add(Quoted(key.column));
   for (const auto& column : memoColumns) add(column);
-  return "INSERT INTO records(" + columns + ") VALUES(" + values + ")";
+  return "INSERT INTO " + table + "(" + columns + ") VALUES(" + values + ")";
 }
 
-std::string Schema::updateSql(bool withMemos, bool checkVersion) const {
-  std::string sql = "UPDATE records SET kvd_version = kvd_version + 1";
+std::string Schema::updateSql(const std::string& table, bool withMemos, bool checkVersion) const {
+  std::string sql = "UPDATE " + table + " SET kvd_version = kvd_version + 1";
   int parameter = 3;
   auto set = [&](const std::string& column) { sql += ", " + column + " = ?" + std::to_string(parameter++); };
   for (const auto& column : fieldColumns) set(column);

@@ -38,11 +38,12 @@ struct Schema {
 
   std::vector<std::string> createStatements() const;   // tables and indexes, no data
   std::vector<std::string> indexStatements() const;    // CREATE INDEX of every key
-  // INSERT of every column; parameters in the order of the select list (memos included).
-  std::string insertSql() const;
-  // UPDATE of fields, keys (and memos) of record ?1; with checkVersion also kvd_version = ?2.
-  // Field parameters start at 3.
-  std::string updateSql(bool withMemos, bool checkVersion) const;
+  // INSERT into `table` of every column; parameters in the order of the select list
+  // (memos included).
+  std::string insertSql(const std::string& table) const;
+  // UPDATE of fields, keys (and memos) of record ?1 in `table`; with checkVersion also
+  // kvd_version = ?2. Field parameters start at 3.
+  std::string updateSql(const std::string& table, bool withMemos, bool checkVersion) const;
 };
 
 }  // namespace qor::storage

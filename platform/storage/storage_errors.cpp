@@ -11,9 +11,9 @@ void SetDriverError(std::string_view driverCode, std::string_view message, int c
 }
 
 void SetSqliteError(FileState& state, int rc) {
-  int extended = state.db.lastCode() != SQLITE_OK ? state.db.lastCode() : rc;
+  int extended = state.conn().lastCode() != SQLITE_OK ? state.conn().lastCode() : rc;
   if ((extended & 0xFF) != (rc & 0xFF)) extended = rc;
-  std::string message = state.db.lastMessage().empty() ? sqlite3_errstr(rc) : state.db.lastMessage();
+  std::string message = state.conn().lastMessage().empty() ? sqlite3_errstr(rc) : state.conn().lastMessage();
   int code = err::DriverError;
   switch (extended & 0xFF) {
     case SQLITE_CONSTRAINT:
