@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +15,8 @@
 #include "platform/storage/sqlite_db.h"
 
 namespace qor::storage {
+
+struct Transaction;
 
 struct FileState {
   File* file = nullptr;
@@ -58,11 +61,16 @@ struct FileState {
 
   bool enlisted = false;        // property 29441
   bool inTransaction = false;   // inside LOGOUT..COMMIT/ROLLBACK
+  std::shared_ptr<Transaction> transaction;  // the one it takes part in (transactions.cpp)
   std::int64_t nextId = 0;      // next record number inside a transaction (0: look it up)
   std::vector<std::int64_t> writeLocks;  // records locked by writes of the transaction
 
   std::uint64_t generation = 1;  // bumped by every write of this station
 };
+
+// The files SQLite keeps beside a database: its rollback journal, or (files made by
+// older versions) its write-ahead log and that log's index.
+inline constexpr const char* kJournalSuffixes[] = {"-journal", "-wal", "-shm"};
 
 FileState& StateOf(File& file);
 // Every file of the process, in the order they were made. Thread safe.
@@ -89,9 +97,9 @@ void ReleaseHold(FileState& state);
 // Applies the pending hold/watch of the next read to `row`; 0 or 43 (error set).
 int ApplyReadFlags(FileState& state, const Row& row);
 
-// Ends this file's part in the open transaction (COMMIT or ROLLBACK) and releases the
-// records its writes locked. Returns SQLite's result code.
-int LeaveTransaction(FileState& state, bool commit);
+// Rolls back the open transaction the file takes part in, over every file of it (the file
+// is being closed); a later COMMIT of it reports that it was rolled back.
+void AbandonTransaction(FileState& state);
 
 // Positions: "F:<id>" in the file's own order, "K<n>:<id>:<hex key value>" for key n.
 std::string PositionFor(const FileState& state, int key, std::int64_t id, const std::string& keyValue);

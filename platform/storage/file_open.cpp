@@ -33,9 +33,22 @@ void ForgetCurrent(FileState& state) {
   state.holdNext = state.watchNext = state.noMemoNext = false;
 }
 
-void RemoveSidecars(const std::string& path) {
-  ::unlink((path + "-wal").c_str());
-  ::unlink((path + "-shm").c_str());
+// A journal left beside a file that is replaced would be played back into its successor.
+void RemoveJournals(const std::string& path) {
+  for (const char* journal : storage::kJournalSuffixes) ::unlink((path + journal).c_str());
+}
+
+// Files made by older versions use a write-ahead log, which SQLite cannot commit together
+// with other files; they are turned to a rollback journal when no other station has them
+// open (otherwise they stay as they are and cannot join a transaction over several files).
+void LeaveWriteAheadLog(storage::Database& db, int busyMilliseconds) {
+  {
+    storage::StatementUse mode(db.statement("PRAGMA journal_mode"));
+    if (!mode || mode.step() != SQLITE_ROW || mode.columnBytes(0) != "wal") return;
+  }
+  db.setBusyTimeout(0);
+  db.exec("PRAGMA journal_mode = DELETE");
+  db.setBusyTimeout(busyMilliseconds);
 }
 
 }  // namespace
@@ -69,11 +82,15 @@ void FILE_OPEN(File& file, int mode) {
     state.db.close();
     state.locks.close();
   };
-  if (wantsWrite && state.db.exec("PRAGMA synchronous = NORMAL") != SQLITE_OK) {
-    storage::SetSqliteError(state, state.db.lastCode());
-    return abandon();
-  }
   if (!storage::CheckDeclaration(state)) return abandon();
+  if (wantsWrite) {
+    LeaveWriteAheadLog(state.db, state.busyMilliseconds);
+    // A rollback journal keeps a file whole through a power failure only when synced fully.
+    if (state.db.exec("PRAGMA synchronous = FULL") != SQLITE_OK) {
+      storage::SetSqliteError(state, state.db.lastCode());
+      return abandon();
+    }
+  }
   state.open = true;  // the checks below read through the open connection
   if (info.st_size <= storage::kCheckOnOpenBytes) {
     std::string report;
@@ -113,7 +130,7 @@ void FILE_CREATE(File& file) {
   const std::string path = file.name();
   const std::string fresh = path + ".kvd-new-" + std::to_string(::getpid());
   ::unlink(fresh.c_str());
-  RemoveSidecars(fresh);
+  RemoveJournals(fresh);
   storage::Database& db = state.db;
   auto fail = [&](int rc) {
     storage::SetSqliteError(state, rc);
@@ -123,12 +140,11 @@ void FILE_CREATE(File& file) {
     }
     db.close();
     ::unlink(fresh.c_str());
-    RemoveSidecars(fresh);
+    RemoveJournals(fresh);
   };
   if (int rc = db.open(fresh, false, true); rc != SQLITE_OK) return fail(rc);
   const std::string header = "PRAGMA application_id = " + std::to_string(storage::kApplicationId) +
-                             "; PRAGMA user_version = " + std::to_string(storage::kFormatVersion) +
-                             "; PRAGMA journal_mode = WAL";
+                             "; PRAGMA user_version = " + std::to_string(storage::kFormatVersion);
   if (int rc = db.exec(header); rc != SQLITE_OK) return fail(rc);
   if (int rc = db.exec("BEGIN"); rc != SQLITE_OK) return fail(rc);
   for (const std::string& statement : state.schema.createStatements()) {
@@ -143,8 +159,8 @@ void FILE_CREATE(File& file) {
     if (int rc = insert.step(); rc != SQLITE_DONE) return fail(db.fail(rc));
   }
   if (int rc = db.exec("COMMIT"); rc != SQLITE_OK) return fail(rc);
-  db.close();  // checkpoints and removes the new file's WAL
-  RemoveSidecars(path);
+  db.close();
+  RemoveJournals(path);
   if (::rename(fresh.c_str(), path.c_str()) != 0) {
     SetError(err::AccessDenied, ErrorTextFor(err::AccessDenied), "rename", "cannot replace " + path);
     ::unlink(fresh.c_str());
@@ -181,7 +197,7 @@ void FILE_CLOSE(File& file) {
     ClearError();
     return;
   }
-  if (state.inTransaction) storage::LeaveTransaction(state, false);
+  if (state.inTransaction) storage::AbandonTransaction(state);
   ForgetCurrent(state);
   state.cursor.start({}, {});
   state.db.close();

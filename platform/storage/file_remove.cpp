@@ -16,8 +16,8 @@ void FILE_REMOVE(File& file) {
     return;
   }
   const std::string path = file.name();
-  // SQLite's write-ahead log and its index, and the lock file of holds (hold_locks.h).
-  for (const char* companion : {"-wal", "-shm", "-holds"}) ::unlink((path + companion).c_str());
+  for (const char* journal : storage::kJournalSuffixes) ::unlink((path + journal).c_str());
+  ::unlink((path + "-holds").c_str());  // the lock file of holds (hold_locks.h)
   if (::unlink(path.c_str()) != 0) {
     const int code = errno == ENOENT ? err::FileNotFound : err::AccessDenied;
     SetError(code, ErrorTextFor(code), std::to_string(errno), path + ": " + std::strerror(errno));

@@ -6,8 +6,8 @@
 
 namespace qor {
 
-// Removes the closed file named file.name() and its companions (the write-ahead log and
-// its index, the hold-lock file). Errors: 2 when there is no such file (companions are
+// Removes the closed file named file.name() and its companions (SQLite's journal files,
+// the hold-lock file). Errors: 2 when there is no such file (companions are
 // removed all the same), 5 when it cannot be removed, 90 when the file is open.
 void FILE_REMOVE(File& file);
 

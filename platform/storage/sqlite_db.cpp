@@ -49,6 +49,17 @@ sqlite3_stmt* Database::statement(const std::string& sql) {
   return statement;
 }
 
+void Database::forgetStatementsWith(std::string_view text) {
+  for (auto it = statements_.begin(); it != statements_.end();) {
+    if (it->first.find(text) == std::string::npos) {
+      ++it;
+      continue;
+    }
+    sqlite3_finalize(it->second);
+    it = statements_.erase(it);
+  }
+}
+
 int Database::exec(const std::string& sql) {
   if (!db_) {
     lastCode_ = SQLITE_MISUSE;

@@ -35,6 +35,9 @@ class Database {
   // The cached statement for `sql`, prepared on first use; nullptr when it does not
   // prepare (lastCode()/lastMessage() say why).
   sqlite3_stmt* statement(const std::string& sql);
+  // Finalizes the cached statements whose SQL contains `text` (those naming a database
+  // about to be detached).
+  void forgetStatementsWith(std::string_view text);
   // Runs statements without results; returns SQLite's result code.
   int exec(const std::string& sql);
   void setBusyTimeout(int milliseconds);

@@ -1,62 +1,99 @@
 #include "platform/storage/transactions.h"
 
-#include <algorithm>
-#include <map>
-#include <mutex>
+#include <atomic>
+#include <filesystem>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/core/error_state.h"
 #include "platform/storage/file_impl.h"
 
 namespace qor {
+namespace storage {
+
+// One open transaction, carried by the first file's connection. Every other file taking
+// part is attached to that connection under a schema name of its own and read and written
+// through it, so SQLite commits all of them together: with rollback journals it writes a
+// super-journal whose removal is the moment of commit, and a crash before it rolls back
+// every file's journal.
+struct Transaction {
+  std::vector<File*> files;           // in the order they joined; files[0] carries it
+  FileState* carrier = nullptr;
+  std::vector<std::string> attached;  // schema names of files[1...] on the carrier
+  bool ended = false;
+  std::string rolledBackBecause;      // set when closing a file rolled it back
+};
+
 namespace {
 
-// The files of the calling thread's open transaction, in the order they joined it.
-std::vector<File*>& OpenTransaction() {
-  thread_local std::vector<File*> files;
-  return files;
+// SQLite's limit of databases attached to one connection (SQLITE_MAX_ATTACHED).
+constexpr std::size_t kMostAttached = 10;
+std::atomic<unsigned> nextSchema{1};
+
+// The calling thread's transaction.
+std::shared_ptr<Transaction>& Current() {
+  thread_local std::shared_ptr<Transaction> transaction;
+  return transaction;
 }
-thread_local bool transactionOpen = false;
 
 // Every open file of the process that takes part (property 29441), for LOGOUT.
 std::vector<File*> TakingPart(File* also) {
   std::vector<File*> files;
-  for (File* file : storage::AllFiles()) {
-    if (storage::StateOf(*file).enlisted || file == also) files.push_back(file);
+  for (File* file : AllFiles()) {
+    if (StateOf(*file).enlisted || file == also) files.push_back(file);
   }
   return files;
 }
 
-void EndAll(bool commit) {
-  auto& files = OpenTransaction();
-  bool failed = false;
-  std::string message;
-  for (File* file : files) {
-    if (!FindFile(file->label())) continue;  // destroyed meanwhile (its close rolled back)
-    storage::FileState& state = storage::StateOf(*file);
-    if (!state.inTransaction) continue;
-    int rc = storage::LeaveTransaction(state, commit && !failed);
-    if (rc != SQLITE_OK && !failed) {
-      failed = true;
-      message = file->name() + ": " + state.db.lastMessage();
-    }
-  }
-  files.clear();
-  transactionOpen = false;
-  if (failed) {
-    storage::SetDriverError("commit", message);
-  } else {
-    ClearError();
-  }
+// An absolute path, so that ATTACH never reads a file name as a URI.
+std::string AbsolutePath(const std::string& path) {
+  std::error_code error;
+  auto canonical = std::filesystem::weakly_canonical(path, error);
+  if (error) canonical = std::filesystem::absolute(path, error);
+  return canonical.string();
 }
 
-}  // namespace
+// SQLite's answer to `sql`, a statement with one text result, on the connection.
+std::string QueryText(Database& db, const std::string& sql) {
+  sqlite3_stmt* statement = nullptr;
+  std::string text;
+  if (sqlite3_prepare_v2(db.handle(), sql.c_str(), -1, &statement, nullptr) == SQLITE_OK &&
+      sqlite3_step(statement) == SQLITE_ROW) {
+    if (const unsigned char* value = sqlite3_column_text(statement, 0)) text = reinterpret_cast<const char*>(value);
+  }
+  sqlite3_finalize(statement);
+  return text;
+}
 
-namespace storage {
+// Attaches `path` to the connection as `schema`; SQLite's result code.
+int Attach(Database& db, const std::string& path, const std::string& schema) {
+  sqlite3_stmt* statement = nullptr;
+  int rc = sqlite3_prepare_v2(db.handle(), ("ATTACH DATABASE ?1 AS " + Quoted(schema)).c_str(), -1, &statement,
+                              nullptr);
+  if (rc == SQLITE_OK) {
+    sqlite3_bind_text(statement, 1, path.c_str(), -1, SQLITE_TRANSIENT);
+    rc = sqlite3_step(statement);
+    if (rc == SQLITE_DONE) rc = SQLITE_OK;
+  }
+  sqlite3_finalize(statement);
+  return rc;
+}
 
-int LeaveTransaction(FileState& state, bool commit) {
-  int rc = state.db.exec(commit ? "COMMIT" : "ROLLBACK");
-  if (rc != SQLITE_OK && commit) state.db.exec("ROLLBACK");
+void DetachAll(Transaction& transaction) {
+  Database& db = transaction.carrier->db;
+  for (const std::string& schema : transaction.attached) {
+    const std::string quoted = Quoted(schema);
+    db.forgetStatementsWith(quoted + ".");
+    db.exec("DETACH DATABASE " + quoted);
+  }
+  transaction.attached.clear();
+  db.setBusyTimeout(transaction.carrier->busyMilliseconds);
+}
+
+// Ends one file's part: releases the records its writes locked and reads it through its
+// own connection again.
+void FinishPart(FileState& state) {
   for (auto id : state.writeLocks) {
     if (!(state.currentHeld && state.hasCurrent && id == state.currentId)) state.locks.unlock(id);
   }
@@ -65,68 +102,161 @@ int LeaveTransaction(FileState& state, bool commit) {
   state.enlisted = false;
   state.nextId = 0;
   state.generation++;
-  state.db.setBusyTimeout(state.busyMilliseconds);
+  state.transaction.reset();
+  state.route(nullptr, {});
+}
+
+// Commits or rolls back the transaction over all its files. Returns SQLite's result code;
+// on failure `failure` says why (a failed commit is rolled back).
+int End(Transaction& transaction, bool commit, std::string& failure) {
+  Database& db = transaction.carrier->db;
+  int rc = db.exec(commit ? "COMMIT" : "ROLLBACK");
+  if (rc != SQLITE_OK) {
+    failure = transaction.carrier->file->name() + ": " + db.lastMessage();
+    if (commit) db.exec("ROLLBACK");
+  }
+  for (File* file : transaction.files) FinishPart(StateOf(*file));
+  DetachAll(transaction);
+  transaction.ended = true;
   return rc;
+}
+
+// Sets the runtime error `code` for `file` with SQLite's code and message of the carrier.
+void SetCarrierError(Database& db, int code, File& file, int rc) {
+  SetError(code, ErrorTextFor(code), std::to_string(rc), file.name() + ": " + sqlite3_errmsg(db.handle()));
+}
+
+// Attaches files[1...] to the carrier and checks that SQLite can commit them together.
+// False with the runtime error set (the attached ones are detached again).
+bool AttachOthers(Transaction& transaction) {
+  Database& db = transaction.carrier->db;
+  std::vector<std::string> paths{AbsolutePath(transaction.carrier->path)};
+  for (std::size_t i = 1; i < transaction.files.size(); ++i) {
+    File& file = *transaction.files[i];
+    const std::string path = AbsolutePath(StateOf(file).path);
+    for (std::size_t j = 0; j < paths.size(); ++j) {
+      if (paths[j] != path) continue;
+      DetachAll(transaction);
+      SetDriverError("transaction", file.name() + " takes part twice: " + transaction.files[j]->name() +
+                                        " is the same file");
+      return false;
+    }
+    paths.push_back(path);
+    const std::string schema = "kvd_tx" + std::to_string(nextSchema++);
+    if (int rc = Attach(db, path, schema); rc != SQLITE_OK) {
+      SetCarrierError(db, err::DriverError, file, rc);
+      DetachAll(transaction);
+      return false;
+    }
+    transaction.attached.push_back(schema);
+    db.exec("PRAGMA " + Quoted(schema) + ".synchronous = FULL");
+  }
+  // A file in WAL mode would be committed on its own, not with the others.
+  for (std::size_t i = 0; i < transaction.files.size(); ++i) {
+    const std::string schema = i == 0 ? std::string("main") : Quoted(transaction.attached[i - 1]);
+    if (QueryText(db, "PRAGMA " + schema + ".journal_mode") != "wal") continue;
+    const std::string name = transaction.files[i]->name();
+    DetachAll(transaction);
+    SetError(err::NoTransactions, ErrorTextFor(err::NoTransactions), "wal",
+             name + " is still in write-ahead-log mode (another station has had it open since an older version "
+                    "made it) and cannot take part in a transaction over several files");
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void AbandonTransaction(FileState& state) {
+  std::shared_ptr<Transaction> transaction = state.transaction;
+  if (!transaction || transaction->ended) return;
+  std::string ignored;
+  End(*transaction, false, ignored);
+  transaction->rolledBackBecause = state.file->name() + " was closed";
 }
 
 }  // namespace storage
 
 void LOGOUT(int timeoutSeconds, File* also) {
-  if (transactionOpen) {
+  std::shared_ptr<storage::Transaction>& current = storage::Current();
+  if (current && !current->ended) {
     storage::SetDriverError("transaction", "a transaction is already open");
     return;
   }
-  std::vector<File*> files = TakingPart(also);
+  current.reset();
+  std::vector<File*> files = storage::TakingPart(also);
   if (files.empty()) {
     storage::SetDriverError("transaction", "no file takes part in the transaction");
     return;
   }
-  std::vector<File*> begun;
-  auto undo = [&] {
-    for (File* file : begun) storage::LeaveTransaction(storage::StateOf(*file), false);
-  };
+  if (files.size() > storage::kMostAttached + 1) {
+    SetError(err::NoTransactions, ErrorTextFor(err::NoTransactions), "files",
+             "at most " + std::to_string(storage::kMostAttached + 1) + " files can take part in one transaction");
+    return;
+  }
   for (File* file : files) {
     storage::FileState& state = storage::StateOf(*file);
-    if (!storage::EnsureOpen(state)) return undo();
+    if (!storage::EnsureOpen(state)) return;
     if (state.readOnly) {
-      undo();
       SetError(err::NoTransactions, ErrorTextFor(err::NoTransactions), "readonly", file->name() + " is open read only");
       return;
     }
-    state.db.setBusyTimeout(std::max(0, timeoutSeconds) * 1000);
-    if (state.db.exec("BEGIN IMMEDIATE") != SQLITE_OK) {
-      storage::SetSqliteError(state, state.db.lastCode());
-      state.db.setBusyTimeout(state.busyMilliseconds);
-      const int code = ERRCODE();
-      const std::string driverCode = FILEERRORCODE(), message = FILEERRORMSG();
-      undo();
-      SetError(code, ErrorTextFor(code), driverCode, message);
-      return;
-    }
-    state.db.setBusyTimeout(state.busyMilliseconds);
+  }
+  auto transaction = std::make_shared<storage::Transaction>();
+  transaction->files = files;
+  transaction->carrier = &storage::StateOf(*files[0]);
+  storage::Database& db = transaction->carrier->db;
+  db.setBusyTimeout(std::max(0, timeoutSeconds) * 1000);
+  if (!storage::AttachOthers(*transaction)) return;
+  if (int rc = db.exec("BEGIN IMMEDIATE"); rc != SQLITE_OK) {
+    storage::SetSqliteError(*transaction->carrier, rc);
+    const int code = ERRCODE();
+    const std::string driverCode = FILEERRORCODE(), message = FILEERRORMSG();
+    db.exec("ROLLBACK");
+    storage::DetachAll(*transaction);
+    SetError(code, ErrorTextFor(code), driverCode, message);
+    return;
+  }
+  db.setBusyTimeout(transaction->carrier->busyMilliseconds);
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    storage::FileState& state = storage::StateOf(*files[i]);
+    if (i > 0) state.route(&db, transaction->attached[i - 1]);
     state.inTransaction = true;
     state.nextId = 0;
-    begun.push_back(file);
+    state.transaction = transaction;
   }
-  OpenTransaction() = std::move(begun);
-  transactionOpen = true;
+  current = std::move(transaction);
   ClearError();
 }
 
-void COMMIT() {
-  if (!transactionOpen) {
+namespace {
+
+void EndCurrent(bool commit) {
+  std::shared_ptr<storage::Transaction> transaction = std::move(storage::Current());
+  if (!transaction) {
     storage::SetDriverError("transaction", "no transaction is open");
     return;
   }
-  EndAll(true);
+  if (transaction->ended) {
+    // Closing one of its files rolled it back already: a rollback has nothing left to do.
+    if (commit) {
+      storage::SetDriverError("transaction", "the transaction was rolled back: " + transaction->rolledBackBecause);
+    } else {
+      ClearError();
+    }
+    return;
+  }
+  std::string failure;
+  if (storage::End(*transaction, commit, failure) != SQLITE_OK) {
+    storage::SetDriverError("commit", failure);
+  } else {
+    ClearError();
+  }
 }
 
-void ROLLBACK() {
-  if (!transactionOpen) {
-    storage::SetDriverError("transaction", "no transaction is open");
-    return;
-  }
-  EndAll(false);
-}
+}  // namespace
+
+void COMMIT() { EndCurrent(true); }
+void ROLLBACK() { EndCurrent(false); }
 
 }  // namespace qor

@@ -5,6 +5,7 @@
 
 #include <fstream>
 
+#include "platform/storage/transactions.h"
 #include "storage_test_support.h"
 
 namespace {
@@ -16,7 +17,10 @@ class BadFiles : public ::testing::Test {
   // A closed file of `count` records.
   void Make(int count) {
     CreateAndOpen(people);
+    qor::LOGOUT(2, &people.file);  // one commit: each commit of its own waits for the disk
     for (int i = 0; i < count; ++i) ADD_PERSON(people, "Name" + std::to_string(i % 97), "C", i, std::to_string(i));
+    qor::COMMIT();
+    ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
     qor::FILE_CLOSE(people.file);
   }
   void ExpectOpenFails(int code, const std::string& message) {

@@ -1,5 +1,5 @@
 // Several stations on one file: holds, watched rewrites, reading during another's writes,
-// and a writer killed at random moments.
+// and writers killed at random moments, over one file and over two.
 #include <random>
 #include <thread>
 
@@ -135,6 +135,32 @@ TEST_F(Stations, AWriterKilledAtRandomMomentsLeavesWholeTransactions) {
     qor::FILE_CLOSE(people.file);
   }
   EXPECT_GT(committed, 0);
+}
+
+TEST_F(Stations, AWriterOverTwoFilesKilledAtRandomMomentsLeavesBothBeforeOrAfterEachTransaction) {
+  qor::FILE_CLOSE(people.file);
+  const std::string otherPath = dir.file("other.kvd");
+  {
+    PersonFile other(otherPath);
+    CreateAndOpen(other);
+  }
+  // The transactions each file holds, as SQLite finds them after the crash.
+  const std::string transactions =
+      "SELECT group_concat(CITY, ' ') FROM (SELECT DISTINCT CITY FROM records WHERE CITY LIKE 'T%' ORDER BY CITY)";
+  std::mt19937 random(20261222);
+  for (int round = 0; round < 8; ++round) {
+    Station writer({"pair", path, otherPath, "3", std::to_string(round * 1000 + 1)});
+    std::string last = writer.line();
+    ASSERT_EQ(last.rfind("committed", 0), 0u) << last << " exit " << writer.wait();
+    std::this_thread::sleep_for(std::chrono::milliseconds(random() % 60));
+    writer.kill();
+    for (std::string line = last; !line.empty(); line = writer.line(std::chrono::milliseconds(0))) last = line;
+
+    for (const std::string& file : {path, otherPath}) EXPECT_EQ(Sql(file, "PRAGMA integrity_check"), "ok\n") << file;
+    const std::string inFirst = Sql(path, transactions);
+    EXPECT_EQ(inFirst, Sql(otherPath, transactions)) << "round " << round;
+    EXPECT_NE(inFirst.find("T" + last.substr(std::string("committed ").size())), std::string::npos) << last;
+  }
 }
 
 }  // namespace

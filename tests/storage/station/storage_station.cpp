@@ -8,8 +8,11 @@
 //                                         wait for stdin to close, then commit
 //   storage_station writer PATH N FIRST   transactions forever from number FIRST, each adding N records whose
 //                                         CITY names the transaction; prints "committed T"
+//   storage_station pair PATH OTHER N FIRST   as writer, each transaction adding N records to
+//                                         PATH and N to the file OTHER
 #include <cstdio>
 #include <iostream>
+#include <memory>
 #include <string>
 
 #include "person_file.h"
@@ -72,10 +75,21 @@ int main(int argc, char** argv) {
     qor::COMMIT();
     return qor::ERRCODE();
   }
-  if (command == "writer" && argc == 5) {
-    const int perTransaction = std::stoi(argv[3]);
-    for (int transaction = std::stoi(argv[4]);; ++transaction) {
+  const bool pair = command == "pair" && argc == 6;
+  if ((command == "writer" && argc == 5) || pair) {
+    std::unique_ptr<PersonFile> other;
+    if (pair) {
+      other = std::make_unique<PersonFile>(argv[3]);
+      qor::FILE_OPEN(other->file, 0x42);
+      if (qor::ERRCODE() != 0) {
+        Say("open failed " + std::to_string(qor::ERRCODE()) + " " + qor::FILEERRORMSG());
+        return 3;
+      }
+    }
+    const int perTransaction = std::stoi(argv[pair ? 4 : 3]);
+    for (int transaction = std::stoi(argv[pair ? 5 : 4]);; ++transaction) {
       qor::FILE_SET_PROPERTY(people.file, qor::prop::Transaction, 0, "1");
+      if (other) qor::FILE_SET_PROPERTY(other->file, qor::prop::Transaction, 0, "1");
       qor::LOGOUT(5, nullptr);
       if (qor::ERRCODE() != 0) {
         Say("logout failed " + qor::FILEERRORMSG());
@@ -83,9 +97,11 @@ int main(int argc, char** argv) {
       }
       for (int i = 0; i < perTransaction; ++i) {
         const std::string code = std::to_string(transaction) + "-" + std::to_string(i);
-        if (!people.add("W" + code, "T" + std::to_string(transaction), transaction, code)) {
-          Say("add failed " + qor::FILEERRORMSG());
-          return 6;
+        for (PersonFile* file : {&people, other.get()}) {
+          if (file && !file->add("W" + code, "T" + std::to_string(transaction), transaction, code)) {
+            Say("add failed " + qor::FILEERRORMSG());
+            return 6;
+          }
         }
       }
       qor::COMMIT();

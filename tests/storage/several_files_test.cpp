@@ -1,0 +1,180 @@
+// Transactions over several files: committed and rolled back together, read through while
+// open, rolled back whole when one of their files closes, and refused where SQLite could not
+// commit the files together.
+#include <atomic>
+#include <memory>
+#include <vector>
+
+#include "platform/storage/transactions.h"
+#include "storage_test_support.h"
+
+namespace {
+
+using namespace storage_test;
+
+// Counts the super-journals SQLite opens, one for every commit that it makes over several
+// files at once. Installed as the default file system while it lives, so it must be made
+// before the files are opened.
+class SuperJournalCounter {
+ public:
+  SuperJournalCounter() {
+    base_ = sqlite3_vfs_find(nullptr);
+    shim_ = *base_;
+    shim_.zName = "super-journal-counter";
+    shim_.xOpen = &Open;
+    sqlite3_vfs_register(&shim_, 1);
+  }
+  ~SuperJournalCounter() { sqlite3_vfs_unregister(&shim_); }
+  int opened() const { return opened_; }
+
+ private:
+  static int Open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags) {
+    if (flags & SQLITE_OPEN_SUPER_JOURNAL) ++opened_;
+    return base_->xOpen(base_, name, file, flags, outFlags);
+  }
+  static inline sqlite3_vfs* base_ = nullptr;
+  static inline std::atomic<int> opened_{0};
+  sqlite3_vfs shim_{};
+};
+
+class SeveralFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    CreateAndOpen(first);
+    CreateAndOpen(second);
+  }
+  void Begin() {
+    qor::FILE_SET_PROPERTY(first.file, qor::prop::Transaction, 0, "1");
+    qor::FILE_SET_PROPERTY(second.file, qor::prop::Transaction, 0, "1");
+    qor::LOGOUT(2, nullptr);
+    ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
+  }
+  TempDir dir;
+  std::string firstPath = dir.file("first.kvd"), secondPath = dir.file("second.kvd");
+  PersonFile first{firstPath}, second{secondPath};
+};
+
+TEST_F(SeveralFiles, CommitAndRollbackTakeEveryFileTogether) {
+  SuperJournalCounter superJournals;
+  qor::FILE_CLOSE(first.file);  // opened again through the counter
+  qor::FILE_CLOSE(second.file);
+  qor::FILE_OPEN(first.file, 0x42);
+  qor::FILE_OPEN(second.file, 0x42);
+  ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
+  PersonFile outsider{secondPath};
+  qor::FILE_OPEN(outsider.file, 0x42);
+  ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
+
+  Begin();
+  ADD_PERSON(first, "Undone", "C", 1, "u1");
+  ADD_PERSON(second, "Undone", "C", 1, "u1");
+  // Inside the transaction each file reads its own changes; others neither see them nor wait.
+  qor::FILE_SETk(second.byName());
+  qor::FILE_NEXT(second.file);
+  ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
+  EXPECT_EQ(second.name(), "Undone");
+  EXPECT_EQ(qor::RECORDS(second.file), 1);
+  EXPECT_EQ(qor::RECORDS(outsider.file), 0);
+  qor::ROLLBACK();
+  EXPECT_EQ(qor::ERRCODE(), 0);
+  EXPECT_EQ(qor::RECORDS(first.file), 0);
+  EXPECT_EQ(qor::RECORDS(second.file), 0);
+
+  Begin();
+  ADD_PERSON(first, "Kept", "C", 1, "k1");
+  ADD_PERSON(second, "Kept", "C", 1, "k1");
+  ADD_PERSON(second, "Changed", "C", 2, "k2");
+  qor::StoreFixed(second.record.NAME, sizeof second.record.NAME, "Rewritten");
+  qor::FILE_PUTf(second.file);
+  ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
+  const int before = superJournals.opened();
+  qor::COMMIT();
+  ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
+  EXPECT_EQ(superJournals.opened(), before + 1);  // one commit over both files
+  EXPECT_EQ(qor::RECORDS(outsider.file), 2);
+  EXPECT_EQ(Sql(secondPath, "SELECT NAME FROM records ORDER BY kvd_id"), "Kept\nRewritten\n");
+  EXPECT_EQ(Sql(firstPath, "SELECT NAME FROM records"), "Kept\n");
+
+  // Afterwards each file is written through its own connection again.
+  ADD_PERSON(second, "Alone", "C", 3, "a3");
+  EXPECT_EQ(qor::RECORDS(outsider.file), 3);
+  EXPECT_EQ(qor::FILE_GET_PROPERTY(second.file, qor::prop::Transaction), "0");
+  qor::FILE_CLOSE(outsider.file);
+}
+
+TEST_F(SeveralFiles, ClosingAFileRollsBackTheWholeTransaction) {
+  ADD_PERSON(first, "Before", "C", 1, "b1");
+  for (PersonFile* closing : {&second, &first}) {  // a file attached to another's connection, and the carrier
+    Begin();
+    ADD_PERSON(first, "During", "C", 2, "d2");
+    ADD_PERSON(second, "During", "C", 2, "d2");
+    qor::FILE_CLOSE(closing->file);
+    EXPECT_EQ(qor::ERRCODE(), 0);
+    qor::COMMIT();
+    EXPECT_EQ(qor::ERRCODE(), qor::err::DriverError);
+    EXPECT_NE(qor::FILEERRORMSG().find("rolled back"), std::string::npos) << qor::FILEERRORMSG();
+    EXPECT_EQ(Sql(firstPath, "SELECT NAME FROM records"), "Before\n");
+    EXPECT_EQ(Sql(secondPath, "SELECT count(*) FROM records"), "0\n");
+    qor::FILE_OPEN(closing->file, 0x42);
+    ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
+  }
+  Begin();  // a new transaction begins as usual
+  ADD_PERSON(second, "After", "C", 3, "a3");
+  qor::COMMIT();
+  EXPECT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
+  EXPECT_EQ(qor::RECORDS(second.file), 1);
+}
+
+TEST_F(SeveralFiles, RefusedWhereTheFilesCannotBeCommittedTogether) {
+  // A file still in write-ahead-log mode: another connection keeps it so.
+  qor::FILE_CLOSE(second.file);
+  Sql(secondPath, "PRAGMA journal_mode = WAL");
+  sqlite3* keeper = nullptr;
+  ASSERT_EQ(sqlite3_open(secondPath.c_str(), &keeper), SQLITE_OK);
+  sqlite3_exec(keeper, "SELECT count(*) FROM records", nullptr, nullptr, nullptr);
+  qor::FILE_OPEN(second.file, 0x42);
+  ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
+  qor::FILE_SET_PROPERTY(first.file, qor::prop::Transaction, 0, "1");
+  qor::FILE_SET_PROPERTY(second.file, qor::prop::Transaction, 0, "1");
+  qor::LOGOUT(2, nullptr);
+  EXPECT_EQ(qor::ERRCODE(), qor::err::NoTransactions);
+  EXPECT_NE(qor::FILEERRORMSG().find("write-ahead-log"), std::string::npos) << qor::FILEERRORMSG();
+  qor::ROLLBACK();
+  EXPECT_EQ(qor::ERRCODE(), qor::err::DriverError);  // none was begun
+  ADD_PERSON(first, "Free", "C", 1, "f1");           // and nothing stays locked
+  sqlite3_close(keeper);
+  // Closed and opened again with no other connection, the file leaves that mode.
+  qor::FILE_CLOSE(second.file);
+  qor::FILE_OPEN(second.file, 0x42);
+  EXPECT_EQ(Sql(secondPath, "PRAGMA journal_mode"), "delete\n");
+
+  // The same file taking part twice.
+  PersonFile again{firstPath};
+  qor::FILE_OPEN(again.file, 0x42);
+  qor::FILE_SET_PROPERTY(first.file, qor::prop::Transaction, 0, "1");
+  qor::FILE_SET_PROPERTY(again.file, qor::prop::Transaction, 0, "1");
+  qor::LOGOUT(2, nullptr);
+  EXPECT_EQ(qor::ERRCODE(), qor::err::DriverError);
+  EXPECT_NE(qor::FILEERRORMSG().find("twice"), std::string::npos) << qor::FILEERRORMSG();
+  qor::FILE_CLOSE(again.file);
+
+  // More files than one connection can carry.
+  std::vector<std::unique_ptr<PersonFile>> many;
+  for (int i = 0; i < 11; ++i) {
+    many.push_back(std::make_unique<PersonFile>(dir.file("many" + std::to_string(i) + ".kvd")));
+    CreateAndOpen(*many.back());
+    qor::FILE_SET_PROPERTY(many.back()->file, qor::prop::Transaction, 0, "1");
+  }
+  qor::FILE_SET_PROPERTY(first.file, qor::prop::Transaction, 0, "1");
+  qor::LOGOUT(2, nullptr);
+  EXPECT_EQ(qor::ERRCODE(), qor::err::NoTransactions);
+  qor::FILE_CLOSE(first.file);  // eleven files are as many as can take part
+  qor::LOGOUT(2, nullptr);
+  EXPECT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
+  for (auto& file : many) ADD_PERSON(*file, "Each", "C", 1, "e1");
+  qor::COMMIT();
+  EXPECT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
+  EXPECT_EQ(Sql(dir.file("many10.kvd"), "SELECT NAME FROM records"), "Each\n");
+}
+
+}  // namespace
