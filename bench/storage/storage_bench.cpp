@@ -97,12 +97,13 @@ double AddRecords(DataFile& data, int count, unsigned seed) {
 }
 
 // The same records by bare prepared INSERTs into a table of the same columns, with the
-// journal and syncing the driver uses (a rollback journal, synced fully).
+// journal, syncing and transaction cache the driver uses (a rollback journal, synced fully,
+// 64 MiB of page cache).
 double BareInserts(const std::string& path, int count, unsigned seed) {
   sqlite3* db = nullptr;
   sqlite3_open(path.c_str(), &db);
   sqlite3_exec(db,
-               "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;"
+               "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL; PRAGMA cache_size=-65536;"
                "CREATE TABLE people(id INTEGER PRIMARY KEY, LNAME TEXT, FNAME TEXT, ADD1 TEXT, CITYFROM TEXT,"
                " STATEFROM TEXT, ZIPFROM TEXT, COUNTRYFROM TEXT, SEX TEXT, LA_DATE INTEGER, ENTERED_DATE INTEGER);"
                "CREATE INDEX by_lname ON people(LNAME COLLATE NOCASE, id);",

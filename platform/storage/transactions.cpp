@@ -29,6 +29,15 @@ namespace {
 
 // SQLite's limit of databases attached to one connection (SQLITE_MAX_ATTACHED).
 constexpr std::size_t kMostAttached = 10;
+// The page cache of each file while a transaction is open (KiB; SQLite's default is 2000).
+// With a rollback journal every spill of changed pages from a full cache into the file
+// waits for the journal to reach the disk, so a large transaction needs room.
+constexpr int kTransactionCacheKiB = 65536;
+constexpr int kDefaultCacheKiB = 2000;
+
+void SetCacheSize(Database& db, const std::string& schema, int kibibytes) {
+  db.exec("PRAGMA " + schema + ".cache_size = " + std::to_string(-kibibytes));
+}
 std::atomic<unsigned> nextSchema{1};
 
 // The calling thread's transaction.
@@ -89,6 +98,7 @@ void DetachAll(Transaction& transaction) {
   }
   transaction.attached.clear();
   db.setBusyTimeout(transaction.carrier->busyMilliseconds);
+  SetCacheSize(db, "main", kDefaultCacheKiB);
 }
 
 // Ends one file's part: releases the records its writes locked and reads it through its
@@ -150,6 +160,7 @@ bool AttachOthers(Transaction& transaction) {
     }
     transaction.attached.push_back(schema);
     db.exec("PRAGMA " + Quoted(schema) + ".synchronous = FULL");
+    SetCacheSize(db, Quoted(schema), kTransactionCacheKiB);
   }
   // A file in WAL mode would be committed on its own, not with the others.
   for (std::size_t i = 0; i < transaction.files.size(); ++i) {
@@ -208,6 +219,7 @@ void LOGOUT(int timeoutSeconds, File* also) {
   storage::Database& db = transaction->carrier->db;
   db.setBusyTimeout(std::max(0, timeoutSeconds) * 1000);
   if (!storage::AttachOthers(*transaction)) return;
+  storage::SetCacheSize(db, "main", storage::kTransactionCacheKiB);
   if (int rc = db.exec("BEGIN IMMEDIATE"); rc != SQLITE_OK) {
     storage::SetSqliteError(*transaction->carrier, rc);
     const int code = ERRCODE();
