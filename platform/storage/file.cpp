@@ -77,6 +77,7 @@ void FileState::route(Database* through, const std::string& schemaName) {
   records = through ? Quoted(schemaName) + ".records" : std::string("records");
   dataSql = "SELECT " + schema.selectList(true) + " FROM " + records;
   dataSqlNoMemo = "SELECT " + schema.selectList(false) + " FROM " + records;
+  insertSql = schema.insertSql(records);
 }
 
 std::vector<File*> AllFiles() {

@@ -31,6 +31,7 @@ struct FileState {
   std::string records = "records";
   std::string dataSql;  // "SELECT ... FROM <records>" with memos
   std::string dataSqlNoMemo;
+  std::string insertSql;  // Schema::insertSql of <records>, made once for every add
   Database& conn() { return *connection; }
   // Reads and writes the records through `through` (nullptr: the own connection), where
   // the file's database is named `schemaName`.

@@ -113,7 +113,7 @@ void FILE_ADDf(File& file) {
   }
   std::vector<std::string> keys = KeyValues(state, id);
   {
-    StatementUse insert(state.conn().statement(state.schema.insertSql(state.records)));
+    StatementUse insert(state.conn().statement(state.insertSql));
     if (!insert) return fail(state.conn().lastCode());
     insert.bindInt(1, id);
     insert.bindInt(2, 1);
