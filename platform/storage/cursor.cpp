@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <atomic>
+#include <limits>
 #include <variant>
 
 #include "platform/core/error_state.h"
@@ -50,19 +52,46 @@ std::string BuildFetch(const FileState& file, const Order& order, const Anchor& 
   return sql;
 }
 
+std::chrono::steady_clock::time_point SteadyNow() { return std::chrono::steady_clock::now(); }
+
+std::atomic<CursorClock> clockInUse{&SteadyNow};
+
+// The LIMIT of a fetch: `pages` pages of `pageSize` rows, within what a query can take.
+std::int64_t PageRows(std::int64_t pages, int pageSize) {
+  constexpr std::int64_t kMost = std::numeric_limits<std::int32_t>::max();
+  return std::min(kMost, pages * std::max(1, pageSize));
+}
+
 }  // namespace
+
+CursorClock SetCursorClock(CursorClock clock) { return clockInUse.exchange(clock ? clock : &SteadyNow); }
 
 void Cursor::start(Order order, Anchor anchor) {
   order_ = order;
   anchor_ = std::move(anchor);
-  batch_.clear();
+  flush();
+}
+
+void Cursor::flush() {
+  window_.clear();
+  at_ = -1;
+}
+
+void Cursor::setPages(int pagesBehind, int pagesAhead) {
+  pagesBehind_ = std::max(0, pagesBehind);
+  pagesAhead_ = std::max(0, pagesAhead);
 }
 
 std::string Cursor::fetchSql(const FileState& file, bool sqlForward, bool withMemos) const {
   return BuildFetch(file, order_, anchor_, range_, sqlForward, withMemos, nullptr);
 }
 
-int Cursor::fetch(FileState& file, bool forward, int limit, bool memos) {
+bool Cursor::servable(const Slot& slot, bool memos) const {
+  if (memos && !slot.row.memosRead) return false;
+  return timeout_.count() <= 0 || clockInUse.load()() - slot.readAt < timeout_;
+}
+
+int Cursor::fetch(FileState& file, bool forward, std::int64_t limit, std::int64_t keepBehind, bool memos) {
   const bool sqlForward = forward != order_.reversed;
   std::vector<BindValue> binds;
   std::string sql = BuildFetch(file, order_, anchor_, range_, sqlForward, memos, &binds);
@@ -80,34 +109,63 @@ int Cursor::fetch(FileState& file, bool forward, int limit, bool memos) {
     }
   }
   statement.bindInt(parameter, limit);
+  const auto now = clockInUse.load()();
+  std::deque<Slot> fetched;
   int rc;
   while ((rc = statement.step()) == SQLITE_ROW) {
-    batch_.emplace_back();
-    ReadRow(file, statement.get(), memos, batch_.back());
+    fetched.push_back({Row{}, now});
+    ReadRow(file, statement.get(), memos, fetched.back().row);
   }
   if (rc != SQLITE_DONE) {
-    batch_.clear();
+    flush();
     file.conn().fail(rc);
     SetSqliteError(file, rc);
     return -1;
   }
-  batchForward_ = forward;
-  batchMemos_ = memos;
-  batchGeneration_ = file.generation;
-  batchTime_ = std::chrono::steady_clock::now();
+  if (window_.empty()) windowGeneration_ = file.generation;
+  const auto count = static_cast<std::ptrdiff_t>(fetched.size());
+  const auto keep = static_cast<std::ptrdiff_t>(keepBehind);
+  if (forward) {
+    for (Slot& slot : fetched) window_.push_back(std::move(slot));
+    // The rows before the first one fetched are those behind.
+    if (count > 0 && at_ + 1 > keep) {
+      const std::ptrdiff_t drop = at_ + 1 - keep;
+      window_.erase(window_.begin(), window_.begin() + drop);
+      at_ -= drop;
+    }
+  } else {
+    for (Slot& slot : fetched) window_.push_front(std::move(slot));
+    at_ += count;
+    const auto size = static_cast<std::ptrdiff_t>(window_.size());
+    if (count > 0 && size - at_ > keep) window_.erase(window_.begin() + at_ + keep, window_.end());
+  }
   return 0;
 }
 
-int Cursor::read(FileState& file, bool forward, int readAhead, bool memos, Row& row) {
-  const bool usable = !batch_.empty() && batchForward_ == forward && batchGeneration_ == file.generation &&
-                      (batchMemos_ || !memos) && std::chrono::steady_clock::now() - batchTime_ < timeout_;
-  if (!usable) {
-    batch_.clear();
-    if (int rc = fetch(file, forward, std::max(1, readAhead), memos); rc != 0) return rc;
-    if (batch_.empty()) return 33;
+int Cursor::read(FileState& file, bool forward, int pageSize, bool memos, Row& row) {
+  // A write of this station may have changed any row kept; a held read locks the
+  // record as it is now, so it must not be served a copy.
+  if (!window_.empty() && (windowGeneration_ != file.generation || file.holdNext)) flush();
+  const auto next = [&] { return forward ? at_ + 1 : at_ - 1; };
+  const auto inWindow = [&] { return next() >= 0 && next() < static_cast<std::ptrdiff_t>(window_.size()); };
+  if (inWindow() && !servable(window_[static_cast<std::size_t>(next())], memos)) flush();
+  if (!inWindow()) {
+    // The window grows only from its edge at the anchor's row, so that it stays one run
+    // of neighbours; otherwise the reading starts a new one from the anchor.
+    const bool fromEdge = !window_.empty() && anchor_.kind == Anchor::Kind::Row && !anchor_.inclusive &&
+                          at_ == (forward ? static_cast<std::ptrdiff_t>(window_.size()) - 1 : 0);
+    if (!fromEdge) flush();
+    if (window_.empty()) at_ = forward ? -1 : 0;
+    const std::int64_t limit = file.holdNext ? 1 : PageRows(1 + std::int64_t{pagesAhead_}, pageSize);
+    if (int rc = fetch(file, forward, limit, PageRows(pagesBehind_, pageSize), memos); rc != 0) return rc;
+    if (!inWindow()) return 33;
   }
-  row = std::move(batch_.front());
-  batch_.pop_front();
+  at_ = next();
+  row = window_[static_cast<std::size_t>(at_)].row;
+  if (!memos && row.memosRead) {  // read with memo parts for an earlier read that wanted them
+    row.memos.clear();
+    row.memosRead = false;
+  }
   passed(row);
   return 0;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -47,39 +48,71 @@ struct Range {
   std::string low, high;
 };
 
-// Sequential reading through one order with read-ahead: each fetch is one keyset query
-// (a seek in the index, no OFFSET), and the rows read ahead are served until the direction
-// changes, the file is written by this station, the buffer is flushed or it is older than
-// its timeout.
+// The clock the cursor ages the rows it keeps by: steady_clock::now unless another is set.
+// Setting one returns the one it replaces; tests set a clock they move by hand. Thread safe.
+using CursorClock = std::chrono::steady_clock::time_point (*)();
+CursorClock SetCursorClock(CursorClock clock);
+
+// Sequential reading through one order with a page buffer. The cursor keeps a window of
+// rows that are neighbours in the order, as they were when read. When a read needs a row
+// the window lacks, one keyset query (a seek from the edge of the window, no OFFSET)
+// fetches 1 + pagesAhead pages in the reading direction; of the rows on the side the
+// reading comes from, at most pagesBehind pages are kept (a page is `pageSize` rows), so
+// that reading back over them is served from memory and the window stays bounded by
+// (pagesBehind + 1 + pagesAhead) pages. Served rows are exactly those the queries would
+// give on an unchanged file.
+//
+// The window is dropped (the next read goes to the file) by start(), setRange() and
+// flush(), by any write of this station (FileState::generation), for a held read (the
+// file's holdNext: that read fetches its record as it is now), for a read that needs memo
+// parts its row was read without, and when the row to serve is older than the timeout.
+// Not thread safe: used on the thread of its file or view.
 class Cursor {
  public:
+  // Reads from `anchor` in `order`; drops the window.
   void start(Order order, Anchor anchor);
   void setRange(Range range) { range_ = std::move(range); flush(); }
-  void flush() { batch_.clear(); }
+  // Drops the window; reading goes on from the current place.
+  void flush();
   const Order& order() const { return order_; }
   const Anchor& anchor() const { return anchor_; }
+  // Pages kept behind and read ahead (each at least 0); files keep 0 and 0.
+  void setPages(int pagesBehind, int pagesAhead);
+  // Rows older than `timeout` are read again; 0 (or less) sets no age limit: the rows are
+  // kept until one of the other causes drops them.
   void setTimeout(std::chrono::seconds timeout) { timeout_ = timeout; }
 
   // Reads the next row in `forward` direction of the order into `row`. Returns 0, or 33
-  // at the end, or -1 after a failure (the runtime error is set). `readAhead` rows are
-  // fetched at once (at least 1).
-  int read(FileState& file, bool forward, int readAhead, bool memos, Row& row);
-  // Moves past `row` as though it had been read (a record skipped).
-  void passed(const Row& row);
+  // at the end, or -1 after a failure (the runtime error is set). `pageSize` rows make a
+  // page (at least 1). With `memos` false the row comes without memo parts.
+  int read(FileState& file, bool forward, int pageSize, bool memos, Row& row);
 
   // The SQL of a fetch, for tests of the query plans.
   std::string fetchSql(const FileState& file, bool sqlForward, bool withMemos) const;
 
  private:
-  int fetch(FileState& file, bool forward, int limit, bool memos);
+  struct Slot {
+    Row row;
+    std::chrono::steady_clock::time_point readAt;
+  };
+  // Fetches up to `limit` rows beyond the anchor in `forward` direction into the window
+  // and drops those more than `keepBehind` rows behind the first of them.
+  int fetch(FileState& file, bool forward, std::int64_t limit, std::int64_t keepBehind, bool memos);
+  bool servable(const Slot& slot, bool memos) const;
+  // Moves the anchor past `row` as though it had been read.
+  void passed(const Row& row);
+
   Order order_;
   Anchor anchor_;
   Range range_;
-  std::deque<Row> batch_;
-  bool batchForward_ = true;
-  bool batchMemos_ = false;
-  std::uint64_t batchGeneration_ = 0;
-  std::chrono::steady_clock::time_point batchTime_;
+  // Rows in the order's forward direction. at_ is the index of the anchor's row: -1 or
+  // window_.size() while the anchor lies just outside it (a window fetched from a start
+  // or an inclusive anchor), else the row last read.
+  std::deque<Slot> window_;
+  std::ptrdiff_t at_ = -1;
+  std::uint64_t windowGeneration_ = 0;
+  int pagesBehind_ = 0;
+  int pagesAhead_ = 0;
   std::chrono::seconds timeout_{60};
 };
 

@@ -149,10 +149,12 @@ void FILE_CLOSE(View& view) {
   ClearError();
 }
 
-void FILE_BUFFER(View& view, int pageSize, int, int, int timeoutSeconds) {
-  view.impl().pageSize = pageSize < 1 ? 1 : pageSize;
-  view.impl().cursor.setTimeout(std::chrono::seconds(timeoutSeconds < 0 ? 0 : timeoutSeconds));
-  view.impl().cursor.flush();
+void FILE_BUFFER(View& view, int pageSize, int pagesBehind, int pagesAhead, int timeoutSeconds) {
+  View::Impl& v = view.impl();
+  v.pageSize = std::max(1, pageSize);
+  v.cursor.setPages(pagesBehind, pagesAhead);
+  v.cursor.setTimeout(std::chrono::seconds(std::max(0, timeoutSeconds)));
+  v.cursor.flush();
   ClearError();
 }
 

@@ -48,9 +48,15 @@ class View {
 // record.
 void FILE_OPEN(View& view, int mode = 34);
 void FILE_CLOSE(View& view);
-// Read-ahead: pageSize records are fetched per query (at least 1); pages behind and
-// ahead are accepted for compatibility, one page is kept; a page older than
-// timeoutSeconds is read again.
+// The view's page buffer, in pages of pageSize records (at least 1): a read that goes to
+// the file fetches 1 + pagesAhead pages in one query; up to pagesBehind pages on the side
+// the reading comes from are kept, so that reading back over them is served from memory.
+// Records served from the buffer are as they were when fetched: a change by another
+// station is seen once they are fetched again, after FILE_FLUSH, a write of this station,
+// a new place (VIEW_SETvl, VIEW_RESETvf, FILE_RESETf), a new order or filter, or once
+// they are older than timeoutSeconds; a timeout of 0 (or less) sets no age limit. A held
+// read (FILE_HOLDf of the primary file) always fetches its record. Negative page counts
+// count as 0. Drops what the buffer held.
 void FILE_BUFFER(View& view, int pageSize, int pagesBehind, int pagesAhead, int timeoutSeconds);
 // Places the view: n = 0 before its first record (a FILE_PREV then reads the last); n > 0
 // at the values the first n order terms have in the primary record buffer (FILE_NEXT
