@@ -8,6 +8,11 @@
 //     over files of 10^3, 10^5, 10^6 and 10^7 records, against the bare keyset query
 //     (WHERE key >= ? ORDER BY key LIMIT 20, every column read).
 //
+//  3. An order that matches no key (DAT:FNAME,-DAT:LA_DATE) on 10^5 and 10^6 records: the
+//     time from setting it to the end of its first page of 20 (one scan of the file into
+//     the view's sorted temporary index), and then a page at 200 positions, next to the
+//     key-order page of 2.
+//
 // Goals: a page costs at most 1.5x the bare query at every size, the page at 10^7 at
 // most 2x the page at 10^3, and adding runs at least half as fast as bare inserts.
 #include <sqlite3.h>
@@ -206,6 +211,49 @@ PageCosts MeasurePages(DataFile& data, const std::string& path, bool forward) {
   return costs;
 }
 
+struct SortedCosts {
+  long records = 0;
+  double openSeconds = 0;  // setting the order and reading its first page
+  double page = 0;         // microseconds per page once the index is built
+  double keyPage = 0;      // the key-order page of the same file
+};
+
+SortedCosts MeasureSortedOrder(DataFile& data) {
+  constexpr int kSamples = 200, kPage = 20;
+  SortedCosts costs;
+  qor::View view(data.file);
+  qor::FILE_OPEN(view);
+  qor::FILE_BUFFER(view, kPage, 2, 0, 60);
+  auto start = Clock::now();
+  qor::FILE_SET_PROPERTY(view, qor::prop::ViewOrder, 0, "DAT:FNAME,-DAT:LA_DATE");
+  Check("sorted order");
+  for (int i = 0; i < kPage; ++i) {
+    qor::FILE_NEXT(view);
+    Check("first page");
+  }
+  costs.openSeconds = Seconds(start);
+  std::mt19937 random(11);
+  std::vector<std::string> positions;
+  while (positions.size() < kSamples) {
+    qor::StoreFixed(data.record.FNAME, sizeof data.record.FNAME, RandomName(random));
+    qor::VIEW_SETvl(view, 1);
+    qor::FILE_NEXT(view);
+    if (qor::ERRCODE() == 0) positions.push_back(qor::FILE_POSITIONf(view));
+  }
+  start = Clock::now();
+  for (const std::string& position : positions) {
+    qor::FILE_RESETf(view, position);
+    for (int i = 0; i < kPage; ++i) {
+      qor::FILE_NEXT(view);
+      if (qor::ERRCODE() != 0) break;
+      qor::FILE_POSITIONf(view);
+    }
+  }
+  costs.page = Seconds(start) * 1e6 / kSamples;
+  qor::FILE_CLOSE(view);
+  return costs;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -231,6 +279,7 @@ int main(int argc, char** argv) {
   std::printf("\nOne page of 20 in key order at 200 positions spread over the file (microseconds)\n");
   std::printf("  %10s  %9s %9s %6s  %9s %9s %6s\n", "records", "fwd", "bare", "ratio", "back", "bare", "ratio");
   double first = 0, last = 0;
+  std::vector<SortedCosts> sorted;
   for (long size : {1000L, 100000L, 1000000L, 10000000L}) {
     if (size > largest) break;
     const std::string path = (dir / ("pages-" + std::to_string(size) + ".kvd")).string();
@@ -244,6 +293,11 @@ int main(int argc, char** argv) {
     Check("open");
     const PageCosts forward = MeasurePages(data, path, true);
     const PageCosts backward = MeasurePages(data, path, false);
+    if (size == 100000L || size == 1000000L) {
+      sorted.push_back(MeasureSortedOrder(data));
+      sorted.back().records = size;
+      sorted.back().keyPage = forward.ours;
+    }
     qor::FILE_CLOSE(data.file);
     std::printf("  %10ld  %9.1f %9.1f %6.2f  %9.1f %9.1f %6.2f\n", size, forward.ours, forward.bare,
                 forward.ours / forward.bare, backward.ours, backward.bare, backward.ours / backward.bare);
@@ -254,6 +308,12 @@ int main(int argc, char** argv) {
   }
   std::printf("  page cost at the largest size / at 1000 records: %.2f (goal <= 2.00); page / bare goal <= 1.50\n",
               last / first);
+
+  std::printf("\nAn order of no key (DAT:FNAME,-DAT:LA_DATE): set and first page of 20, then pages\n");
+  std::printf("  %10s  %12s  %12s  %14s\n", "records", "open (s)", "page (us)", "key page (us)");
+  for (const SortedCosts& costs : sorted) {
+    std::printf("  %10ld  %12.2f  %12.1f  %14.1f\n", costs.records, costs.openSeconds, costs.page, costs.keyPage);
+  }
   std::filesystem::remove_all(dir);
   return 0;
 }

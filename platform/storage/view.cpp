@@ -6,6 +6,7 @@
 #include "platform/storage/file_impl.h"
 #include "platform/storage/file_services.h"
 #include "platform/storage/key_codec.h"
+#include "platform/storage/sorted_order.h"
 #include "platform/storage/view_range.h"
 
 namespace qor {
@@ -18,7 +19,11 @@ struct View::Impl {
   storage::Order order;
   std::unique_ptr<Expression> filter;
   storage::Cursor cursor;
+  // An order that matches no key reads through a sorted temporary index of its own.
+  storage::SortedOrderTable sortedTable;  // declared before `sorted`: outlives it
+  std::unique_ptr<storage::SortedOrder> sorted;
   int pageSize = 20;
+  std::chrono::seconds timeout{60};
   bool watchNext = false;
 };
 
@@ -66,15 +71,17 @@ void SetOrder(View::Impl& view, std::string_view text) {
   view.orderText.assign(text);
   view.terms.clear();
   view.order = {};
+  view.sorted.reset();
   std::string error;
   bool ok = true;
   auto terms = ParseOrder(text, &view.primary->layout(), error, ok);
   if (!ok) {
     storage::SetDriverError("syntax", "order: " + error);
   } else if (!ResolveOrder(*view.primary, terms, view.order)) {
-    storage::SetDriverError("order", "order \"" + std::string(text) +
-                                         "\" matches no key of " + view.primary->name() +
-                                         ": it is read in the file's own order");
+    view.sorted = std::make_unique<storage::SortedOrder>(storage::StateOf(*view.primary), std::move(terms),
+                                                         view.sortedTable.number());
+    view.sorted->setTimeout(view.timeout);
+    ClearError();
   } else {
     view.terms = std::move(terms);
     ClearError();
@@ -108,7 +115,8 @@ void Read(View& view, bool forward) {
   storage::ReleaseHold(state);
   storage::Row row;
   for (;;) {
-    int rc = v.cursor.read(state, forward, v.pageSize, false, row);
+    int rc = v.sorted ? v.sorted->read(forward, v.pageSize, row)
+                      : v.cursor.read(state, forward, v.pageSize, false, row);
     if (rc == 33) {
       v.watchNext = false;
       SetError(err::NoRecord, ErrorTextFor(err::NoRecord), {}, "no further record in the view");
@@ -140,27 +148,38 @@ void FILE_OPEN(View& view, int) {
   if (!storage::EnsureOpen(state)) return;
   v.open = true;
   v.cursor.start(v.order, {});
+  if (v.sorted) v.sorted->start();
   ClearError();
 }
 
 void FILE_CLOSE(View& view) {
   view.impl().open = false;
   view.impl().cursor.flush();
+  if (view.impl().sorted) view.impl().sorted->drop();
   ClearError();
 }
 
 void FILE_BUFFER(View& view, int pageSize, int pagesBehind, int pagesAhead, int timeoutSeconds) {
   View::Impl& v = view.impl();
   v.pageSize = std::max(1, pageSize);
+  v.timeout = std::chrono::seconds(std::max(0, timeoutSeconds));
   v.cursor.setPages(pagesBehind, pagesAhead);
-  v.cursor.setTimeout(std::chrono::seconds(std::max(0, timeoutSeconds)));
+  v.cursor.setTimeout(v.timeout);
   v.cursor.flush();
+  if (v.sorted) {
+    v.sorted->setTimeout(v.timeout);
+    v.sorted->flush();
+  }
   ClearError();
 }
 
 void VIEW_SETvl(View& view, int n) {
   View::Impl& v = view.impl();
   if (!EnsureViewOpen(v)) return;
+  if (v.sorted) {
+    v.sorted->startAtValues(v.primary->record(), n);
+    return ClearError();
+  }
   storage::Anchor anchor;
   if (n > 0 && v.order.key > 0) {
     File& file = *v.primary;
@@ -182,6 +201,10 @@ void VIEW_RESETvf(View& view, File& file) {
     SetError(err::NoRecord, ErrorTextFor(err::NoRecord), {}, "the file has no current record of this view");
     return;
   }
+  if (v.sorted) {
+    if (v.sorted->startAtRecord(state.currentId)) ClearError();
+    return;
+  }
   storage::Anchor anchor;
   anchor.kind = storage::Anchor::Kind::Row;
   anchor.inclusive = true;
@@ -196,6 +219,7 @@ void FILE_PREV(View& view) { Read(view, false); }
 
 void FILE_FLUSH(View& view) {
   view.impl().cursor.flush();
+  if (view.impl().sorted) view.impl().sorted->flush();
   ClearError();
 }
 
@@ -213,6 +237,7 @@ std::string FILE_POSITIONf(View& view) {
     return {};
   }
   ClearError();
+  if (v.sorted) return v.sorted->position(state.currentId);
   const int key = v.order.key;
   return storage::PositionFor(state, key, state.currentId,
                               key > 0 ? state.currentKeys[static_cast<std::size_t>(key - 1)] : std::string());
@@ -221,6 +246,10 @@ std::string FILE_POSITIONf(View& view) {
 void FILE_RESETf(View& view, std::string_view position) {
   View::Impl& v = view.impl();
   if (!EnsureViewOpen(v)) return;
+  if (v.sorted) {
+    if (v.sorted->startAtPosition(position)) ClearError();
+    return;
+  }
   storage::Anchor anchor;
   if (!storage::AnchorAt(storage::StateOf(*v.primary), v.order, position, anchor)) return;
   v.cursor.start(v.order, std::move(anchor));
@@ -233,6 +262,10 @@ void FILE_REGETf(View& view, std::string_view position) {
   FileState& state = storage::StateOf(*v.primary);
   state.watchNext = state.watchNext || v.watchNext;
   v.watchNext = false;
+  // A position of a sorted order names its record as the file's own positions do.
+  if (std::int64_t id = storage::SortedOrder::RecordOfPosition(position); id > 0) {
+    return FILE_REGETf(*v.primary, "F:" + std::to_string(id));
+  }
   FILE_REGETf(*v.primary, position);
 }
 

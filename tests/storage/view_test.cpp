@@ -126,9 +126,11 @@ TEST_F(Views, TextsThatDoNotParseAreRefusedAndLeaveNoFilter) {
   EXPECT_NE(qor::FILEERRORMSG().find("at character"), std::string::npos) << qor::FILEERRORMSG();
   qor::VIEW_SETvl(view, 0);
   EXPECT_EQ(Read(true).size(), 8u);
-  qor::FILE_SET_PROPERTY(view, qor::prop::ViewOrder, 0, "PER:BORN");
+  qor::FILE_SET_PROPERTY(view, qor::prop::ViewOrder, 0, "PER:BORN PER:AGE");
   EXPECT_EQ(qor::ERRCODE(), qor::err::DriverError);
-  EXPECT_EQ(qor::FILEERRORCODE(), "order");
+  EXPECT_EQ(qor::FILEERRORCODE(), "syntax");
+  qor::VIEW_SETvl(view, 0);
+  EXPECT_EQ(Read(true, 2), (std::vector<std::string>{"Adams", "baker"}));  // the file's own order
   EXPECT_EQ(qor::FILE_GET_PROPERTY(view, qor::prop::ViewFileCount), "1");
   EXPECT_EQ(qor::FindFile(std::stoi(qor::FILE_GET_PROPERTY(view, qor::prop::ViewFile, 1))), &people.file);
 }

@@ -337,7 +337,7 @@ TEST_F(ViewManagerTest, RefusedFilterIsReportedAsError40AndTheViewStaysUsable) {
 
 TEST_F(ViewManagerTest, RefusedOrderIsReportedAsError40) {
   OpenWith(People({"Adams"}));
-  views_.SetOrderText("DAT:CITYFROM");  // no key orders by city
+  views_.SetOrderText("DAT:NOSUCH");  // the driver refuses an order it cannot parse
   views_.OpenView();
   EXPECT_EQ(Captions(), std::vector<std::string>{"View Open Error"});
   EXPECT_EQ(ReadAll(), std::vector<std::string>{"Adams"});

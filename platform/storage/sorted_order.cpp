@@ -1,0 +1,403 @@
+#include "platform/storage/sorted_order.h"
+
+#include <algorithm>
+#include <charconv>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <unordered_map>
+
+#include "platform/core/error_state.h"
+#include "platform/core/text.h"
+#include "platform/storage/file_impl.h"
+#include "platform/storage/key_codec.h"
+#include "platform/storage/order_value.h"
+
+namespace qor::storage {
+namespace {
+
+constexpr std::size_t kPositionLimit = 512;
+
+// Eight hexadecimal digits that tell one order's positions from another's (FNV-1a of the
+// terms' canonical texts and directions).
+std::string OrderStamp(const std::vector<OrderTerm>& terms) {
+  std::uint32_t hash = 2166136261u;
+  auto mix = [&](std::string_view text) {
+    for (unsigned char c : text) hash = (hash ^ c) * 16777619u;
+  };
+  for (const OrderTerm& term : terms) {
+    mix(term.ascending ? "+" : "-");
+    mix(term.expression->root().canonical);
+    mix(",");
+  }
+  std::string bytes;
+  for (int shift = 24; shift >= 0; shift -= 8) bytes += static_cast<char>(hash >> shift);
+  return ToHex(bytes);
+}
+
+struct SortedPosition {
+  bool valid = false;
+  std::string stamp;
+  std::int64_t id = 0;
+  std::string sort;  // empty when the position carries none
+};
+
+// "S<stamp>:<record number>:<hex sort value>".
+SortedPosition ParseSortedPosition(std::string_view text) {
+  SortedPosition parsed;
+  text = Trim(text);
+  if (text.size() < 12 || text[0] != 'S' || text[9] != ':') return parsed;
+  parsed.stamp.assign(text.substr(1, 8));
+  const char* end = text.data() + text.size();
+  auto [next, ec] = std::from_chars(text.data() + 10, end, parsed.id);
+  if (ec != std::errc() || next == end || *next != ':' || parsed.id <= 0) return parsed;
+  if (!FromHex(std::string_view(next + 1, static_cast<std::size_t>(end - next - 1)), parsed.sort)) return parsed;
+  parsed.valid = true;
+  return parsed;
+}
+
+void SetGone(const std::string& why) { SetError(err::NoRecord, ErrorTextFor(err::NoRecord), "position", why); }
+
+}  // namespace
+
+namespace {
+
+std::mutex& TableNumbersMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+std::set<int>& FreeTableNumbers() {
+  static std::set<int> free;
+  return free;
+}
+int highestTableNumber = 0;  // guarded by TableNumbersMutex()
+
+}  // namespace
+
+SortedOrderTable::SortedOrderTable() {
+  std::lock_guard lock(TableNumbersMutex());
+  auto& free = FreeTableNumbers();
+  if (free.empty()) {
+    number_ = ++highestTableNumber;
+  } else {
+    number_ = *free.begin();
+    free.erase(free.begin());
+  }
+}
+
+SortedOrderTable::~SortedOrderTable() {
+  std::lock_guard lock(TableNumbersMutex());
+  FreeTableNumbers().insert(number_);
+}
+
+SortedOrder::SortedOrder(FileState& file, std::vector<OrderTerm> terms, int tableNumber)
+    : file_(file), terms_(std::move(terms)) {
+  table_ = "kvd_order_" + std::to_string(tableNumber);
+  index_ = table_ + "_sort";
+  orderStamp_ = OrderStamp(terms_);
+}
+
+SortedOrder::~SortedOrder() { drop(); }
+
+void SortedOrder::drop() {
+  batch_.clear();
+  if (built_ && file_.db.isOpen()) file_.db.exec("DROP TABLE IF EXISTS temp." + table_);
+  built_ = false;
+}
+
+void SortedOrder::start() {
+  anchor_ = {};
+  batch_.clear();
+}
+
+void SortedOrder::startAtValues(void* record, int n) {
+  start();
+  if (n <= 0) return;
+  anchor_.kind = Anchor::Kind::Prefix;
+  anchor_.value = EncodeOrderTerms(terms_, record, n);
+}
+
+bool SortedOrder::startAtRecord(std::int64_t id) {
+  std::string sort;
+  if (!sortValueOf(id, sort)) return false;
+  start();
+  anchor_.kind = Anchor::Kind::Row;
+  anchor_.inclusive = true;
+  anchor_.value = std::move(sort);
+  return true;
+}
+
+bool SortedOrder::sortValueOf(std::int64_t id, std::string& value) {
+  Row row;
+  const int rc = FetchById(file_, id, false, row);
+  if (rc == 33) SetGone("record " + std::to_string(id) + " is gone");
+  if (rc != 0) return false;
+  value = EncodeOrderTerms(terms_, row.record.data());
+  AppendRecordNumber(value, id);
+  return true;
+}
+
+std::string SortedOrder::position(std::int64_t id) {
+  std::string sort;
+  if (id == lastId_ && lastGeneration_ == file_.generation) {
+    sort = lastSort_;  // the record just read, unchanged by this station since
+  } else if (!sortValueOf(id, sort)) {
+    if (id != lastId_ || ERRCODE() != err::NoRecord) return {};
+    sort = lastSort_;  // gone since it was read: its place then
+    ClearError();
+  }
+  std::string text = "S" + orderStamp_ + ":" + std::to_string(id) + ":";
+  std::string hex = ToHex(sort);
+  // A sort value too long for a position is left out: the record is then found by number.
+  if (text.size() + hex.size() <= kPositionLimit) text += hex;
+  return text;
+}
+
+std::int64_t SortedOrder::RecordOfPosition(std::string_view position) {
+  const SortedPosition parsed = ParseSortedPosition(position);
+  return parsed.valid ? parsed.id : 0;
+}
+
+bool SortedOrder::startAtPosition(std::string_view position) {
+  const SortedPosition parsed = ParseSortedPosition(position);
+  if (parsed.valid && parsed.stamp == orderStamp_ && !parsed.sort.empty()) {
+    start();
+    anchor_.kind = Anchor::Kind::Row;
+    anchor_.inclusive = true;
+    anchor_.value = parsed.sort;
+    return true;
+  }
+  // A position of another order, or one without its sort value: its record's place now.
+  std::int64_t id = parsed.valid ? parsed.id : 0;
+  if (!parsed.valid) {
+    const ParsedPosition other = ParsePosition(position);
+    if (other.valid) id = other.id;
+  }
+  if (id <= 0) {
+    SetGone("not a position: '" + std::string(Trim(position)) + "'");
+    return false;
+  }
+  return startAtRecord(id);
+}
+
+namespace {
+
+// The page query from `anchor`; `bound` receives the value to bind first, if it has one.
+std::string PageSql(const std::string& table, const Anchor& anchor, bool forward, std::optional<std::string>* bound) {
+  std::string sql = "SELECT rowid, sort FROM temp." + table;
+  const char* op = nullptr;
+  std::string value;
+  switch (anchor.kind) {
+    case Anchor::Kind::Start: break;
+    case Anchor::Kind::Prefix:
+      if (forward) {
+        op = ">=";
+        value = anchor.value;
+      } else {
+        value = PrefixSuccessor(anchor.value);
+        if (!value.empty()) op = "<";
+      }
+      break;
+    case Anchor::Kind::Row:
+      op = forward ? (anchor.inclusive ? ">=" : ">") : (anchor.inclusive ? "<=" : "<");
+      value = anchor.value;
+      break;
+  }
+  if (op) sql.append(" WHERE sort ").append(op).append(" ?");
+  sql += forward ? " ORDER BY sort LIMIT ?" : " ORDER BY sort DESC LIMIT ?";
+  if (bound && op) *bound = std::move(value);
+  return sql;
+}
+
+}  // namespace
+
+std::string SortedOrder::fetchSql(bool forward) const { return PageSql(table_, anchor_, forward, nullptr); }
+
+bool SortedOrder::dataVersion(std::int64_t& version) {
+  // The records table as the reading connection names it: "records" or "<schema>".records.
+  const std::string& records = file_.records;
+  const std::string schema = records.size() > 8 ? records.substr(0, records.size() - 8) + "." : std::string();
+  StatementUse pragma(file_.conn().statement("PRAGMA " + schema + "data_version"));
+  if (!pragma) {
+    SetSqliteError(file_, file_.conn().lastCode());
+    return false;
+  }
+  if (int rc = pragma.step(); rc != SQLITE_ROW) {
+    file_.conn().fail(rc);
+    SetSqliteError(file_, rc);
+    return false;
+  }
+  version = pragma.columnInt(0);
+  return true;
+}
+
+int SortedOrder::ensureFresh() {
+  std::int64_t version = 0;
+  if (!dataVersion(version)) return -1;
+  const bool fresh = built_ && builtOn_ == file_.db.handle() && builtThrough_ == file_.conn().handle() &&
+                     builtGeneration_ == file_.generation && builtDataVersion_ == version;
+  return fresh ? 0 : build();
+}
+
+int SortedOrder::build() {
+  Database& own = file_.db;
+  Database& through = file_.conn();
+  batch_.clear();
+  built_ = false;
+  std::int64_t version = 0;
+  // Taken before the scan: a commit while it runs makes the index stale, not wrong.
+  if (!dataVersion(version)) return -1;
+  auto fail = [&](Database& db, int rc) {
+    db.fail(rc);
+    SetSqliteError(file_, rc);
+    own.exec("ROLLBACK TO kvd_order_build; RELEASE kvd_order_build");
+    return -1;
+  };
+  // A savepoint nests in the file's open transaction, if any; when that transaction is
+  // rolled back, the generation it bumps makes the index stale again.
+  if (int rc = own.exec("SAVEPOINT kvd_order_build"); rc != SQLITE_OK) {
+    SetSqliteError(file_, rc);
+    return -1;
+  }
+  if (int rc = own.exec("DROP TABLE IF EXISTS temp." + table_ + "; CREATE TEMP TABLE " + table_ +
+                        "(sort BLOB NOT NULL)");
+      rc != SQLITE_OK) {
+    return fail(own, rc);
+  }
+  {
+    // One scan in record-number order appends to the table; the index is then sorted once.
+    StatementUse scan(through.statement(file_.dataSqlNoMemo + " ORDER BY kvd_id"));
+    if (!scan) return fail(through, through.lastCode());
+    StatementUse insert(own.statement("INSERT INTO temp." + table_ + "(rowid, sort) VALUES(?, ?)"));
+    if (!insert) return fail(own, own.lastCode());
+    Row row;
+    std::string sort;
+    int rc;
+    while ((rc = scan.step()) == SQLITE_ROW) {
+      ReadRow(file_, scan.get(), false, row);
+      sort = EncodeOrderTerms(terms_, row.record.data());
+      AppendRecordNumber(sort, row.id);
+      insert.bindInt(1, row.id);
+      sqlite3_bind_blob(insert.get(), 2, sort.data(), static_cast<int>(sort.size()), SQLITE_STATIC);
+      const int inserted = insert.step();
+      sqlite3_reset(insert.get());
+      if (inserted != SQLITE_DONE) return fail(own, inserted);
+    }
+    if (rc != SQLITE_DONE) return fail(through, rc);
+  }
+  if (int rc = own.exec("CREATE UNIQUE INDEX temp." + index_ + " ON " + table_ + "(sort)"); rc != SQLITE_OK) {
+    return fail(own, rc);
+  }
+  if (int rc = own.exec("RELEASE kvd_order_build"); rc != SQLITE_OK) return fail(own, rc);
+  built_ = true;
+  builtOn_ = own.handle();
+  builtThrough_ = through.handle();
+  builtGeneration_ = file_.generation;
+  builtDataVersion_ = version;
+  return 0;
+}
+
+int SortedOrder::fetch(bool forward, int limit) {
+  if (ensureFresh() != 0) return -1;
+  Anchor seek = anchor_;
+  for (;;) {
+    std::optional<std::string> bound;
+    const std::string sql = PageSql(table_, seek, forward, &bound);
+    std::vector<std::pair<std::int64_t, std::string>> page;
+    {
+      sqlite3_stmt* prepared = file_.db.statement(sql);
+      if (!prepared && built_) {
+        // The temp table went with a connection closed and opened again at the same address.
+        built_ = false;
+        if (ensureFresh() != 0) return -1;
+        prepared = file_.db.statement(sql);
+      }
+      StatementUse statement(prepared);
+      if (!statement) {
+        SetSqliteError(file_, file_.db.lastCode());
+        return -1;
+      }
+      int parameter = 1;
+      if (bound) statement.bindBlob(parameter++, *bound);
+      statement.bindInt(parameter, limit);
+      int rc;
+      while ((rc = statement.step()) == SQLITE_ROW) {
+        page.emplace_back(statement.columnInt(0), std::string(statement.columnBytes(1)));
+      }
+      if (rc != SQLITE_DONE) {
+        file_.db.fail(rc);
+        SetSqliteError(file_, rc);
+        return -1;
+      }
+    }
+    if (page.empty()) return 33;
+    const std::string last = page.back().second;
+    std::unordered_map<std::int64_t, Row> rows;
+    if (fetchRows(page, limit, rows) != 0) return -1;
+    for (auto& [id, sort] : page) {
+      auto found = rows.find(id);
+      if (found == rows.end()) continue;  // deleted since the index was built
+      batch_.push_back({std::move(found->second), std::move(sort)});
+    }
+    if (!batch_.empty()) break;
+    if (static_cast<int>(page.size()) < limit) return 33;
+    seek.kind = Anchor::Kind::Row;
+    seek.inclusive = false;
+    seek.value = last;
+  }
+  batchForward_ = forward;
+  batchGeneration_ = file_.generation;
+  batchTime_ = std::chrono::steady_clock::now();
+  return 0;
+}
+
+int SortedOrder::fetchRows(const std::vector<std::pair<std::int64_t, std::string>>& page, int limit,
+                           std::unordered_map<std::int64_t, Row>& rows) {
+  // One query for the page's records, by number, through the connection the records are
+  // read through; always `limit` parameters (the missing ones match no record), so one
+  // statement serves every page.
+  std::string sql = file_.dataSqlNoMemo + " WHERE kvd_id IN (?";
+  for (int i = 1; i < limit; ++i) sql += ",?";
+  sql += ")";
+  Database& through = file_.conn();
+  StatementUse statement(through.statement(sql));
+  if (!statement) {
+    SetSqliteError(file_, through.lastCode());
+    return -1;
+  }
+  for (std::size_t i = 0; i < page.size(); ++i) statement.bindInt(static_cast<int>(i) + 1, page[i].first);
+  int rc;
+  while ((rc = statement.step()) == SQLITE_ROW) {
+    Row row;
+    ReadRow(file_, statement.get(), false, row);
+    const std::int64_t id = row.id;
+    rows.emplace(id, std::move(row));
+  }
+  if (rc != SQLITE_DONE) {
+    through.fail(rc);
+    SetSqliteError(file_, rc);
+    return -1;
+  }
+  return 0;
+}
+
+int SortedOrder::read(bool forward, int readAhead, Row& row) {
+  const bool usable = !batch_.empty() && batchForward_ == forward && batchGeneration_ == file_.generation &&
+                      std::chrono::steady_clock::now() - batchTime_ < timeout_;
+  if (!usable) {
+    batch_.clear();
+    if (int rc = fetch(forward, std::max(1, readAhead)); rc != 0) return rc;
+  }
+  Entry& entry = batch_.front();
+  anchor_.kind = Anchor::Kind::Row;
+  anchor_.inclusive = false;
+  anchor_.value = entry.sort;
+  lastId_ = entry.row.id;
+  lastSort_ = std::move(entry.sort);
+  lastGeneration_ = file_.generation;
+  row = std::move(entry.row);
+  batch_.pop_front();
+  return 0;
+}
+
+}  // namespace qor::storage

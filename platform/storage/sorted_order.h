@@ -1,0 +1,124 @@
+// Reading a file in an order that matches no declared key, through a sorted temporary
+// index. Internal to the storage library.
+//
+// The index is a table of the file's own connection's temp schema, "kvd_order_<n>", one
+// row per record: its record number (the rowid) and its sort value, the order's terms
+// evaluated on the record (order_value.h) followed by the record number, so that records
+// of equal values keep record-number order and every sort value names one record. A
+// unique index on the sort value makes every page one keyset seek.
+//
+// The index is built at the first read after the order is set, and built again when the
+// file changed since: a write of this station (FileState::generation), a commit through
+// another connection (PRAGMA data_version of the connection the records are read
+// through), or the file closed and opened again. The records themselves are always read
+// by record number through that connection; never are the index and the records table
+// joined in one statement, since during a transaction over several files they are read
+// through different connections. A record of the index that is gone is skipped.
+//
+// Thread safety: as the file's. A SortedOrder must not outlive its file.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "platform/storage/cursor.h"
+#include "platform/storage/expression.h"
+
+namespace qor::storage {
+
+struct FileState;
+
+class SortedOrder {
+ public:
+  // `tableNumber` names the temp table (SortedOrderTable).
+  SortedOrder(FileState& file, std::vector<OrderTerm> terms, int tableNumber);
+  ~SortedOrder();  // drops the temp table
+  SortedOrder(const SortedOrder&) = delete;
+  SortedOrder& operator=(const SortedOrder&) = delete;
+
+  const std::vector<OrderTerm>& terms() const { return terms_; }
+  const std::string& table() const { return table_; }
+
+  // Placing: before the first record; at the values the first `n` terms have on
+  // `record` (NEXT reads the first record not below them, PREV the last not above);
+  // at record `id` itself, NEXT reading it (false, error 33 set, when it is gone).
+  void start();
+  void startAtValues(void* record, int n);
+  bool startAtRecord(std::int64_t id);
+
+  // The next row in `forward` direction: 0, 33 at the end, -1 after a failure (error
+  // set). `readAhead` index entries are fetched at once.
+  int read(bool forward, int readAhead, Row& row);
+  void flush() { batch_.clear(); }
+  void setTimeout(std::chrono::seconds timeout) { timeout_ = timeout; }
+  // Drops the temp table (built again at the next read).
+  void drop();
+
+  // A position of record `id` in this order (at most 512 characters), and placing at one
+  // (RESET then NEXT reads the named record or, when it is gone, the one after its place).
+  // Positions of the file's own order and of keys name their record by number.
+  std::string position(std::int64_t id);
+  bool startAtPosition(std::string_view position);
+  // The record number a position names; 0 when the text is no position of this order.
+  static std::int64_t RecordOfPosition(std::string_view position);
+
+  // The SQL of a page fetch from the current place, for tests of the query plans.
+  std::string fetchSql(bool forward) const;
+
+ private:
+  int ensureFresh();
+  int build();
+  int fetch(bool forward, int limit);
+  int fetchRows(const std::vector<std::pair<std::int64_t, std::string>>& page, int limit,
+                std::unordered_map<std::int64_t, Row>& rows);
+  bool sortValueOf(std::int64_t id, std::string& value);
+  bool dataVersion(std::int64_t& version);
+
+  FileState& file_;
+  std::vector<OrderTerm> terms_;
+  std::string table_, index_;
+  std::string orderStamp_;  // tells positions of this order from those of others
+
+  // What the index was built from.
+  bool built_ = false;
+  const void* builtOn_ = nullptr;  // the file's own connection
+  const void* builtThrough_ = nullptr;  // the connection the records were read through
+  std::uint64_t builtGeneration_ = 0;
+  std::int64_t builtDataVersion_ = 0;
+
+  Anchor anchor_;
+  struct Entry {
+    Row row;
+    std::string sort;
+  };
+  std::deque<Entry> batch_;
+  bool batchForward_ = true;
+  std::uint64_t batchGeneration_ = 0;
+  std::chrono::steady_clock::time_point batchTime_;
+  std::chrono::seconds timeout_{60};
+  std::int64_t lastId_ = 0;  // the record last read, its sort value, the generation then
+  std::string lastSort_;
+  std::uint64_t lastGeneration_ = 0;
+};
+
+// The number of a view's temp table, unique among the views alive in the process and
+// used again after its view is gone (so the statements cached for it are few).
+class SortedOrderTable {
+ public:
+  SortedOrderTable();
+  ~SortedOrderTable();
+  SortedOrderTable(const SortedOrderTable&) = delete;
+  SortedOrderTable& operator=(const SortedOrderTable&) = delete;
+  int number() const { return number_; }
+
+ private:
+  int number_;
+};
+
+}  // namespace qor::storage
