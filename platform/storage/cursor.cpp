@@ -5,6 +5,7 @@
 
 #include "platform/core/error_state.h"
 #include "platform/storage/file_impl.h"
+#include "platform/storage/sorted_order.h"
 
 namespace qor::storage {
 namespace {
@@ -83,6 +84,7 @@ void Cursor::setPages(int pagesBehind, int pagesAhead) {
 }
 
 std::string Cursor::fetchSql(const FileState& file, bool sqlForward, bool withMemos) const {
+  if (order_.sorted) return order_.sorted->fetchSql(anchor_, sqlForward);
   return BuildFetch(file, order_, anchor_, range_, sqlForward, withMemos, nullptr);
 }
 
@@ -91,7 +93,9 @@ bool Cursor::servable(const Slot& slot, bool memos) const {
   return timeout_.count() <= 0 || clockInUse.load()() - slot.readAt < timeout_;
 }
 
-int Cursor::fetch(FileState& file, bool forward, std::int64_t limit, std::int64_t keepBehind, bool memos) {
+int Cursor::query(FileState& file, bool forward, std::int64_t limit, bool memos, std::vector<Row>& rows) const {
+  rows.clear();
+  if (order_.sorted) return order_.sorted->fetch(anchor_, forward, limit, memos, rows);
   const bool sqlForward = forward != order_.reversed;
   std::vector<BindValue> binds;
   std::string sql = BuildFetch(file, order_, anchor_, range_, sqlForward, memos, &binds);
@@ -109,19 +113,28 @@ int Cursor::fetch(FileState& file, bool forward, std::int64_t limit, std::int64_
     }
   }
   statement.bindInt(parameter, limit);
-  const auto now = clockInUse.load()();
-  std::deque<Slot> fetched;
   int rc;
   while ((rc = statement.step()) == SQLITE_ROW) {
-    fetched.push_back({Row{}, now});
-    ReadRow(file, statement.get(), memos, fetched.back().row);
+    rows.emplace_back();
+    ReadRow(file, statement.get(), memos, rows.back());
   }
   if (rc != SQLITE_DONE) {
-    flush();
     file.conn().fail(rc);
     SetSqliteError(file, rc);
     return -1;
   }
+  return 0;
+}
+
+int Cursor::fetch(FileState& file, bool forward, std::int64_t limit, std::int64_t keepBehind, bool memos) {
+  std::vector<Row> rows;
+  if (query(file, forward, limit, memos, rows) != 0) {
+    flush();
+    return -1;
+  }
+  const auto now = clockInUse.load()();
+  std::deque<Slot> fetched;
+  for (Row& row : rows) fetched.push_back({std::move(row), now});
   if (window_.empty()) windowGeneration_ = file.generation;
   const auto count = static_cast<std::ptrdiff_t>(fetched.size());
   const auto keep = static_cast<std::ptrdiff_t>(keepBehind);
@@ -174,7 +187,11 @@ void Cursor::passed(const Row& row) {
   anchor_.kind = Anchor::Kind::Row;
   anchor_.inclusive = false;
   anchor_.id = row.id;
-  if (order_.key > 0) anchor_.value = row.keys[static_cast<std::size_t>(order_.key - 1)];
+  if (order_.sorted) {
+    anchor_.value = row.orderValue;
+  } else if (order_.key > 0) {
+    anchor_.value = row.keys[static_cast<std::size_t>(order_.key - 1)];
+  }
 }
 
 }  // namespace qor::storage

@@ -21,22 +21,27 @@ struct Row {
   std::vector<std::string> keys;  // the stored value of every key (key_codec.h)
   std::vector<std::string> memos;
   bool memosRead = false;
+  std::string orderValue;  // its sort value, when read in a sorted order (sorted_order.h)
 };
 
-// An order the file can be read in: a key's index (forwards or reversed), or the file's
-// own order by record number (key 0).
+class SortedOrder;
+
+// An order the file can be read in: a key's index (forwards or reversed), the file's own
+// order by record number (key 0), or a view's order of terms that matches no key, read
+// through its sorted temporary index (`sorted`, owned by the view).
 struct Order {
   int key = 0;
   bool reversed = false;
+  SortedOrder* sorted = nullptr;
   friend bool operator==(const Order&, const Order&) = default;
 };
 
-// Where sequential reading continues, in the order's index space (key values, or record
-// numbers for the file's own order).
+// Where sequential reading continues, in the order's index space (key values, sort values
+// of a sorted order, or record numbers for the file's own order).
 struct Anchor {
   enum class Kind { Start, Prefix, Row };
   Kind kind = Kind::Start;
-  std::string value;      // key value (Prefix, Row with a key order)
+  std::string value;      // key or sort value (Prefix, Row with a key or sorted order)
   std::int64_t id = 0;    // record number (Row with the file's own order)
   bool inclusive = true;  // Row: the record itself is read next
 };
@@ -95,6 +100,9 @@ class Cursor {
     Row row;
     std::chrono::steady_clock::time_point readAt;
   };
+  // Reads up to `limit` rows beyond the anchor in `forward` direction: one keyset query,
+  // or the sorted order's. 0, or -1 after a failure (error set).
+  int query(FileState& file, bool forward, std::int64_t limit, bool memos, std::vector<Row>& rows) const;
   // Fetches up to `limit` rows beyond the anchor in `forward` direction into the window
   // and drops those more than `keepBehind` rows behind the first of them.
   int fetch(FileState& file, bool forward, std::int64_t limit, std::int64_t keepBehind, bool memos);

@@ -100,30 +100,26 @@ SortedOrder::SortedOrder(FileState& file, std::vector<OrderTerm> terms, int tabl
 SortedOrder::~SortedOrder() { drop(); }
 
 void SortedOrder::drop() {
-  batch_.clear();
   if (built_ && file_.db.isOpen()) file_.db.exec("DROP TABLE IF EXISTS temp." + table_);
   built_ = false;
 }
 
-void SortedOrder::start() {
-  anchor_ = {};
-  batch_.clear();
+Anchor SortedOrder::atValues(void* record, int n) const {
+  Anchor anchor;
+  if (n <= 0) return anchor;
+  anchor.kind = Anchor::Kind::Prefix;
+  anchor.value = EncodeOrderTerms(terms_, record, n);
+  return anchor;
 }
 
-void SortedOrder::startAtValues(void* record, int n) {
-  start();
-  if (n <= 0) return;
-  anchor_.kind = Anchor::Kind::Prefix;
-  anchor_.value = EncodeOrderTerms(terms_, record, n);
-}
-
-bool SortedOrder::startAtRecord(std::int64_t id) {
+bool SortedOrder::atRecord(std::int64_t id, Anchor& anchor) {
   std::string sort;
   if (!sortValueOf(id, sort)) return false;
-  start();
-  anchor_.kind = Anchor::Kind::Row;
-  anchor_.inclusive = true;
-  anchor_.value = std::move(sort);
+  anchor = {};
+  anchor.kind = Anchor::Kind::Row;
+  anchor.inclusive = true;
+  anchor.id = id;
+  anchor.value = std::move(sort);
   return true;
 }
 
@@ -137,13 +133,14 @@ bool SortedOrder::sortValueOf(std::int64_t id, std::string& value) {
   return true;
 }
 
-std::string SortedOrder::position(std::int64_t id) {
+std::string SortedOrder::position(std::int64_t id, const Anchor& last) {
+  const bool justRead = last.kind == Anchor::Kind::Row && last.id == id && !last.value.empty();
   std::string sort;
-  if (id == lastId_ && lastGeneration_ == file_.generation) {
-    sort = lastSort_;  // the record just read, unchanged by this station since
+  if (justRead && fetchedGeneration_ == file_.generation) {
+    sort = last.value;  // the record just read, unchanged by this station since
   } else if (!sortValueOf(id, sort)) {
-    if (id != lastId_ || ERRCODE() != err::NoRecord) return {};
-    sort = lastSort_;  // gone since it was read: its place then
+    if (!justRead || ERRCODE() != err::NoRecord) return {};
+    sort = last.value;  // gone since it was read: its place then
     ClearError();
   }
   std::string text = "S" + orderStamp_ + ":" + std::to_string(id) + ":";
@@ -158,13 +155,14 @@ std::int64_t SortedOrder::RecordOfPosition(std::string_view position) {
   return parsed.valid ? parsed.id : 0;
 }
 
-bool SortedOrder::startAtPosition(std::string_view position) {
+bool SortedOrder::atPosition(std::string_view position, Anchor& anchor) {
   const SortedPosition parsed = ParseSortedPosition(position);
   if (parsed.valid && parsed.stamp == orderStamp_ && !parsed.sort.empty()) {
-    start();
-    anchor_.kind = Anchor::Kind::Row;
-    anchor_.inclusive = true;
-    anchor_.value = parsed.sort;
+    anchor = {};
+    anchor.kind = Anchor::Kind::Row;
+    anchor.inclusive = true;
+    anchor.id = parsed.id;
+    anchor.value = parsed.sort;
     return true;
   }
   // A position of another order, or one without its sort value: its record's place now.
@@ -177,7 +175,7 @@ bool SortedOrder::startAtPosition(std::string_view position) {
     SetGone("not a position: '" + std::string(Trim(position)) + "'");
     return false;
   }
-  return startAtRecord(id);
+  return atRecord(id, anchor);
 }
 
 namespace {
@@ -211,7 +209,9 @@ std::string PageSql(const std::string& table, const Anchor& anchor, bool forward
 
 }  // namespace
 
-std::string SortedOrder::fetchSql(bool forward) const { return PageSql(table_, anchor_, forward, nullptr); }
+std::string SortedOrder::fetchSql(const Anchor& anchor, bool forward) const {
+  return PageSql(table_, anchor, forward, nullptr);
+}
 
 bool SortedOrder::dataVersion(std::int64_t& version) {
   // The records table as the reading connection names it: "records" or "<schema>".records.
@@ -242,7 +242,6 @@ int SortedOrder::ensureFresh() {
 int SortedOrder::build() {
   Database& own = file_.db;
   Database& through = file_.conn();
-  batch_.clear();
   built_ = false;
   std::int64_t version = 0;
   // Taken before the scan: a commit while it runs makes the index stale, not wrong.
@@ -297,9 +296,11 @@ int SortedOrder::build() {
   return 0;
 }
 
-int SortedOrder::fetch(bool forward, int limit) {
+int SortedOrder::fetch(const Anchor& anchor, bool forward, std::int64_t limit, bool memos, std::vector<Row>& rows) {
+  rows.clear();
   if (ensureFresh() != 0) return -1;
-  Anchor seek = anchor_;
+  fetchedGeneration_ = file_.generation;
+  Anchor seek = anchor;
   for (;;) {
     std::optional<std::string> bound;
     const std::string sql = PageSql(table_, seek, forward, &bound);
@@ -330,34 +331,32 @@ int SortedOrder::fetch(bool forward, int limit) {
         return -1;
       }
     }
-    if (page.empty()) return 33;
-    const std::string last = page.back().second;
-    std::unordered_map<std::int64_t, Row> rows;
-    if (fetchRows(page, limit, rows) != 0) return -1;
+    if (page.empty()) return 0;
+    const std::string lastSort = page.back().second;
+    std::unordered_map<std::int64_t, Row> found;
+    if (fetchRows(page, memos, found) != 0) return -1;
     for (auto& [id, sort] : page) {
-      auto found = rows.find(id);
-      if (found == rows.end()) continue;  // deleted since the index was built
-      batch_.push_back({std::move(found->second), std::move(sort)});
+      auto row = found.find(id);
+      if (row == found.end()) continue;  // deleted since the index was built
+      row->second.orderValue = std::move(sort);
+      rows.push_back(std::move(row->second));
     }
-    if (!batch_.empty()) break;
-    if (static_cast<int>(page.size()) < limit) return 33;
+    if (!rows.empty() || static_cast<std::int64_t>(page.size()) < limit) return 0;
     seek.kind = Anchor::Kind::Row;
     seek.inclusive = false;
-    seek.value = last;
+    seek.value = lastSort;
   }
-  batchForward_ = forward;
-  batchGeneration_ = file_.generation;
-  batchTime_ = std::chrono::steady_clock::now();
-  return 0;
 }
 
-int SortedOrder::fetchRows(const std::vector<std::pair<std::int64_t, std::string>>& page, int limit,
+int SortedOrder::fetchRows(const std::vector<std::pair<std::int64_t, std::string>>& page, bool memos,
                            std::unordered_map<std::int64_t, Row>& rows) {
   // One query for the page's records, by number, through the connection the records are
-  // read through; always `limit` parameters (the missing ones match no record), so one
-  // statement serves every page.
-  std::string sql = file_.dataSqlNoMemo + " WHERE kvd_id IN (?";
-  for (int i = 1; i < limit; ++i) sql += ",?";
+  // read through; the number of parameters is rounded up to a power of two (the missing
+  // ones match no record), so that a few statements serve every page.
+  std::size_t parameters = 1;
+  while (parameters < page.size()) parameters *= 2;
+  std::string sql = (memos ? file_.dataSql : file_.dataSqlNoMemo) + " WHERE kvd_id IN (?";
+  for (std::size_t i = 1; i < parameters; ++i) sql += ",?";
   sql += ")";
   Database& through = file_.conn();
   StatementUse statement(through.statement(sql));
@@ -369,7 +368,7 @@ int SortedOrder::fetchRows(const std::vector<std::pair<std::int64_t, std::string
   int rc;
   while ((rc = statement.step()) == SQLITE_ROW) {
     Row row;
-    ReadRow(file_, statement.get(), false, row);
+    ReadRow(file_, statement.get(), memos, row);
     const std::int64_t id = row.id;
     rows.emplace(id, std::move(row));
   }
@@ -378,25 +377,6 @@ int SortedOrder::fetchRows(const std::vector<std::pair<std::int64_t, std::string
     SetSqliteError(file_, rc);
     return -1;
   }
-  return 0;
-}
-
-int SortedOrder::read(bool forward, int readAhead, Row& row) {
-  const bool usable = !batch_.empty() && batchForward_ == forward && batchGeneration_ == file_.generation &&
-                      std::chrono::steady_clock::now() - batchTime_ < timeout_;
-  if (!usable) {
-    batch_.clear();
-    if (int rc = fetch(forward, std::max(1, readAhead)); rc != 0) return rc;
-  }
-  Entry& entry = batch_.front();
-  anchor_.kind = Anchor::Kind::Row;
-  anchor_.inclusive = false;
-  anchor_.value = entry.sort;
-  lastId_ = entry.row.id;
-  lastSort_ = std::move(entry.sort);
-  lastGeneration_ = file_.generation;
-  row = std::move(entry.row);
-  batch_.pop_front();
   return 0;
 }
 

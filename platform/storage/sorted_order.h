@@ -18,9 +18,7 @@
 // Thread safety: as the file's. A SortedOrder must not outlive its file.
 #pragma once
 
-#include <chrono>
 #include <cstdint>
-#include <deque>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -45,37 +43,38 @@ class SortedOrder {
   const std::vector<OrderTerm>& terms() const { return terms_; }
   const std::string& table() const { return table_; }
 
-  // Placing: before the first record; at the values the first `n` terms have on
-  // `record` (NEXT reads the first record not below them, PREV the last not above);
-  // at record `id` itself, NEXT reading it (false, error 33 set, when it is gone).
-  void start();
-  void startAtValues(void* record, int n);
-  bool startAtRecord(std::int64_t id);
+  // Anchors of the cursor (cursor.h) in this order's sort values: at the values the first
+  // `n` terms have on `record` (n <= 0: the start; NEXT reads the first record not below
+  // them, PREV the last not above); at record `id` itself, NEXT reading it (false, error
+  // 33 set, when it is gone); at a position (false, error 33 set, when it names nothing).
+  Anchor atValues(void* record, int n) const;
+  bool atRecord(std::int64_t id, Anchor& anchor);
+  bool atPosition(std::string_view position, Anchor& anchor);
 
-  // The next row in `forward` direction: 0, 33 at the end, -1 after a failure (error
-  // set). `readAhead` index entries are fetched at once.
-  int read(bool forward, int readAhead, Row& row);
-  void flush() { batch_.clear(); }
-  void setTimeout(std::chrono::seconds timeout) { timeout_ = timeout; }
-  // Drops the temp table (built again at the next read).
+  // Up to `limit` rows beyond `anchor` in `forward` direction, each with its sort value in
+  // Row::orderValue, records deleted since the index was built skipped; the index is built
+  // first when it is missing or stale. Returns 0 (no rows: the end) or -1 after a failure
+  // (error set).
+  int fetch(const Anchor& anchor, bool forward, std::int64_t limit, bool memos, std::vector<Row>& rows);
+  // Drops the temp table (built again at the next fetch).
   void drop();
 
-  // A position of record `id` in this order (at most 512 characters), and placing at one
-  // (RESET then NEXT reads the named record or, when it is gone, the one after its place).
-  // Positions of the file's own order and of keys name their record by number.
-  std::string position(std::int64_t id);
-  bool startAtPosition(std::string_view position);
+  // A position of record `id` in this order (at most 512 characters), for RESET then NEXT
+  // to read the named record or, when it is gone, the one after its place. `last` is the
+  // cursor's anchor: when it names the record (the one just read) its sort value serves,
+  // also when the record is gone since. Positions of the file's own order and of keys
+  // name their record by number.
+  std::string position(std::int64_t id, const Anchor& last);
   // The record number a position names; 0 when the text is no position of this order.
   static std::int64_t RecordOfPosition(std::string_view position);
 
-  // The SQL of a page fetch from the current place, for tests of the query plans.
-  std::string fetchSql(bool forward) const;
+  // The SQL of a page fetch from `anchor`, for tests of the query plans.
+  std::string fetchSql(const Anchor& anchor, bool forward) const;
 
  private:
   int ensureFresh();
   int build();
-  int fetch(bool forward, int limit);
-  int fetchRows(const std::vector<std::pair<std::int64_t, std::string>>& page, int limit,
+  int fetchRows(const std::vector<std::pair<std::int64_t, std::string>>& page, bool memos,
                 std::unordered_map<std::int64_t, Row>& rows);
   bool sortValueOf(std::int64_t id, std::string& value);
   bool dataVersion(std::int64_t& version);
@@ -91,20 +90,7 @@ class SortedOrder {
   const void* builtThrough_ = nullptr;  // the connection the records were read through
   std::uint64_t builtGeneration_ = 0;
   std::int64_t builtDataVersion_ = 0;
-
-  Anchor anchor_;
-  struct Entry {
-    Row row;
-    std::string sort;
-  };
-  std::deque<Entry> batch_;
-  bool batchForward_ = true;
-  std::uint64_t batchGeneration_ = 0;
-  std::chrono::steady_clock::time_point batchTime_;
-  std::chrono::seconds timeout_{60};
-  std::int64_t lastId_ = 0;  // the record last read, its sort value, the generation then
-  std::string lastSort_;
-  std::uint64_t lastGeneration_ = 0;
+  std::uint64_t fetchedGeneration_ = 0;  // the file's generation at the last fetch
 };
 
 // The number of a view's temp table, unique among the views alive in the process and

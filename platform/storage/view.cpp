@@ -23,7 +23,6 @@ struct View::Impl {
   storage::SortedOrderTable sortedTable;  // declared before `sorted`: outlives it
   std::unique_ptr<storage::SortedOrder> sorted;
   int pageSize = 20;
-  std::chrono::seconds timeout{60};
   bool watchNext = false;
 };
 
@@ -80,7 +79,7 @@ void SetOrder(View::Impl& view, std::string_view text) {
   } else if (!ResolveOrder(*view.primary, terms, view.order)) {
     view.sorted = std::make_unique<storage::SortedOrder>(storage::StateOf(*view.primary), std::move(terms),
                                                          view.sortedTable.number());
-    view.sorted->setTimeout(view.timeout);
+    view.order.sorted = view.sorted.get();
     ClearError();
   } else {
     view.terms = std::move(terms);
@@ -115,8 +114,7 @@ void Read(View& view, bool forward) {
   storage::ReleaseHold(state);
   storage::Row row;
   for (;;) {
-    int rc = v.sorted ? v.sorted->read(forward, v.pageSize, row)
-                      : v.cursor.read(state, forward, v.pageSize, false, row);
+    int rc = v.cursor.read(state, forward, v.pageSize, false, row);
     if (rc == 33) {
       v.watchNext = false;
       SetError(err::NoRecord, ErrorTextFor(err::NoRecord), {}, "no further record in the view");
@@ -148,7 +146,6 @@ void FILE_OPEN(View& view, int) {
   if (!storage::EnsureOpen(state)) return;
   v.open = true;
   v.cursor.start(v.order, {});
-  if (v.sorted) v.sorted->start();
   ClearError();
 }
 
@@ -162,26 +159,19 @@ void FILE_CLOSE(View& view) {
 void FILE_BUFFER(View& view, int pageSize, int pagesBehind, int pagesAhead, int timeoutSeconds) {
   View::Impl& v = view.impl();
   v.pageSize = std::max(1, pageSize);
-  v.timeout = std::chrono::seconds(std::max(0, timeoutSeconds));
   v.cursor.setPages(pagesBehind, pagesAhead);
-  v.cursor.setTimeout(v.timeout);
+  v.cursor.setTimeout(std::chrono::seconds(std::max(0, timeoutSeconds)));
   v.cursor.flush();
-  if (v.sorted) {
-    v.sorted->setTimeout(v.timeout);
-    v.sorted->flush();
-  }
   ClearError();
 }
 
 void VIEW_SETvl(View& view, int n) {
   View::Impl& v = view.impl();
   if (!EnsureViewOpen(v)) return;
-  if (v.sorted) {
-    v.sorted->startAtValues(v.primary->record(), n);
-    return ClearError();
-  }
   storage::Anchor anchor;
-  if (n > 0 && v.order.key > 0) {
+  if (v.sorted) {
+    anchor = v.sorted->atValues(v.primary->record(), n);
+  } else if (n > 0 && v.order.key > 0) {
     File& file = *v.primary;
     const auto& shape = storage::StateOf(file).schema.keys[static_cast<std::size_t>(v.order.key - 1)];
     const int parts = std::min<int>(n, static_cast<int>(v.terms.size()));
@@ -201,11 +191,12 @@ void VIEW_RESETvf(View& view, File& file) {
     SetError(err::NoRecord, ErrorTextFor(err::NoRecord), {}, "the file has no current record of this view");
     return;
   }
-  if (v.sorted) {
-    if (v.sorted->startAtRecord(state.currentId)) ClearError();
-    return;
-  }
   storage::Anchor anchor;
+  if (v.sorted) {
+    if (!v.sorted->atRecord(state.currentId, anchor)) return;
+    v.cursor.start(v.order, std::move(anchor));
+    return ClearError();
+  }
   anchor.kind = storage::Anchor::Kind::Row;
   anchor.inclusive = true;
   anchor.id = state.currentId;
@@ -219,7 +210,6 @@ void FILE_PREV(View& view) { Read(view, false); }
 
 void FILE_FLUSH(View& view) {
   view.impl().cursor.flush();
-  if (view.impl().sorted) view.impl().sorted->flush();
   ClearError();
 }
 
@@ -237,7 +227,7 @@ std::string FILE_POSITIONf(View& view) {
     return {};
   }
   ClearError();
-  if (v.sorted) return v.sorted->position(state.currentId);
+  if (v.sorted) return v.sorted->position(state.currentId, v.cursor.anchor());
   const int key = v.order.key;
   return storage::PositionFor(state, key, state.currentId,
                               key > 0 ? state.currentKeys[static_cast<std::size_t>(key - 1)] : std::string());
@@ -246,12 +236,11 @@ std::string FILE_POSITIONf(View& view) {
 void FILE_RESETf(View& view, std::string_view position) {
   View::Impl& v = view.impl();
   if (!EnsureViewOpen(v)) return;
-  if (v.sorted) {
-    if (v.sorted->startAtPosition(position)) ClearError();
+  storage::Anchor anchor;
+  if (v.sorted ? !v.sorted->atPosition(position, anchor)
+               : !storage::AnchorAt(storage::StateOf(*v.primary), v.order, position, anchor)) {
     return;
   }
-  storage::Anchor anchor;
-  if (!storage::AnchorAt(storage::StateOf(*v.primary), v.order, position, anchor)) return;
   v.cursor.start(v.order, std::move(anchor));
   ClearError();
 }

@@ -328,10 +328,12 @@ TEST_F(SortedViews, EveryPageIsOneSeekInTheTemporaryIndex) {
   qor::storage::SortedOrder order(state, qor::ParseOrder("PER:CITY,-PER:SCORE", &people.file.layout(), error, ok),
                                   1000);
   ASSERT_TRUE(ok) << error;
-  qor::storage::Row row;
-  ASSERT_EQ(order.read(true, 2, row), 0) << qor::FILEERRORMSG();  // builds the index
+  std::vector<qor::storage::Row> rows;
+  ASSERT_EQ(order.fetch({}, true, 2, false, rows), 0) << qor::FILEERRORMSG();  // builds the index
+  EXPECT_EQ(rows.size(), 2u);
+  qor::storage::Anchor anchor;
   auto plan = [&](bool forward) {
-    const std::string sql = "EXPLAIN QUERY PLAN " + order.fetchSql(forward);
+    const std::string sql = "EXPLAIN QUERY PLAN " + order.fetchSql(anchor, forward);
     sqlite3_stmt* statement = nullptr;
     EXPECT_EQ(sqlite3_prepare_v2(state.db.handle(), sql.c_str(), -1, &statement, nullptr), SQLITE_OK) << sql;
     std::string details;
@@ -346,11 +348,11 @@ TEST_F(SortedViews, EveryPageIsOneSeekInTheTemporaryIndex) {
   for (bool forward : {true, false}) {
     const std::string seek = std::string("SEARCH temp.kvd_order_1000 USING COVERING INDEX kvd_order_1000_sort (sort") +
                              (forward ? ">?)" : "<?)");
-    order.start();
+    anchor = {};
     EXPECT_NE(plan(forward).find("USING COVERING INDEX kvd_order_1000_sort"), std::string::npos);
-    order.startAtValues(people.file.record(), 1);
+    anchor = order.atValues(people.file.record(), 1);
     EXPECT_NE(plan(forward).find(seek), std::string::npos);
-    ASSERT_TRUE(order.startAtRecord(3));
+    ASSERT_TRUE(order.atRecord(3, anchor));
     EXPECT_NE(plan(forward).find(seek), std::string::npos);
   }
 }

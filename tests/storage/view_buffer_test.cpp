@@ -1,6 +1,6 @@
 // The page buffer of views (and the read-ahead of files): which reads are served from the
 // pages kept, what they show of other stations' changes, and that NEXT and PREV give the
-// records a plain reading in key order gives.
+// records a plain reading in the order gives.
 #include <atomic>
 #include <random>
 #include <string_view>
@@ -174,7 +174,7 @@ std::string RandomWalk(unsigned seed) {
   return ops;
 }
 
-TEST_F(ViewBuffer, NextAndPrevGiveWhatAPlainKeyOrderReadGivesInEverySequence) {
+TEST_F(ViewBuffer, NextAndPrevGiveWhatAPlainReadGivesInEverySequence) {
   struct Reading {
     const char* order;
     const char* scanFilter;  // the part of the filter that bounds the index range read
@@ -191,6 +191,9 @@ TEST_F(ViewBuffer, NextAndPrevGiveWhatAPlainKeyOrderReadGivesInEverySequence) {
        "UPPER(PER:NAME) >= 'D' AND UPPER(PER:NAME) < 'R' AND PER:AGE > 24", [](const Seen& s) { return s.age > 24; }},
       {"-PER:CITY,PER:AGE", "", "PER:AGE < 23 OR PER:AGE = 30",
        [](const Seen& s) { return s.age < 23 || s.age == 30; }},
+      // Orders of no key, read through a sorted temporary index.
+      {"PER:AGE,-UPPER(PER:NAME)", "", "", [](const Seen&) { return true; }},
+      {"-PER:AGE", "", "PER:CITY = 'Bonn'", [](const Seen& s) { return s.city == "Bonn"; }},
   };
   const std::vector<std::string> sequences = {
       std::string(26, 'N') + "PPPP",                    // past the end, then back
