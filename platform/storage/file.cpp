@@ -1,5 +1,6 @@
 #include "platform/storage/file.h"
 
+#include <algorithm>
 #include <atomic>
 #include <map>
 #include <mutex>
@@ -71,6 +72,33 @@ bool BindDriver(File& file) {
 namespace storage {
 
 FileState& StateOf(File& file) { return file.impl(); }
+
+namespace {
+// Enough for the writes between two reads of a view, and for the edits of a session.
+constexpr std::size_t kChangesKept = 1024;
+}  // namespace
+
+void FileState::noteChange(std::int64_t id) {
+  ++generation;
+  changes.emplace_back(generation, id);
+  if (changes.size() > kChangesKept) changes.pop_front();
+}
+
+bool FileState::changedSince(std::uint64_t since, std::vector<std::int64_t>& ids) const {
+  ids.clear();
+  if (since == generation) return true;
+  // Every bump is kept in order, so the changes reach back far enough when the oldest kept
+  // is no later than the first one after `since`.
+  if (changes.empty() || changes.front().first > since + 1) return false;
+  for (const auto& [bump, id] : changes) {
+    if (bump <= since) continue;
+    if (id == 0) return false;
+    ids.push_back(id);
+  }
+  std::sort(ids.begin(), ids.end());
+  ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+  return true;
+}
 
 void FileState::route(Database* through, const std::string& schemaName) {
   connection = through ? through : &db;

@@ -3,9 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/storage/cursor.h"
@@ -66,7 +68,17 @@ struct FileState {
   std::int64_t nextId = 0;      // next record number inside a transaction (0: look it up)
   std::vector<std::int64_t> writeLocks;  // records locked by writes of the transaction
 
-  std::uint64_t generation = 1;  // bumped by every write of this station
+  std::uint64_t generation = 1;  // bumped by every write of this station (noteChange)
+  // The latest bumps of generation, each with the record it changed or 0 when what changed
+  // is not known record by record (a reopen, the end of a transaction that was rolled
+  // back); sorted orders follow this station's writes by it (sorted_order.h).
+  std::deque<std::pair<std::uint64_t, std::int64_t>> changes;
+
+  // Bumps generation for a change of record `id` (0: of records not known one by one).
+  void noteChange(std::int64_t id);
+  // The records changed after generation `since`, each once; false when that is not known
+  // (a change of unknown records, or one older than the changes kept).
+  bool changedSince(std::uint64_t since, std::vector<std::int64_t>& ids) const;
 };
 
 // The files SQLite keeps beside a database: its rollback journal, or (files made by

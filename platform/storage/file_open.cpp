@@ -116,7 +116,7 @@ void FILE_OPEN(File& file, int mode) {
   state.cursor.start({}, {});
   state.cursorKey = 0;
   ForgetCurrent(state);
-  state.generation++;
+  state.noteChange(0);
   ClearError();
 }
 

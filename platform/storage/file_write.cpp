@@ -129,7 +129,7 @@ void FILE_ADDf(File& file) {
   state.currentKeys = std::move(keys);
   state.currentWatched = false;
   state.memosCurrent = true;
-  state.generation++;
+  state.noteChange(id);
   ClearError();
 }
 
@@ -170,7 +170,7 @@ void FILE_PUTf(File& file) {
   }
   UnlockAfterWrite(state, lockedHere);
   state.currentKeys = std::move(keys);
-  state.generation++;
+  state.noteChange(state.currentId);
   ClearError();
 }
 
@@ -209,7 +209,7 @@ void FILE_DELETE(File& file) {
   storage::ReleaseHold(state);
   state.hasCurrent = false;
   state.currentWatched = false;
-  state.generation++;
+  state.noteChange(state.currentId);
   ClearError();
 }
 

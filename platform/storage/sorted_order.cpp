@@ -234,9 +234,55 @@ bool SortedOrder::dataVersion(std::int64_t& version) {
 int SortedOrder::ensureFresh() {
   std::int64_t version = 0;
   if (!dataVersion(version)) return -1;
-  const bool fresh = built_ && builtOn_ == file_.db.handle() && builtThrough_ == file_.conn().handle() &&
-                     builtGeneration_ == file_.generation && builtDataVersion_ == version;
-  return fresh ? 0 : build();
+  const bool sameFile = built_ && builtOn_ == file_.db.handle() && builtThrough_ == file_.conn().handle() &&
+                        builtDataVersion_ == version;
+  std::vector<std::int64_t> changed;
+  if (!sameFile || !file_.changedSince(builtGeneration_, changed)) return build();
+  return changed.empty() ? 0 : update(changed);
+}
+
+int SortedOrder::update(const std::vector<std::int64_t>& ids) {
+  Database& own = file_.db;
+  auto fail = [&](Database& db, int rc) {
+    db.fail(rc);
+    SetSqliteError(file_, rc);
+    own.exec("ROLLBACK TO kvd_order_update; RELEASE kvd_order_update");
+    built_ = false;  // built afresh at the next fetch
+    return -1;
+  };
+  if (int rc = own.exec("SAVEPOINT kvd_order_update"); rc != SQLITE_OK) {
+    SetSqliteError(file_, rc);
+    return -1;
+  }
+  {
+    StatementUse remove(own.statement("DELETE FROM temp." + table_ + " WHERE rowid = ?"));
+    StatementUse insert(own.statement("INSERT INTO temp." + table_ + "(rowid, sort) VALUES(?, ?)"));
+    if (!remove || !insert) return fail(own, own.lastCode());
+    for (std::int64_t id : ids) {
+      remove.bindInt(1, id);
+      const int removed = remove.step();
+      sqlite3_reset(remove.get());
+      if (removed != SQLITE_DONE) return fail(own, removed);
+      Row row;
+      const int read = FetchById(file_, id, false, row);
+      if (read == 33) continue;  // deleted
+      if (read != 0) {
+        own.exec("ROLLBACK TO kvd_order_update; RELEASE kvd_order_update");
+        built_ = false;
+        return -1;
+      }
+      std::string sort = EncodeOrderTerms(terms_, row.record.data());
+      AppendRecordNumber(sort, id);
+      insert.bindInt(1, id);
+      insert.bindBlob(2, sort);
+      const int inserted = insert.step();
+      sqlite3_reset(insert.get());
+      if (inserted != SQLITE_DONE) return fail(own, inserted);
+    }
+  }
+  if (int rc = own.exec("RELEASE kvd_order_update"); rc != SQLITE_OK) return fail(own, rc);
+  builtGeneration_ = file_.generation;
+  return 0;
 }
 
 int SortedOrder::build() {

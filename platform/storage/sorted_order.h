@@ -7,10 +7,11 @@
 // of equal values keep record-number order and every sort value names one record. A
 // unique index on the sort value makes every page one keyset seek.
 //
-// The index is built at the first read after the order is set, and built again when the
-// file changed since: a write of this station (FileState::generation), a commit through
+// The index is built at the first read after the order is set. The records this station
+// wrote since are brought up to date in it (FileState::changes); it is built again when
+// that is not known record by record (a rollback, many writes), after a commit through
 // another connection (PRAGMA data_version of the connection the records are read
-// through), or the file closed and opened again. The records themselves are always read
+// through), or when the file was closed and opened again. The records themselves are always read
 // by record number through that connection; never are the index and the records table
 // joined in one statement, since during a transaction over several files they are read
 // through different connections. A record of the index that is gone is skipped.
@@ -74,6 +75,8 @@ class SortedOrder {
  private:
   int ensureFresh();
   int build();
+  // Brings the entries of records `ids` up to date (this station changed them).
+  int update(const std::vector<std::int64_t>& ids);
   int fetchRows(const std::vector<std::pair<std::int64_t, std::string>>& page, bool memos,
                 std::unordered_map<std::int64_t, Row>& rows);
   bool sortValueOf(std::int64_t id, std::string& value);

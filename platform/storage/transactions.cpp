@@ -102,8 +102,9 @@ void DetachAll(Transaction& transaction) {
 }
 
 // Ends one file's part: releases the records its writes locked and reads it through its
-// own connection again.
-void FinishPart(FileState& state) {
+// own connection again. After a rollback its records are as they were before the
+// transaction, whichever were written in it.
+void FinishPart(FileState& state, bool committed) {
   for (auto id : state.writeLocks) {
     if (!(state.currentHeld && state.hasCurrent && id == state.currentId)) state.locks.unlock(id);
   }
@@ -111,7 +112,7 @@ void FinishPart(FileState& state) {
   state.inTransaction = false;
   state.enlisted = false;
   state.nextId = 0;
-  state.generation++;
+  if (!committed) state.noteChange(0);
   state.transaction.reset();
   state.route(nullptr, {});
 }
@@ -125,7 +126,7 @@ int End(Transaction& transaction, bool commit, std::string& failure) {
     failure = transaction.carrier->file->name() + ": " + db.lastMessage();
     if (commit) db.exec("ROLLBACK");
   }
-  for (File* file : transaction.files) FinishPart(StateOf(*file));
+  for (File* file : transaction.files) FinishPart(StateOf(*file), commit && rc == SQLITE_OK);
   DetachAll(transaction);
   transaction.ended = true;
   return rc;

@@ -244,10 +244,32 @@ TEST_F(SortedViews, TheFilterJudgesEveryRecordOfTheOrder) {
   EXPECT_EQ(Read(false), (Names{"Alpha", "beta", "Zed", "delta", "ab"}));
 }
 
+// Counts the sorted indexes built on a connection (each build ends in one CREATE INDEX).
+class IndexBuilds {
+ public:
+  explicit IndexBuilds(sqlite3* db) : db_(db) {
+    sqlite3_trace_v2(
+        db_, SQLITE_TRACE_STMT,
+        [](unsigned, void* context, void*, void* sql) {
+          if (std::strstr(static_cast<const char*>(sql), "CREATE UNIQUE INDEX")) ++*static_cast<int*>(context);
+          return 0;
+        },
+        &count_);
+  }
+  ~IndexBuilds() { sqlite3_trace_v2(db_, 0, nullptr, nullptr); }
+  int count() const { return count_; }
+
+ private:
+  sqlite3* db_;
+  int count_ = 0;
+};
+
 TEST_F(SortedViews, TheIndexFollowsThisStationsWritesAndRollback) {
+  IndexBuilds builds(qor::storage::StateOf(people.file).db.handle());
   Order("PER:SCORE");
   qor::VIEW_SETvl(view, 0);
   EXPECT_EQ(Read(true, 2), (Names{"ab\x01", "Alpha"}));
+  EXPECT_EQ(builds.count(), 1);
   ADD_PERSON(people, "new", "Bonn", 1, "n1", -0.75);  // between Alpha and a b
   EXPECT_EQ(Read(true, 2), (Names{"new", "a b"}));
   // Changed: ab moves from the end to the front; deleted: Zed.
@@ -264,7 +286,8 @@ TEST_F(SortedViews, TheIndexFollowsThisStationsWritesAndRollback) {
   ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
   const Names now = {"ab", "ab\x01", "Alpha", "new", "a b", "\xE9mile", "delta", "beta", "\xC9zra"};
   EXPECT_EQ(ReadAll(), now);
-  // Built inside a transaction that is rolled back: the record added in it is gone again.
+  EXPECT_EQ(builds.count(), 1);  // this station's writes were brought in record by record
+  // Followed inside a transaction that is rolled back: the record added in it is gone again.
   qor::FILE_SET_PROPERTY(people.file, qor::prop::Transaction, 0, "1");
   qor::LOGOUT(1);
   ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
@@ -272,6 +295,26 @@ TEST_F(SortedViews, TheIndexFollowsThisStationsWritesAndRollback) {
   EXPECT_EQ(ReadAll().size(), now.size() + 1);
   qor::ROLLBACK();
   EXPECT_EQ(ReadAll(), now);
+  EXPECT_EQ(builds.count(), 2);
+  // More writes than are kept one by one: built again, and right.
+  qor::FILE_SET_PROPERTY(people.file, qor::prop::Transaction, 0, "1");
+  qor::LOGOUT(1);
+  for (const char* code : {"d1", "b1"}) {  // delta first, then beta over and over
+    qor::StoreCString(people.record.CODE.bytes, sizeof people.record.CODE.bytes, code);
+    qor::FILE_SETkk(people.byCode(), people.byCode());
+    qor::FILE_NEXT(people.file);
+    people.record.SCORE = -5000;
+    qor::FILE_PUTf(people.file);
+  }
+  for (int i = 0; i < 1500; ++i) {
+    people.record.SCORE = 100 - i;  // beta ends at -1399, the lowest
+    qor::FILE_PUTf(people.file);
+    ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
+  }
+  qor::COMMIT();
+  ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
+  EXPECT_EQ(ReadAll(), (Names{"delta", "beta", "ab", "ab\x01", "Alpha", "new", "a b", "\xE9mile", "\xC9zra"}));
+  EXPECT_EQ(builds.count(), 3);
 }
 
 TEST_F(SortedViews, TheIndexFollowsCommitsOfOtherConnectionsAndStations) {
