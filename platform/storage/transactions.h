@@ -9,8 +9,11 @@
 // rollback journals: files are made so, and a file that an older version left in
 // write-ahead-log mode turns to a rollback journal when it is opened for writing with no
 // other station on it. Records written inside a transaction stay locked for other
-// stations (43) until it ends. The transaction belongs to the calling thread; closing one
-// of its files rolls it back over every file.
+// stations (43) until it ends. Other stations read on while it is open, but wait (for as
+// long as their "Recover=" allows) while it commits, and from the moment it has changed
+// more than its 64 MiB page cache holds, since SQLite then writes the files in place.
+// The transaction belongs to the calling thread; closing one of its files rolls it back
+// over every file.
 #pragma once
 
 namespace qor {
