@@ -10,11 +10,11 @@
 // >=, and SUB(term, 1, n) = 'text') also narrow the index range read; every record is
 // still judged by the whole filter.
 // Any other order (terms of any expressions, each ascending or descending) reads through
-// a sorted temporary index of the view (sorted_order.h), built at the first read and built
-// again when the file has changed since: the records come in the terms' order (texts
-// blank-padded, byte by byte in Windows-1252; numbers numerically), records of equal
-// values in record-number order, and a backward read is the exact reverse. Such an order
-// costs one scan of the file when it is set and after each change of the file.
+// a sorted temporary index of the view (sorted_order.h), built at the first read: the
+// records come in the terms' order (texts blank-padded, byte by byte in Windows-1252;
+// numbers numerically), records of equal values in record-number order, and a backward
+// read is the exact reverse. Such an order costs one scan of the file when it is set and
+// after another station's commit; this station's writes are brought in record by record.
 //
 // Calls set the runtime's error state like the file services (file_services.h); a text
 // that does not parse is refused with 90 and a message that says why and where (the view
