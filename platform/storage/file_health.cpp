@@ -1,11 +1,13 @@
 #include "platform/storage/file_health.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <map>
 #include <set>
-#include <sys/stat.h>
 
 #include "platform/core/error_state.h"
 #include "platform/storage/key_codec.h"
@@ -48,6 +50,35 @@ bool PageOfIndex(FileState& state, const std::map<long long, std::string>& roots
 }
 
 }  // namespace
+
+bool Writable(const std::string& path, const struct stat& info) {
+  return ::access(path.c_str(), W_OK) == 0 && (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
+}
+
+bool PlayBackJournal(const std::string& path, const struct stat& info) {
+  struct stat journal {};
+  if (::stat((path + "-journal").c_str(), &journal) != 0 || journal.st_size == 0) return true;
+  // Whether the journal is hot (its writer gone, its change unfinished) SQLite decides; a
+  // journal that is not is left alone by this read.
+  const int flags = (Writable(path, info) ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY) | SQLITE_OPEN_NOFOLLOW;
+  sqlite3* db = nullptr;
+  int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
+  if (rc == SQLITE_OK) {
+    sqlite3_extended_result_codes(db, 1);
+    rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr);
+  }
+  const std::string message = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+  sqlite3_close_v2(db);
+  if (rc == SQLITE_OK || (rc & 0xFF) == SQLITE_NOTADB) return true;  // not a database: said later
+  if ((rc & 0xFF) == SQLITE_READONLY || (rc & 0xFF) == SQLITE_CANTOPEN || (rc & 0xFF) == SQLITE_PERM) {
+    SetError(err::AccessDenied, ErrorTextFor(err::AccessDenied), std::to_string(rc),
+             path + ": the journal of an interrupted change must be played back, which needs write access (" +
+                 message + ")");
+    return false;
+  }
+  SetDriverError(std::to_string(rc), path + ": the journal of an interrupted change cannot be played back: " + message);
+  return false;
+}
 
 bool CheckHeader(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

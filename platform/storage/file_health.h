@@ -2,11 +2,24 @@
 // keys. Internal to the storage library.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <string>
 
 #include "platform/storage/file_impl.h"
 
 namespace qor::storage {
+
+// A file is writable when the system lets this process write it and its permission bits
+// let someone write it (a file marked read only stays read only, even for the superuser).
+bool Writable(const std::string& path, const struct stat& info);
+
+// Plays back the journal that a writer who died left beside `path`, so that the file is
+// read as it was before the interrupted change (SQLite does it at the first read of a
+// connection that may write; this one is opened for that alone, before any other check
+// reads the file). True when there was nothing to play back or it was played back; false
+// with error 5 when it must be but the file cannot be written, 90 when SQLite fails.
+bool PlayBackJournal(const std::string& path, const struct stat& info);
 
 // Reads the database header of `path` before SQLite does: false, with error 90 set, when
 // the file is not a SQLite database or is shorter than its header says (truncated).

@@ -20,12 +20,6 @@ bool Exists(const std::string& path, struct stat* info = nullptr) {
   return ::stat(path.c_str(), info ? info : &local) == 0;
 }
 
-// A file is writable when the system lets this process write it and its permission bits
-// let someone write it (a file marked read only stays read only, even for the superuser).
-bool Writable(const std::string& path, const struct stat& info) {
-  return ::access(path.c_str(), W_OK) == 0 && (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
-}
-
 void ForgetCurrent(FileState& state) {
   storage::ReleaseHold(state);
   state.hasCurrent = false;
@@ -67,11 +61,11 @@ void FILE_OPEN(File& file, int mode) {
     return;
   }
   const bool wantsWrite = (mode & 3) != 0;
-  if (wantsWrite && !Writable(path, info)) {
+  if (wantsWrite && !storage::Writable(path, info)) {
     SetError(err::AccessDenied, ErrorTextFor(err::AccessDenied), "13", path + " is read only");
     return;
   }
-  if (!storage::CheckHeader(path)) return;
+  if (!storage::PlayBackJournal(path, info) || !storage::CheckHeader(path)) return;
   state.path = path;
   if (int rc = state.db.open(path, !wantsWrite, false); rc != SQLITE_OK) {
     storage::SetSqliteError(state, rc);
@@ -182,11 +176,11 @@ void FILE_BUILDf(File& file) {
     SetError(err::FileNotFound, ErrorTextFor(err::FileNotFound), "2", path + ": no such file");
     return;
   }
-  if (!Writable(path, info)) {
+  if (!storage::Writable(path, info)) {
     SetError(err::AccessDenied, ErrorTextFor(err::AccessDenied), "13", path + " is read only");
     return;
   }
-  if (!storage::CheckHeader(path)) return;
+  if (!storage::PlayBackJournal(path, info) || !storage::CheckHeader(path)) return;
   state.path = path;
   storage::RebuildKeys(state);
 }

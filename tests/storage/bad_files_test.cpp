@@ -1,6 +1,7 @@
 // Files that are missing, read only, not databases, truncated, damaged or made for another
 // declaration: each gives its code and a message, never a crash or a misread record.
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -51,6 +52,45 @@ TEST_F(BadFiles, MissingAndReadOnlyFiles) {
   qor::FILE_OPEN(people.file, 0x40);
   EXPECT_EQ(qor::ERRCODE(), qor::err::AlreadyOpen);
   qor::FILE_CLOSE(people.file);
+}
+
+// Leaves beside `path` the journal of a change whose writer died: a process that rewrites
+// every record with a cache too small to hold the change (so the file itself is written)
+// and ends without committing.
+void LeaveHotJournal(const std::string& path) {
+  const pid_t writer = ::fork();
+  if (writer == 0) {
+    sqlite3* db = nullptr;
+    sqlite3_open(path.c_str(), &db);
+    sqlite3_exec(db, "PRAGMA cache_size = 1; BEGIN; UPDATE records SET NAME = 'Half written', CITY = 'Nowhere'",
+                 nullptr, nullptr, nullptr);
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(writer, &status, 0);
+}
+
+TEST_F(BadFiles, AChangeCutOffByItsWritersDeathIsUndoneBeforeTheFileIsRead) {
+  Make(500);
+  const std::string before = Sql(path, "SELECT count(*), group_concat(NAME || CITY) FROM records");
+  LeaveHotJournal(path);
+  ASSERT_GT(std::filesystem::file_size(path + "-journal"), 0u);
+  // Marked read only, the file cannot be put back: the open says so and reads nothing.
+  ::chmod(path.c_str(), 0444);
+  qor::FILE_OPEN(people.file, 0x40);
+  EXPECT_EQ(qor::ERRCODE(), qor::err::AccessDenied);
+  EXPECT_NE(qor::FILEERRORMSG().find("journal of an interrupted change"), std::string::npos) << qor::FILEERRORMSG();
+  ::chmod(path.c_str(), 0644);
+  // An open for reading only plays the journal back first.
+  qor::FILE_OPEN(people.file, 0x40);
+  ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
+  EXPECT_EQ(qor::RECORDS(people.file), 500);
+  qor::FILE_SETk(people.byName());
+  qor::FILE_NEXT(people.file);
+  EXPECT_EQ(people.name().rfind("Name", 0), 0u) << people.name();
+  qor::FILE_CLOSE(people.file);
+  EXPECT_FALSE(std::filesystem::exists(path + "-journal"));
+  EXPECT_EQ(Sql(path, "SELECT count(*), group_concat(NAME || CITY) FROM records"), before);
 }
 
 TEST_F(BadFiles, FilesThatAreNotSoundDataFiles) {
