@@ -152,7 +152,7 @@ FileCheckReport FILE_CHECK(File& file) {
     SetError(err::FileNotFound, ErrorTextFor(err::FileNotFound), "2", path + ": no such file");
     return report;
   }
-  if (!storage::PlayBackJournal(path, info) || !storage::CheckHeader(path)) return report;
+  if (!storage::CheckOnDisk(path, info, state.busyMilliseconds)) return report;
   state.path = path;
   storage::Database& db = state.db;
   if (int rc = db.open(path, true, false); rc != SQLITE_OK) {

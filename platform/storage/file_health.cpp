@@ -5,7 +5,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <set>
 
@@ -55,43 +54,26 @@ bool Writable(const std::string& path, const struct stat& info) {
   return ::access(path.c_str(), W_OK) == 0 && (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
 }
 
-bool PlayBackJournal(const std::string& path, const struct stat& info) {
-  struct stat journal {};
-  if (::stat((path + "-journal").c_str(), &journal) != 0 || journal.st_size == 0) return true;
-  // Whether the journal is hot (its writer gone, its change unfinished) SQLite decides; a
-  // journal that is not is left alone by this read.
-  const int flags = (Writable(path, info) ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY) | SQLITE_OPEN_NOFOLLOW;
-  sqlite3* db = nullptr;
-  int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
-  if (rc == SQLITE_OK) {
-    sqlite3_extended_result_codes(db, 1);
-    rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr);
-  }
-  const std::string message = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-  sqlite3_close_v2(db);
-  if (rc == SQLITE_OK || (rc & 0xFF) == SQLITE_NOTADB) return true;  // not a database: said later
-  if ((rc & 0xFF) == SQLITE_READONLY || (rc & 0xFF) == SQLITE_CANTOPEN || (rc & 0xFF) == SQLITE_PERM) {
-    SetError(err::AccessDenied, ErrorTextFor(err::AccessDenied), std::to_string(rc),
-             path + ": the journal of an interrupted change must be played back, which needs write access (" +
-                 message + ")");
+namespace {
+
+// The database header and size of the file a connection has open, read through SQLite's
+// own handle of it: a handle of our own would, when closed, drop every lock this process
+// holds on the file (POSIX record locks belong to the process, not to the handle).
+bool CheckHeaderThrough(sqlite3* db, const std::string& path) {
+  sqlite3_file* file = nullptr;
+  if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file || !file->pMethods) {
+    SetDriverError(std::to_string(SQLITE_CANTOPEN), path + ": the file cannot be read");
     return false;
   }
-  SetDriverError(std::to_string(rc), path + ": the journal of an interrupted change cannot be played back: " + message);
-  return false;
-}
-
-bool CheckHeader(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+  sqlite3_int64 size = 0;
+  file->pMethods->xFileSize(file, &size);
   unsigned char header[100] = {};
-  in.read(reinterpret_cast<char*>(header), sizeof header);
-  const auto got = in.gcount();
-  struct stat info {};
-  ::stat(path.c_str(), &info);
-  if (got == 0 && info.st_size == 0) {
+  const bool whole = file->pMethods->xRead(file, header, sizeof header, 0) == SQLITE_OK;
+  if (size == 0) {
     SetDriverError(std::to_string(SQLITE_NOTADB), path + " is empty: it is not a data file");
     return false;
   }
-  if (got < 100 || std::memcmp(header, "SQLite format 3", 16) != 0) {
+  if (!whole || std::memcmp(header, "SQLite format 3", 16) != 0) {
     SetDriverError(std::to_string(SQLITE_NOTADB), path + ": file is not a database");
     return false;
   }
@@ -99,12 +81,50 @@ bool CheckHeader(const std::string& path) {
   if (pageSize == 1) pageSize = 65536;
   const std::uint32_t pages = BigEndian32(header + 28);
   const bool pagesValid = pages != 0 && BigEndian32(header + 24) == BigEndian32(header + 92);
-  if (pagesValid && static_cast<long long>(info.st_size) < static_cast<long long>(pages) * pageSize) {
-    SetDriverError(std::to_string(SQLITE_CORRUPT), path + " is truncated: " + std::to_string(info.st_size) +
-                                                       " bytes of " + std::to_string(static_cast<long long>(pages) * pageSize));
+  if (pagesValid && size < static_cast<long long>(pages) * pageSize) {
+    SetDriverError(std::to_string(SQLITE_CORRUPT), path + " is truncated: " + std::to_string(size) + " bytes of " +
+                                                       std::to_string(static_cast<long long>(pages) * pageSize));
     return false;
   }
   return true;
+}
+
+bool Journaled(const std::string& path) {
+  struct stat journal {};
+  return ::stat((path + "-journal").c_str(), &journal) == 0 && journal.st_size > 0;
+}
+
+}  // namespace
+
+bool CheckOnDisk(const std::string& path, const struct stat& info, int busyMilliseconds) {
+  const int flags = (Writable(path, info) ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY) | SQLITE_OPEN_NOFOLLOW;
+  sqlite3* db = nullptr;
+  if (int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr); rc != SQLITE_OK) {
+    SetDriverError(std::to_string(rc), path + ": " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)));
+    sqlite3_close_v2(db);
+    return false;
+  }
+  sqlite3_extended_result_codes(db, 1);
+  sqlite3_busy_timeout(db, busyMilliseconds);
+  // A read transaction: its first read plays back a journal whose writer died (when the
+  // connection may write), and while it lasts no other station's commit is half written.
+  const int rc = sqlite3_exec(db, "BEGIN; SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr);
+  const std::string message = sqlite3_errmsg(db);
+  bool sound = false;
+  const int primary = rc & 0xFF;
+  if ((primary == SQLITE_READONLY || primary == SQLITE_CANTOPEN || primary == SQLITE_PERM) && Journaled(path)) {
+    SetError(err::AccessDenied, ErrorTextFor(err::AccessDenied), std::to_string(rc),
+             path + ": the journal of an interrupted change must be played back, which needs write access (" + message +
+                 ")");
+  } else if (primary == SQLITE_BUSY) {
+    SetDriverError(std::to_string(rc), path + ": " + message);
+  } else {
+    // Other failures of a file whose header is sound are reported by the open that follows.
+    sound = CheckHeaderThrough(db, path);
+  }
+  sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+  sqlite3_close_v2(db);
+  return sound;
 }
 
 bool CheckDeclaration(FileState& state) {

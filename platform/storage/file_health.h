@@ -14,16 +14,15 @@ namespace qor::storage {
 // let someone write it (a file marked read only stays read only, even for the superuser).
 bool Writable(const std::string& path, const struct stat& info);
 
-// Plays back the journal that a writer who died left beside `path`, so that the file is
-// read as it was before the interrupted change (SQLite does it at the first read of a
-// connection that may write; this one is opened for that alone, before any other check
-// reads the file). True when there was nothing to play back or it was played back; false
-// with error 5 when it must be but the file cannot be written, 90 when SQLite fails.
-bool PlayBackJournal(const std::string& path, const struct stat& info);
-
-// Reads the database header of `path` before SQLite does: false, with error 90 set, when
-// the file is not a SQLite database or is shorter than its header says (truncated).
-bool CheckHeader(const std::string& path);
+// Checks the file at `path` before it is opened for use, through a connection of its own
+// that holds SQLite's read lock meanwhile (so another station's commit is never seen half
+// written): first SQLite plays back the journal that a writer who died left beside it, so
+// that the file is as it was before the interrupted change; then the database header is
+// read. False with the error set: 5 when a journal must be played back but the file
+// cannot be written; 90 when the file is empty, not a SQLite database, shorter than its
+// header says (truncated), or kept busy by another station for longer than
+// `busyMilliseconds`.
+bool CheckOnDisk(const std::string& path, const struct stat& info, int busyMilliseconds);
 
 // The declaration stored in the open file against the file's own: false, with error 90
 // "declaration" and a message naming the first difference, when they differ or the file

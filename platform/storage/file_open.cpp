@@ -65,7 +65,7 @@ void FILE_OPEN(File& file, int mode) {
     SetError(err::AccessDenied, ErrorTextFor(err::AccessDenied), "13", path + " is read only");
     return;
   }
-  if (!storage::PlayBackJournal(path, info) || !storage::CheckHeader(path)) return;
+  if (!storage::CheckOnDisk(path, info, state.busyMilliseconds)) return;
   state.path = path;
   if (int rc = state.db.open(path, !wantsWrite, false); rc != SQLITE_OK) {
     storage::SetSqliteError(state, rc);
@@ -180,7 +180,7 @@ void FILE_BUILDf(File& file) {
     SetError(err::AccessDenied, ErrorTextFor(err::AccessDenied), "13", path + " is read only");
     return;
   }
-  if (!storage::PlayBackJournal(path, info) || !storage::CheckHeader(path)) return;
+  if (!storage::CheckOnDisk(path, info, state.busyMilliseconds)) return;
   state.path = path;
   storage::RebuildKeys(state);
 }

@@ -3,6 +3,7 @@
 #include <random>
 #include <thread>
 
+#include "platform/storage/transactions.h"
 #include "platform/storage/view.h"
 #include "station_process.h"
 #include "storage_test_support.h"
@@ -78,6 +79,34 @@ TEST_F(Stations, AWatchedRecordChangedElsewhereIsNotRewritten) {
   ASSERT_EQ(other.wait(), 0);
   qor::FILE_PUTf(people.file);
   EXPECT_EQ(qor::ERRCODE(), 0);
+}
+
+// Whether another station can begin writing the file at once.
+bool AnotherStationCanWrite(const std::string& path) {
+  Station other({"trywrite", path});
+  const std::string said = other.line();
+  EXPECT_TRUE(said == "write free" || said == "write busy") << said;
+  return said == "write free";
+}
+
+TEST_F(Stations, OpeningTheFileAgainKeepsThisStationsLocks) {
+  qor::FILE_SET_PROPERTY(people.file, qor::prop::Transaction, 0, "1");
+  qor::LOGOUT(2, nullptr);
+  ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
+  ADD_PERSON(people, "Pending", "X", 1, "p");
+  ASSERT_FALSE(AnotherStationCanWrite(path));
+  // The checks of an open read the file through SQLite: a handle of their own, once
+  // closed, would have dropped every lock this process holds on it.
+  {
+    PersonFile again(path);
+    qor::FILE_OPEN(again.file, 0x40);
+    ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
+    qor::FILE_CLOSE(again.file);
+  }
+  EXPECT_FALSE(AnotherStationCanWrite(path));
+  qor::COMMIT();
+  ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
+  EXPECT_TRUE(AnotherStationCanWrite(path));
 }
 
 TEST_F(Stations, ReadersKeepReadingWhileAnotherStationWrites) {

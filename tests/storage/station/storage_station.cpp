@@ -10,6 +10,8 @@
 //                                         CITY names the transaction; prints "committed T"
 //   storage_station pair PATH OTHER N FIRST   as writer, each transaction adding N records to
 //                                         PATH and N to the file OTHER
+//   storage_station trywrite PATH         print "write free" when a transaction can begin at once,
+//                                         else "write busy"
 #include <cstdio>
 #include <iostream>
 #include <memory>
@@ -65,6 +67,14 @@ int main(int argc, char** argv) {
     qor::FILE_PUTf(people.file);
     Say("put " + std::to_string(qor::ERRCODE()));
     return qor::ERRCODE();
+  }
+  if (command == "trywrite") {
+    qor::FILE_SET_PROPERTY(people.file, qor::prop::Transaction, 0, "1");
+    qor::LOGOUT(0, nullptr);
+    const bool free = qor::ERRCODE() == 0;
+    if (free) qor::ROLLBACK();
+    Say(free ? "write free" : "write busy");
+    return 0;
   }
   if (command == "pending") {
     qor::FILE_SET_PROPERTY(people.file, qor::prop::Transaction, 0, "1");
