@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/storage/transactions.h"
+#include "platform/storage/view.h"
 #include "storage_test_support.h"
 
 namespace {
@@ -75,10 +76,22 @@ TEST_F(SeveralFiles, CommitAndRollbackTakeEveryFileTogether) {
   EXPECT_EQ(second.name(), "Undone");
   EXPECT_EQ(qor::RECORDS(second.file), 1);
   EXPECT_EQ(qor::RECORDS(outsider.file), 0);
+  // So does a view in an order of no key, whose sorted index lives on the file's own connection.
+  qor::View byAge(second.file);
+  qor::FILE_OPEN(byAge);
+  qor::FILE_SET_PROPERTY(byAge, qor::prop::ViewOrder, 0, "-PER:AGE");
+  qor::VIEW_SETvl(byAge, 0);
+  qor::FILE_NEXT(byAge);
+  ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
+  EXPECT_EQ(second.name(), "Undone");
   qor::ROLLBACK();
   EXPECT_EQ(qor::ERRCODE(), 0);
   EXPECT_EQ(qor::RECORDS(first.file), 0);
   EXPECT_EQ(qor::RECORDS(second.file), 0);
+  qor::VIEW_SETvl(byAge, 0);
+  qor::FILE_NEXT(byAge);
+  EXPECT_EQ(qor::ERRCODE(), qor::err::NoRecord);
+  qor::FILE_CLOSE(byAge);
 
   Begin();
   ADD_PERSON(first, "Kept", "C", 1, "k1");
