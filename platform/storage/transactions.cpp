@@ -1,5 +1,6 @@
 #include "platform/storage/transactions.h"
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <memory>
@@ -35,10 +36,13 @@ constexpr std::size_t kMostAttached = 10;
 constexpr int kTransactionCacheKiB = 65536;
 constexpr int kDefaultCacheKiB = 2000;
 
+// Schema names of attached files are never used twice, so no statement cached for one
+// can meet another file.
+std::atomic<unsigned> nextSchema{1};
+
 void SetCacheSize(Database& db, const std::string& schema, int kibibytes) {
   db.exec("PRAGMA " + schema + ".cache_size = " + std::to_string(-kibibytes));
 }
-std::atomic<unsigned> nextSchema{1};
 
 // The calling thread's transaction.
 std::shared_ptr<Transaction>& Current() {
