@@ -303,6 +303,8 @@ std::string FieldRef::text() const {
   }
 }
 
+std::string_view FieldRef::textView() const { return TextView(*this); }
+
 std::int64_t FieldRef::integer() const {
   const Number n = NumberOf(*this);
   return n.isReal ? TruncateToInt64(n.real) : n.integer;

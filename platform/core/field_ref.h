@@ -69,6 +69,9 @@ class FieldRef {
   // The value as text: a fixed text with its trailing blanks, other texts as stored,
   // numbers in decimal (reals without trailing zeros), dates as their day number.
   std::string text() const;
+  // The stored characters of a text field without a copy (a fixed text with its trailing
+  // blanks); empty for every other field.
+  std::string_view textView() const;
   std::int64_t integer() const;  // texts read as numbers (0 when none)
   double real() const;
   void* pointer() const;  // the Reference value, nullptr for every other type

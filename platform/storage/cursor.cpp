@@ -19,7 +19,7 @@ std::string BuildFetch(const FileState& file, const Order& order, const Anchor& 
   const bool byKey = order.key > 0;
   const KeyShape* key = byKey ? &file.schema.keys[static_cast<std::size_t>(order.key - 1)] : nullptr;
   const std::string column = byKey ? Quoted(key->column) : std::string("kvd_id");
-  std::string sql = "SELECT " + file.schema.selectList(withMemos) + " FROM " + file.records;
+  std::string sql = file.selectSql(withMemos);
   if (byKey) sql += " INDEXED BY " + Quoted(key->index);
   std::vector<std::string> conditions;
   auto addValue = [&](const std::string& op, BindValue value) {
@@ -155,7 +155,21 @@ int Cursor::fetch(FileState& file, bool forward, std::int64_t limit, std::int64_
   return 0;
 }
 
-int Cursor::read(FileState& file, bool forward, int pageSize, bool memos, Row& row) {
+int Cursor::read(FileState& file, bool forward, int pageSize, bool memos, Row& row,
+                 const std::function<bool(const Row&)>& accept) {
+  const Row* next = nullptr;
+  do {
+    if (int rc = advance(file, forward, pageSize, memos, next); rc != 0) return rc;
+  } while (accept && !accept(*next));
+  row = *next;
+  if (!memos && row.memosRead) {  // read with memo parts for an earlier read that wanted them
+    row.memos.clear();
+    row.memosRead = false;
+  }
+  return 0;
+}
+
+int Cursor::advance(FileState& file, bool forward, int pageSize, bool memos, const Row*& row) {
   // A write of this station may have changed any row kept; a held read locks the
   // record as it is now, so it must not be served a copy.
   if (!window_.empty() && (windowGeneration_ != file.generation || file.holdNext)) flush();
@@ -174,12 +188,8 @@ int Cursor::read(FileState& file, bool forward, int pageSize, bool memos, Row& r
     if (!inWindow()) return 33;
   }
   at_ = next();
-  row = window_[static_cast<std::size_t>(at_)].row;
-  if (!memos && row.memosRead) {  // read with memo parts for an earlier read that wanted them
-    row.memos.clear();
-    row.memosRead = false;
-  }
-  passed(row);
+  row = &window_[static_cast<std::size_t>(at_)].row;
+  passed(*row);
   return 0;
 }
 

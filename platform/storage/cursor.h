@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -89,8 +90,10 @@ class Cursor {
 
   // Reads the next row in `forward` direction of the order into `row`. Returns 0, or 33
   // at the end, or -1 after a failure (the runtime error is set). `pageSize` rows make a
-  // page (at least 1). With `memos` false the row comes without memo parts.
-  int read(FileState& file, bool forward, int pageSize, bool memos, Row& row);
+  // page (at least 1). With `memos` false the row comes without memo parts. Rows for which
+  // `accept` (when given) is false are passed over as though read, without being copied.
+  int read(FileState& file, bool forward, int pageSize, bool memos, Row& row,
+           const std::function<bool(const Row&)>& accept = {});
 
   // The SQL of a fetch, for tests of the query plans.
   std::string fetchSql(const FileState& file, bool sqlForward, bool withMemos) const;
@@ -107,6 +110,9 @@ class Cursor {
   // and drops those more than `keepBehind` rows behind the first of them.
   int fetch(FileState& file, bool forward, std::int64_t limit, std::int64_t keepBehind, bool memos);
   bool servable(const Slot& slot, bool memos) const;
+  // Moves to the next row as read() does; `row` then points at it in the window (valid
+  // until the window next changes).
+  int advance(FileState& file, bool forward, int pageSize, bool memos, const Row*& row);
   // Moves the anchor past `row` as though it had been read.
   void passed(const Row& row);
 

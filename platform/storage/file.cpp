@@ -105,6 +105,8 @@ void FileState::route(Database* through, const std::string& schemaName) {
   records = through ? Quoted(schemaName) + ".records" : std::string("records");
   dataSql = "SELECT " + schema.selectList(true) + " FROM " + records;
   dataSqlNoMemo = "SELECT " + schema.selectList(false) + " FROM " + records;
+  byIdSql = dataSql + " WHERE kvd_id = ?";
+  byIdSqlNoMemo = dataSqlNoMemo + " WHERE kvd_id = ?";
   insertSql = schema.insertSql(records);
 }
 
@@ -136,6 +138,12 @@ bool EnsureBound(FileState& state) {
 bool EnsureOpen(FileState& state) {
   if (state.open) return true;
   SetDriverError("closed", "file " + state.file->name() + " is not open");
+  return false;
+}
+
+bool EnsureClosed(FileState& state, std::string_view before) {
+  if (!state.open) return true;
+  SetDriverError("open", state.file->name() + " is open: close it before " + std::string(before));
   return false;
 }
 

@@ -141,29 +141,10 @@ void ScanRecords(FileState& state, FileCheckReport& report, ProblemList& keys, P
 FileCheckReport FILE_CHECK(File& file) {
   FileCheckReport report;
   FileState& state = storage::StateOf(file);
-  if (!storage::EnsureBound(state)) return report;
-  if (state.open) {
-    storage::SetDriverError("open", file.name() + " is open: close it before checking it");
-    return report;
-  }
-  const std::string path = file.name();
+  if (!storage::EnsureBound(state) || !storage::EnsureClosed(state, "checking it")) return report;
   struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) {
-    SetError(err::FileNotFound, ErrorTextFor(err::FileNotFound), "2", path + ": no such file");
-    return report;
-  }
-  if (!storage::CheckOnDisk(path, info, state.busyMilliseconds)) return report;
-  state.path = path;
+  if (!storage::CheckBeforeUse(state, false, info) || !storage::OpenOwnConnection(state, true)) return report;
   storage::Database& db = state.db;
-  if (int rc = db.open(path, true, false); rc != SQLITE_OK) {
-    storage::SetSqliteError(state, rc);
-    return report;
-  }
-  db.setBusyTimeout(state.busyMilliseconds);
-  if (!storage::CheckDeclaration(state)) {
-    db.close();
-    return report;
-  }
 
   ProblemList records("problems with records"), keys("problems with keys"), values("values that do not fit");
   RunIntegrityCheck(db.handle(), keys, records);

@@ -113,9 +113,10 @@ bool CheckOnDisk(const std::string& path, const struct stat& info, int busyMilli
   bool sound = false;
   const int primary = rc & 0xFF;
   if ((primary == SQLITE_READONLY || primary == SQLITE_CANTOPEN || primary == SQLITE_PERM) && Journaled(path)) {
-    SetError(err::AccessDenied, ErrorTextFor(err::AccessDenied), std::to_string(rc),
-             path + ": the journal of an interrupted change must be played back, which needs write access (" + message +
-                 ")");
+    SetDriverError(std::to_string(rc),
+                   path + ": the journal of an interrupted change must be played back, which needs write access (" +
+                       message + ")",
+                   err::AccessDenied);
   } else if (primary == SQLITE_BUSY) {
     SetDriverError(std::to_string(rc), path + ": " + message);
   } else {
@@ -125,6 +126,34 @@ bool CheckOnDisk(const std::string& path, const struct stat& info, int busyMilli
   sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
   sqlite3_close_v2(db);
   return sound;
+}
+
+bool CheckBeforeUse(FileState& state, bool forWriting, struct stat& info) {
+  const std::string path = state.file->name();
+  if (::stat(path.c_str(), &info) != 0) {
+    SetDriverError("2", path + ": no such file", err::FileNotFound);
+    return false;
+  }
+  if (forWriting && !Writable(path, info)) {
+    SetDriverError("13", path + " is read only", err::AccessDenied);
+    return false;
+  }
+  if (!CheckOnDisk(path, info, state.busyMilliseconds)) return false;
+  state.path = path;
+  return true;
+}
+
+bool OpenOwnConnection(FileState& state, bool readOnly) {
+  if (int rc = state.db.open(state.path, readOnly, false); rc != SQLITE_OK) {
+    SetSqliteError(state, rc);
+    return false;
+  }
+  state.db.setBusyTimeout(state.busyMilliseconds);
+  if (!CheckDeclaration(state)) {
+    state.db.close();
+    return false;
+  }
+  return true;
 }
 
 bool CheckDeclaration(FileState& state) {
@@ -229,16 +258,13 @@ bool RebuildKeys(FileState& state) {
     db.close();
     return false;
   };
+  // Opened again without the declaration check, which the first open made.
   auto openFile = [&]() -> int {
     int rc = db.open(state.path, false, false);
     if (rc == SQLITE_OK) db.setBusyTimeout(state.busyMilliseconds);
     return rc;
   };
-  if (int rc = openFile(); rc != SQLITE_OK) return fail(rc);
-  if (!CheckDeclaration(state)) {
-    db.close();
-    return false;
-  }
+  if (!OpenOwnConnection(state, false)) return false;
   // Drop the indexes; a damaged index may not even drop, then its schema entry goes and
   // the whole file is copied afresh (VACUUM) without its pages.
   bool copyAfresh = false;

@@ -24,6 +24,16 @@ bool Writable(const std::string& path, const struct stat& info);
 // `busyMilliseconds`.
 bool CheckOnDisk(const std::string& path, const struct stat& info, int busyMilliseconds);
 
+// The checks before the closed file is opened, rebuilt or checked, at its name(): it exists
+// (else 2), it can be written when `forWriting` (else 5), and CheckOnDisk. On success
+// `state.path` is that name and `info` its status; false with the error set.
+bool CheckBeforeUse(FileState& state, bool forWriting, struct stat& info);
+
+// Opens the file's own connection to `state.path` (read only or not) with the file's busy
+// timeout, and checks the declaration stored in it (CheckDeclaration). False with the
+// error set and the connection closed.
+bool OpenOwnConnection(FileState& state, bool readOnly);
+
 // The declaration stored in the open file against the file's own: false, with error 90
 // "declaration" and a message naming the first difference, when they differ or the file
 // was not made by this driver.

@@ -31,8 +31,12 @@ struct FileState {
   // the file is attached under a schema name of its own (transactions.cpp).
   Database* connection = &db;
   std::string records = "records";
-  std::string dataSql;  // "SELECT ... FROM <records>" with memos
-  std::string dataSqlNoMemo;
+  // The statements of every read, made by route() so that no read builds them again:
+  // "SELECT <select list> FROM <records>" with and without memos, and the same
+  // " WHERE kvd_id = ?" (FetchById).
+  std::string dataSql, dataSqlNoMemo;
+  std::string byIdSql, byIdSqlNoMemo;
+  const std::string& selectSql(bool memos) const { return memos ? dataSql : dataSqlNoMemo; }
   std::string insertSql;  // Schema::insertSql of <records>, made once for every add
   Database& conn() { return *connection; }
   // Reads and writes the records through `through` (nullptr: the own connection), where
@@ -93,6 +97,8 @@ std::vector<File*> AllFiles();
 bool EnsureBound(FileState& state);
 // False, with error 90 "file is not open", when the file is closed.
 bool EnsureOpen(FileState& state);
+// False, with error 90 "<name> is open: close it before <before>", when the file is open.
+bool EnsureClosed(FileState& state, std::string_view before);
 
 // Sets the runtime error for SQLite result `rc` on the file (classifying damage as 46
 // when only an index is damaged).
@@ -103,8 +109,9 @@ void SetDriverError(std::string_view driverCode, std::string_view message, int c
 void ReadRow(const FileState& state, sqlite3_stmt* statement, bool memos, Row& row);
 // Reads record `id`; 0 found, 33 missing, -1 failure (error set).
 int FetchById(FileState& state, std::int64_t id, bool memos, Row& row);
-// Copies a row into the record buffer (and memos) and makes it the current record.
-void Deliver(FileState& state, const Row& row);
+// Copies a row into the record buffer (and memos) and makes it the current record, whose
+// key values and memos it takes.
+void Deliver(FileState& state, Row&& row);
 // Releases the hold of the current record, if any.
 void ReleaseHold(FileState& state);
 // Applies the pending hold/watch of the next read to `row`; 0 or 43 (error set).
@@ -115,7 +122,8 @@ int ApplyReadFlags(FileState& state, const Row& row);
 void AbandonTransaction(FileState& state);
 
 // Positions: "F:<id>" in the file's own order, "K<n>:<id>:<hex key value>" for key n.
-std::string PositionFor(const FileState& state, int key, std::int64_t id, const std::string& keyValue);
+// PositionFor names the current record (there must be one) in `key`'s order.
+std::string PositionFor(const FileState& state, int key);
 struct ParsedPosition {
   bool valid = false;
   int key = 0;

@@ -15,11 +15,6 @@ namespace {
 
 using storage::FileState;
 
-bool Exists(const std::string& path, struct stat* info = nullptr) {
-  struct stat local {};
-  return ::stat(path.c_str(), info ? info : &local) == 0;
-}
-
 void ForgetCurrent(FileState& state) {
   storage::ReleaseHold(state);
   state.hasCurrent = false;
@@ -54,29 +49,14 @@ void FILE_OPEN(File& file, int mode) {
     SetError(err::AlreadyOpen);
     return;
   }
-  const std::string path = file.name();
-  struct stat info {};
-  if (!Exists(path, &info)) {
-    SetError(err::FileNotFound, ErrorTextFor(err::FileNotFound), "2", path + ": no such file");
-    return;
-  }
   const bool wantsWrite = (mode & 3) != 0;
-  if (wantsWrite && !storage::Writable(path, info)) {
-    SetError(err::AccessDenied, ErrorTextFor(err::AccessDenied), "13", path + " is read only");
-    return;
-  }
-  if (!storage::CheckOnDisk(path, info, state.busyMilliseconds)) return;
-  state.path = path;
-  if (int rc = state.db.open(path, !wantsWrite, false); rc != SQLITE_OK) {
-    storage::SetSqliteError(state, rc);
-    return;
-  }
-  state.db.setBusyTimeout(state.busyMilliseconds);
+  struct stat info {};
+  if (!storage::CheckBeforeUse(state, wantsWrite, info) || !storage::OpenOwnConnection(state, !wantsWrite)) return;
+  const std::string& path = state.path;
   auto abandon = [&] {
     state.db.close();
     state.locks.close();
   };
-  if (!storage::CheckDeclaration(state)) return abandon();
   if (wantsWrite) {
     LeaveWriteAheadLog(state.db, state.busyMilliseconds);
     // A rollback journal keeps a file whole through a power failure only when synced fully.
@@ -90,9 +70,11 @@ void FILE_OPEN(File& file, int mode) {
     std::string report;
     if (int verdict = storage::CheckIntegrity(state, report); verdict != 0) {
       state.open = false;
-      SetError(verdict, ErrorTextFor(verdict), std::to_string(SQLITE_CORRUPT),
-               path + (verdict == err::InvalidKeyFile ? ": a key index is damaged: " : ": the file is damaged: ") +
-                   report);
+      storage::SetDriverError(std::to_string(SQLITE_CORRUPT),
+                              path + (verdict == err::InvalidKeyFile ? ": a key index is damaged: "
+                                                                     : ": the file is damaged: ") +
+                                  report,
+                              verdict);
       return abandon();
     }
   }
@@ -101,8 +83,8 @@ void FILE_OPEN(File& file, int mode) {
     const bool exclusive = (mode & 0xF0) == 0x10;
     if (!state.locks.lockFile(exclusive)) {
       state.open = false;
-      SetError(err::AccessDenied, ErrorTextFor(err::AccessDenied), "lock",
-               path + " is open elsewhere in a sharing mode that excludes this open");
+      storage::SetDriverError("lock", path + " is open elsewhere in a sharing mode that excludes this open",
+                              err::AccessDenied);
       return abandon();
     }
   }
@@ -116,11 +98,7 @@ void FILE_OPEN(File& file, int mode) {
 
 void FILE_CREATE(File& file) {
   FileState& state = storage::StateOf(file);
-  if (!storage::EnsureBound(state)) return;
-  if (state.open) {
-    storage::SetDriverError("open", file.name() + " is open: close it before creating it anew");
-    return;
-  }
+  if (!storage::EnsureBound(state) || !storage::EnsureClosed(state, "creating it anew")) return;
   const std::string path = file.name();
   const std::string fresh = path + ".kvd-new-" + std::to_string(::getpid());
   ::unlink(fresh.c_str());
@@ -129,8 +107,7 @@ void FILE_CREATE(File& file) {
   auto fail = [&](int rc) {
     storage::SetSqliteError(state, rc);
     if ((rc & 0xFF) == SQLITE_CANTOPEN) {
-      SetError(err::AccessDenied, ErrorTextFor(err::AccessDenied), std::to_string(rc),
-               "cannot create " + path + ": " + db.lastMessage());
+      storage::SetDriverError(std::to_string(rc), "cannot create " + path + ": " + db.lastMessage(), err::AccessDenied);
     }
     db.close();
     ::unlink(fresh.c_str());
@@ -156,7 +133,7 @@ void FILE_CREATE(File& file) {
   db.close();
   RemoveJournals(path);
   if (::rename(fresh.c_str(), path.c_str()) != 0) {
-    SetError(err::AccessDenied, ErrorTextFor(err::AccessDenied), "rename", "cannot replace " + path);
+    storage::SetDriverError("rename", "cannot replace " + path, err::AccessDenied);
     ::unlink(fresh.c_str());
     return;
   }
@@ -165,24 +142,9 @@ void FILE_CREATE(File& file) {
 
 void FILE_BUILDf(File& file) {
   FileState& state = storage::StateOf(file);
-  if (!storage::EnsureBound(state)) return;
-  if (state.open) {
-    storage::SetDriverError("open", file.name() + " is open: close it before rebuilding its keys");
-    return;
-  }
-  const std::string path = file.name();
+  if (!storage::EnsureBound(state) || !storage::EnsureClosed(state, "rebuilding its keys")) return;
   struct stat info {};
-  if (!Exists(path, &info)) {
-    SetError(err::FileNotFound, ErrorTextFor(err::FileNotFound), "2", path + ": no such file");
-    return;
-  }
-  if (!storage::Writable(path, info)) {
-    SetError(err::AccessDenied, ErrorTextFor(err::AccessDenied), "13", path + " is read only");
-    return;
-  }
-  if (!storage::CheckOnDisk(path, info, state.busyMilliseconds)) return;
-  state.path = path;
-  storage::RebuildKeys(state);
+  if (storage::CheckBeforeUse(state, true, info)) storage::RebuildKeys(state);
 }
 
 void FILE_CLOSE(File& file) {

@@ -44,8 +44,8 @@ void FILE_SET_PROPERTY(File& file, int property, int index, std::string_view val
     case prop::Transaction: {
       const bool on = !value.empty() && value != "0";
       if (on && state.open && state.readOnly) {
-        SetError(err::NoTransactions, ErrorTextFor(err::NoTransactions), "readonly",
-                 file.name() + " is open read only and cannot take part in a transaction");
+        storage::SetDriverError("readonly", file.name() + " is open read only and cannot take part in a transaction",
+                                err::NoTransactions);
         return;
       }
       state.enlisted = on;

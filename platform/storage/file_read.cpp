@@ -20,24 +20,40 @@ void StartReading(FileState& state, int key, Anchor anchor) {
   ClearError();
 }
 
+// Whether the next read fills the memo parts.
+bool MemosWanted(const FileState& state) { return !state.noMemoNext && !state.file->declaration().memos.empty(); }
+
+// Ends a read that gave `rc` (0; 33, `missing` saying why; -1 with the error set): the row
+// read becomes the current record, held or watched as the read was asked to.
+void FinishRead(FileState& state, int rc, Row& row, std::string_view missing) {
+  if (rc != 0) {
+    state.holdNext = state.watchNext = state.noMemoNext = false;
+    if (rc == 33) storage::SetDriverError({}, missing, err::NoRecord);
+    return;
+  }
+  if (storage::ApplyReadFlags(state, row) != 0) return;
+  storage::Deliver(state, std::move(row));
+  ClearError();
+}
+
 void Read(File& file, bool forward) {
   FileState& state = storage::StateOf(file);
   if (!storage::EnsureOpen(state)) return;
   storage::ReleaseHold(state);
-  const bool memos = !state.noMemoNext && !file.declaration().memos.empty();
   // A held read sees the record as it is now, not as it was read ahead.
   const int readAhead = state.quickScan && !state.holdNext ? kQuickScanRows : 1;
   if (state.holdNext) state.cursor.flush();
   Row row;
-  int rc = state.cursor.read(state, forward, readAhead, memos, row);
-  if (rc != 0) {
-    state.holdNext = state.watchNext = state.noMemoNext = false;
-    if (rc == 33) SetError(err::NoRecord, ErrorTextFor(err::NoRecord), {}, "no further record");
-    return;
-  }
-  if (storage::ApplyReadFlags(state, row) != 0) return;
-  storage::Deliver(state, row);
-  ClearError();
+  const int rc = state.cursor.read(state, forward, readAhead, MemosWanted(state), row);
+  FinishRead(state, rc, row, "no further record");
+}
+
+// Reads record `id` into the buffer; the reading position is unchanged.
+void ReadById(FileState& state, std::int64_t id) {
+  storage::ReleaseHold(state);
+  Row row;
+  const int rc = storage::FetchById(state, id, MemosWanted(state), row);
+  FinishRead(state, rc, row, "the record is gone");
 }
 
 // Re-reads the record named by a position into the buffer.
@@ -46,21 +62,21 @@ void Reget(File& file, std::string_view position) {
   if (!storage::EnsureOpen(state)) return;
   storage::ParsedPosition parsed = storage::ParsePosition(position);
   if (!parsed.valid) {
-    SetError(err::NoRecord, ErrorTextFor(err::NoRecord), "position", "not a position");
+    storage::SetDriverError("position", "not a position", err::NoRecord);
     return;
   }
-  storage::ReleaseHold(state);
-  const bool memos = !state.noMemoNext && !file.declaration().memos.empty();
-  Row row;
-  int rc = storage::FetchById(state, parsed.id, memos, row);
-  if (rc != 0) {
-    state.holdNext = state.watchNext = state.noMemoNext = false;
-    if (rc == 33) SetError(err::NoRecord, ErrorTextFor(err::NoRecord), {}, "the record is gone");
-    return;
+  ReadById(state, parsed.id);
+}
+
+// The position of the current record in `key`'s order (0: the file's own).
+std::string PositionOfCurrent(FileState& state, int key) {
+  if (!storage::EnsureOpen(state)) return {};
+  if (!state.hasCurrent) {
+    storage::SetDriverError({}, "no current record", err::NoRecord);
+    return {};
   }
-  if (storage::ApplyReadFlags(state, row) != 0) return;
-  storage::Deliver(state, row);
   ClearError();
+  return storage::PositionFor(state, key);
 }
 
 }  // namespace
@@ -112,34 +128,15 @@ void FILE_GETfl(File& file, std::int64_t pointer) {
     storage::ReleaseHold(state);
     state.hasCurrent = false;
     state.currentWatched = false;
-    SetError(err::NoRecord, ErrorTextFor(err::NoRecord), {}, "no current record");
+    storage::SetDriverError({}, "no current record", err::NoRecord);
     return;
   }
-  Reget(file, "F:" + std::to_string(pointer));
+  ReadById(state, pointer);
 }
 
-std::string FILE_POSITIONf(File& file) {
-  FileState& state = storage::StateOf(file);
-  if (!storage::EnsureOpen(state)) return {};
-  if (!state.hasCurrent) {
-    SetError(err::NoRecord, ErrorTextFor(err::NoRecord), {}, "no current record");
-    return {};
-  }
-  ClearError();
-  return storage::PositionFor(state, 0, state.currentId, {});
-}
+std::string FILE_POSITIONf(File& file) { return PositionOfCurrent(storage::StateOf(file), 0); }
 
-std::string FILE_POSITIONk(Key& key) {
-  FileState& state = storage::StateOf(key.file());
-  if (!storage::EnsureOpen(state)) return {};
-  if (!state.hasCurrent) {
-    SetError(err::NoRecord, ErrorTextFor(err::NoRecord), {}, "no current record");
-    return {};
-  }
-  ClearError();
-  return storage::PositionFor(state, key.number(), state.currentId,
-                              state.currentKeys[static_cast<std::size_t>(key.number() - 1)]);
-}
+std::string FILE_POSITIONk(Key& key) { return PositionOfCurrent(storage::StateOf(key.file()), key.number()); }
 
 void FILE_RESETf(File& file, std::string_view position) {
   FileState& state = storage::StateOf(file);

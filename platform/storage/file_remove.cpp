@@ -11,16 +11,13 @@
 namespace qor {
 
 void FILE_REMOVE(File& file) {
-  if (storage::StateOf(file).open) {
-    storage::SetDriverError("open", file.name() + " is open: close it before removing it");
-    return;
-  }
+  if (!storage::EnsureClosed(storage::StateOf(file), "removing it")) return;
   const std::string path = file.name();
   for (const char* journal : storage::kJournalSuffixes) ::unlink((path + journal).c_str());
-  ::unlink((path + "-holds").c_str());  // the lock file of holds (hold_locks.h)
+  ::unlink(storage::HoldLocks::PathFor(path).c_str());
   if (::unlink(path.c_str()) != 0) {
     const int code = errno == ENOENT ? err::FileNotFound : err::AccessDenied;
-    SetError(code, ErrorTextFor(code), std::to_string(errno), path + ": " + std::strerror(errno));
+    storage::SetDriverError(std::to_string(errno), path + ": " + std::strerror(errno), code);
     return;
   }
   ClearError();

@@ -38,7 +38,7 @@ void ReadRow(const FileState& state, sqlite3_stmt* statement, bool memos, Row& r
 }
 
 int FetchById(FileState& state, std::int64_t id, bool memos, Row& row) {
-  StatementUse statement(state.conn().statement((memos ? state.dataSql : state.dataSqlNoMemo) + " WHERE kvd_id = ?"));
+  StatementUse statement(state.conn().statement(memos ? state.byIdSql : state.byIdSqlNoMemo));
   if (!statement) {
     SetSqliteError(state, state.conn().lastCode());
     return -1;
@@ -55,10 +55,10 @@ int FetchById(FileState& state, std::int64_t id, bool memos, Row& row) {
   return -1;
 }
 
-void Deliver(FileState& state, const Row& row) {
+void Deliver(FileState& state, Row&& row) {
   std::memcpy(state.file->record(), row.record.data(), row.record.size());
   if (row.memosRead) {
-    state.memos = row.memos;
+    state.memos = std::move(row.memos);
     state.memosCurrent = true;
   } else {
     state.memosCurrent = false;
@@ -66,7 +66,7 @@ void Deliver(FileState& state, const Row& row) {
   state.hasCurrent = true;
   state.currentId = row.id;
   state.currentVersion = row.version;
-  state.currentKeys = row.keys;
+  state.currentKeys = std::move(row.keys);
 }
 
 void ReleaseHold(FileState& state) {
@@ -87,8 +87,8 @@ int ApplyReadFlags(FileState& state, const Row& row) {
     switch (state.locks.lock(row.id)) {
       case HoldLocks::Result::Locked: break;
       case HoldLocks::Result::HeldElsewhere:
-        SetError(43, ErrorTextFor(43), "held", "record " + std::to_string(row.id) + " is held by another station");
-        return 43;
+        SetDriverError("held", "record " + std::to_string(row.id) + " is held by another station", err::RecordHeld);
+        return err::RecordHeld;
       case HoldLocks::Result::Failed:
         SetDriverError("hold", "record " + std::to_string(row.id) + " cannot be held: " +
                                    (state.locks.isOpen() ? state.locks.error() : std::string("no lock file")));
@@ -100,12 +100,13 @@ int ApplyReadFlags(FileState& state, const Row& row) {
   return 0;
 }
 
-std::string PositionFor(const FileState&, int key, std::int64_t id, const std::string& keyValue) {
+std::string PositionFor(const FileState& state, int key) {
+  const std::string id = std::to_string(state.currentId);
   // Built by appending: GCC 12 warns falsely (-Wrestrict) on "literal" + string at -O3.
   std::string position(key == 0 ? "F:" : "K");
-  if (key == 0) return position.append(std::to_string(id));
-  position.append(std::to_string(key)).append(":").append(std::to_string(id)).append(":");
-  std::string hex = ToHex(keyValue);
+  if (key == 0) return position.append(id);
+  position.append(std::to_string(key)).append(":").append(id).append(":");
+  std::string hex = ToHex(state.currentKeys[static_cast<std::size_t>(key - 1)]);
   // A key value too long for a position is left out: the record is then found by number.
   if (position.size() + hex.size() <= 512) position += hex;
   return position;
@@ -145,7 +146,7 @@ ParsedPosition ParsePosition(std::string_view text) {
 bool AnchorAt(FileState& state, const Order& order, std::string_view position, Anchor& anchor) {
   ParsedPosition parsed = ParsePosition(position);
   if (!parsed.valid) {
-    SetError(33, ErrorTextFor(33), "position", "not a position: '" + std::string(Trim(position)) + "'");
+    SetDriverError("position", "not a position: '" + std::string(Trim(position)) + "'", err::NoRecord);
     return false;
   }
   anchor.kind = Anchor::Kind::Row;
@@ -162,7 +163,7 @@ bool AnchorAt(FileState& state, const Order& order, std::string_view position, A
     anchor.value = row.keys[static_cast<std::size_t>(order.key - 1)];
     return true;
   }
-  if (rc == 33) SetError(33, ErrorTextFor(33), "position", "the record of this position is gone");
+  if (rc == 33) SetDriverError("position", "the record of this position is gone", err::NoRecord);
   return false;
 }
 

@@ -14,7 +14,7 @@ using storage::StatementUse;
 bool EnsureWritable(FileState& state) {
   if (!storage::EnsureOpen(state)) return false;
   if (state.readOnly) {
-    SetError(err::AccessDenied, ErrorTextFor(err::AccessDenied), "readonly", state.file->name() + " is open read only");
+    storage::SetDriverError("readonly", state.file->name() + " is open read only", err::AccessDenied);
     return false;
   }
   return true;
@@ -52,12 +52,24 @@ int LockForWrite(FileState& state, bool& lockedHere) {
   switch (state.locks.lock(state.currentId)) {
     case storage::HoldLocks::Result::Locked: lockedHere = true; return 0;
     case storage::HoldLocks::Result::HeldElsewhere:
-      SetError(err::RecordHeld, ErrorTextFor(err::RecordHeld), "held",
-               "record " + std::to_string(state.currentId) + " is held by another station");
+      storage::SetDriverError("held", "record " + std::to_string(state.currentId) + " is held by another station",
+                              err::RecordHeld);
       return err::RecordHeld;
     case storage::HoldLocks::Result::Failed: return 0;
   }
   return 0;
+}
+
+// The checks before the current record is rewritten or deleted: the file is writable, it
+// has a current record (else 33 "no current record to <what>") and this station takes it
+// (LockForWrite). False with the error set.
+bool TakeCurrentForWrite(FileState& state, std::string_view what, bool& lockedHere) {
+  if (!EnsureWritable(state)) return false;
+  if (!state.hasCurrent) {
+    storage::SetDriverError({}, "no current record to " + std::string(what), err::NoRecord);
+    return false;
+  }
+  return LockForWrite(state, lockedHere) == 0;
 }
 
 void UnlockAfterWrite(FileState& state, bool lockedHere) {
@@ -75,10 +87,12 @@ void ExplainNoChange(FileState& state) {
   if (!exists) return storage::SetSqliteError(state, state.conn().lastCode());
   exists.bindInt(1, state.currentId);
   if (exists.step() == SQLITE_ROW) {
-    SetError(err::RecordChanged, ErrorTextFor(err::RecordChanged), "changed",
-             "record " + std::to_string(state.currentId) + " was changed by another station since it was read");
+    storage::SetDriverError("changed",
+                            "record " + std::to_string(state.currentId) +
+                                " was changed by another station since it was read",
+                            err::RecordChanged);
   } else {
-    SetError(err::NoRecord, ErrorTextFor(err::NoRecord), "gone", "record " + std::to_string(state.currentId) + " is gone");
+    storage::SetDriverError("gone", "record " + std::to_string(state.currentId) + " is gone", err::NoRecord);
   }
 }
 
@@ -135,13 +149,8 @@ void FILE_ADDf(File& file) {
 
 void FILE_PUTf(File& file) {
   FileState& state = storage::StateOf(file);
-  if (!EnsureWritable(state)) return;
-  if (!state.hasCurrent) {
-    SetError(err::NoRecord, ErrorTextFor(err::NoRecord), {}, "no current record to rewrite");
-    return;
-  }
   bool lockedHere = false;
-  if (LockForWrite(state, lockedHere) != 0) return;
+  if (!TakeCurrentForWrite(state, "rewrite", lockedHere)) return;
   std::vector<std::string> keys = KeyValues(state, state.currentId);
   const bool memos = state.memosCurrent && !file.declaration().memos.empty();
   int rc;
@@ -164,11 +173,9 @@ void FILE_PUTf(File& file) {
     }
     if (rc != SQLITE_DONE) state.conn().fail(rc);
   }
-  if (rc != SQLITE_DONE || !changed) {
-    UnlockAfterWrite(state, lockedHere);
-    return rc != SQLITE_DONE ? storage::SetSqliteError(state, rc) : ExplainNoChange(state);
-  }
   UnlockAfterWrite(state, lockedHere);
+  if (rc != SQLITE_DONE) return storage::SetSqliteError(state, rc);
+  if (!changed) return ExplainNoChange(state);
   state.currentKeys = std::move(keys);
   state.noteChange(state.currentId);
   ClearError();
@@ -176,13 +183,8 @@ void FILE_PUTf(File& file) {
 
 void FILE_DELETE(File& file) {
   FileState& state = storage::StateOf(file);
-  if (!EnsureWritable(state)) return;
-  if (!state.hasCurrent) {
-    SetError(err::NoRecord, ErrorTextFor(err::NoRecord), {}, "no current record to delete");
-    return;
-  }
   bool lockedHere = false;
-  if (LockForWrite(state, lockedHere) != 0) return;
+  if (!TakeCurrentForWrite(state, "delete", lockedHere)) return;
   int rc;
   {
     StatementUse remove(state.conn().statement(state.currentWatched
@@ -197,15 +199,9 @@ void FILE_DELETE(File& file) {
     rc = remove.step();
     if (rc != SQLITE_DONE) state.conn().fail(rc);
   }
-  if (rc != SQLITE_DONE) {
-    UnlockAfterWrite(state, lockedHere);
-    return storage::SetSqliteError(state, rc);
-  }
-  if (sqlite3_changes(state.conn().handle()) == 0) {
-    UnlockAfterWrite(state, lockedHere);
-    return ExplainNoChange(state);
-  }
   UnlockAfterWrite(state, lockedHere);
+  if (rc != SQLITE_DONE) return storage::SetSqliteError(state, rc);
+  if (sqlite3_changes(state.conn().handle()) == 0) return ExplainNoChange(state);
   storage::ReleaseHold(state);
   state.hasCurrent = false;
   state.currentWatched = false;

@@ -17,7 +17,7 @@ constexpr std::int64_t kRecordBase = 16;
 
 bool HoldLocks::open(const std::string& dataPath) {
   close();
-  const std::string path = dataPath + "-holds";
+  const std::string path = PathFor(dataPath);
   fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
   if (fd_ < 0) {
     error_ = "cannot open " + path + ": " + std::strerror(errno);

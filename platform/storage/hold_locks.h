@@ -18,6 +18,9 @@ class HoldLocks {
   HoldLocks& operator=(const HoldLocks&) = delete;
   ~HoldLocks() { close(); }
 
+  // The lock file of the data file at `dataPath`.
+  static std::string PathFor(const std::string& dataPath) { return dataPath + "-holds"; }
+
   // Opens (creating when needed) the lock file of `dataPath`. False when it cannot be
   // opened; error() then says why.
   bool open(const std::string& dataPath);

@@ -61,7 +61,7 @@ void AppendReal(std::string& out, double value, bool ascending) {
 
 void AppendField(std::string& out, const KeyPart& part, const FieldRef& value, bool noCase) {
   if (part.text) {
-    AppendText(out, TextOf(value), part.width, noCase, part.ascending);
+    AppendText(out, value.textView(), part.width, noCase, part.ascending);
   } else if (part.type == FieldType::Real) {
     AppendReal(out, value.real(), part.ascending);
   } else {

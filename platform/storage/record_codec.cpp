@@ -1,7 +1,6 @@
 #include "platform/storage/record_codec.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "platform/core/text.h"
 
@@ -20,23 +19,9 @@ std::uint32_t TextCapacity(FieldType type, std::uint32_t size) {
   }
 }
 
-std::string_view TextOf(const FieldRef& field) {
-  const char* bytes = static_cast<const char*>(field.address());
-  if (!bytes) return {};
-  switch (field.type()) {
-    case FieldType::FixedText: return {bytes, field.size()};
-    case FieldType::CString: return {bytes, ::strnlen(bytes, field.size())};
-    case FieldType::PString: {
-      std::uint32_t length = static_cast<unsigned char>(bytes[0]);
-      return {bytes + 1, std::min(length, TextCapacity(FieldType::PString, field.size()))};
-    }
-    default: return {};
-  }
-}
-
 void BindField(sqlite3_stmt* statement, int parameter, const FieldRef& field) {
   if (IsTextType(field.type())) {
-    std::string_view text = TextOf(field);
+    std::string_view text = field.textView();
     if (field.type() == FieldType::FixedText) text = TrimRight(text);
     std::string utf8 = Cp1252ToUtf8(text);
     sqlite3_bind_text(statement, parameter, utf8.data(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);

@@ -21,8 +21,6 @@ namespace qor::storage {
 bool IsTextType(FieldType type);
 // The most characters a text field of `size` bytes holds.
 std::uint32_t TextCapacity(FieldType type, std::uint32_t size);
-// The stored characters of a text field (no copy; fixed texts with their blanks).
-std::string_view TextOf(const FieldRef& field);
 
 // Binds field n of the record as parameter `parameter` of the statement.
 void BindField(sqlite3_stmt* statement, int parameter, const FieldRef& field);

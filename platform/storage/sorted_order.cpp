@@ -56,7 +56,15 @@ SortedPosition ParseSortedPosition(std::string_view text) {
   return parsed;
 }
 
-void SetGone(const std::string& why) { SetError(err::NoRecord, ErrorTextFor(err::NoRecord), "position", why); }
+void SetGone(const std::string& why) { SetDriverError("position", why, err::NoRecord); }
+
+// The sort value of record `id` whose fields are at `record`: the terms' values, then the
+// record number.
+std::string SortValue(const std::vector<OrderTerm>& terms, void* record, std::int64_t id) {
+  std::string value = EncodeOrderTerms(terms, record);
+  AppendRecordNumber(value, id);
+  return value;
+}
 
 }  // namespace
 
@@ -128,8 +136,7 @@ bool SortedOrder::sortValueOf(std::int64_t id, std::string& value) {
   const int rc = FetchById(file_, id, false, row);
   if (rc == 33) SetGone("record " + std::to_string(id) + " is gone");
   if (rc != 0) return false;
-  value = EncodeOrderTerms(terms_, row.record.data());
-  AppendRecordNumber(value, id);
+  value = SortValue(terms_, row.record.data(), id);
   return true;
 }
 
@@ -271,8 +278,7 @@ int SortedOrder::update(const std::vector<std::int64_t>& ids) {
         built_ = false;
         return -1;
       }
-      std::string sort = EncodeOrderTerms(terms_, row.record.data());
-      AppendRecordNumber(sort, id);
+      const std::string sort = SortValue(terms_, row.record.data(), id);
       insert.bindInt(1, id);
       insert.bindBlob(2, sort);
       const int inserted = insert.step();
@@ -320,8 +326,7 @@ int SortedOrder::build() {
     int rc;
     while ((rc = scan.step()) == SQLITE_ROW) {
       ReadRow(file_, scan.get(), false, row);
-      sort = EncodeOrderTerms(terms_, row.record.data());
-      AppendRecordNumber(sort, row.id);
+      sort = SortValue(terms_, row.record.data(), row.id);
       insert.bindInt(1, row.id);
       sqlite3_bind_blob(insert.get(), 2, sort.data(), static_cast<int>(sort.size()), SQLITE_STATIC);
       const int inserted = insert.step();
@@ -401,7 +406,7 @@ int SortedOrder::fetchRows(const std::vector<std::pair<std::int64_t, std::string
   // ones match no record), so that a few statements serve every page.
   std::size_t parameters = 1;
   while (parameters < page.size()) parameters *= 2;
-  std::string sql = (memos ? file_.dataSql : file_.dataSqlNoMemo) + " WHERE kvd_id IN (?";
+  std::string sql = file_.selectSql(memos) + " WHERE kvd_id IN (?";
   for (std::size_t i = 1; i < parameters; ++i) sql += ",?";
   sql += ")";
   Database& through = file_.conn();

@@ -138,7 +138,7 @@ int End(Transaction& transaction, bool commit, std::string& failure) {
 
 // Sets the runtime error `code` for `file` with SQLite's code and message of the carrier.
 void SetCarrierError(Database& db, int code, File& file, int rc) {
-  SetError(code, ErrorTextFor(code), std::to_string(rc), file.name() + ": " + sqlite3_errmsg(db.handle()));
+  SetDriverError(std::to_string(rc), file.name() + ": " + sqlite3_errmsg(db.handle()), code);
 }
 
 // Attaches files[1...] to the carrier and checks that SQLite can commit them together.
@@ -173,9 +173,10 @@ bool AttachOthers(Transaction& transaction) {
     if (QueryText(db, "PRAGMA " + schema + ".journal_mode") != "wal") continue;
     const std::string name = transaction.files[i]->name();
     DetachAll(transaction);
-    SetError(err::NoTransactions, ErrorTextFor(err::NoTransactions), "wal",
-             name + " is still in write-ahead-log mode (another station has had it open since an older version "
-                    "made it) and cannot take part in a transaction over several files");
+    SetDriverError("wal",
+                   name + " is still in write-ahead-log mode (another station has had it open since an older "
+                          "version made it) and cannot take part in a transaction over several files",
+                   err::NoTransactions);
     return false;
   }
   return true;
@@ -206,15 +207,16 @@ void LOGOUT(int timeoutSeconds, File* also) {
     return;
   }
   if (files.size() > storage::kMostAttached + 1) {
-    SetError(err::NoTransactions, ErrorTextFor(err::NoTransactions), "files",
-             "at most " + std::to_string(storage::kMostAttached + 1) + " files can take part in one transaction");
+    storage::SetDriverError(
+        "files", "at most " + std::to_string(storage::kMostAttached + 1) + " files can take part in one transaction",
+        err::NoTransactions);
     return;
   }
   for (File* file : files) {
     storage::FileState& state = storage::StateOf(*file);
     if (!storage::EnsureOpen(state)) return;
     if (state.readOnly) {
-      SetError(err::NoTransactions, ErrorTextFor(err::NoTransactions), "readonly", file->name() + " is open read only");
+      storage::SetDriverError("readonly", file->name() + " is open read only", err::NoTransactions);
       return;
     }
   }
@@ -231,7 +233,7 @@ void LOGOUT(int timeoutSeconds, File* also) {
     const std::string driverCode = FILEERRORCODE(), message = FILEERRORMSG();
     db.exec("ROLLBACK");
     storage::DetachAll(*transaction);
-    SetError(code, ErrorTextFor(code), driverCode, message);
+    storage::SetDriverError(driverCode, message, code);
     return;
   }
   db.setBusyTimeout(transaction->carrier->busyMilliseconds);

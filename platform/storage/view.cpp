@@ -112,21 +112,22 @@ void Read(View& view, bool forward) {
   if (!EnsureViewOpen(v)) return;
   FileState& state = storage::StateOf(*v.primary);
   storage::ReleaseHold(state);
+  // The filter only reads the record it judges.
+  const auto passes = [&](const storage::Row& candidate) {
+    return !v.filter || v.filter->test(const_cast<char*>(candidate.record.data()));
+  };
   storage::Row row;
-  for (;;) {
-    int rc = v.cursor.read(state, forward, v.pageSize, false, row);
-    if (rc == 33) {
-      v.watchNext = false;
-      SetError(err::NoRecord, ErrorTextFor(err::NoRecord), {}, "no further record in the view");
-      return;
-    }
-    if (rc != 0) return;
-    if (!v.filter || v.filter->test(row.record.data())) break;
+  int rc = v.cursor.read(state, forward, v.pageSize, false, row, passes);
+  if (rc == 33) {
+    v.watchNext = false;
+    storage::SetDriverError({}, "no further record in the view", err::NoRecord);
+    return;
   }
+  if (rc != 0) return;
   state.watchNext = state.watchNext || v.watchNext;
   v.watchNext = false;
   if (storage::ApplyReadFlags(state, row) != 0) return;
-  storage::Deliver(state, row);
+  storage::Deliver(state, std::move(row));
   ClearError();
 }
 
@@ -188,7 +189,7 @@ void VIEW_RESETvf(View& view, File& file) {
   if (!EnsureViewOpen(v)) return;
   FileState& state = storage::StateOf(file);
   if (&file != v.primary || !state.hasCurrent) {
-    SetError(err::NoRecord, ErrorTextFor(err::NoRecord), {}, "the file has no current record of this view");
+    storage::SetDriverError({}, "the file has no current record of this view", err::NoRecord);
     return;
   }
   storage::Anchor anchor;
@@ -223,14 +224,12 @@ std::string FILE_POSITIONf(View& view) {
   if (!EnsureViewOpen(v)) return {};
   FileState& state = storage::StateOf(*v.primary);
   if (!state.hasCurrent) {
-    SetError(err::NoRecord, ErrorTextFor(err::NoRecord), {}, "no current record");
+    storage::SetDriverError({}, "no current record", err::NoRecord);
     return {};
   }
   ClearError();
   if (v.sorted) return v.sorted->position(state.currentId, v.cursor.anchor());
-  const int key = v.order.key;
-  return storage::PositionFor(state, key, state.currentId,
-                              key > 0 ? state.currentKeys[static_cast<std::size_t>(key - 1)] : std::string());
+  return storage::PositionFor(state, v.order.key);
 }
 
 void FILE_RESETf(View& view, std::string_view position) {
@@ -253,7 +252,7 @@ void FILE_REGETf(View& view, std::string_view position) {
   v.watchNext = false;
   // A position of a sorted order names its record as the file's own positions do.
   if (std::int64_t id = storage::SortedOrder::RecordOfPosition(position); id > 0) {
-    return FILE_REGETf(*v.primary, "F:" + std::to_string(id));
+    return FILE_GETfl(*v.primary, id);
   }
   FILE_REGETf(*v.primary, position);
 }

@@ -68,6 +68,11 @@ struct PersonFile {
     qor::FILE_ADDf(file);
     return qor::ERRCODE() == 0;
   }
+  // Starts reading by the code key at `code`: the next FILE_NEXT reads that record.
+  void setAtCode(const std::string& code) {
+    qor::StoreCString(record.CODE.bytes, sizeof record.CODE.bytes, code);
+    qor::FILE_SETkk(byCode(), byCode());
+  }
   std::string name() const { return std::string(qor::TrimRight(std::string_view(record.NAME, sizeof record.NAME))); }
   std::string code() const { return std::string(record.CODE.view()); }
 };

@@ -196,8 +196,7 @@ TEST_F(SortedViews, SetPlacesAtTheValuesOfTheFirstTerms) {
     EXPECT_EQ(Read(false, 1), Names{c.prev}) << c.city << " " << c.score;
   }
   // The view placed at the primary file's current record.
-  qor::StoreCString(people.record.CODE.bytes, sizeof people.record.CODE.bytes, "d1");
-  qor::FILE_SETkk(people.byCode(), people.byCode());
+  people.setAtCode("d1");
   qor::FILE_NEXT(people.file);
   ASSERT_EQ(people.name(), "delta");
   qor::VIEW_RESETvf(view, people.file);
@@ -227,8 +226,7 @@ TEST_F(SortedViews, PositionsFindTheirPlaceAfterTheRecordIsDeleted) {
   qor::FILE_REGETf(view, zed);
   EXPECT_EQ(qor::ERRCODE(), qor::err::NoRecord);
   // A position of the file's own order names its record, which then has its place here.
-  qor::StoreCString(people.record.CODE.bytes, sizeof people.record.CODE.bytes, "e1");
-  qor::FILE_SETkk(people.byCode(), people.byCode());
+  people.setAtCode("e1");
   qor::FILE_NEXT(people.file);
   qor::FILE_RESETf(view, qor::FILE_POSITIONf(people.file));
   EXPECT_EQ(Read(true, 2), (Names{"\xE9mile", "delta"}));
@@ -273,14 +271,12 @@ TEST_F(SortedViews, TheIndexFollowsThisStationsWritesAndRollback) {
   ADD_PERSON(people, "new", "Bonn", 1, "n1", -0.75);  // between Alpha and a b
   EXPECT_EQ(Read(true, 2), (Names{"new", "a b"}));
   // Changed: ab moves from the end to the front; deleted: Zed.
-  qor::StoreCString(people.record.CODE.bytes, sizeof people.record.CODE.bytes, "ab");
-  qor::FILE_SETkk(people.byCode(), people.byCode());
+  people.setAtCode("ab");
   qor::FILE_NEXT(people.file);
   people.record.SCORE = -30;
   qor::FILE_PUTf(people.file);
   ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
-  qor::StoreCString(people.record.CODE.bytes, sizeof people.record.CODE.bytes, "z1");
-  qor::FILE_SETkk(people.byCode(), people.byCode());
+  people.setAtCode("z1");
   qor::FILE_NEXT(people.file);
   qor::FILE_DELETE(people.file);
   ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
@@ -300,8 +296,7 @@ TEST_F(SortedViews, TheIndexFollowsThisStationsWritesAndRollback) {
   qor::FILE_SET_PROPERTY(people.file, qor::prop::Transaction, 0, "1");
   qor::LOGOUT(1);
   for (const char* code : {"d1", "b1"}) {  // delta first, then beta over and over
-    qor::StoreCString(people.record.CODE.bytes, sizeof people.record.CODE.bytes, code);
-    qor::FILE_SETkk(people.byCode(), people.byCode());
+    people.setAtCode(code);
     qor::FILE_NEXT(people.file);
     people.record.SCORE = -5000;
     qor::FILE_PUTf(people.file);

@@ -19,8 +19,7 @@ class Stations : public ::testing::Test {
     for (const char* code : {"a", "b", "c"}) ADD_PERSON(people, std::string("Name ") + code, "X", 1, code);
   }
   void Read(const std::string& code, bool hold = false, bool watch = false) {
-    qor::StoreCString(people.record.CODE.bytes, sizeof people.record.CODE.bytes, code);
-    qor::FILE_SETkk(people.byCode(), people.byCode());
+    people.setAtCode(code);
     if (hold) qor::FILE_HOLDf(people.file);
     if (watch) qor::FILE_WATCH(people.file);
     qor::FILE_NEXT(people.file);

@@ -108,8 +108,7 @@ class ViewBuffer : public ::testing::Test {
       qor::FILE_OPEN(other->file, 0x42);
       ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
     }
-    qor::StoreCString(other->record.CODE.bytes, sizeof other->record.CODE.bytes, code);
-    qor::FILE_SETkk(other->byCode(), other->byCode());
+    other->setAtCode(code);
     qor::FILE_NEXT(other->file);
     ASSERT_EQ(other->code(), code);
     qor::StoreFixed(other->record.CITY, sizeof other->record.CITY, city);

@@ -64,8 +64,7 @@ TEST_F(Views, SetFromTheBufferAndResetToTheFile) {
   qor::VIEW_SETvl(view, 1);
   EXPECT_EQ(Read(false, 2), (std::vector<std::string>{"Brown", "baker"}));
   // The primary file's current record is the view's record: reset the view to it.
-  qor::StoreCString(people.record.CODE.bytes, sizeof people.record.CODE.bytes, "evans");
-  qor::FILE_SETkk(people.byCode(), people.byCode());
+  people.setAtCode("evans");
   qor::FILE_NEXT(people.file);
   ASSERT_EQ(people.name(), "evans");
   qor::VIEW_RESETvf(view, people.file);
@@ -142,8 +141,7 @@ TEST_F(Views, PagesReadAheadAreDroppedByWritesTimeoutAndFlush) {
   // Another station renames baker; this view still serves its page until flushed.
   PersonFile other(dir.file("people.kvd"));
   qor::FILE_OPEN(other.file, 0x42);
-  qor::StoreCString(other.record.CODE.bytes, sizeof other.record.CODE.bytes, "baker");
-  qor::FILE_SETkk(other.byCode(), other.byCode());
+  other.setAtCode("baker");
   qor::FILE_NEXT(other.file);
   qor::StoreFixed(other.record.NAME, sizeof other.record.NAME, "Bakker");
   qor::FILE_PUTf(other.file);

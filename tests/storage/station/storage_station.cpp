@@ -28,12 +28,6 @@ void Say(const std::string& line) {
   std::cout << line << std::endl;
 }
 
-bool Find(PersonFile& people, const std::string& code) {
-  qor::StoreCString(people.record.CODE.bytes, sizeof people.record.CODE.bytes, code);
-  qor::FILE_SETkk(people.byCode(), people.byCode());
-  return true;
-}
-
 void WaitForStdinToClose() {
   std::string ignored;
   while (std::getline(std::cin, ignored)) {
@@ -52,7 +46,7 @@ int main(int argc, char** argv) {
     return 3;
   }
   if (command == "hold" && argc == 4) {
-    Find(people, argv[3]);
+    people.setAtCode(argv[3]);
     qor::FILE_HOLDf(people.file);
     qor::FILE_NEXT(people.file);
     Say(qor::ERRCODE() == 0 ? "held" : "hold failed " + std::to_string(qor::ERRCODE()));
@@ -60,7 +54,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (command == "put" && argc == 5) {
-    Find(people, argv[3]);
+    people.setAtCode(argv[3]);
     qor::FILE_NEXT(people.file);
     if (qor::ERRCODE() != 0) return 4;
     qor::StoreFixed(people.record.NAME, sizeof people.record.NAME, argv[4]);
