@@ -16,6 +16,7 @@
 #include "platform/qt/qt_text.h"
 #include "platform/ui/events.h"
 #include "platform/ui/input.h"
+#include "platform/ui/tab_sheets.h"
 #include "platform/ui/window_resource.h"
 
 namespace qor::qt {
@@ -326,38 +327,11 @@ RuntimeWindow::Control* RuntimeWindow::find(ControlId control) {
   return at == controls_.end() ? nullptr : &at->second;
 }
 
-int RuntimeWindow::tabOrdinal(ControlId sheet, ControlId tab) const {
-  int ordinal = 0;
-  for (const auto& [id, control] : controls_) {
-    if (control.view.type != ctl::Tab || control.view.parent != sheet) continue;
-    ++ordinal;
-    if (id == tab) return ordinal;
-  }
-  return 0;
-}
-
-bool RuntimeWindow::effectivelyHidden(const Control& control) const {
-  const Control* at = &control;
-  for (int depth = 0; at && depth < 64; ++depth) {
-    if (at->view.hidden) return true;
-    if (at->view.parent == 0) return false;
-    const Control* parent = find(at->view.parent);
-    if (!parent) return false;
-    if (parent->view.type == ctl::Tab) {
-      const Control* sheet = find(parent->view.parent);
-      if (sheet && sheet->view.type == ctl::Sheet) {
-        const int selected = sheet->view.selection > 0 ? sheet->view.selection : 1;
-        if (tabOrdinal(sheet->view.id, parent->view.id) != selected) return true;
-      }
-    }
-    at = parent;
-  }
-  return false;
-}
-
 void RuntimeWindow::applyVisibility() {
+  const auto view = [](const Control& control) -> const ControlView& { return control.view; };
   for (auto& [id, control] : controls_)
-    if (control.view.type != ctl::Tab && control.widget) control.widget->setVisible(!effectivelyHidden(control));
+    if (control.view.type != ctl::Tab && control.widget)
+      control.widget->setVisible(ShownWhereItLies(controls_, control, view));
 }
 
 void RuntimeWindow::syncTabs(ControlId sheetId) {
@@ -570,26 +544,25 @@ void RuntimeWindow::closeEvent(QCloseEvent* event) {
   input::CloseBox(view_.id);
 }
 
+void RuntimeWindow::reportPersonsChange(PersonsChange& change, std::int32_t Rect::*first, std::int32_t Rect::*second,
+                                        int pixelsX, int pixelsY, void (*report)(WindowId, int, int)) {
+  if (!shown_ || presenting_) return;
+  const int a = units_.toUnitsX(pixelsX), b = units_.toUnitsY(pixelsY);
+  if (a == view_.rect.*first && b == view_.rect.*second) return;
+  change.report(a, b, runtimeRect_.*first, runtimeRect_.*second);
+  view_.rect.*first = a;
+  view_.rect.*second = b;
+  report(view_.id, a, b);
+}
+
 void RuntimeWindow::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  if (!shown_ || presenting_) return;
-  const int width = units_.toUnitsX(this->width()), height = units_.toUnitsY(this->height());
-  if (width == view_.rect.width && height == view_.rect.height) return;
-  resized_.report(width, height, runtimeRect_.width, runtimeRect_.height);
-  view_.rect.width = width;
-  view_.rect.height = height;
-  input::Resized(view_.id, width, height);
+  reportPersonsChange(resized_, &Rect::width, &Rect::height, width(), height(), input::Resized);
 }
 
 void RuntimeWindow::moveEvent(QMoveEvent* event) {
   QWidget::moveEvent(event);
-  if (!shown_ || presenting_) return;
-  const int left = units_.toUnitsX(x()), top = units_.toUnitsY(y());
-  if (left == view_.rect.x && top == view_.rect.y) return;
-  moved_.report(left, top, runtimeRect_.x, runtimeRect_.y);
-  view_.rect.x = left;
-  view_.rect.y = top;
-  input::Moved(view_.id, left, top);
+  reportPersonsChange(moved_, &Rect::x, &Rect::y, x(), y(), input::Moved);
 }
 
 void RuntimeWindow::changeEvent(QEvent* event) {

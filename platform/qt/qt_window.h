@@ -91,8 +91,6 @@ class RuntimeWindow : public QWidget {
   void placeEditors(ControlId list);
   void applyLimits();
   void applyFocus();
-  bool effectivelyHidden(const Control& control) const;
-  int tabOrdinal(ControlId sheet, ControlId tab) const;
   const Control* find(ControlId control) const;
   Control* find(ControlId control);
   bool handleKey(ControlId control, QKeyEvent* event);
@@ -112,6 +110,11 @@ class RuntimeWindow : public QWidget {
     // Whether the runtime's value (a, b) is to be applied.
     bool accepts(int a, int b);
   };
+  // The person gave the window the size or position (`pixelsX`, `pixelsY`): when it
+  // differs from the presented one, keeps it in `view_.rect` (fields `first`, `second`),
+  // notes it in `change` and reports it with `report` (input::Resized or input::Moved).
+  void reportPersonsChange(PersonsChange& change, std::int32_t Rect::*first, std::int32_t Rect::*second,
+                           int pixelsX, int pixelsY, void (*report)(WindowId, int, int));
 
   struct ReportedKey {  // the key press a control's filter saw last
     const QKeyEvent* event = nullptr;

@@ -5,6 +5,7 @@
 #include "platform/ui/events.h"
 #include "platform/ui/input_translation.h"
 #include "platform/ui/presentation.h"
+#include "platform/ui/tab_sheets.h"
 #include "platform/ui/window_resource.h"
 
 namespace qor::ui {
@@ -42,13 +43,6 @@ bool Printable(int keyCode, int keyChar) {
 
 bool ColumnInRange(const ControlState& list, int column) {
   return column >= 1 && column <= static_cast<int>(list.columns.size());
-}
-
-int TabCount(const WindowState& window, ControlId sheet) {
-  int n = 0;
-  for (const auto& [id, c] : window.controls)
-    if (c.type == ctl::Tab && c.parent == sheet) ++n;
-  return n;
 }
 
 std::vector<QueuedItem> TranslateKey(WindowState& w, ThreadState& thread, const InputItem& in) {
@@ -134,7 +128,7 @@ std::vector<QueuedItem> TranslateInput(WindowState& w, ThreadState& thread, cons
       if (!c || c->disabled) return {};
       return {Event(event::Accepted, c->id)};
     case Kind::Tab:
-      if (!c || c->type != ctl::Sheet || in.a < 1 || in.a > TabCount(w, c->id)) return {};
+      if (!c || c->type != ctl::Sheet || in.a < 1 || in.a > TabCount(w.controls, c->id)) return {};
       c->selection = in.a;
       MarkControl(w, c->id);
       return {Event(event::NewSelection, c->id)};

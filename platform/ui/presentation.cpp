@@ -43,10 +43,8 @@ ControlView MakeControlView(const WindowState& window, const ControlState& c) {
   bool anyEditor = false;
   for (const ColumnState& col : c.columns) {
     ListColumn shown = col.format;
-    int slot = shown.align == 'R' ? 1 : shown.align == 'C' ? 2 : shown.align == 'D' ? 3 : 0;
-    int headerSlot = shown.headerAlign == 'R' ? 1 : shown.headerAlign == 'C' ? 2 : shown.headerAlign == 'D' ? 3 : 0;
-    shown.indent = col.dataIndents[slot];
-    shown.headerIndent = col.headerIndents[headerSlot];
+    shown.indent = col.dataIndents[IndentSlot(shown.align)];
+    shown.headerIndent = col.headerIndents[IndentSlot(shown.headerAlign)];
     v.columns.push_back(std::move(shown));
     anyEditor = anyEditor || col.editor != 0;
   }

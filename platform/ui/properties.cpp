@@ -5,6 +5,7 @@
 
 #include "platform/core/text.h"
 #include "platform/ui/property_access.h"
+#include "platform/ui/tab_sheets.h"
 #include "platform/ui/threads.h"
 #include "platform/ui/window_resource.h"
 
@@ -182,13 +183,6 @@ bool WriteColumn(ControlState& c, int property, int index, std::string_view text
   }
 }
 
-int TabOrdinalCount(const WindowState& w, ControlId sheet) {
-  int n = 0;
-  for (const auto& [id, c] : w.controls)
-    if (c.type == ctl::Tab && c.parent == sheet) ++n;
-  return n;
-}
-
 std::optional<std::string> ReadControl(WindowState& w, ControlState& c, int property, int index) {
   bool list = c.type == ctl::List;
   if (IsColumnProperty(property)) return ReadColumn(c, property, index);
@@ -262,7 +256,7 @@ bool WriteControl(WindowState& w, ControlState& c, int property, int index, std:
         int rows = c.queue ? c.queue->records() : 0;
         c.selection = static_cast<int>(std::clamp<std::int64_t>(n, 0, rows));
       } else if (c.type == ctl::Sheet) {
-        int tabs = TabOrdinalCount(w, c.id);
+        int tabs = TabCount(w.controls, c.id);
         if (n < 1 || n > tabs) return false;
         c.selection = static_cast<int>(n);
       } else {

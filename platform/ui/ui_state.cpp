@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/ui/presentation.h"
+#include "platform/ui/tab_sheets.h"
 #include "platform/ui/window_resource.h"
 
 namespace qor::ui {
@@ -133,32 +134,7 @@ int VisibleRows(const WindowState& window, const ControlState& control) {
 }
 
 bool IsVisible(const WindowState& window, const ControlState& control) {
-  if (!window.shown || window.closed) return false;
-  const ControlState* c = &control;
-  for (int depth = 0; c && depth < 64; ++depth) {
-    if (c->hidden) return false;
-    if (c->parent == 0) return true;
-    auto it = window.controls.find(c->parent);
-    if (it == window.controls.end()) return true;
-    const ControlState& parent = it->second;
-    if (parent.type == ctl::Tab) {
-      // only the selected tab of a sheet shows what is on it
-      auto sheet = window.controls.find(parent.parent);
-      if (sheet != window.controls.end() && sheet->second.type == ctl::Sheet) {
-        int ordinal = 0, mine = 0;
-        for (const auto& [id, other] : window.controls) {
-          if (other.type == ctl::Tab && other.parent == sheet->first) {
-            ++ordinal;
-            if (id == parent.id) mine = ordinal;
-          }
-        }
-        int selected = sheet->second.selection > 0 ? sheet->second.selection : 1;
-        if (mine != selected) return false;
-      }
-    }
-    c = &parent;
-  }
-  return true;
+  return window.shown && !window.closed && ShownWhereItLies(window.controls, control);
 }
 
 void EnsureMeasured(WindowId windowId, ControlId controlId) {

@@ -36,6 +36,10 @@ struct ColumnState {
   int textColor = -1;
 };
 
+// The slot of ColumnState::dataIndents or headerIndents that holds the indent of an
+// alignment ('L', 'R', 'C', 'D').
+inline std::size_t IndentSlot(char align) { return align == 'R' ? 1 : align == 'C' ? 2 : align == 'D' ? 3 : 0; }
+
 // Text metrics cached per control: valid while the inputs they were measured for stay.
 struct Measured {
   bool valid = false;

@@ -14,8 +14,6 @@ using namespace ui;
 
 namespace {
 
-int AlignSlot(char align) { return align == 'R' ? 1 : align == 'C' ? 2 : align == 'D' ? 3 : 0; }
-
 ControlState BuildControl(const ControlResource& r) {
   ControlState c;
   c.id = r.id;
@@ -37,8 +35,8 @@ ControlState BuildControl(const ControlResource& r) {
     for (const ListColumn& column : ParseListFormat(r.format)) {
       ColumnState col;
       col.format = column;
-      col.dataIndents[AlignSlot(column.align)] = column.indent;
-      col.headerIndents[AlignSlot(column.headerAlign)] = column.headerIndent;
+      col.dataIndents[IndentSlot(column.align)] = column.indent;
+      col.headerIndents[IndentSlot(column.headerAlign)] = column.headerIndent;
       c.columns.push_back(std::move(col));
     }
   }

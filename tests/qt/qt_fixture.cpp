@@ -36,24 +36,12 @@ void QtTest::TearDown() {
 }
 
 std::vector<SeenEvent> QtTest::RunLoop(const std::function<int(const SeenEvent&)>& decide) {
-  std::vector<SeenEvent> seen;
   QObject watchdogScope;  // the watchdog ends with this loop
   QTimer::singleShot(10000, &watchdogScope, [this] {
     timedOut_ = true;
     POST(event::CloseWindow);
   });
-  if (!StartEventLoop()) return seen;
-  do {
-    seen.push_back(Current());
-  } while (!EndEventLoop(decide ? decide(seen.back()) : 0));
-  return seen;
-}
-
-std::vector<SeenEvent> EventsOf(const std::vector<SeenEvent>& seen, int event) {
-  std::vector<SeenEvent> found;
-  for (const SeenEvent& e : seen)
-    if (e.event == event) found.push_back(e);
-  return found;
+  return RecordEventLoop(decide);
 }
 
 }  // namespace qor::testing

@@ -48,7 +48,4 @@ class QtTest : public ::testing::Test {
 // own, in a child process of a death test).
 void DropTestApplication();
 
-// The events of `seen` whose number is `event`.
-std::vector<SeenEvent> EventsOf(const std::vector<SeenEvent>& seen, int event);
-
 }  // namespace qor::testing

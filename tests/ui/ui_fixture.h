@@ -37,12 +37,7 @@ class UiTest : public ::testing::Test {
   // Runs one event loop on the target window. `decide` sees each event and answers the
   // EndEventLoop mode (default 0). Returns every event seen, in order.
   std::vector<SeenEvent> RunLoop(const std::function<int(const SeenEvent&)>& decide = {}) {
-    std::vector<SeenEvent> seen;
-    if (!StartEventLoop()) return seen;
-    do {
-      seen.push_back(Current());
-    } while (!EndEventLoop(decide ? decide(seen.back()) : 0));
-    return seen;
+    return RecordEventLoop(decide);
   }
 
   // The events seen, without the 515 and 561 that opening a window queues.
