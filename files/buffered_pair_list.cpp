@@ -4,6 +4,8 @@
 #include <cstring>
 #include <vector>
 
+#include "files/file_manager_layouts.h"
+
 namespace quillet {
 
 BufferedPairList::~BufferedPairList() { Teardown(); }
@@ -46,12 +48,7 @@ void BufferedPairList::AppendPair(qor::FieldRef left, qor::FieldRef right) {
   qor::ADDqueue(*REALLIST);
 }
 
-BufferedPairEntry BufferedPairList::EntryAt(int n) const {
-  BufferedPairEntry entry;
-  const void* row = REALLIST ? REALLIST->row(n) : nullptr;
-  if (row != nullptr) std::memcpy(&entry, row, sizeof entry);
-  return entry;
-}
+BufferedPairEntry BufferedPairList::EntryAt(int n) const { return detail::RowOf<BufferedPairEntry>(REALLIST, n); }
 
 bool BufferedPairList::RightEqualsBuffer() const {
   for (int n = 1; n <= PairCount(); ++n) {

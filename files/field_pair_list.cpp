@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "files/file_manager_layouts.h"
+
 namespace quillet {
 
 FieldPairList::~FieldPairList() { DisposeList(); }
@@ -28,12 +30,7 @@ void FieldPairList::AppendPair(qor::FieldRef left, qor::FieldRef right) {
 
 int FieldPairList::PairCount() const { return LIST ? qor::RECORDSqueue(*LIST) : 0; }
 
-PairEntry FieldPairList::PairAt(int n) const {
-  PairEntry pair;
-  const void* row = LIST ? LIST->row(n) : nullptr;
-  if (row != nullptr) std::memcpy(&pair, row, sizeof pair);
-  return pair;
-}
+PairEntry FieldPairList::PairAt(int n) const { return detail::RowOf<PairEntry>(LIST, n); }
 
 bool FieldPairList::LeftEqualsRight() const {
   for (int n = 1; n <= PairCount(); ++n) {

@@ -5,6 +5,7 @@
 // clash with another station shows as a failed add; the numbers are then computed again.
 #include <string>
 
+#include "errors/error_ids.h"
 #include "files/file_manager.h"
 #include "files/file_manager_layouts.h"
 #include "platform/core/error_state.h"
@@ -18,8 +19,6 @@ using detail::RowOf;
 
 namespace {
 
-constexpr std::uint16_t kRetrievalError = 1;
-constexpr std::uint16_t kAutoIncrementError = 32;
 constexpr int kTriesBeforeAsking = 3;
 
 // The values of a key's components before `autoComponent`, each followed by "|":
@@ -83,7 +82,7 @@ bool FileManager::NextAutoNumber(const KeyEntry& entry, double* value) {
     *value = 1.0;
     return true;
   }
-  NoteError(kRetrievalError);
+  NoteError(error_id::kRetrievalError);
   return false;
 }
 
@@ -116,7 +115,7 @@ Outcome FileManager::ReserveAutoNumberCore(bool report) {
       return Outcome::Proceed;
     }
     if (++failures < kTriesBeforeAsking) continue;
-    NoteError(kAutoIncrementError);
+    NoteError(error_id::kAutoIncrementError);
     if (!report) return Outcome::Notified;
     if (RaiseLastError() != Outcome::Proceed) return Outcome::Notified;
     failures = 0;

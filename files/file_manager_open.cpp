@@ -2,6 +2,7 @@
 // steps, and closing.
 #include <string>
 
+#include "errors/error_ids.h"
 #include "files/file_manager.h"
 #include "files/file_manager_layouts.h"
 #include "files/runtime_error_guard.h"
@@ -12,16 +13,6 @@
 #include "platform/ui/threads.h"
 
 namespace quillet {
-
-namespace {
-// Error ids of the opening steps.
-constexpr std::uint16_t kAccessDenied = 2;
-constexpr std::uint16_t kCreationError = 10;
-constexpr std::uint16_t kAccessError = 23;
-constexpr std::uint16_t kKeyNotBuilt = 26;
-constexpr std::uint16_t kInvalidKey = 27;
-constexpr std::uint16_t kUsedBeforeOpen = 39;
-}  // namespace
 
 void FileManager::SelectUsage() {
   if (INFO == nullptr) return;
@@ -57,7 +48,7 @@ Outcome FileManager::OpenFile() { return OpenCore(true, true, false); }
 Outcome FileManager::EnsureOpen() {
   SelectUsage();
   if (LAZYOPEN == 0 || usage_.USED != 0) return Outcome::Proceed;
-  if (usage_.OPENED == 0) return RaiseError(kUsedBeforeOpen);
+  if (usage_.OPENED == 0) return RaiseError(error_id::kUsedBeforeOpen);
   // The runtime's open may touch the record buffer; what the caller put there stays.
   std::uint16_t copy = CaptureBuffer();
   const Outcome result = OpenCore(true, false, true);
@@ -98,22 +89,22 @@ Outcome FileManager::OpenCore(bool report, bool count, bool force) {
         if ((OPENMODE & kOpenAccessBits) == 0) return StopWithAccessError(report);
         // Read only from now on, for every later open of this manager in any thread.
         OPENMODE = static_cast<OpenMode>(OPENMODE & 0xF0);
-        RaiseError(kAccessDenied);
+        RaiseError(error_id::kAccessDenied);
         break;
       case qor::err::FileNotFound:
         if (CREATE == 0) return StopWithAccessError(report);
         qor::FILE_CREATE(*FILE);
         if (qor::ERRCODE() != 0) {
-          NoteError(kCreationError);
+          NoteError(error_id::kCreationError);
           return report ? RaiseLastError() : Outcome::Notified;
         }
         break;
       case qor::err::InvalidKeyFile:
-        NoteError(kInvalidKey);
+        NoteError(error_id::kInvalidKey);
         if (!report) return Outcome::Notified;
         RaiseLastError();
         qor::FILE_BUILDf(*FILE);
-        if (qor::ERRCODE() != 0) return RaiseError(kKeyNotBuilt);
+        if (qor::ERRCODE() != 0) return RaiseError(error_id::kKeyNotBuilt);
         break;
       default:
         return StopWithAccessError(report);
@@ -123,7 +114,7 @@ Outcome FileManager::OpenCore(bool report, bool count, bool force) {
 }
 
 Outcome FileManager::StopWithAccessError(bool report) {
-  NoteError(kAccessError);
+  NoteError(error_id::kAccessError);
   return report ? RaiseLastError() : Outcome::Notified;
 }
 

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "errors/error_ids.h"
 #include "files/file_manager.h"
 #include "files/file_manager_layouts.h"
 #include "files/related_files.h"
@@ -12,16 +13,6 @@
 #include "platform/storage/file_services.h"
 
 namespace quillet {
-
-namespace {
-constexpr std::uint16_t kRetrievalError = 1;
-constexpr std::uint16_t kInsertError = 4;
-constexpr std::uint16_t kChangedElsewhere = 6;
-constexpr std::uint16_t kChangedElsewhereRecall = 7;
-constexpr std::uint16_t kDuplicateKey = 13;
-constexpr std::uint16_t kNotUpdated = 25;
-constexpr std::uint16_t kRecordNotRead = 28;
-}  // namespace
 
 void FileManager::SetInitialValues() {}
 
@@ -64,13 +55,14 @@ Outcome FileManager::AddRecord() {
     for (int n = 1; n <= qor::RECORDSqueue(*KEYS); ++n) {
       const KeyEntry entry = KeyEntryAt(n);
       if (entry.KEY != nullptr && qor::FILE_DUPLICATEk(*entry.KEY)) {
-        RaiseErrorWithText(kDuplicateKey, qor::TrimRight(std::string_view(entry.DESCRIPTION, sizeof entry.DESCRIPTION)));
+        RaiseErrorWithText(error_id::kDuplicateKey,
+                           qor::TrimRight(std::string_view(entry.DESCRIPTION, sizeof entry.DESCRIPTION)));
         break;
       }
     }
     return Outcome::Notified;
   }
-  NoteError(kInsertError);
+  NoteError(error_id::kInsertError);
   return RaiseLastError();
 }
 
@@ -82,14 +74,14 @@ Outcome FileManager::UpdateRecord(int mode) {
   const int error = qor::ERRCODE();
   if (error == qor::err::NoError) return Outcome::Proceed;
   if (error == qor::err::RecordChanged) {
-    NoteError(mode == 2 ? kChangedElsewhereRecall : kChangedElsewhere);
+    NoteError(mode == 2 ? error_id::kChangedElsewhereRecall : error_id::kChangedElsewhere);
     if (mode != 0) RaiseLastError();
     // Show the other station's version, watched again for the next attempt.
     qor::FILE_WATCH(*FILE);
     RereadAt(position);
     return Outcome::Notified;
   }
-  NoteError(kNotUpdated);
+  NoteError(error_id::kNotUpdated);
   return mode == 0 ? Outcome::Notified : RaiseLastError();
 }
 
@@ -123,10 +115,10 @@ Outcome FileManager::ReadNextRecord(bool report) {
     }
     if (error == qor::err::RecordHeld) {
       if (SKIPHELDRECORDS != 0) continue;
-      NoteError(kRecordNotRead);
+      NoteError(error_id::kRecordNotRead);
       return report ? RaiseLastError() : Outcome::Notified;
     }
-    NoteError(kRetrievalError);
+    NoteError(error_id::kRetrievalError);
     return report ? RaiseLastError() : Outcome::Halt;
   }
 }

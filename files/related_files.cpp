@@ -4,6 +4,7 @@
 
 #include "files/file_manager.h"
 #include "files/file_manager_layouts.h"
+#include "files/transaction_frame.h"
 #include "platform/storage/file_services.h"
 
 namespace quillet {
@@ -12,6 +13,7 @@ std::int32_t TraversalCounter = 1;
 
 namespace {
 constexpr std::uint8_t kNestedMarker = 0x80;
+constexpr int kLastKeyComponent = 22;
 
 const qor::RecordLayout& RelationLayout() {
   static const qor::RecordLayout layout = qor::RecordLayout::Of<Relation>()
@@ -117,5 +119,84 @@ void RelatedFiles::SaveLinkValues() {
 }
 
 Outcome RelatedFiles::WithdrawAutoNumber() { return ME->WithdrawAutoNumber(this); }
+
+Outcome RelatedFiles::BeginChange(Outcome (*enlist)(RelatedFiles&)) {
+  Outcome result = OpenWithRelations(false);
+  if (result == Outcome::Proceed && USELOGOUT != 0) {
+    result = enlist(*this);
+    if (result == Outcome::Proceed) result = detail::BeginTransaction(*this);
+  }
+  return result;
+}
+
+Outcome RelatedFiles::EndChange(Outcome result) {
+  if (result == Outcome::Proceed) {
+    detail::CommitTransaction();
+  } else {
+    detail::RollbackTransaction();  // a transaction still open here failed on the way
+  }
+  CloseWithRelations(false);
+  return result;
+}
+
+Outcome RelatedFiles::DeleteDependants() {
+  for (int n = 1; n <= RelationCount(); ++n) {
+    const Relation relation = RelationAt(n);
+    if (!IsActiveLinkMode(relation.DELETEMODE)) continue;
+    const Outcome result = relation.FILE->DeleteLinked(relation.HISKEY, *relation.FIELDS, relation.DELETEMODE);
+    if (result != Outcome::Proceed) return result;
+  }
+  return Outcome::Proceed;
+}
+
+Outcome RelatedFiles::UpdateDependants() {
+  for (int n = 1; n <= RelationCount(); ++n) {
+    const Relation relation = RelationAt(n);
+    if (!IsActiveLinkMode(relation.UPDATEMODE) || relation.FIELDS->LeftEqualsBuffer()) continue;
+    const Outcome result = relation.FILE->UpdateLinked(relation.HISKEY, *relation.FIELDS, relation.UPDATEMODE);
+    if (result != Outcome::Proceed) {
+      // The change was rolled back: the linking fields show what the file holds again.
+      relation.FIELDS->SetLeftFromBuffer();
+      return result;
+    }
+  }
+  return Outcome::Proceed;
+}
+
+std::uint16_t RelatedFiles::StartLinkedScan(qor::Key& key, BufferedPairList& pairs, bool byOldValues) {
+  ME->EnsureOpen();
+  const std::uint16_t state = ME->CaptureFileState();
+  qor::FILE_CLEAR(*ME->FILE);
+  if (byOldValues) {
+    pairs.SetRightFromBuffer();
+  } else {
+    pairs.SetRightFromLeft();
+  }
+  // The components after the linking fields go to the start of the key order, so that
+  // the first record read is the first one linked.
+  ME->ClearComponents(key, pairs.PairCount() + 1, kLastKeyComponent, false);
+  qor::FILE_SETkk(key, key);
+  return state;
+}
+
+bool RelatedFiles::ReadLinked(Outcome* result) {
+  if (ME->ReadNextRecord(false) == Outcome::Proceed) return true;
+  if (!ME->AtEndOfFile()) {
+    RollbackAndReport();
+    *result = Outcome::Notified;
+  }
+  return false;
+}
+
+Outcome RelatedFiles::RollbackAndReport() {
+  detail::RollbackTransaction();
+  return ME->RaiseLastError();
+}
+
+Outcome RelatedFiles::RollbackAndReport(std::uint16_t id) {
+  // Noted first: the rollback is a runtime call that sets the error state of its own.
+  ME->NoteError(id);
+  return RollbackAndReport();
+}
 
 }  // namespace quillet

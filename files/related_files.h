@@ -126,9 +126,33 @@ class RelatedFiles {
   std::int32_t LASTTOUCHED = 0;     // TraversalCounter when last reached by a pass
 
  private:
-  Outcome UpdateLinkedRecord();
-  void PositionAtLinked(qor::Key& key, const BufferedPairList& pairs);
   Outcome DeleteOnce(bool* mayRetry);
+  Outcome UpdateLinkedRecord();
+
+  // Shared by changes and deletes (related_files.cpp).
+
+  // Opens the group and, with USELOGOUT, enlists the files `enlist` reaches and frames
+  // the transaction over them.
+  Outcome BeginChange(Outcome (*enlist)(RelatedFiles&));
+  // Ends a change: commits it when `result` is Proceed, else rolls back a transaction
+  // still open; closes the group; answers `result`.
+  Outcome EndChange(Outcome result);
+  // Every relation's delete mode, or update mode where the linking values changed,
+  // applied to the records linked to the current one; stops at the first failure.
+  Outcome DeleteDependants();
+  Outcome UpdateDependants();
+  // Saves this file's state and positions at the first record linked through `key`: the
+  // pairs' right fields get the linking values, the buffers (the old values) or else
+  // the left fields. Answers the saved state's id.
+  std::uint16_t StartLinkedScan(qor::Key& key, BufferedPairList& pairs, bool byOldValues);
+  // Reads the next record of a scan: true when there is one. At the end false; after a
+  // failed read (an error, or a record held by another station) also false, with the
+  // transaction rolled back, the read's error reported and *result := Notified.
+  bool ReadLinked(Outcome* result);
+  // Rolls back the transaction and reports the error noted last (first noting `id`);
+  // answers the report's result.
+  Outcome RollbackAndReport();
+  Outcome RollbackAndReport(std::uint16_t id);
 
   Relation relation_;  // record buffer of RELATIONS
 };

@@ -1,5 +1,6 @@
 #include "files/transaction_frame.h"
 
+#include "errors/error_ids.h"
 #include "files/file_manager.h"
 #include "files/related_files.h"
 #include "platform/core/error_state.h"
@@ -10,10 +11,10 @@
 namespace quillet::detail {
 
 namespace {
-constexpr std::uint16_t kTransactionCancelled = 21;
-bool transactionOpen = false;
-}  // namespace
 
+bool transactionOpen = false;  // between BeginTransaction and the commit or rollback
+
+// Makes o's file take part in the next transaction when o.USELOGOUT is set.
 Outcome EnlistFile(RelatedFiles& o) {
   o.ME->EnsureOpen();
   if (o.USELOGOUT == 0) return Outcome::Proceed;
@@ -24,9 +25,21 @@ Outcome EnlistFile(RelatedFiles& o) {
     o.USELOGOUT = 0;  // the driver cannot take part: changes of this file go on without
     return Outcome::Proceed;
   }
-  o.ME->RaiseError(kTransactionCancelled);
+  o.ME->RaiseError(error_id::kTransactionCancelled);
   return Outcome::Notified;
 }
+
+// o, and the files its delete cascades reach, recursively.
+Outcome EnlistForClear(RelatedFiles& o) {
+  Outcome result = EnlistFile(o);
+  for (int n = 1; n <= o.RelationCount() && result == Outcome::Proceed; ++n) {
+    const Relation relation = o.RelationAt(n);
+    if (relation.DELETEMODE == LinkCascade) result = EnlistForClear(*relation.FILE);
+  }
+  return result;
+}
+
+}  // namespace
 
 Outcome EnlistForUpdate(RelatedFiles& o) {
   Outcome result = EnlistFile(o);
@@ -35,15 +48,6 @@ Outcome EnlistForUpdate(RelatedFiles& o) {
     if (relation.UPDATEMODE == LinkClear || relation.UPDATEMODE == LinkCascade) {
       result = EnlistForUpdate(*relation.FILE);
     }
-  }
-  return result;
-}
-
-Outcome EnlistForClear(RelatedFiles& o) {
-  Outcome result = EnlistFile(o);
-  for (int n = 1; n <= o.RelationCount() && result == Outcome::Proceed; ++n) {
-    const Relation relation = o.RelationAt(n);
-    if (relation.DELETEMODE == LinkCascade) result = EnlistForClear(*relation.FILE);
   }
   return result;
 }
@@ -64,7 +68,7 @@ Outcome EnlistForDelete(RelatedFiles& o) {
 Outcome BeginTransaction(RelatedFiles& o) {
   qor::LOGOUT(2, nullptr);
   if (qor::ERRCODE() != qor::err::NoError) {
-    o.ME->RaiseError(kTransactionCancelled);
+    o.ME->RaiseError(error_id::kTransactionCancelled);
     return Outcome::Notified;
   }
   transactionOpen = true;
@@ -82,7 +86,5 @@ void RollbackTransaction() {
   transactionOpen = false;
   qor::ROLLBACK();
 }
-
-bool TransactionOpen() { return transactionOpen; }
 
 }  // namespace quillet::detail

@@ -14,14 +14,12 @@ class RelatedFiles;
 
 namespace quillet::detail {
 
-// Makes o's file take part in the next transaction when o.USELOGOUT is set. A driver
-// that cannot take part (error 80) clears o.USELOGOUT for good; other failures report
-// error 21 and answer 5.
-Outcome EnlistFile(RelatedFiles& o);
+// Enlisting makes a file take part in the next transaction when its USELOGOUT is set. A
+// driver that cannot take part (error 80) clears that USELOGOUT for good; other failures
+// report error 21 and answer 5, and enlisting stops there.
+
 // o, and the files its update modes clear or carry along, recursively.
 Outcome EnlistForUpdate(RelatedFiles& o);
-// o, and the files its delete cascades reach, recursively.
-Outcome EnlistForClear(RelatedFiles& o);
 // o, the files its delete cascades reach and the files they clear.
 Outcome EnlistForDelete(RelatedFiles& o);
 
@@ -31,7 +29,5 @@ Outcome BeginTransaction(RelatedFiles& o);
 // Commits or rolls back the open transaction; without one they do nothing.
 void CommitTransaction();
 void RollbackTransaction();
-// True between BeginTransaction and the commit or rollback.
-bool TransactionOpen();
 
 }  // namespace quillet::detail

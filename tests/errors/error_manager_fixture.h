@@ -1,5 +1,6 @@
 // Shared set-up of the error manager tests: a fresh headless backend, a clean runtime
-// error state and a manager with the built-in table, plus further tables on demand.
+// error state and a manager with the built-in table, plus further tables on demand. The
+// record-access tests build on the same base (HeadlessErrorsTest).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -19,7 +20,9 @@
 
 namespace quillet {
 
-class ErrorManagerTest : public ::testing::Test {
+// A fresh headless backend whose message boxes are recorded, a clean runtime error state
+// and an error manager with the built-in table.
+class HeadlessErrorsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     backend_ = &qor::UseHeadlessBackend();
@@ -31,6 +34,14 @@ class ErrorManagerTest : public ::testing::Test {
     qor::ClearError();
   }
 
+  std::vector<qor::MessageBoxRecord> Boxes() const { return backend_->messageBoxes(); }
+
+  qor::HeadlessBackend* backend_ = nullptr;
+  ErrorManager errors_;
+};
+
+class ErrorManagerTest : public HeadlessErrorsTest {
+ protected:
   // Packs `rows` and loads them after what is loaded already; the bytes live as long as
   // the fixture.
   void LoadRows(std::initializer_list<ErrorRow> rows) {
@@ -48,16 +59,13 @@ class ErrorManagerTest : public ::testing::Test {
     qor::StoreCString(field.bytes, sizeof field.bytes, value);
   }
 
-  std::vector<qor::MessageBoxRecord> Boxes() const { return backend_->messageBoxes(); }
   qor::MessageBoxRecord OnlyBox() const {
     const auto boxes = Boxes();
     EXPECT_EQ(boxes.size(), 1u);
     return boxes.empty() ? qor::MessageBoxRecord{} : boxes.back();
   }
 
-  qor::HeadlessBackend* backend_ = nullptr;
   std::list<std::vector<std::uint8_t>> tables_;  // stable addresses: entries point into them
-  ErrorManager errors_;
 };
 
 }  // namespace quillet

@@ -19,6 +19,7 @@
 #include "platform/storage/file_services.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/headless_backend.h"
+#include "tests/errors/error_manager_fixture.h"
 #include "tests/files/test_files.h"
 
 namespace files_test {
@@ -117,20 +118,10 @@ class Station {
   int exit_ = -1;
 };
 
-// A fresh headless backend and an error manager with the built-in table.
-class FilesTest : public ::testing::Test {
+// A fresh headless backend, an error manager with the built-in table and a temporary
+// folder.
+class FilesTest : public quillet::HeadlessErrorsTest {
  protected:
-  void SetUp() override {
-    backend_ = &qor::UseHeadlessBackend();
-    qor::ClearError();
-    errors_.Setup();
-  }
-  void TearDown() override {
-    errors_.Teardown();
-    qor::ClearError();
-  }
-
-  std::vector<qor::MessageBoxRecord> Boxes() const { return backend_->messageBoxes(); }
   // The texts of every message box shown so far, in order.
   std::vector<std::string> Messages() const {
     std::vector<std::string> texts;
@@ -142,8 +133,6 @@ class FilesTest : public ::testing::Test {
     for (int button : buttons) backend_->answerMessageBox(button);
   }
 
-  qor::HeadlessBackend* backend_ = nullptr;
-  quillet::ErrorManager errors_;
   TempDir dir_;
 };
 
