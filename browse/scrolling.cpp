@@ -11,19 +11,21 @@
 
 namespace quillet {
 
-Outcome BrowseList::ReadNext() {
-  const Outcome read = ViewManager::ReadNext();
-  if (read == Outcome::Notified) RestoreResetFields();
+namespace {
+
+// What follows a read in either direction: at the end of the data the reset fields get
+// back their saved values; after a read error the window is asked to close.
+Outcome AfterRead(BrowseList& list, Outcome read) {
+  if (read == Outcome::Notified) list.RestoreResetFields();
   if (read == Outcome::Halt) qor::POST(qor::event::CloseWindow);
   return read;
 }
 
-Outcome BrowseList::ReadPrevious() {
-  const Outcome read = ViewManager::ReadPrevious();
-  if (read == Outcome::Notified) RestoreResetFields();
-  if (read == Outcome::Halt) qor::POST(qor::event::CloseWindow);
-  return read;
-}
+}  // namespace
+
+Outcome BrowseList::ReadNext() { return AfterRead(*this, ViewManager::ReadNext()); }
+
+Outcome BrowseList::ReadPrevious() { return AfterRead(*this, ViewManager::ReadPrevious()); }
 
 void BrowseList::ScrollByEvent(int event) {
   if (event == 0) event = qor::EVENT();

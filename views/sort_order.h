@@ -39,6 +39,19 @@ inline constexpr std::uint8_t Range = 3;
 inline constexpr std::uint8_t Linked = 4;
 }  // namespace limit
 
+// How many of a range list's `pairs` a limit of kind `kind` makes "component = value"
+// conditions (on key components 1 to that number): every pair for LimitFixed,
+// LimitCurrent and LimitLinked, all but the two bounds for LimitRange, none otherwise.
+inline int EqualityPairCount(std::uint8_t kind, int pairs) {
+  switch (kind) {
+    case limit::Fixed:
+    case limit::Current:
+    case limit::Linked: return pairs;
+    case limit::Range: return pairs >= 2 ? pairs - 2 : 0;
+    default: return 0;
+  }
+}
+
 // One sort order: a record of the view manager's ORDER queue, in declared order. A
 // class that supplies its own sort-order queue makes its records begin with a SortOrder
 // (as their first member) and adds its own fields after it.

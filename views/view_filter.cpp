@@ -1,7 +1,5 @@
 // Composing the view's filter from the current sort order's range limit and named
 // filters, and following changed range-limit values.
-#include <algorithm>
-
 #include "files/buffered_pair_list.h"
 #include "files/file_manager.h"
 #include "platform/core/error_state.h"
@@ -58,30 +56,19 @@ void ViewManager::AppendLimitText(std::string& text) const {
     text += op;
     text += FormatLimitValue(term, entry.LEFT, entry.RIGHT);
   };
-  switch (order.LIMITTYPE) {
-    case limit::Fixed:
-    case limit::Current:
-    case limit::Linked:
-      for (int i = 1; i <= count; ++i) {
-        if (i > 1) text += " AND ";
-        appendCondition(i, " = ", i);
-      }
-      break;
-    case limit::Range:
-      // At least a lower and an upper bound; a shorter list limits nothing.
-      if (count < 2) break;
-      for (int i = 1; i <= count - 2; ++i) {
-        if (i > 1) text += " AND ";
-        appendCondition(i, " = ", i);
-      }
-      if (!text.empty()) text += " AND ";
-      appendCondition(count - 1, " >= ", count - 1);
-      text += " AND ";
-      // The upper bound belongs to the same component as the lower bound.
-      appendCondition(count - 1, " <= ", count);
-      break;
-    default:
-      break;
+  const int equal = EqualityPairCount(order.LIMITTYPE, count);
+  for (int i = 1; i <= equal; ++i) {
+    if (i > 1) text += " AND ";
+    appendCondition(i, " = ", i);
+  }
+  // A range then bounds the next component; it needs a lower and an upper bound, and a
+  // shorter list limits nothing.
+  if (order.LIMITTYPE == limit::Range && count >= 2) {
+    if (!text.empty()) text += " AND ";
+    appendCondition(count - 1, " >= ", count - 1);
+    text += " AND ";
+    // The upper bound belongs to the same component as the lower bound.
+    appendCondition(count - 1, " <= ", count);
   }
 }
 

@@ -79,15 +79,8 @@ void ViewManager::PrimeNewRecord(bool keepBuffers) {
   FileManager* manager = PrimaryManager();
   const BufferedPairList* pairs = current_->RANGELIST;
   if (manager != nullptr && pairs != nullptr && current_->MAINKEY != nullptr) {
-    int assigned = 0;
-    switch (current_->LIMITTYPE) {
-      case limit::Fixed:
-      case limit::Current:
-      case limit::Linked: assigned = pairs->PairCount(); break;
-      // The bounded component is left as it is.
-      case limit::Range: assigned = pairs->PairCount() - 2; break;
-      default: break;
-    }
+    // The components the limit fixes; a range's bounded component is left as it is.
+    const int assigned = EqualityPairCount(current_->LIMITTYPE, pairs->PairCount());
     for (int i = 1; i <= assigned; ++i) {
       manager->ComponentField(*current_->MAINKEY, i).assign(pairs->EntryAt(i).RIGHT);
     }

@@ -177,9 +177,13 @@ class BrowseTest : public DataFileTest {
 
   // Opens a data file of `people`, shows the window and sets the browse list up with one
   // sort order by last name (with `thumb`, when given) and the columns LNAME, FNAME and
-  // LA_DATE. `configure` runs before the first load.
+  // LA_DATE (`cityKey`: the file has the second key, DAT:BY_CITY). Nothing is read yet.
   void Start(const std::vector<Person>& people, ThumbBase* thumb = nullptr, bool cityKey = false) {
     Open(people, cityKey);
+    SetUpBrowse(thumb);
+  }
+  // Start's part after the data file is open (data_): the window and the browse list.
+  void SetUpBrowse(ThumbBase* thumb) {
     controller_.Setup();
     ASSERT_TRUE(qor::pwopen(window_, kBrowseResource, kBrowseResource, {&listQueue_}));
     qor::OPENwindow(window_);
@@ -223,6 +227,21 @@ class BrowseTest : public DataFileTest {
     return names;
   }
   static std::string Name(int i) { return Names(i, i).front(); }
+
+  // One scroll event and the page and selected row it leaves.
+  struct ScrollStep {
+    int event;
+    std::vector<std::string> rows;
+    int selected;
+  };
+  // Scrolls by each step's event in turn, checking the rows and CURRENTCHOICE after each.
+  void ExpectScrolls(const std::vector<ScrollStep>& steps) {
+    for (const ScrollStep& step : steps) {
+      browse_.ScrollByEvent(step.event);
+      EXPECT_EQ(Rows(), step.rows) << "event " << step.event;
+      EXPECT_EQ(browse_.CURRENTCHOICE, step.selected) << "event " << step.event;
+    }
+  }
 
   // Copies the selected row into the record buffer, as the new-selection event that
   // every move posts does it.

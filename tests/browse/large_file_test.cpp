@@ -27,15 +27,7 @@ class LargeFileTest : public BrowseTest {
   void SetUp() override {
     BrowseTest::SetUp();
     data_ = std::make_unique<OpenDataFile>(folder_->file("Large.kvd"), errors_);
-    controller_.Setup();
-    ASSERT_TRUE(qor::pwopen(window_, kBrowseResource, kBrowseResource, {&listQueue_}));
-    qor::OPENwindow(window_);
-    browse_.Setup(kList, sizeof row_.VIEWPOSITION, row_.VIEWPOSITION, controller_, data_->relations, listQueue_,
-                  *data_->view);
-    browse_.DefineSortOrder(Thumb(kRecords), &data_->byName());
-    browse_.BindColumn(data_->record.LNAME, row_.LNAME);
-    browse_.BindColumn(data_->record.FNAME, row_.FNAME);
-    started_ = true;
+    SetUpBrowse(Thumb(kRecords));
   }
 
   // Runs `step` and answers the records it read through the view.

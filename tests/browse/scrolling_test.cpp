@@ -48,46 +48,30 @@ TEST_F(ScrollingTest, RowDownOnTheLastRecordChangesNothing) {
 TEST_F(ScrollingTest, PageDownScrollsAPageAndNearTheEndMovesTheSelectionByTheRest) {
   StartLoaded(NumberedPeople(23));
   browse_.CURRENTCHOICE = 2;
-  browse_.ScrollByEvent(qor::event::PageDown);
-  EXPECT_EQ(Rows(), Names(11, 20));
-  EXPECT_EQ(browse_.CURRENTCHOICE, 2);  // the selection keeps its row
-  browse_.ScrollByEvent(qor::event::PageDown);  // only three more records
-  EXPECT_EQ(Rows(), Names(14, 23));
-  EXPECT_EQ(browse_.CURRENTCHOICE, 9);
+  ExpectScrolls({{qor::event::PageDown, Names(11, 20), 2},    // the selection keeps its row
+                 {qor::event::PageDown, Names(14, 23), 9}});  // only three more records
   EXPECT_EQ(Selected(), Name(22));
-  browse_.ScrollByEvent(qor::event::PageDown);  // nothing more: the last row, not beyond
-  EXPECT_EQ(Rows(), Names(14, 23));
-  EXPECT_EQ(browse_.CURRENTCHOICE, 10);
+  // Nothing more: the last row, not beyond.
+  ExpectScrolls({{qor::event::PageDown, Names(14, 23), 10}});
 }
 
 TEST_F(ScrollingTest, PageUpFromTheFirstPageOnlyMovesTheSelectionUp) {
   StartLoaded(NumberedPeople(30));
   browse_.CURRENTCHOICE = 6;
-  browse_.ScrollByEvent(qor::event::PageUp);
-  EXPECT_EQ(Rows(), Names(1, 10));
-  EXPECT_EQ(browse_.CURRENTCHOICE, 1);
+  ExpectScrolls({{qor::event::PageUp, Names(1, 10), 1}});
 
   RefillAt(Name(16), 5);  // rows 12..21: page up reads the eleven before
-  browse_.ScrollByEvent(qor::event::PageUp);
-  EXPECT_EQ(Rows(), Names(2, 11));
-  EXPECT_EQ(browse_.CURRENTCHOICE, 5);
+  ExpectScrolls({{qor::event::PageUp, Names(2, 11), 5}});
 }
 
 TEST_F(ScrollingTest, JumpsToEitherEndLoadOnePage) {
   StartLoaded(NumberedPeople(40));
-  browse_.ScrollByEvent(qor::event::ScrollBottom);
-  EXPECT_EQ(Rows(), Names(31, 40));
-  EXPECT_EQ(browse_.CURRENTCHOICE, 10);
-  browse_.ScrollByEvent(qor::event::ScrollTop);
-  EXPECT_EQ(Rows(), Names(1, 10));
-  EXPECT_EQ(browse_.CURRENTCHOICE, 1);
+  ExpectScrolls({{qor::event::ScrollBottom, Names(31, 40), 10}, {qor::event::ScrollTop, Names(1, 10), 1}});
 }
 
 TEST_F(ScrollingTest, JumpToTheEndOfAFileSmallerThanAPageLoadsEveryRecord) {
   StartLoaded(NumberedPeople(4));
-  browse_.ScrollByEvent(qor::event::ScrollBottom);
-  EXPECT_EQ(Rows(), Names(1, 4));
-  EXPECT_EQ(browse_.CURRENTCHOICE, 4);
+  ExpectScrolls({{qor::event::ScrollBottom, Names(1, 4), 4}});
 }
 
 TEST_F(ScrollingTest, ScrollEventsOnAnEmptyListAreIgnored) {

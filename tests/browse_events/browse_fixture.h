@@ -7,11 +7,9 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdint>
-#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -44,6 +42,7 @@
 #include "platform/ui/window_resource.h"
 #include "platform/ui/windows.h"
 #include "resources/window_resources.h"
+#include "tests/views/data_fixture.h"
 #include "windows/popup_menu.h"
 #include "windows/window_controller.h"
 
@@ -85,31 +84,14 @@ inline void RegisterBrowseWindows() {
 
 inline std::string Trimmed(std::string_view text) { return std::string(qor::TrimRight(text)); }
 
-// Writes a data file of `lastNames` (first names "F1", "F2", ... in the same order) in one
-// transaction, replacing any file at `path`.
+// Writes a data file of `lastNames` (first names "F1", "F2", ... in the same order; the
+// other fields as WriteDataFile of the people fills them) in one transaction, replacing
+// any file at `path`.
 inline void WriteDataFile(const std::string& path, const std::vector<std::string>& lastNames) {
-  DataRecord record{};
-  qor::FileDecl decl = DataFileDeclaration();
-  decl.name = path;
-  qor::File file(decl, &record);
-  qor::FILE_CREATE(file);
-  ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
-  qor::FILE_OPEN(file, 0x42);
-  ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
-  qor::FILE_SET_PROPERTY(file, qor::prop::Transaction, 0, "1");
-  qor::LOGOUT(5);
-  ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
-  int number = 0;
-  for (const std::string& last : lastNames) {
-    qor::FILE_CLEAR(file);
-    qor::StoreFixed(record.LNAME, sizeof record.LNAME, last);
-    qor::StoreFixed(record.FNAME, sizeof record.FNAME, "F" + std::to_string(++number));
-    qor::FILE_ADDf(file);
-    ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
-  }
-  qor::COMMIT();
-  ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
-  qor::FILE_CLOSE(file);
+  std::vector<Person> people;
+  people.reserve(lastNames.size());
+  for (const std::string& last : lastNames) people.push_back({last, "F" + std::to_string(people.size() + 1)});
+  WriteDataFile(path, people);
 }
 
 // The list queue's record: the two shown columns and the row's view position.
@@ -211,8 +193,6 @@ class BrowseEventsTest : public ::testing::Test {
     RegisterWindowResources();  // the toolbox's window
     qor::ClearError();
     errors_.Setup();
-    std::string pattern = (std::filesystem::temp_directory_path() / "quillet-events-XXXXXX").string();
-    folder_ = ::mkdtemp(pattern.data());
   }
   void TearDown() override {
     window_.reset();
@@ -220,14 +200,12 @@ class BrowseEventsTest : public ::testing::Test {
     Close();
     errors_.Teardown();
     qor::ResetWindowServices();
-    std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
     qor::ClearError();
   }
 
   // Writes the data file and opens it as the program does.
   void Open(const std::vector<std::string>& lastNames) {
-    const std::string path = (folder_ / "Data.kvd").string();
+    const std::string path = folder_.file("Data.kvd");
     WriteDataFile(path, lastNames);
     OpenExisting(path);
   }
@@ -325,7 +303,7 @@ class BrowseEventsTest : public ::testing::Test {
 
   qor::HeadlessBackend* backend_ = nullptr;
   ErrorManager errors_;
-  std::filesystem::path folder_;
+  TempFolder folder_;
   DataRecord record_{};
   std::unique_ptr<qor::File> file_;
   FileManager manager_;

@@ -30,18 +30,10 @@ TEST_F(RecordBufferTest, RereadRecordIsWatchedForChangesByOtherStations) {
     browse_->RereadSelectedRecord();
     reread = RecordName();
     // Another station changes the record meanwhile.
-    DataRecord other{};
-    qor::FileDecl decl = DataFileDeclaration();
-    decl.name = file_->name();
-    qor::File station(decl, &other);
-    qor::FILE_OPEN(station, 0x42);
-    qor::StoreFixed(other.LNAME, sizeof other.LNAME, "Baker");
-    qor::FILE_SETkk(station.key(1), station.key(1));
-    qor::FILE_NEXT(station);
-    qor::StoreFixed(other.FNAME, sizeof other.FNAME, "Changed");
-    qor::FILE_PUTf(station);
-    ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
-    qor::FILE_CLOSE(station);
+    {
+      OtherStation station(file_->name());
+      ASSERT_TRUE(station.Rename("Baker", "Changed")) << qor::FILEERRORMSG();
+    }
     // This station's write of the re-read record is refused.
     qor::FILE_PUTf(*file_);
     putError = qor::ERRCODE();

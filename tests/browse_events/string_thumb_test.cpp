@@ -9,26 +9,10 @@
 #include "browse/thumb_samples.h"
 #include "platform/core/field_ref.h"
 #include "platform/core/text.h"
+#include "tests/browse_events/thumb_test_support.h"
 
-namespace quillet {
+namespace quillet::testing {
 namespace {
-
-// A fixed-text field holding `value`, as a record's last name would.
-struct NameField {
-  explicit NameField(std::string_view value) { qor::StoreFixed(text, sizeof(text), value); }
-  qor::FieldRef ref() { return qor::FieldRef::Of(text); }
-  char text[20];
-};
-
-std::uint8_t PercentOf(StringThumb& thumb, std::string_view value) {
-  NameField field(value);
-  return thumb.PercentFor(field.ref());
-}
-
-void Bound(StringThumb& thumb, std::string_view low, std::string_view high) {
-  NameField lowField(low), highField(high);
-  thumb.SetBounds(lowField.ref(), highField.ref());
-}
 
 TEST(ThumbSamples, AlphabeticSamplesFollowTheirRule) {
   // Two blanks, then for every letter "X ", "XF", "XN", "XT"; A without "A ", Q and Z only
@@ -241,4 +225,4 @@ TEST(StringThumb, BoundsOnFixedTablesAndReleaseAreHarmless) {
 }
 
 }  // namespace
-}  // namespace quillet
+}  // namespace quillet::testing

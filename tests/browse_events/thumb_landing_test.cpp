@@ -10,12 +10,10 @@
 #include <vector>
 
 #include "browse_fixture.h"
+#include "tests/browse_events/thumb_test_support.h"
 
 namespace quillet::testing {
 namespace {
-
-// A name written in UTF-8 here, stored in the data file's single-byte set.
-std::string Name(std::string_view utf8) { return qor::Utf8ToCp1252(utf8); }
 
 // `count` names of `prefix` followed by random lower-case letters, the first of them
 // between `from` and `to`: spread evenly over that range of the key.

@@ -14,11 +14,10 @@
 #include "browse/thumb_samples.h"
 #include "platform/core/field_ref.h"
 #include "platform/core/text.h"
+#include "tests/browse_events/thumb_test_support.h"
 
-namespace quillet {
+namespace quillet::testing {
 namespace {
-
-std::string Name(std::string_view utf8) { return qor::Utf8ToCp1252(utf8); }
 
 // A text as a key compares it: upper-cased when the key ignores case, then by code.
 std::string KeyOf(const std::string& text, bool mixedCase) { return mixedCase ? text : qor::Upper(text); }
@@ -110,19 +109,6 @@ TEST(ThumbNumbering, AccentedCapitalsTogetherTakeTheRoomOfOneLetter) {
   EXPECT_EQ(SampleTextIn("0123456789", 907), "0907");
 }
 
-void Bound(StringThumb& thumb, std::string_view low, std::string_view high) {
-  char lowText[20], highText[20];
-  qor::StoreFixed(lowText, sizeof lowText, low);
-  qor::StoreFixed(highText, sizeof highText, high);
-  thumb.SetBounds(qor::FieldRef::Of(lowText), qor::FieldRef::Of(highText));
-}
-
-std::uint8_t PercentOf(StringThumb& thumb, std::string_view value) {
-  char text[20];
-  qor::StoreFixed(text, sizeof text, value);
-  return thumb.PercentFor(qor::FieldRef::Of(text));
-}
-
 struct BoundsCase {
   const char* low;
   const char* high;
@@ -179,4 +165,4 @@ TEST(ComputedBounds, MixedCaseFindsTheRootAsTheValuesStand) {
 }
 
 }  // namespace
-}  // namespace quillet
+}  // namespace quillet::testing
