@@ -40,22 +40,15 @@ void BrowseDataFile() {
   procedure.Run();
 }
 
-BrowseDataFileProcedure::~BrowseDataFileProcedure() {
-  delete work;
-  work = nullptr;
-  qor::freewindow(window);
-}
+BrowseDataFileProcedure::~BrowseDataFileProcedure() { qor::freewindow(window); }
 
 void BrowseDataFileProcedure::Run() {
   ClearThroughLayout(&row, BrowseRowLayout());
   qor::pwopen(window, kBrowseWindow, kWindowLabel, {&listQueue});
   BrowseView();
-  work = new AutofitWork{};
 
   LastResponse = browseWindow.Execute();
 
-  delete work;
-  work = nullptr;
   locator.Teardown();
   qor::freewindow(window);
   qor::FREEqueue(listQueue);
@@ -82,7 +75,6 @@ Outcome BrowseDataFileProcedure::DataBrowseWindow::Setup() {
              BrowseView());
   qor::OPENwindow(p.window);
   OPENED = 1;
-  list.Q = &p.listQueue;
   p.thumb.Setup(kThumbLetters, kThumbComputedSamples);
   list.DefineSortOrder(&p.thumb, &DataByLname());
   list.SetSortLocator(&p.locator);

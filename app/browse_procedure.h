@@ -2,11 +2,11 @@
 //
 // BrowseDataFile (browse_data_file.h) builds one BrowseDataFileProcedure and runs it.
 // The procedure holds everything that belongs to that one call: the window QUICKWINDOW
-// (resource Quillet$QUILL001), its list queue, the flags and work values of column
-// autofit, and the window's parts, constructed in this order: the window controller
-// (DataBrowseWindow), the toolbar, the browse list (DataBrowseList), the locator, the
-// string thumb and the resizer. The two derived classes are declared in the procedure's
-// scope and reach its state through their link to the running procedure.
+// (resource Quillet$QUILL001), its list queue, the state of column autofit, and the
+// window's parts, constructed in this order: the window controller (DataBrowseWindow),
+// the toolbar, the browse list (DataBrowseList), the locator, the string thumb and the
+// resizer. The two derived classes are declared in the procedure's scope and reach its
+// state through their link to the running procedure.
 //
 // Column autofit (column_autofit.cpp): a double click on a list column's divider, within
 // half a second of the column-resize event it brings, fits that column; "Autofit all"
@@ -72,18 +72,8 @@ class BrowseDataFileProcedure {
     // record action reaches the list: answers Cancelled and changes nothing.
     ResponseCode EditRowInPlace(RequestCode& request) override;
 
-    qor::Queue* Q = nullptr;  // the list queue
-
    private:
     BrowseDataFileProcedure& procedure_;
-  };
-
-  // AutofitColumn's working values, allocated just before the window runs.
-  struct AutofitWork {
-    std::int32_t control = 0;  // the measuring control
-    std::int32_t width = 0;    // width of the text just measured, indents included
-    std::int32_t widest = 0;   // widest width so far
-    std::int32_t row = 0;      // row being measured
   };
 
   // How long after a column-resize event a double click still fits the column, in
@@ -104,7 +94,7 @@ class BrowseDataFileProcedure {
 
   // Fits the column held in `autofitColumn` to the widest of its header (plus its header
   // indents and 4) and of its cells in the rows of the list queue (plus the data
-  // indents); nothing without a work block or for column 0.
+  // indents); nothing for column 0 or before the browse list is set up.
   void AutofitColumn();
   // Fits columns 1, 2, ... in turn until a column does not exist (at most 255), letting
   // the runtime process waiting events between two columns.
@@ -118,7 +108,6 @@ class BrowseDataFileProcedure {
   // An event 30 has been seen: before it, lastColumnResize is no clock value, and a
   // double click right after the program started must not count as a divider's.
   bool columnResizeSeen = false;
-  AutofitWork* work = nullptr;          // AutofitColumn's values while the window runs
   BrowseRow row{};                      // the list queue's record buffer
   qor::Queue listQueue{BrowseRowLayout(), &row};
   qor::Window window;                   // QUICKWINDOW

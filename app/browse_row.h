@@ -27,7 +27,23 @@ struct BrowseRow {
   char VIEWPOSITION[1024];
 };
 
-// The layout of BrowseRow: "DAT:LNAME" ... "DAT:LA_DATE", "MARK", "VIEWPOSITION".
-const qor::RecordLayout& BrowseRowLayout();
+// The layout of BrowseRow: "DAT:LNAME" ... "DAT:LA_DATE", "MARK", "VIEWPOSITION". Defined
+// here, needing only platform/core, so that tests of the platform's list box can build the
+// browse window's own queue without linking the application.
+inline const qor::RecordLayout& BrowseRowLayout() {
+  static const qor::RecordLayout layout = qor::RecordLayout::Of<BrowseRow>()
+                                              .add("DAT:LNAME", &BrowseRow::LNAME)
+                                              .add("DAT:FNAME", &BrowseRow::FNAME)
+                                              .add("DAT:ADD1", &BrowseRow::ADD1)
+                                              .add("DAT:CITYFROM", &BrowseRow::CITYFROM)
+                                              .add("DAT:STATEFROM", &BrowseRow::STATEFROM)
+                                              .add("DAT:ZIPFROM", &BrowseRow::ZIPFROM)
+                                              .add("DAT:COUNTRYFROM", &BrowseRow::COUNTRYFROM)
+                                              .add("DAT:SEX", &BrowseRow::SEX)
+                                              .add("DAT:LA_DATE", &BrowseRow::LA_DATE)
+                                              .add("MARK", &BrowseRow::MARK)
+                                              .add("VIEWPOSITION", &BrowseRow::VIEWPOSITION);
+  return layout;
+}
 
 }  // namespace quillet

@@ -53,33 +53,29 @@ std::int32_t MeasuredWidth(qor::ControlId measuring, std::string_view text) {
 void BrowseDataFileProcedure::AutofitColumn() {
   const int column = autofitColumn;
   const qor::ControlId list = browseList.LISTCONTROL;
-  if (work == nullptr || column == 0 || list == 0) return;
-  AutofitWork& w = *work;
+  if (column == 0 || list == 0) return;
 
-  w.control = qor::CREATE(0, qor::ctl::Text, 0, -1);
-  if (w.control == 0) return;
-  qor::SETFONT(w.control, qor::GetPropS(qor::prop::FontName, list),
+  const qor::ControlId measuring = qor::CREATE(0, qor::ctl::Text, 0, -1);
+  if (measuring == 0) return;
+  qor::SETFONT(measuring, qor::GetPropS(qor::prop::FontName, list),
                static_cast<std::int32_t>(qor::GetPropV(qor::prop::FontSize, list)), -1,
                static_cast<std::int32_t>(qor::GetPropV(qor::prop::FontStyle, list)));
 
-  w.width = MeasuredWidth(w.control, qor::GetPropS(qor::prop::ColumnHeader, list, column)) +
-            HeaderIndents(list, column);
-  w.widest = w.width + kHeaderMargin;
+  std::int32_t widest = MeasuredWidth(measuring, qor::GetPropS(qor::prop::ColumnHeader, list, column)) +
+                        HeaderIndents(list, column) + kHeaderMargin;
 
-  if (qor::Queue* queue = browseList.Q; queue != nullptr) {
+  if (qor::Queue* queue = browseList.LISTQUEUE; queue != nullptr) {
     const std::string picture = qor::GetPropS(qor::prop::ColumnPicture, list, column);
     const std::int32_t indents = DataIndents(list, column);
-    for (w.row = qor::RECORDSqueue(*queue); w.row >= 1; --w.row) {
-      qor::GETqueueptr(*queue, w.row);
+    for (int row = qor::RECORDSqueue(*queue); row >= 1; --row) {
+      qor::GETqueueptr(*queue, row);
       const std::string shown = qor::FormatPicture(picture, qor::WHATqueue(*queue, column));
-      w.width = MeasuredWidth(w.control, qor::TrimRight(shown)) + indents;
-      w.widest = std::max(w.widest, w.width);
+      widest = std::max(widest, MeasuredWidth(measuring, qor::TrimRight(shown)) + indents);
     }
   }
 
-  if (w.widest != 0) qor::SetPropV(qor::prop::ColumnWidth, list, w.widest, column);
-  qor::DESTROY(w.control);
-  w.control = 0;
+  if (widest != 0) qor::SetPropV(qor::prop::ColumnWidth, list, widest, column);
+  qor::DESTROY(measuring);
 }
 
 void BrowseDataFileProcedure::AutofitAllColumns() {

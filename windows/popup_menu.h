@@ -40,8 +40,6 @@
 
 namespace quillet {
 
-class IniManager;
-
 class PopupMenu {
  public:
   // A menu holds at most this many items (positions between the operations are 8-bit).
@@ -123,7 +121,6 @@ class PopupMenu {
   qor::CStr<1024> LASTSELECTION;     // name of the item chosen last; empty: dismissed
   qor::Queue* POPUPITEMS = nullptr;  // PopupItem, menu order; its buffer is the current item
   TextTranslator* TRANSLATOR = nullptr;  // translates captions before they are shown; none here
-  IniManager* INIMGR = nullptr;      // the settings-file manager; not used by the menu
   std::atomic<std::uint8_t> INTOOLBOX{0};  // the toolbox is open
   std::int32_t MYTHREAD = 0;         // the owner's thread: chosen items' events go there
   qor::Window PARENTWINDOW;          // the owner window, recorded when the toolbox opens

@@ -53,7 +53,7 @@ struct ResizerMove {
 const qor::RecordLayout& ResizerControlLayout();
 const qor::RecordLayout& ResizerMoveLayout();
 
-inline qor::Rect ToRect(const ResizerRect& r) { return {r.XPOS, r.YPOS, r.WIDTH, r.HEIGHT}; }
+// The rectangle the runtime answers (GetPosition), as the resizer records it.
 inline ResizerRect FromRect(const qor::Rect& r) { return {r.x, r.y, r.width, r.height}; }
 
 }  // namespace quillet

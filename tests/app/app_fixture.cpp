@@ -196,6 +196,15 @@ void ProgramTest::DoubleClick(QWidget* widget, QPoint at) {
   SendMouse(widget, QEvent::MouseButtonRelease, at, Qt::NoButton);
 }
 
+void ProgramTest::ClickCentre(qor::ControlId control) {
+  QWidget* widget = Widget(control);
+  Click(widget, widget->rect().center());
+}
+
+void ProgramTest::CloseWithButton() {
+  Do("Close", [this] { ClickCentre(browse_window::Close); });
+}
+
 void ProgramTest::Drag(QWidget* widget, QPoint from, QPoint to) {
   SendMouse(widget, QEvent::MouseButtonPress, from, Qt::LeftButton);
   SendMouse(widget, QEvent::MouseMove, to, Qt::LeftButton);

@@ -76,6 +76,10 @@ class ProgramTest : public ::testing::Test {
   void PressKey(QWidget* widget, int qtKey, const QString& text = {});
   void Click(QWidget* widget, QPoint at);
   void DoubleClick(QWidget* widget, QPoint at);
+  // Clicks the middle of the browse window's control `control`.
+  void ClickCentre(qor::ControlId control);
+  // A step that clicks the window's "Close" button.
+  void CloseWithButton();
   // Press at `from`, move to `to`, release there.
   void Drag(QWidget* widget, QPoint from, QPoint to);
   // The point on the list header's divider at the right of `column` (1-based).

@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QWidget>
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -65,8 +66,17 @@ class AutofitTest : public ProgramTest {
   void WaitForRows(int rows) {
     Then("the rows are shown", [this, rows] { return List() != nullptr && List()->model()->rowCount() >= rows; });
   }
-  void Close() {
-    Do("Close", [this] { Click(Widget(browse_window::Close), Widget(browse_window::Close)->rect().center()); });
+  // Clicks "Autofit all" once `noteExpected` has filled `expected`, and waits until the
+  // widths of columns 1 to 9 are `expected`, keeping them in `widths`.
+  void AutofitAll(std::function<void()> noteExpected, const std::vector<int>& expected, std::vector<int>& widths) {
+    Do("Autofit all", [this, noteExpected = std::move(noteExpected)] {
+      noteExpected();
+      ClickCentre(browse_window::AutofitAll);
+    });
+    Then("every column fitted", [this, &expected, &widths] {
+      widths = Widths();
+      return widths == expected;
+    });
   }
 };
 
@@ -95,7 +105,7 @@ TEST_F(AutofitTest, DoubleClickingADividerFitsThatColumnToItsWidestShownText) {
       return true;
     });
   }
-  Close();
+  CloseWithButton();
   RunProgram();
 
   for (const Fit& fit : fits) {
@@ -112,19 +122,16 @@ TEST_F(AutofitTest, AutofitAllFitsColumnsOneToNineAndColumnFiveByItsHeader) {
   MakeDataFile(300);
   std::vector<int> expected, headerFits, cellFits, widths;
   WaitForRows(5);
-  Do("Autofit all", [&] {
-    for (int column = 1; column <= kColumns; ++column) {
-      headerFits.push_back(HeaderFit(column));
-      cellFits.push_back(CellsFit(column));
-      expected.push_back(std::max(headerFits.back(), cellFits.back()));
-    }
-    Click(Widget(browse_window::AutofitAll), Widget(browse_window::AutofitAll)->rect().center());
-  });
-  Then("every column fitted", [&] {
-    widths = Widths();
-    return widths == expected;
-  });
-  Close();
+  AutofitAll(
+      [&] {
+        for (int column = 1; column <= kColumns; ++column) {
+          headerFits.push_back(HeaderFit(column));
+          cellFits.push_back(CellsFit(column));
+          expected.push_back(std::max(headerFits.back(), cellFits.back()));
+        }
+      },
+      expected, widths);
+  CloseWithButton();
   RunProgram();
 
   EXPECT_EQ(widths, expected);
@@ -137,15 +144,9 @@ TEST_F(AutofitTest, WithAnEmptyListEveryColumnIsItsHeaderWithItsIndentAndFour) {
   MakeDataFile(0);
   std::vector<int> expected, widths;
   Then("the list is shown", [&] { return List() != nullptr; });
-  Do("Autofit all", [&] {
-    for (int column = 1; column <= kColumns; ++column) expected.push_back(HeaderFit(column));
-    Click(Widget(browse_window::AutofitAll), Widget(browse_window::AutofitAll)->rect().center());
-  });
-  Then("every column fitted", [&] {
-    widths = Widths();
-    return widths == expected;
-  });
-  Close();
+  AutofitAll([&] { for (int column = 1; column <= kColumns; ++column) expected.push_back(HeaderFit(column)); },
+             expected, widths);
+  CloseWithButton();
   RunProgram();
   EXPECT_EQ(widths, expected);
 }
@@ -170,7 +171,7 @@ TEST_F(AutofitTest, ADoubleClickLongAfterTheLastColumnResizeFitsNothing) {
   });
   Then("the page moved on", [&] { return ShownRows() != firstRows; });
   Do("look", [&] { after = Widths(); });
-  Close();
+  CloseWithButton();
   RunProgram();
   EXPECT_EQ(after, before);
 }

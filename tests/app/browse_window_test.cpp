@@ -49,9 +49,6 @@ class BrowseWindowTest : public ProgramTest {
       return true;
     });
   }
-  void CloseWithButton() {
-    Do("Close", [this] { Click(Widget(browse_window::Close), Widget(browse_window::Close)->rect().center()); });
-  }
   QWidget* Table() const { return List()->table(); }
 
   int page = 0;

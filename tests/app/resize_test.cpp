@@ -61,9 +61,6 @@ class ResizeTest : public ProgramTest {
       return runtime.at(bw::Close) == drawn.at(bw::Close);
     });
   }
-  void Close() {
-    Do("Close", [this] { Click(Widget(bw::Close), Widget(bw::Close)->rect().center()); });
-  }
 };
 
 TEST_F(ResizeTest, GrowingBy100By50StretchesTheListAndMovesTheButtonsAndShrinkingBackRestoresAll) {
@@ -73,7 +70,7 @@ TEST_F(ResizeTest, GrowingBy100By50StretchesTheListAndMovesTheButtonsAndShrinkin
   Do("record", [&] { recorded = Runtime(); });
   ResizeTo("grow", kWidth + 100, kHeight + 50, grownRuntime, grownDrawn);
   ResizeTo("shrink back", kWidth, kHeight, backRuntime, backDrawn);
-  Close();
+  CloseWithButton();
   RunProgram();
 
   const Layout atStart = {{bw::List, {8, 20, 342, 146}},
@@ -107,7 +104,7 @@ TEST_F(ResizeTest, TheWindowCannotBeMadeSmallerThanAtItsStart) {
     window->resize(start.width() - 40, start.height() - 30);
     start = window->size();
   });
-  Close();
+  CloseWithButton();
   RunProgram();
   EXPECT_EQ(minimum, pixels);
   EXPECT_EQ(start, pixels);

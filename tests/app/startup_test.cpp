@@ -23,7 +23,6 @@
 #include "platform/ui/properties.h"
 #include "platform/ui/startup.h"
 #include "platform/ui/windows.h"
-#include "resources/window_resources.h"
 #include "tests/app/app_fixture.h"
 
 namespace quillet::testing {
@@ -102,7 +101,7 @@ TEST_F(StartupTest, ProgramMainRunsTheWindowAndLeavesTheSettingsFileAlone) {
   const auto written = fs::last_write_time(kSettingsFileName);
   PendingRequest = RequestCode::Change;
   Then("the window is shown", [this] { return List() != nullptr && List()->model()->rowCount() > 0; });
-  Do("Close", [this] { Click(Widget(browse_window::Close), Widget(browse_window::Close)->rect().center()); });
+  CloseWithButton();
   RunProgram();
 
   EXPECT_EQ(LastResponse, ResponseCode::Cancelled);

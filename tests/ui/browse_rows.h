@@ -1,42 +1,21 @@
-// A list queue shaped like the browse window's (nine shown fields, then two more).
+// A list queue of the browse window's rows (nine shown fields, then two more).
 #pragma once
 
+#include <cstdint>
 #include <cstring>
+#include <string>
 #include <string_view>
 
+#include "app/browse_row.h"
 #include "platform/core/queue.h"
 #include "platform/core/text.h"
 
 namespace qor::testing {
 
-struct BrowseRow {
-  char LNAME[20];
-  char FNAME[20];
-  char ADD1[20];
-  char CITYFROM[20];
-  char STATEFROM[20];
-  char ZIPFROM[20];
-  char COUNTRYFROM[20];
-  char SEX[1];
-  Date LA_DATE;
-  std::uint8_t MARK;
-  char VIEWPOSITION[1024];
-};
-
-inline RecordLayout BrowseRowLayout() {
-  return RecordLayout::Of<BrowseRow>()
-      .add("DAT:LNAME", &BrowseRow::LNAME)
-      .add("DAT:FNAME", &BrowseRow::FNAME)
-      .add("DAT:ADD1", &BrowseRow::ADD1)
-      .add("DAT:CITYFROM", &BrowseRow::CITYFROM)
-      .add("DAT:STATEFROM", &BrowseRow::STATEFROM)
-      .add("DAT:ZIPFROM", &BrowseRow::ZIPFROM)
-      .add("DAT:COUNTRYFROM", &BrowseRow::COUNTRYFROM)
-      .add("DAT:SEX", &BrowseRow::SEX)
-      .add("DAT:LA_DATE", &BrowseRow::LA_DATE)
-      .add("MARK", &BrowseRow::MARK)
-      .add("VIEWPOSITION", &BrowseRow::VIEWPOSITION);
-}
+// The browse window's own row and layout (header-only, so this program need not link the
+// application).
+using quillet::BrowseRow;
+using quillet::BrowseRowLayout;
 
 // A queue over its own buffer with `count` rows "Name1", "Name2", ...
 struct BrowseRows {
