@@ -21,19 +21,7 @@ rounds="${BENCH_ROUNDS:-3}"
 seed=1
 
 # gnuplot draws the plot; the packages of make test do not need it.
-packages=(gnuplot-nox xvfb xdotool x11-apps)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "Installing missing packages: ${missing[*]}"
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  export DEBIAN_FRONTEND=noninteractive
-  $sudo apt-get update -qq
-  $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+bash "$top/scripts/install-deps.sh" gnuplot-nox xvfb xdotool x11-apps
 
 for program in kvd quillet browse_bench storage_bench; do
   if [ ! -x "$bin/$program" ]; then
@@ -79,21 +67,10 @@ echo "Keyed-file driver (bench/storage), up to $largest records..."
 "$bin/storage_bench" "$largest" | tee "$results/storage.txt"
 
 # ---- The browse window, the references, the real program under Xvfb -------------------
-# Xvfb picks a free display itself (-displayfd), so that no other virtual display that
-# starts meanwhile can take the same number.
-displayfile="$results/xvfb-display"
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$displayfile" >/dev/null 2>&1 &
-xvfb=$!
-trap 'kill $xvfb 2>/dev/null || true' EXIT
-for _ in $(seq 1 100); do
-  [ -s "$displayfile" ] && break
-  sleep 0.1
-done
-if [ ! -s "$displayfile" ]; then
-  echo "bench.sh: Xvfb did not start" >&2
-  exit 1
-fi
-display=":$(head -1 "$displayfile")"
+# A private virtual display (scripts/xvfb.sh: Xvfb picks a free display number itself, so
+# that no other virtual display that starts meanwhile can take the same one).
+. "$top/scripts/xvfb.sh"
+start_xvfb
 
 for size in $sizes; do
   cat "$data/$size/Data.kvd" >/dev/null  # warm: the figures are for files in the page cache
@@ -110,7 +87,7 @@ for size in $sizes; do
   dir="$data/$size"
   echo "Offset paging and the real program under Xvfb on $size records..."
   "$bin/browse_bench" reference "$dir" "$results/program-$size-1.tsv" "$results/offset-$size.tsv" offset "$samples"
-  DISPLAY="$display" bash "$top/bench/browse/first_page.sh" "$bin/quillet" "$dir" "$xvfb_runs" >"$results/first-$size.tsv"
+  bash "$top/bench/browse/first_page.sh" "$bin/quillet" "$dir" "$xvfb_runs" >"$results/first-$size.tsv"
 done
 echo "finished $(date -u '+%Y-%m-%d %H:%M UTC')" >>"$results/run.txt"
 

@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing need, when any is missing.
 # Uses sudo when not run as root. Safe to run again: it does nothing when all are present.
+#
+#   scripts/install-deps.sh              the packages of make run and make test
+#   scripts/install-deps.sh PACKAGE...   these packages instead (make bench's extra ones)
 set -euo pipefail
 
 packages=(
@@ -11,6 +14,7 @@ packages=(
   libcli11-dev libcsv-dev
   xvfb xdotool x11-apps imagemagick fonts-liberation
 )
+[ $# -eq 0 ] || packages=("$@")
 
 missing=()
 for p in "${packages[@]}"; do

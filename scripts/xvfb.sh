@@ -1,4 +1,4 @@
-# Sourced by run.sh and screenshot.sh: a private virtual display.
+# Sourced by run.sh, screenshot.sh and bench.sh: a private virtual display.
 #
 #   start_xvfb            starts Xvfb on a free display number it picks itself, exports
 #                         DISPLAY and sets XVFB_PID; the server ends with the script (trap)

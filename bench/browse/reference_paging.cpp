@@ -40,17 +40,22 @@ Places ReadPlaces(const std::string& resultsPath) {
   return places;
 }
 
-ReferencePaging::ReferencePaging(const std::string& path, int pageRows) : path_(path), pageRows_(pageRows) {
-  if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-    std::fprintf(stderr, "%s: %s\n", path.c_str(), sqlite3_errmsg(db_));
+ReferencePaging::ReferencePaging(const std::string& path, int pageRows) : path_(path), pageRows_(pageRows) { open(); }
+
+ReferencePaging::~ReferencePaging() { close(); }
+
+void ReferencePaging::open() {
+  if (sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    std::fprintf(stderr, "%s: %s\n", path_.c_str(), sqlite3_errmsg(db_));
     std::exit(1);
   }
   Prepare();
 }
 
-ReferencePaging::~ReferencePaging() {
+void ReferencePaging::close() {
   Finalize();
   sqlite3_close(db_);
+  db_ = nullptr;
 }
 
 sqlite3_stmt* ReferencePaging::prepare(const char* sql) {
@@ -102,6 +107,11 @@ double ReferencePaging::timedPage(sqlite3_stmt* statement, const std::string* ke
   return MicrosSince(started);
 }
 
+double ReferencePaging::warmPage(sqlite3_stmt* statement, const std::string* key, long offset, int rows) {
+  timedPage(statement, key, offset, rows);
+  return timedPage(statement, key, offset, rows);
+}
+
 long ReferencePaging::rankOf(const std::string& key) {
   sqlite3_bind_blob(rank_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
   const long rank = sqlite3_step(rank_) == SQLITE_ROW ? static_cast<long>(sqlite3_column_int64(rank_, 0)) : 0;
@@ -117,21 +127,17 @@ long ReferencePaging::count() {
 
 // A new connection and its first page (keyset), or its COUNT(*) and first page (offset).
 double ReferencePaging::openKeyset() {
-  Finalize();
-  sqlite3_close(db_);
+  close();
   const auto started = Clock::now();
-  sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READONLY, nullptr);
-  Prepare();
+  open();
   timedPage(first_, nullptr, -1, pageRows_);
   return MicrosSince(started);
 }
 
 double ReferencePaging::openOffset() {
-  Finalize();
-  sqlite3_close(db_);
+  close();
   const auto started = Clock::now();
-  sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READONLY, nullptr);
-  Prepare();
+  open();
   count();
   timedPage(offset_, nullptr, 0, pageRows_);
   return MicrosSince(started);
@@ -164,8 +170,7 @@ void ReferencePaging::measureKeyset(const Places& places, int samples, Results& 
   const auto at = [&](const std::string& step, int rows) {
     for (const std::string& name : PlacesOf(places, step, n)) {
       const std::string key = KeyOfName(name);
-      timedPage(from_, &key, -1, rows);
-      results.time(step, "keyset", timedPage(from_, &key, -1, rows));
+      results.time(step, "keyset", warmPage(from_, &key, -1, rows));
     }
   };
   for (std::size_t i = 0; i < n; ++i) results.time("open", "keyset", openKeyset());
@@ -174,10 +179,8 @@ void ReferencePaging::measureKeyset(const Places& places, int samples, Results& 
   at("locator", pageRows_);
   at("thumb", pageRows_);
   for (std::size_t i = 0; i < n; ++i) {
-    timedPage(last_, nullptr, -1, pageRows_);
-    results.time("end", "keyset", timedPage(last_, nullptr, -1, pageRows_));
-    timedPage(first_, nullptr, -1, pageRows_);
-    results.time("start", "keyset", timedPage(first_, nullptr, -1, pageRows_));
+    results.time("end", "keyset", warmPage(last_, nullptr, -1, pageRows_));
+    results.time("start", "keyset", warmPage(first_, nullptr, -1, pageRows_));
   }
 }
 
@@ -188,9 +191,7 @@ void ReferencePaging::measureOffset(const Places& places, int samples, Results& 
   const auto at = [&](const std::string& step, int rows, long skip) {
     for (const std::string& name : PlacesOf(places, step, n)) {
       const std::string key = KeyOfName(name);
-      const long rank = rankOf(key) + skip;
-      timedPage(offset_, nullptr, rank, rows);
-      results.time(step, "offset", timedPage(offset_, nullptr, rank, rows));
+      results.time(step, "offset", warmPage(offset_, nullptr, rankOf(key) + skip, rows));
     }
   };
   at("row", 1, 0);
@@ -206,10 +207,8 @@ void ReferencePaging::measureOffset(const Places& places, int samples, Results& 
   }
   const long lastPage = records > pageRows_ ? records - pageRows_ : 0;
   for (std::size_t i = 0; i < n; ++i) {
-    timedPage(offset_, nullptr, lastPage, pageRows_);
-    results.time("end", "offset", timedPage(offset_, nullptr, lastPage, pageRows_));
-    timedPage(offset_, nullptr, 0, pageRows_);
-    results.time("start", "offset", timedPage(offset_, nullptr, 0, pageRows_));
+    results.time("end", "offset", warmPage(offset_, nullptr, lastPage, pageRows_));
+    results.time("start", "offset", warmPage(offset_, nullptr, 0, pageRows_));
   }
 }
 

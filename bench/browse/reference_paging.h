@@ -45,11 +45,15 @@ class ReferencePaging {
   void Measure(const std::string& approach, const Places& places, int samples, Results& results);
 
  private:
+  void open();   // the connection and its statements; exits the process when it cannot
+  void close();
   void Prepare();
   void Finalize();
   sqlite3_stmt* prepare(const char* sql);
   int readRows(sqlite3_stmt* statement);  // rows read, every column taken
   double timedPage(sqlite3_stmt* statement, const std::string* key, long offset, int rows);
+  // The page read once untimed (as the program's untimed move to the place read it), then timed.
+  double warmPage(sqlite3_stmt* statement, const std::string* key, long offset, int rows);
   long rankOf(const std::string& key);    // records before `key`
   long count();
   double openKeyset();

@@ -12,6 +12,12 @@ TEST(Progress, GroupsThousands) {
   EXPECT_EQ(GroupedNumber(1234567), "1,234,567");
 }
 
+TEST(Progress, CountsWithTheNounForOneOrMany) {
+  EXPECT_EQ(Counted(0, "record", "records"), "0 records");
+  EXPECT_EQ(Counted(1, "record", "records"), "1 record");
+  EXPECT_EQ(Counted(2000, "bad row", "bad rows"), "2,000 bad rows");
+}
+
 TEST(Progress, TheLineShowsBarRowsRateAndTimeLeft) {
   EXPECT_EQ(ProgressLine({450000, 0.45, 3.0}, 200),
             "[==========>             ]  45%  450,000 rows  150,000 rows/s  0:04 left");

@@ -24,7 +24,8 @@ class AddingRun {
   std::string commit();
   void undo();
 
-  bool madeFile() const { return madeFile_; }
+  // What an undone run leaves, for its messages: "FILE was not made" or "FILE is unchanged".
+  std::string undoneOutcome() const { return data_.path() + (madeFile_ ? " was not made" : " is unchanged"); }
 
  private:
   DataFileAccess& data_;

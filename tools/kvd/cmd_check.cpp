@@ -15,7 +15,7 @@ void WriteProblems(const std::string& file, const qor::FileCheckReport& report, 
 }
 
 std::string Summary(const qor::FileCheckReport& report) {
-  return GroupedNumber(static_cast<std::uint64_t>(report.records)) + (report.records == 1 ? " record" : " records");
+  return Counted(static_cast<std::uint64_t>(report.records), "record", "records");
 }
 
 }  // namespace

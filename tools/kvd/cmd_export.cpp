@@ -95,8 +95,8 @@ int RunExport(const ExportOptions& options, Console& console) {
   }
   if (toFile) {
     if (auto problem = target.keep(); !problem.empty()) return Fail(console, problem);
-    console.out << options.file << ": " << GroupedNumber(written) << (written == 1 ? " record" : " records")
-                << " written to " << options.csv << '\n';
+    console.out << options.file << ": " << Counted(written, "record", "records") << " written to " << options.csv
+                << '\n';
   }
   return kSuccess;
 }

@@ -12,7 +12,7 @@ int RunGenerate(const GenerateOptions& options, Console& console) {
   DataFileAccess data(options.file);
   AddingRun run(data);
   if (auto error = run.begin(); !error.empty()) return Fail(console, error);
-  const std::string outcome = run.madeFile() ? options.file + " was not made" : options.file + " is unchanged";
+  const std::string outcome = run.undoneOutcome();
 
   PersonGenerator generator(options.seed);
   Person person;
@@ -32,8 +32,8 @@ int RunGenerate(const GenerateOptions& options, Console& console) {
   }
   progress.finish();
   if (auto error = run.commit(); !error.empty()) return Fail(console, error + "; " + outcome);
-  console.out << options.file << ": " << GroupedNumber(options.count) << (options.count == 1 ? " record" : " records")
-              << " generated (seed " << options.seed << ")\n";
+  console.out << options.file << ": " << Counted(options.count, "record", "records") << " generated (seed "
+              << options.seed << ")\n";
   return kSuccess;
 }
 

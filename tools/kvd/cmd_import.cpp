@@ -21,10 +21,6 @@ struct ImportCounts {
 
 std::string Where(const std::string& csv, std::size_t line) { return csv + ":" + std::to_string(line) + ": "; }
 
-std::string Plural(std::uint64_t n, const char* one, const char* many) {
-  return GroupedNumber(n) + " " + (n == 1 ? one : many);
-}
-
 }  // namespace
 
 int RunImport(const ImportOptions& options, Console& console) {
@@ -89,14 +85,14 @@ int RunImport(const ImportOptions& options, Console& console) {
 
   if (!fatal.empty() || (counts.bad > 0 && !options.skipBad)) {
     run.undo();
-    const std::string outcome = run.madeFile() ? options.file + " was not made" : options.file + " is unchanged";
+    const std::string outcome = run.undoneOutcome();
     if (!fatal.empty()) return Fail(console, fatal + "; nothing imported, " + outcome);
-    return Fail(console, csv + ": " + Plural(counts.bad, "bad row", "bad rows") + "; nothing imported, " + outcome +
+    return Fail(console, csv + ": " + Counted(counts.bad, "bad row", "bad rows") + "; nothing imported, " + outcome +
                              " (--skip-bad adds the good rows)");
   }
   if (auto error = run.commit(); !error.empty()) return Fail(console, error + "; nothing imported");
 
-  console.out << csv << ": " << Plural(counts.added, "row", "rows") << " added to " << options.file << ", "
+  console.out << csv << ": " << Counted(counts.added, "row", "rows") << " added to " << options.file << ", "
               << GroupedNumber(counts.bad) << " skipped, " << GroupedNumber(counts.changed) << " with values cut or replaced\n";
   return kSuccess;
 }

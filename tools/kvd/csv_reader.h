@@ -50,7 +50,6 @@ class CsvReader {
   bool next(CsvRow& row);
   const std::string& error() const { return error_; }
 
-  const std::string& name() const { return name_; }
   // Bytes consumed so far and the size of the input (0 when unknown), for progress.
   std::uint64_t bytesRead() const { return bytesRead_; }
   std::uint64_t totalBytes() const { return totalBytes_; }

@@ -135,8 +135,11 @@ void PersonGenerator::next(Person& person) {
   person.lastName = t.surnames[o].pick(random);
   person.firstName = (person.sex == 'F' ? t.femaleNames[o] : t.maleNames[o]).pick(random);
 
-  person.address = Address(t.streets[static_cast<std::size_t>(city.origin)].pick(random), HouseNumber(country.source->highestHouseNumber, random),
-                           country.source->style);
+  // The house number is drawn before the street (the order the sequences of the seeds were
+  // made in); the street is in the city's language, whatever the person's origin.
+  const std::uint32_t number = HouseNumber(country.source->highestHouseNumber, random);
+  const std::string_view street = t.streets[static_cast<std::size_t>(city.origin)].pick(random);
+  person.address = Address(street, number, country.source->style);
   person.city = country.cityNames[cityIndex];
   person.region = country.regions[cityIndex];
   person.postcode = Postcode(city.postcode, random);

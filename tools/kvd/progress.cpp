@@ -40,6 +40,10 @@ std::string GroupedNumber(std::uint64_t number) {
   return digits;
 }
 
+std::string Counted(std::uint64_t number, const char* one, const char* many) {
+  return GroupedNumber(number) + " " + (number == 1 ? one : many);
+}
+
 std::string ProgressLine(const ProgressState& state, std::size_t width) {
   std::string line;
   const bool known = state.fraction >= 0;

@@ -25,6 +25,8 @@ std::string ProgressLine(const ProgressState& state, std::size_t width);
 
 // 1234567 as "1,234,567".
 std::string GroupedNumber(std::uint64_t number);
+// The grouped number and the noun for it: "1 record", "2,000 records".
+std::string Counted(std::uint64_t number, const char* one, const char* many);
 
 // True when `stream` is a terminal.
 bool IsTerminal(std::FILE* stream);

@@ -25,8 +25,6 @@ class WeightedPicker {
 
   std::size_t pickIndex(Random& random) const;
   std::string_view pick(Random& random) const { return texts_[pickIndex(random)]; }
-  std::size_t size() const { return totals_.size(); }
-  std::string_view text(std::size_t index) const { return texts_[index]; }
 
  private:
   std::vector<std::string> texts_;     // Windows-1252
