@@ -1,5 +1,6 @@
 // Composing the view's filter from the current sort order's range limit and named
 // filters, and following changed range-limit values.
+#include "errors/error_ids.h"
 #include "files/buffered_pair_list.h"
 #include "files/file_manager.h"
 #include "platform/core/error_state.h"
@@ -91,13 +92,13 @@ std::string ViewManager::ComposedFilterText() const {
 void ViewManager::ComposeFilter() {
   if (VIEW == nullptr) return;
   qor::FILE_SET_PROPERTY(*VIEW, qor::prop::ViewFilter, 0, ComposedFilterText());
-  RaiseOnFailure(40);
+  RaiseOnFailure(error_id::kViewOpenError);
 }
 
 void ViewManager::SendOrder() {
   if (VIEW == nullptr || current_ == nullptr) return;
   qor::FILE_SET_PROPERTY(*VIEW, qor::prop::ViewOrder, 0, current_->ORDER.view());
-  RaiseOnFailure(40);
+  RaiseOnFailure(error_id::kViewOpenError);
 }
 
 bool ViewManager::RefreshRange() {

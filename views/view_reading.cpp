@@ -1,5 +1,6 @@
 // Opening, positioning and reading the view, and priming a new record under the range
 // limit.
+#include "errors/error_ids.h"
 #include "files/buffered_pair_list.h"
 #include "files/file_manager.h"
 #include "platform/core/error_state.h"
@@ -21,7 +22,8 @@ void ViewManager::OpenView() {
   if (OPENED != 0 || VIEW == nullptr) return;
   BindViewFiles();
   qor::FILE_OPEN(*VIEW, kViewOpenMode);
-  if (qor::ERRCODE() != qor::err::AlreadyOpen) RaiseOnFailure(40);  // already open is as good as opened
+  // Already open is as good as opened.
+  if (qor::ERRCODE() != qor::err::AlreadyOpen) RaiseOnFailure(error_id::kViewOpenError);
   qor::FILE_BUFFER(*VIEW, PAGESIZE, PAGESBEHIND, PAGESAHEAD, TIMEOUT);
   OPENED = 1;
   SendOrder();
@@ -37,7 +39,7 @@ void ViewManager::Reposition(std::uint8_t components) {
   OpenView();
   if (VIEW == nullptr) return;
   qor::VIEW_SETvl(*VIEW, components);
-  RaiseOnFailure(40);
+  RaiseOnFailure(error_id::kViewOpenError);
 }
 
 void ViewManager::RepositionAtStart() { Reposition(0); }
@@ -52,7 +54,7 @@ Outcome ViewManager::ReadOne(bool forward) {
     }
     if (const int code = qor::ERRCODE(); code != 0) {
       if (code == qor::err::NoRecord) return Outcome::Notified;
-      RaiseOnFailure(1);
+      RaiseOnFailure(error_id::kRetrievalError);
       return Outcome::Halt;
     }
     switch (CheckRecord()) {
