@@ -1,7 +1,5 @@
 #include "tests/app/app_fixture.h"
 
-#include <unistd.h>
-
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -45,10 +43,7 @@ void PrintTo(const Person& person, std::ostream* os) { *os << person.lastName <<
 
 void ProgramTest::SetUp() {
   previousDirectory_ = std::filesystem::current_path();
-  std::string pattern = (std::filesystem::temp_directory_path() / "quillet-app-XXXXXX").string();
-  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-  folder_ = pattern;
-  std::filesystem::current_path(folder_);
+  std::filesystem::current_path(folder_.path());
 
   scope_ = std::make_unique<QObject>();
   qor::ResetWindowServices();
@@ -64,14 +59,12 @@ void ProgramTest::TearDown() {
   qor::CloseDown();
   backend_ = nullptr;
   std::filesystem::current_path(previousDirectory_);
-  std::error_code ignored;
-  std::filesystem::remove_all(folder_, ignored);
 }
 
 void ProgramTest::MakeDataFile(int count) {
   std::ostringstream out, err;
   kvd::Console console{out, err};
-  const std::string path = (folder_ / "Data.kvd").string();
+  const std::string path = folder_.file("Data.kvd");
   const int result = count > 0 ? kvd::RunGenerate({path, static_cast<std::uint64_t>(count), 11}, console)
                                : kvd::RunCreate({path, false}, console);
   ASSERT_EQ(result, kvd::kSuccess) << err.str();

@@ -26,6 +26,7 @@
 #include "platform/qt/qt_backend.h"
 #include "platform/qt/qt_list.h"
 #include "platform/ui/backend.h"
+#include "tests/support/temp_folder.h"
 
 namespace quillet::testing {
 
@@ -96,7 +97,7 @@ class ProgramTest : public ::testing::Test {
     Step step;
   };
   qor::qt::QtBackend* backend_ = nullptr;
-  std::filesystem::path folder_;
+  qor::testing::TempFolder folder_;  // the working directory while a case runs
   std::filesystem::path previousDirectory_;
   std::vector<NamedStep> steps_;
   std::size_t next_ = 0;

@@ -42,6 +42,8 @@
 #include "platform/ui/window_resource.h"
 #include "platform/ui/windows.h"
 #include "resources/window_resources.h"
+#include "tests/support/headless_errors_test.h"
+#include "tests/support/temp_folder.h"
 #include "tests/views/data_fixture.h"
 #include "windows/popup_menu.h"
 #include "windows/window_controller.h"
@@ -163,7 +165,7 @@ class EventsWindow : public WindowController {
   BrowseEventsTest& test_;
 };
 
-class BrowseEventsTest : public ::testing::Test {
+class BrowseEventsTest : public HeadlessErrorsTest {
  public:
   // What a test chooses before the window opens.
   struct Options {
@@ -187,20 +189,17 @@ class BrowseEventsTest : public ::testing::Test {
 
  protected:
   void SetUp() override {
-    backend_ = &qor::UseHeadlessBackend();
+    HeadlessErrorsTest::SetUp();
     backend_->setStallTimeout(std::chrono::milliseconds(3000));
     RegisterBrowseWindows();
     RegisterWindowResources();  // the toolbox's window
-    qor::ClearError();
-    errors_.Setup();
   }
   void TearDown() override {
     window_.reset();
     browse_.reset();
     Close();
-    errors_.Teardown();
+    HeadlessErrorsTest::TearDown();
     qor::ResetWindowServices();
-    qor::ClearError();
   }
 
   // Writes the data file and opens it as the program does.
@@ -301,8 +300,6 @@ class BrowseEventsTest : public ::testing::Test {
     file_.reset();
   }
 
-  qor::HeadlessBackend* backend_ = nullptr;
-  ErrorManager errors_;
   TempFolder folder_;
   DataRecord record_{};
   std::unique_ptr<qor::File> file_;

@@ -3,7 +3,6 @@
 // ends with exit code 0 on "Close"; without Data.kvd the "File Access Error" message
 // box appears, its OK ends the program with exit code 0, and no file is made.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "tests/e2e/x_session.h"
+#include "tests/support/temp_folder.h"
 
 namespace quillet::e2e {
 namespace {
@@ -35,32 +35,28 @@ class QuilletBinaryTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (BinDir().empty() || !fs::exists(BinDir() / "quillet")) GTEST_SKIP() << "QUILLET_BIN_DIR has no quillet";
-    std::string pattern = (fs::temp_directory_path() / "quillet-e2e-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
     ASSERT_FALSE(display_.name().empty()) << "Xvfb did not start";
   }
   void TearDown() override {
     program_.reset();
     std::error_code ignored;
-    if (!folder_.empty()) fs::remove_all(folder_, ignored);
     if (!suppressions_.empty()) fs::remove(suppressions_, ignored);
   }
 
   void GenerateDataFile(int records) {
-    ChildProcess kvd({(BinDir() / "kvd").string(), "generate", (folder_ / "Data.kvd").string(),
+    ChildProcess kvd({(BinDir() / "kvd").string(), "generate", folder_.file("Data.kvd"),
                       std::to_string(records), "--seed", "7"},
-                     folder_.string(), std::string(), "/dev/null");
+                     folder_.path().string(), std::string(), "/dev/null");
     ASSERT_EQ(kvd.waitForExit(15s), 0) << "kvd generate failed";
   }
   void StartProgram() {
-    program_.emplace(std::vector<std::string>{(BinDir() / "quillet").string()}, folder_.string(), display_.name(),
-                     "/dev/null", LeakCheckOptions());
+    program_.emplace(std::vector<std::string>{(BinDir() / "quillet").string()}, folder_.path().string(),
+                     display_.name(), "/dev/null", LeakCheckOptions());
   }
   // A sanitizer build of the program checks for leaks at its end; Qt's D-Bus library
   // keeps a buffer to the end of the process, which is not the program's.
   std::vector<std::pair<std::string, std::string>> LeakCheckOptions() {
-    suppressions_ = folder_.string() + ".lsan";
+    suppressions_ = folder_.path().string() + ".lsan";
     std::ofstream(suppressions_) << "leak:libdbus-1.so\n";
     const char* given = std::getenv("LSAN_OPTIONS");
     std::string options = given ? std::string(given) + ":" : std::string();
@@ -94,7 +90,7 @@ class QuilletBinaryTest : public ::testing::Test {
   }
 
   VirtualDisplay display_;
-  fs::path folder_;
+  qor::testing::TempFolder folder_;
   std::optional<ChildProcess> program_;
   std::string suppressions_;
 };
@@ -131,7 +127,7 @@ TEST_F(QuilletBinaryTest, MissingDataFileShowsFileAccessErrorAndOkEndsWithExitCo
   Settled(boxes.front());
   PressKey(boxes.front(), "Return");
   EXPECT_EQ(program_->waitForExit(5s), 0);
-  EXPECT_TRUE(fs::is_empty(folder_)) << "the program left a file in its working directory";
+  EXPECT_TRUE(fs::is_empty(folder_.path())) << "the program left a file in its working directory";
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
-// Shared set-up of the error manager tests: a fresh headless backend, a clean runtime
-// error state and a manager with the built-in table, plus further tables on demand. The
-// record-access tests build on the same base (HeadlessErrorsTest).
+// Shared set-up of the error manager tests: the headless base (a fresh backend, a clean
+// runtime error state and a manager with the built-in table), plus further tables on demand.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -16,29 +15,9 @@
 #include "platform/core/field_types.h"
 #include "platform/core/text.h"
 #include "platform/ui/dialogs.h"
-#include "platform/ui/headless_backend.h"
+#include "tests/support/headless_errors_test.h"
 
 namespace quillet {
-
-// A fresh headless backend whose message boxes are recorded, a clean runtime error state
-// and an error manager with the built-in table.
-class HeadlessErrorsTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    backend_ = &qor::UseHeadlessBackend();
-    qor::ClearError();
-    errors_.Setup();
-  }
-  void TearDown() override {
-    errors_.Teardown();
-    qor::ClearError();
-  }
-
-  std::vector<qor::MessageBoxRecord> Boxes() const { return backend_->messageBoxes(); }
-
-  qor::HeadlessBackend* backend_ = nullptr;
-  ErrorManager errors_;
-};
 
 class ErrorManagerTest : public HeadlessErrorsTest {
  protected:

@@ -32,14 +32,10 @@ class DictionaryTest : public ::testing::Test {
     AppErrors().Teardown();
     std::filesystem::current_path(previous_);
   }
-  std::vector<std::string> Messages() const {
-    std::vector<std::string> texts;
-    for (const auto& box : backend_->messageBoxes()) texts.push_back(box.request.text);
-    return texts;
-  }
+  std::vector<std::string> Messages() const { return MessageTexts(*backend_); }
 
   qor::HeadlessBackend* backend_ = nullptr;
-  TempDir dir_;
+  TempFolder dir_;
   std::filesystem::path previous_;
 };
 

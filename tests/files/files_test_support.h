@@ -1,6 +1,6 @@
-// Shared set-up of the record-access tests: temporary folders, a fresh headless backend
-// whose message boxes are recorded, an error manager with the built-in table, and other
-// stations run as separate processes (files_station).
+// Shared set-up of the record-access tests: the headless base (a fresh backend whose
+// message boxes are recorded, an error manager with the built-in table) around a temporary
+// folder, and other stations run as separate processes (files_station).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -19,30 +19,13 @@
 #include "platform/storage/file_services.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/headless_backend.h"
-#include "tests/errors/error_manager_fixture.h"
 #include "tests/files/test_files.h"
+#include "tests/support/headless_errors_test.h"
+#include "tests/support/temp_folder.h"
 
 namespace files_test {
 
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "quillet-files-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data());
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    for (const auto& entry : std::filesystem::directory_iterator(path_, ignored)) {
-      std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all, ignored);
-    }
-    std::filesystem::remove_all(path_, ignored);
-  }
-  std::string file(const std::string& name) const { return (path_ / name).string(); }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
+using qor::testing::TempFolder;
 
 // Another station: files_station run as a child process. Commands that keep something
 // print "ready" once they have it and keep it until Release.
@@ -122,18 +105,12 @@ class Station {
 // folder.
 class FilesTest : public quillet::HeadlessErrorsTest {
  protected:
-  // The texts of every message box shown so far, in order.
-  std::vector<std::string> Messages() const {
-    std::vector<std::string> texts;
-    for (const auto& box : Boxes()) texts.push_back(box.request.text);
-    return texts;
-  }
   // Answers the next message boxes, in order (qor::button codes).
   void Answer(std::initializer_list<int> buttons) {
     for (int button : buttons) backend_->answerMessageBox(button);
   }
 
-  TempDir dir_;
+  TempFolder dir_;
 };
 
 // Sets a file manager up over a declared file with the keys declared in file order;

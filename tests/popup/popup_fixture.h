@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <future>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "platform/ui/window_resource.h"
 #include "platform/ui/windows.h"
 #include "resources/window_resources.h"
+#include "tests/support/seen_event.h"
 #include "windows/popup_menu.h"
 
 namespace quillet::testing {
@@ -31,12 +33,15 @@ inline constexpr qor::ControlId kEventTarget = 5;  // a control events are bound
 inline constexpr const char* kOwnerTitle = "Owner";
 inline constexpr const char* kToolboxTitle = "Browse Actions";
 
-struct SeenEvent {
+// An event posted to the owner window: its number and control, all the menu tests check.
+struct PostedEvent {
   int event = 0;
   qor::ControlId field = 0;
-  friend bool operator==(const SeenEvent&, const SeenEvent&) = default;
+  friend bool operator==(const PostedEvent&, const PostedEvent&) = default;
 };
-inline void PrintTo(const SeenEvent& e, std::ostream* os) { *os << "{event " << e.event << ", field " << e.field << "}"; }
+inline void PrintTo(const PostedEvent& e, std::ostream* os) {
+  *os << "{event " << e.event << ", field " << e.field << "}";
+}
 
 // A one-shot signal between threads, with a bounded wait so that a broken test fails
 // instead of hanging.
@@ -106,18 +111,17 @@ class PopupTest : public ::testing::Test {
     menu.ShowOnToolbox(toolbox, false);
   }
 
-  // Events queued for the target window so far, in order (without those of opening it);
-  // the window is closed afterwards.
-  std::vector<SeenEvent> QueuedEvents() {
+  // Events queued for the target window so far, in order (without the window's own
+  // opening, sizing and closing events); the window is closed afterwards.
+  std::vector<PostedEvent> QueuedEvents() {
     qor::POST(qor::event::CloseWindow);
-    std::vector<SeenEvent> seen;
-    if (!qor::StartEventLoop()) return seen;
-    do {
-      const SeenEvent e{qor::EVENT(), qor::FIELD()};
-      const bool opening = e.field == 0 && (e.event == qor::event::OpenWindow || e.event == qor::event::Sized);
-      if (!opening && !(e.field == 0 && e.event == qor::event::CloseWindow)) seen.push_back(e);
-    } while (!qor::EndEventLoop(0));
-    return seen;
+    std::vector<PostedEvent> posted;
+    for (const qor::testing::SeenEvent& e : qor::testing::RecordEventLoop()) {
+      const bool window = e.field == 0 && (e.event == qor::event::OpenWindow || e.event == qor::event::Sized ||
+                                           e.event == qor::event::CloseWindow);
+      if (!window) posted.push_back({e.event, e.field});
+    }
+    return posted;
   }
 
   std::string LastPopupText() const {

@@ -182,7 +182,7 @@ TEST_F(PopupTest, ChoosingPostsTheItemsEventToTheOwnersThread) {
     const char* what;
     int answer;
     const char* name;
-    std::vector<SeenEvent> posted;
+    std::vector<PostedEvent> posted;
     int keyCodeAfter;
   };
   const std::vector<Case> cases{

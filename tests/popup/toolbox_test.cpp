@@ -93,7 +93,7 @@ TEST_F(ToolboxTest, APressChoosesTheNthToolboxItemAndPostsItsEventToTheOwner) {
   EXPECT_EQ(afterFirst, "Beta");
   EXPECT_EQ(menu.LastSelection(), "Insert");
   menu.CloseToolbox();
-  EXPECT_EQ(QueuedEvents(), (std::vector<SeenEvent>{{700, kEventTarget}, {qor::event::Accepted, kInsertButton}}));
+  EXPECT_EQ(QueuedEvents(), (std::vector<PostedEvent>{{700, kEventTarget}, {qor::event::Accepted, kInsertButton}}));
 }
 
 TEST_F(ToolboxTest, Event523MakesTheToolboxFollowTheOwnersButtons) {
@@ -204,7 +204,7 @@ TEST_F(ToolboxTest, ItemsAddedWhileItIsOpenDoNotShiftItsButtons) {
   EXPECT_EQ(menu.LastSelection(), "Change");
   menu.CloseToolbox();
 
-  EXPECT_EQ(QueuedEvents(), (std::vector<SeenEvent>{{qor::event::Accepted, kChangeButton}}));
+  EXPECT_EQ(QueuedEvents(), (std::vector<PostedEvent>{{qor::event::Accepted, kChangeButton}}));
 }
 
 TEST_F(ToolboxTest, OnTheOwnersThreadChooseStillPopsUpTheMenu) {
@@ -229,7 +229,7 @@ TEST_F(ToolboxTest, OnTheOwnersThreadChooseStillPopsUpTheMenu) {
   EXPECT_EQ(qor::RunningThreads(), 1);
   ownerDone.Raise();
   menu.CloseToolbox();
-  EXPECT_EQ(QueuedEvents(), (std::vector<SeenEvent>{{qor::event::Accepted, kChangeButton}}));
+  EXPECT_EQ(QueuedEvents(), (std::vector<PostedEvent>{{qor::event::Accepted, kChangeButton}}));
 }
 
 TEST_F(ToolboxTest, ClosingTheToolboxWindowEndsItsThread) {

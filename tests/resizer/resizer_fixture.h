@@ -16,6 +16,7 @@
 #include "platform/ui/window_resource.h"
 #include "platform/ui/windows.h"
 #include "resources/window_resources.h"
+#include "tests/support/seen_event.h"
 #include "windows/queue_rows.h"
 #include "windows/window_resizer.h"
 
@@ -156,12 +157,8 @@ class ResizerTest : public ::testing::Test {
     return entries;
   }
 
-  // Runs the target window's loop until it closes.
-  static void RunLoop() {
-    if (!qor::StartEventLoop()) return;
-    while (!qor::EndEventLoop(0)) {
-    }
-  }
+  // Runs the target window's loop until it closes (the events it saw are not kept).
+  static void RunLoop() { qor::testing::RecordEventLoop(); }
 
   qor::HeadlessBackend* headless = nullptr;
   WindowResizer resizer;

@@ -30,7 +30,7 @@ class BadFiles : public ::testing::Test {
     EXPECT_NE(qor::FILEERRORMSG().find(message), std::string::npos) << qor::FILEERRORMSG() << " wanted " << message;
     qor::FILE_CLOSE(people.file);
   }
-  TempDir dir;
+  TempFolder dir;
   std::string path = dir.file("bad.kvd");
   PersonFile people{path};
 };

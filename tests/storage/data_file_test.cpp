@@ -28,7 +28,7 @@ TEST(DataFileDeclaration, DeclaresTheRecordAndKeyTheProgramReads) {
 }
 
 TEST(DataFileDeclaration, ItsViewOrderReadsThroughItsKey) {
-  storage_test::TempDir dir;
+  storage_test::TempFolder dir;
   quillet::DataRecord record{};
   auto decl = quillet::DataFileDeclaration();
   decl.name = dir.file("Data.kvd");

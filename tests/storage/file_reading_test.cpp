@@ -23,7 +23,7 @@ class FileReading : public ::testing::Test {
     EXPECT_EQ(qor::ERRCODE(), qor::err::NoRecord);
     return names;
   }
-  TempDir dir;
+  TempFolder dir;
   PersonFile people{dir.file("people.kvd")};
 };
 

@@ -50,7 +50,7 @@ class SeveralFiles : public ::testing::Test {
     qor::LOGOUT(2, nullptr);
     ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
   }
-  TempDir dir;
+  TempFolder dir;
   std::string firstPath = dir.file("first.kvd"), secondPath = dir.file("second.kvd");
   PersonFile first{firstPath}, second{secondPath};
 };

@@ -130,7 +130,7 @@ class SortedViews : public ::testing::Test {
     return count && count.step() == SQLITE_ROW ? static_cast<int>(count.columnInt(0)) : -1;
   }
 
-  TempDir dir;
+  TempFolder dir;
   PersonFile people{dir.file("people.kvd")};
   qor::View view{people.file};
   int lastError = 0;

@@ -24,7 +24,7 @@ class Stations : public ::testing::Test {
     if (watch) qor::FILE_WATCH(people.file);
     qor::FILE_NEXT(people.file);
   }
-  TempDir dir;
+  TempFolder dir;
   std::string path = dir.file("shared.kvd");
   PersonFile people{path};
 };

@@ -6,7 +6,6 @@
 
 #include <cstdint>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -17,25 +16,11 @@
 #include "platform/storage/file.h"
 #include "platform/storage/file_services.h"
 #include "person_file.h"
+#include "tests/support/temp_folder.h"
 
 namespace storage_test {
 
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "qor-storage-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data());
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    std::filesystem::permissions(path_, std::filesystem::perms::owner_all, ignored);
-    std::filesystem::remove_all(path_, ignored);
-  }
-  std::string file(const std::string& name) const { return (path_ / name).string(); }
-
- private:
-  std::filesystem::path path_;
-};
+using qor::testing::TempFolder;
 
 // Adds a record and fails the test when the add fails.
 #define ADD_PERSON(people, ...) ASSERT_TRUE((people).add(__VA_ARGS__)) << qor::FILEERRORMSG()

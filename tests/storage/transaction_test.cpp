@@ -9,7 +9,7 @@ using namespace storage_test;
 class Writing : public ::testing::Test {
  protected:
   void SetUp() override { CreateAndOpen(people); }
-  TempDir dir;
+  TempFolder dir;
   std::string path = dir.file("write.kvd");
   PersonFile people{path, /*withMemo*/ true};
 };

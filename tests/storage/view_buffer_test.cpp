@@ -116,7 +116,7 @@ class ViewBuffer : public ::testing::Test {
     ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
   }
 
-  TempDir dir;
+  TempFolder dir;
   PersonFile people{dir.file("people.kvd")};
   qor::View view{people.file};
   std::unique_ptr<PersonFile> other;
@@ -385,7 +385,7 @@ TEST_F(ViewBuffer, WritesOfThisStationAndHeldReadsSeeTheRecordAsItIsNow) {
 // Files read ahead with QUICKSCAN through the same buffer: a page of records, none kept
 // behind the page, memo parts fetched when a read wants them and left alone when not.
 TEST(FileReadAhead, QuickScanKeepsItsPageAndMemoPartsFollowTheReads) {
-  TempDir dir;
+  TempFolder dir;
   PersonFile notes(dir.file("notes.kvd"), /*withMemo*/ true);
   CreateAndOpen(notes);
   for (const char* name : {"Adams", "Baker", "Brown", "Dixon"}) {

@@ -36,7 +36,7 @@ class Views : public ::testing::Test {
     }
     return names;
   }
-  TempDir dir;
+  TempFolder dir;
   PersonFile people{dir.file("people.kvd")};
   qor::View view{people.file};
 };

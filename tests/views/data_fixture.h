@@ -5,10 +5,8 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -27,26 +25,12 @@
 #include "platform/storage/transactions.h"
 #include "platform/storage/view.h"
 #include "platform/ui/headless_backend.h"
+#include "tests/support/headless_errors_test.h"
+#include "tests/support/temp_folder.h"
 
 namespace quillet::testing {
 
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "quillet-browse-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data());
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  std::string file(std::string_view name) const { return (path_ / name).string(); }
-
- private:
-  std::filesystem::path path_;
-};
+using qor::testing::TempFolder;
 
 inline std::string Trimmed(const char* field, std::size_t size) {
   return std::string(qor::TrimRight(std::string_view(field, size)));
@@ -189,19 +173,13 @@ class OtherStation {
   }
 };
 
-// A fresh headless backend and an error manager with the built-in table, around a
-// temporary folder.
-class DataFileTest : public ::testing::Test {
+// The headless base (a fresh backend and an error manager with the built-in table)
+// around a temporary folder.
+class DataFileTest : public HeadlessErrorsTest {
  protected:
-  void SetUp() override {
-    backend_ = &qor::UseHeadlessBackend();
-    qor::ClearError();
-    errors_.Setup();
-  }
   void TearDown() override {
     data_.reset();
-    errors_.Teardown();
-    qor::ClearError();
+    HeadlessErrorsTest::TearDown();
   }
 
   // Writes a data file of `people` and opens it.
@@ -211,15 +189,6 @@ class DataFileTest : public ::testing::Test {
     data_ = std::make_unique<OpenDataFile>(path_, errors_, cityKey);
   }
 
-  // The texts of the message boxes shown so far.
-  std::vector<std::string> Messages() const {
-    std::vector<std::string> texts;
-    for (const auto& box : backend_->messageBoxes()) texts.push_back(box.request.text);
-    return texts;
-  }
-
-  qor::HeadlessBackend* backend_ = nullptr;
-  ErrorManager errors_;
   TempFolder folder_;
   std::string path_;
   std::unique_ptr<OpenDataFile> data_;
