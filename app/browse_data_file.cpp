@@ -6,6 +6,7 @@
 #include "app/program_objects.h"
 #include "app/program_variables.h"
 #include "platform/core/field_ref.h"
+#include "platform/core/record_layout.h"
 #include "platform/storage/view.h"
 #include "platform/ui/events.h"
 #include "platform/ui/windows.h"
@@ -24,10 +25,6 @@ constexpr std::uint8_t kThumbComputedSamples = 3;
 // The resizer: application strategy 2, the size at set-up is the minimum, no maximum.
 constexpr std::uint8_t kResizeStrategy = 2;
 
-void ClearThroughLayout(void* record, const qor::RecordLayout& layout) {
-  for (int field = 1; field <= layout.fieldCount(); ++field) layout.ref(record, field).clear();
-}
-
 }  // namespace
 
 qor::View& BrowseView() {
@@ -43,7 +40,7 @@ void BrowseDataFile() {
 BrowseDataFileProcedure::~BrowseDataFileProcedure() { qor::freewindow(window); }
 
 void BrowseDataFileProcedure::Run() {
-  ClearThroughLayout(&row, BrowseRowLayout());
+  qor::ClearRecord(BrowseRowLayout(), &row);
   qor::pwopen(window, kBrowseWindow, kWindowLabel, {&listQueue});
   BrowseView();
 

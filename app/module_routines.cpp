@@ -6,6 +6,7 @@
 #include "app/program_objects.h"
 #include "app/program_variables.h"
 #include "files/file_registry.h"
+#include "platform/core/record_layout.h"
 #include "platform/storage/driver_registry.h"
 #include "resources/window_resources.h"
 
@@ -24,9 +25,7 @@ void InitMainModule(int flag) {
   AppSettings();
   RegisterWindowResources();
   ProgramRequests = ProgramRequestBlock{};
-  DataRecord& record = DataRecordBuffer();
-  const qor::RecordLayout& layout = DataFile().layout();
-  for (int field = 1; field <= layout.fieldCount(); ++field) layout.ref(&record, field).clear();
+  qor::ClearRecord(DataFile().layout(), &DataRecordBuffer());
   qor::BindDriver(DataFile());
 }
 

@@ -40,18 +40,6 @@ class SavedPosition {
   std::size_t length_ = 0;
 };
 
-// Copies one displayed column from the record into the list queue's buffer. Fixed texts
-// (the usual columns) are copied in place: assigning through FieldRef would make a
-// temporary copy of each text on every row read.
-void CopyColumn(const qor::FieldRef& from, qor::FieldRef to) {
-  if (from.type() == qor::FieldType::FixedText && to.type() == qor::FieldType::FixedText && !from.empty()) {
-    qor::StoreFixed(static_cast<char*>(to.address()), to.size(),
-                    std::string_view(static_cast<const char*>(from.address()), from.size()));
-    return;
-  }
-  to.assign(from);
-}
-
 }  // namespace
 
 // RefillPage's working values.
@@ -104,15 +92,9 @@ void BrowseList::SwitchQuickScan(bool on) {
 }
 
 void BrowseList::FillRowFromRecord() {
-  // Every column's record field into its list-queue field (SetRightFromLeft, without
-  // its temporary texts).
-  if (FIELDS != nullptr) {
-    const int columns = FIELDS->PairCount();
-    for (int n = 1; n <= columns; ++n) {
-      const PairEntry column = FIELDS->PairAt(n);
-      CopyColumn(column.LEFT, column.RIGHT);
-    }
-  }
+  // Every column's record field into its list-queue field (FieldRef copies texts without
+  // a temporary).
+  if (FIELDS != nullptr) FIELDS->SetRightFromLeft();
   if (VIEW != nullptr) StorePosition();
 }
 

@@ -48,7 +48,7 @@ void BufferedPairList::AppendPair(qor::FieldRef left, qor::FieldRef right) {
   qor::ADDqueue(*REALLIST);
 }
 
-BufferedPairEntry BufferedPairList::EntryAt(int n) const { return detail::RowOf<BufferedPairEntry>(REALLIST, n); }
+BufferedPairEntry BufferedPairList::EntryAt(int n) const { return qor::RowOf<BufferedPairEntry>(REALLIST, n); }
 
 bool BufferedPairList::RightEqualsBuffer() const {
   for (int n = 1; n <= PairCount(); ++n) {

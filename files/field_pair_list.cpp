@@ -30,7 +30,7 @@ void FieldPairList::AppendPair(qor::FieldRef left, qor::FieldRef right) {
 
 int FieldPairList::PairCount() const { return LIST ? qor::RECORDSqueue(*LIST) : 0; }
 
-PairEntry FieldPairList::PairAt(int n) const { return detail::RowOf<PairEntry>(LIST, n); }
+PairEntry FieldPairList::PairAt(int n) const { return qor::RowOf<PairEntry>(LIST, n); }
 
 bool FieldPairList::LeftEqualsRight() const {
   for (int n = 1; n <= PairCount(); ++n) {

@@ -15,7 +15,7 @@
 
 namespace quillet {
 
-using detail::RowOf;
+using qor::RowOf;
 
 namespace {
 

@@ -17,7 +17,7 @@ namespace quillet {
 
 using detail::PropertyFlag;
 using detail::PropertyNumber;
-using detail::RowOf;
+using qor::RowOf;
 
 int FileManager::MemoCount() const {
   return FILE == nullptr ? 0 : static_cast<int>(PropertyNumber(qor::FILE_GET_PROPERTY(*FILE, qor::prop::MemoCount)));

@@ -2,7 +2,6 @@
 // operations share. Internal to the files library.
 #pragma once
 
-#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -26,15 +25,5 @@ inline const qor::QueueKey kStateById{2};
 long long PropertyNumber(std::string_view value);
 // A flag property: true for a non-zero number.
 inline bool PropertyFlag(std::string_view value) { return PropertyNumber(value) != 0; }
-
-// Row n of a queue copied into a record of type T (T{} outside the rows), without
-// disturbing the queue's record buffer or its current row.
-template <typename T>
-T RowOf(const qor::Queue* queue, int n) {
-  T record{};
-  const void* row = queue ? queue->row(n) : nullptr;
-  if (row != nullptr) std::memcpy(static_cast<void*>(&record), row, sizeof record);
-  return record;
-}
 
 }  // namespace quillet::detail

@@ -15,7 +15,7 @@ namespace quillet {
 
 using detail::PropertyFlag;
 using detail::PropertyNumber;
-using detail::RowOf;
+using qor::RowOf;
 
 namespace {
 constexpr std::size_t kOrderTextCapacity = 511;

@@ -59,7 +59,7 @@ BufferedPairList* RelatedFiles::AppendRelation(RelatedFiles& related, qor::Key* 
 
 int RelatedFiles::RelationCount() const { return RELATIONS ? qor::RECORDSqueue(*RELATIONS) : 0; }
 
-Relation RelatedFiles::RelationAt(int n) const { return detail::RowOf<Relation>(RELATIONS, n); }
+Relation RelatedFiles::RelationAt(int n) const { return qor::RowOf<Relation>(RELATIONS, n); }
 
 Outcome RelatedFiles::OpenWithRelations(bool nested) {
   if (nested) {

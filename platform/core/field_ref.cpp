@@ -255,10 +255,7 @@ void SaveWrapped(void* address, std::int64_t value) {
 
 }  // namespace
 
-bool FieldRef::isText() const {
-  return type_ == FieldType::FixedText || type_ == FieldType::CString || type_ == FieldType::PString ||
-         type_ == FieldType::TextRef;
-}
+bool FieldRef::isText() const { return IsInlineText(type_) || type_ == FieldType::TextRef; }
 
 bool FieldRef::isNumeric() const {
   switch (type_) {
@@ -319,7 +316,16 @@ void* FieldRef::pointer() const {
 
 void FieldRef::assign(const FieldRef& from) {
   switch (KindOf(*this)) {
-    case Kind::Text: assignText(from.text()); break;  // a copy: the two may overlap
+    case Kind::Text:
+      // A text source is stored straight from its bytes: its view is taken before anything
+      // is written, and the stores move the characters with memmove before padding behind
+      // them, so a source overlapping this field still gives what a copy would.
+      if (KindOf(from) == Kind::Number) {
+        assignText(NumberText(NumberOf(from)));
+      } else {
+        assignText(TextView(from));  // empty for an empty or pointer source, as text() is
+      }
+      break;
     case Kind::Number:
       if (from.type() == FieldType::Real) {
         assignReal(from.real());

@@ -47,6 +47,12 @@ enum class FieldType : std::uint8_t {
   Reference,  // an object pointer (void*); compares by address, text form is empty
 };
 
+// True for the texts whose characters lie in the field's own bytes (fixed, zero-terminated
+// and prefixed texts); a TextRef only points at text elsewhere and is not one of them.
+constexpr bool IsInlineText(FieldType type) {
+  return type == FieldType::FixedText || type == FieldType::CString || type == FieldType::PString;
+}
+
 class FieldRef {
  public:
   FieldRef() = default;

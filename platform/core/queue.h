@@ -19,9 +19,12 @@
 // unless it was made with its own (NEWqueue(layout)).
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "platform/core/record_layout.h"
@@ -99,6 +102,20 @@ void PUTqueuekey(Queue& q, const QueueKey& key);
 // Deletes the row last fetched or added (error when there is none). Afterwards there is
 // no current row (POINTERqueue 0), so a second delete does not take the next row.
 void DELETEqueue(Queue& q);
+
+// Row n of `queue` (may be null) copied into a record of type T, T{} outside the rows,
+// without disturbing the queue's record buffer or its current row. A T larger than the
+// queue's record takes only the record's bytes.
+template <typename T>
+T RowOf(const Queue* queue, int n) {
+  static_assert(std::is_trivially_copyable_v<T>, "queue rows are copied as bytes");
+  T record{};
+  const void* row = queue ? queue->row(n) : nullptr;
+  if (row != nullptr) {
+    std::memcpy(static_cast<void*>(&record), row, std::min<std::size_t>(sizeof record, queue->layout().recordSize()));
+  }
+  return record;
+}
 
 int RECORDSqueue(const Queue& q);
 int POINTERqueue(const Queue& q);  // position of the last row fetched, added or written; 0 none

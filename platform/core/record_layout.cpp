@@ -29,4 +29,8 @@ FieldRef RecordLayout::ref(void* record, int n) const {
   return FieldRef(decl.type, static_cast<char*>(record) + decl.offset, decl.size);
 }
 
+void ClearRecord(const RecordLayout& layout, void* record, int direction) {
+  for (int n = 1; n <= layout.fieldCount(); ++n) layout.ref(record, n).clear(direction);
+}
+
 }  // namespace qor

@@ -65,4 +65,8 @@ class RecordLayout {
   std::vector<FieldDecl> fields_;
 };
 
+// Clears every field of the record at `record` as FieldRef::clear(direction) does (0
+// blanks and zeros, 1 the highest values, -1 the lowest); bytes outside the fields stay.
+void ClearRecord(const RecordLayout& layout, void* record, int direction = 0);
+
 }  // namespace qor

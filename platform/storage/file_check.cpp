@@ -87,7 +87,7 @@ void CheckIndexesExist(FileState& state, ProblemList& keys) {
 void CheckStoredValue(sqlite3_stmt* row, int column, const FieldDecl& field, std::int64_t id, ProblemList& values) {
   const int type = sqlite3_column_type(row, column);
   if (type == SQLITE_NULL) return;
-  if (storage::IsTextType(field.type)) {
+  if (IsInlineText(field.type)) {
     if (type != SQLITE_TEXT) {
       values.add(RecordName(id) + ": " + field.label + " holds a number where a text belongs");
       return;

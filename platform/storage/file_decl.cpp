@@ -27,7 +27,12 @@ bool IsStorable(FieldType type) {
   }
 }
 
-const char* TypeName(FieldType type) {
+// Column names the driver keeps for itself.
+bool IsReservedColumn(const std::string& column) { return Upper(column).rfind("KVD_", 0) == 0; }
+
+}  // namespace
+
+const char* FieldTypeName(FieldType type) {
   switch (type) {
     case FieldType::FixedText: return "text";
     case FieldType::CString: return "cstring";
@@ -43,11 +48,6 @@ const char* TypeName(FieldType type) {
     default: return "unstorable";
   }
 }
-
-// Column names the driver keeps for itself.
-bool IsReservedColumn(const std::string& column) { return Upper(column).rfind("KVD_", 0) == 0; }
-
-}  // namespace
 
 std::string ColumnNameOf(const std::string& label) {
   auto colon = label.rfind(':');
@@ -109,7 +109,7 @@ std::vector<std::string> DeclarationText(const FileDecl& decl) {
   const auto& fields = decl.layout.fields();
   for (std::size_t i = 0; i < fields.size(); ++i) {
     const FieldDecl& field = fields[i];
-    lines.push_back("field " + std::to_string(i + 1) + " " + Upper(field.label) + " " + TypeName(field.type) + " size " +
+    lines.push_back("field " + std::to_string(i + 1) + " " + Upper(field.label) + " " + FieldTypeName(field.type) + " size " +
                     std::to_string(field.size) + " at " + std::to_string(field.offset));
   }
   for (std::size_t i = 0; i < decl.keys.size(); ++i) {

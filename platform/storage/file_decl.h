@@ -60,6 +60,11 @@ std::string ValidateDeclaration(const FileDecl& decl);
 // when their texts are equal; the driver stores this text in the file.
 std::vector<std::string> DeclarationText(const FileDecl& decl);
 
+// The name of a field type in a declaration's text ("text", "cstring", "pstring", "int8",
+// "uint8", "int16", "uint16", "int32", "uint32", "real", "date"); "unstorable" for a type
+// a file cannot hold (ValidateDeclaration rejects those).
+const char* FieldTypeName(FieldType type);
+
 // The column name of a label in the file's table: the label without its "PREFIX:" part.
 std::string ColumnNameOf(const std::string& label);
 

@@ -99,8 +99,7 @@ void ExplainNoChange(FileState& state) {
 }  // namespace
 
 void FILE_CLEAR(File& file) {
-  const RecordLayout& layout = file.layout();
-  for (int n = 1; n <= layout.fieldCount(); ++n) layout.ref(file.record(), n).clear(0);
+  ClearRecord(file.layout(), file.record());
   FileState& state = storage::StateOf(file);
   for (auto& memo : state.memos) memo.clear();
   state.memosCurrent = true;

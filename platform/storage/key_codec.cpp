@@ -28,7 +28,7 @@ KeyShape MakeKeyShape(const FileDecl& decl, int keyNumber) {
     part.field = component.field;
     part.type = field.type;
     part.ascending = component.ascending;
-    part.text = IsTextType(field.type);
+    part.text = IsInlineText(field.type);
     part.width = part.text ? TextCapacity(field.type, field.size) : 8;
     shape.valueWidth += part.width;
     shape.parts.push_back(part);

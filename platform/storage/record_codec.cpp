@@ -6,10 +6,6 @@
 
 namespace qor::storage {
 
-bool IsTextType(FieldType type) {
-  return type == FieldType::FixedText || type == FieldType::CString || type == FieldType::PString;
-}
-
 std::uint32_t TextCapacity(FieldType type, std::uint32_t size) {
   switch (type) {
     case FieldType::FixedText: return size;
@@ -20,7 +16,7 @@ std::uint32_t TextCapacity(FieldType type, std::uint32_t size) {
 }
 
 void BindField(sqlite3_stmt* statement, int parameter, const FieldRef& field) {
-  if (IsTextType(field.type())) {
+  if (IsInlineText(field.type())) {
     std::string_view text = field.textView();
     if (field.type() == FieldType::FixedText) text = TrimRight(text);
     std::string utf8 = Cp1252ToUtf8(text);
@@ -33,7 +29,7 @@ void BindField(sqlite3_stmt* statement, int parameter, const FieldRef& field) {
 }
 
 void ReadField(sqlite3_stmt* statement, int column, FieldRef field) {
-  if (IsTextType(field.type())) {
+  if (IsInlineText(field.type())) {
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
     int size = sqlite3_column_bytes(statement, column);
     std::string_view utf8 = text ? std::string_view(text, static_cast<std::size_t>(size)) : std::string_view();

@@ -18,7 +18,6 @@
 
 namespace qor::storage {
 
-bool IsTextType(FieldType type);
 // The most characters a text field of `size` bytes holds.
 std::uint32_t TextCapacity(FieldType type, std::uint32_t size);
 

@@ -3,6 +3,8 @@
 #include <cctype>
 #include <cstdio>
 
+#include "platform/core/calendar.h"
+
 namespace qor {
 
 namespace {
@@ -39,21 +41,6 @@ void SkipParens(std::string_view s, std::size_t& i) {
   if (close != std::string_view::npos) i = close + 1;
 }
 
-// The civil date of a runtime day number (day 4 = 1801-01-01).
-void CivilFromDays(std::int64_t day, int& year, int& month, int& dayOfMonth) {
-  // Days since 1970-01-01 of 1801-01-01 is -61726 (H. Hinnant's civil algorithm below).
-  std::int64_t z = day - 4 - 61726 + 719468;
-  std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  std::int64_t doe = z - era * 146097;
-  std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  std::int64_t y = yoe + era * 400;
-  std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  std::int64_t mp = (5 * doy + 2) / 153;
-  dayOfMonth = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-  month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-  year = static_cast<int>(y + (month <= 2 ? 1 : 0));
-}
-
 std::string FormatDate(std::string_view details, std::int64_t day) {
   // `details` is what follows "@d": [0]digits[b]
   bool leadingZero = !details.empty() && details[0] == '0';
@@ -61,8 +48,8 @@ std::string FormatDate(std::string_view details, std::int64_t day) {
   int style = ReadNumber(details, i);
   bool blankWhenZero = details.find('b') != std::string_view::npos || details.find('B') != std::string_view::npos;
   if (day == 0 && blankWhenZero) return {};
-  int y = 0, m = 0, d = 0;
-  CivilFromDays(day, y, m, d);
+  const CalendarDate date = CalendarDateOfDay(day);
+  const int y = date.year, m = date.month, d = date.day;
   char out[40];
   if (style == 1)
     std::snprintf(out, sizeof out, leadingZero ? "%02d/%02d/%02d" : "%d/%02d/%02d", m, d, ((y % 100) + 100) % 100);

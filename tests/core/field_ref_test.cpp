@@ -56,6 +56,16 @@ TEST(FieldRefTypes, TypesAreDeducedFromMembers) {
   EXPECT_FALSE(FieldRef::Of(v.object).isNumeric());
 }
 
+TEST(FieldRefTypes, InlineTextsAreTheTextsHeldInTheFieldsOwnBytes) {
+  for (int t = static_cast<int>(FieldType::None); t <= static_cast<int>(FieldType::Reference); ++t) {
+    const auto type = static_cast<FieldType>(t);
+    const bool inline_ = type == FieldType::FixedText || type == FieldType::CString || type == FieldType::PString;
+    EXPECT_EQ(IsInlineText(type), inline_) << t;
+    char bytes[16] = {};
+    EXPECT_EQ(FieldRef(type, bytes, sizeof bytes).isText(), inline_ || type == FieldType::TextRef) << t;
+  }
+}
+
 // Assigning one value to every kind of field: what each field then reads as text.
 TEST(FieldRefAssign, ConversionTable) {
   struct Case {
@@ -152,6 +162,50 @@ TEST(FieldRefAssign, TextsCopyBetweenKinds) {
   fixed.assign(fixed);  // a field assigned to itself is unchanged
   EXPECT_EQ(std::string(v.fixed, 6), "AB    ");
   EXPECT_TRUE(v.canariesIntact());
+}
+
+TEST(FieldRefAssign, OverlappingTextsGiveWhatACopyGives) {
+  // Texts of every kind, at every offset and size inside one buffer, assigned onto each
+  // other: the result must be that of assigning from a copy of the source's text.
+  const FieldType kinds[] = {FieldType::FixedText, FieldType::CString, FieldType::PString};
+  constexpr std::size_t kBytes = 16;
+  const char initial[kBytes + 1] = "\x05" "ABCDEFGHIJ\0KLM";
+  int cases = 0;
+  for (FieldType fromType : kinds) {
+    for (FieldType toType : kinds) {
+      for (std::uint32_t fromAt = 0; fromAt < 5; ++fromAt) {
+        for (std::uint32_t toAt = 0; toAt < 5; ++toAt) {
+          for (std::uint32_t size = 2; size <= 8; ++size) {
+            for (std::uint32_t toSize : {size - 1, size, size + 3}) {
+              char direct[kBytes], copied[kBytes];
+              std::memcpy(direct, initial, kBytes);
+              std::memcpy(copied, initial, kBytes);
+              FieldRef(toType, direct + toAt, toSize).assign(FieldRef(fromType, direct + fromAt, size));
+              const std::string text = FieldRef(fromType, copied + fromAt, size).text();
+              FieldRef(toType, copied + toAt, toSize).assignText(text);
+              ASSERT_EQ(std::string(direct, kBytes), std::string(copied, kBytes))
+                  << static_cast<int>(fromType) << "@" << fromAt << "/" << size << " -> " << static_cast<int>(toType)
+                  << "@" << toAt << "/" << toSize;
+              ++cases;
+            }
+          }
+        }
+      }
+    }
+  }
+  EXPECT_EQ(cases, 9 * 5 * 5 * 7 * 3);
+
+  // A fixed text moved one byte on within itself, both ways.
+  char bytes[8] = {'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H'};
+  FieldRef(FieldType::FixedText, bytes + 1, 6).assign(FieldRef(FieldType::FixedText, bytes, 6));
+  EXPECT_EQ(std::string(bytes, 8), "AABCDEFH");
+  FieldRef(FieldType::FixedText, bytes, 6).assign(FieldRef(FieldType::FixedText, bytes + 2, 6));
+  EXPECT_EQ(std::string(bytes, 8), "BCDEFHFH");
+  // A text reference onto the field it refers to.
+  char name[6] = {'S', 'M', 'I', 'T', 'H', ' '};
+  TextRef ref{name + 1, 4};
+  FieldRef::Of(name).assign(FieldRef::Of(ref));
+  EXPECT_EQ(std::string(name, 6), "MITH  ");
 }
 
 TEST(FieldRefAssign, PrefixedAndZeroTerminatedTextsNeverOverflow) {

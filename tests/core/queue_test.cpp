@@ -308,6 +308,60 @@ TEST(RecordLayoutTest, FieldsAreNumberedAndFoundIgnoringCase) {
   EXPECT_TRUE(bad.ref(nullptr, 1).empty());
 }
 
+TEST_F(QueueTest, RowOfCopiesARowWithoutTouchingTheBufferOrTheCurrentRow) {
+  Add("FIRST", 1);
+  Add("SECOND", 2, 7);
+  GETqueueptr(q, 1);
+  Fill("BUFFER", 99);
+  const Entry second = RowOf<Entry>(&q, 2);
+  EXPECT_EQ(TrimRightName(second.NAME), "SECOND");
+  EXPECT_EQ(second.NUMBER, 2);
+  EXPECT_EQ(second.SEQ, 7);
+  EXPECT_EQ(TrimRightName(buffer.NAME), "BUFFER");
+  EXPECT_EQ(buffer.NUMBER, 99);
+  EXPECT_EQ(POINTERqueue(q), 1);
+  // Outside the rows, and for no queue, an empty record.
+  for (const Entry& none : {RowOf<Entry>(&q, 0), RowOf<Entry>(&q, 3), RowOf<Entry>(nullptr, 1)}) {
+    EXPECT_EQ(std::string(none.NAME, 8), std::string(8, '\0'));
+    EXPECT_EQ(none.NUMBER, 0);
+    EXPECT_EQ(none.SEQ, 0);
+  }
+  // A record type larger than the queue's rows takes only the row's bytes.
+  struct Larger {
+    Entry entry;
+    std::int32_t extra;
+  };
+  const Larger larger = RowOf<Larger>(&q, 2);
+  EXPECT_EQ(larger.entry.NUMBER, 2);
+  EXPECT_EQ(larger.extra, 0);
+}
+
+TEST(RecordLayoutTest, ClearRecordClearsEveryFieldInTheDirectionGiven) {
+  struct Record {
+    char NAME[4];
+    char GAP[2];  // no field: left alone
+    std::int32_t NUMBER;
+    std::uint8_t SEQ;
+  };
+  const RecordLayout layout =
+      RecordLayout::Of<Record>().add("NAME", &Record::NAME).add("NUMBER", &Record::NUMBER).add("SEQ", &Record::SEQ);
+  Record record{{'A', 'B', 'C', 'D'}, {'x', 'y'}, 5, 6};
+  ClearRecord(layout, &record);
+  EXPECT_EQ(std::string(record.NAME, 4), "    ");
+  EXPECT_EQ(record.NUMBER, 0);
+  EXPECT_EQ(record.SEQ, 0);
+  ClearRecord(layout, &record, 1);
+  EXPECT_EQ(std::string(record.NAME, 4), std::string(4, '\xFF'));
+  EXPECT_EQ(record.NUMBER, INT32_MAX);
+  EXPECT_EQ(record.SEQ, UINT8_MAX);
+  ClearRecord(layout, &record, -1);
+  EXPECT_EQ(std::string(record.NAME, 4), std::string(4, '\0'));
+  EXPECT_EQ(record.NUMBER, INT32_MIN);
+  EXPECT_EQ(record.SEQ, 0);
+  EXPECT_EQ(std::string(record.GAP, 2), "xy");
+  ClearRecord(layout, nullptr);  // no record: nothing happens
+}
+
 }  // namespace
 }  // namespace qor
 

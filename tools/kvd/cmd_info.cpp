@@ -3,6 +3,7 @@
 
 #include <iomanip>
 
+#include "platform/storage/file_decl.h"
 #include "tools/kvd/commands.h"
 #include "tools/kvd/data_file_access.h"
 #include "tools/kvd/progress.h"
@@ -10,23 +11,6 @@
 namespace kvd {
 
 namespace {
-
-const char* TypeName(qor::FieldType type) {
-  switch (type) {
-    case qor::FieldType::FixedText: return "text";
-    case qor::FieldType::CString: return "cstring";
-    case qor::FieldType::PString: return "pstring";
-    case qor::FieldType::Date: return "date";
-    case qor::FieldType::Real: return "real";
-    case qor::FieldType::Int8: return "int8";
-    case qor::FieldType::UInt8: return "uint8";
-    case qor::FieldType::Int16: return "int16";
-    case qor::FieldType::UInt16: return "uint16";
-    case qor::FieldType::Int32: return "int32";
-    case qor::FieldType::UInt32: return "uint32";
-    default: return "other";
-  }
-}
 
 void WriteDeclaration(const qor::FileDecl& decl, std::ostream& out) {
   const qor::RecordLayout& layout = decl.layout;
@@ -36,7 +20,7 @@ void WriteDeclaration(const qor::FileDecl& decl, std::ostream& out) {
   for (int n = 1; n <= layout.fieldCount(); ++n) {
     const qor::FieldDecl& field = layout.field(n);
     out << "  " << std::setw(5) << n << "  " << std::left << std::setw(17) << field.label << "  " << std::setw(5)
-        << TypeName(field.type) << std::right << "  " << std::setw(6) << field.offset << "  " << std::setw(4)
+        << qor::FieldTypeName(field.type) << std::right << "  " << std::setw(6) << field.offset << "  " << std::setw(4)
         << field.size << '\n';
   }
   for (const qor::KeyDecl& key : decl.keys) {

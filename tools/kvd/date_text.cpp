@@ -6,33 +6,6 @@ namespace kvd {
 
 namespace {
 
-// Days from 1970-01-01 to a date of the proleptic Gregorian calendar (H. Hinnant's
-// days_from_civil), and back. Exact for every year an int can hold here.
-std::int64_t DaysFromCivil(std::int64_t y, int m, int d) {
-  y -= m <= 2 ? 1 : 0;
-  const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const std::int64_t yoe = y - era * 400;
-  const std::int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const std::int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + doe - 719468;
-}
-
-CalendarDate CivilFromDays(std::int64_t z) {
-  z += 719468;
-  const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  const std::int64_t doe = z - era * 146097;
-  const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const std::int64_t mp = (5 * doy + 2) / 153;
-  const int d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-  const int m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-  const std::int64_t y = yoe + era * 400 + (m <= 2 ? 1 : 0);
-  return {static_cast<int>(y), m, d};
-}
-
-// Day 4 is 1801-01-01.
-const std::int64_t kEpochOffset = DaysFromCivil(1801, 1, 1) - 4;
-
 bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 
 int DaysInMonth(int year, int month) {
@@ -77,11 +50,9 @@ bool IsValidDate(const CalendarDate& date) {
          date.day >= 1 && date.day <= DaysInMonth(date.year, date.month);
 }
 
-std::int32_t DayNumberOf(const CalendarDate& date) {
-  return static_cast<std::int32_t>(DaysFromCivil(date.year, date.month, date.day) - kEpochOffset);
-}
+std::int32_t DayNumberOf(const CalendarDate& date) { return static_cast<std::int32_t>(qor::DayOfCalendarDate(date)); }
 
-CalendarDate DateOfDayNumber(std::int32_t dayNumber) { return CivilFromDays(dayNumber + kEpochOffset); }
+CalendarDate DateOfDayNumber(std::int32_t dayNumber) { return qor::CalendarDateOfDay(dayNumber); }
 
 DateReading ReadDateText(std::string_view text) {
   while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);

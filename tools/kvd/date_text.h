@@ -9,14 +9,11 @@
 #include <string>
 #include <string_view>
 
+#include "platform/core/calendar.h"
+
 namespace kvd {
 
-struct CalendarDate {
-  int year = 0;
-  int month = 0;  // 1-12
-  int day = 0;    // 1-31
-  friend bool operator==(const CalendarDate&, const CalendarDate&) = default;
-};
+using qor::CalendarDate;
 
 // The years that the text forms cover (four-digit years).
 inline constexpr int kFirstYear = 1;

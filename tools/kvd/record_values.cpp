@@ -8,10 +8,6 @@ namespace kvd {
 
 namespace {
 
-bool IsTextType(qor::FieldType type) {
-  return type == qor::FieldType::FixedText || type == qor::FieldType::CString || type == qor::FieldType::PString;
-}
-
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
 std::string ReplacedList(const std::vector<std::string>& replaced) {
@@ -41,7 +37,7 @@ void NoteTextChanges(const TextStoring& storing, const std::string& where, std::
 
 std::string CheckConvertible(const qor::RecordLayout& layout) {
   for (const auto& field : layout.fields()) {
-    if (!IsTextType(field.type) && field.type != qor::FieldType::Date) {
+    if (!qor::IsInlineText(field.type) && field.type != qor::FieldType::Date) {
       return "field " + field.label + " is neither a text nor a date, which kvd cannot convert";
     }
   }
@@ -50,7 +46,7 @@ std::string CheckConvertible(const qor::RecordLayout& layout) {
 
 RowFilling FillRecord(const CsvRow& row, const ColumnMap& map, const qor::RecordLayout& layout, void* record) {
   RowFilling filling;
-  for (int n = 1; n <= layout.fieldCount(); ++n) layout.ref(record, n).clear(0);
+  qor::ClearRecord(layout, record);
 
   if (row.values.size() != map.columnCount()) {
     filling.errors.push_back({row.line, std::to_string(row.values.size()) + (row.values.size() == 1 ? " value" : " values") +
