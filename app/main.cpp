@@ -1,16 +1,21 @@
-// quillet: browse the records of Data.kvd, in the working directory, in the window
-// "Browse the Data File". No arguments, no environment variables of its own; the process
-// always ends with exit code 0.
+// quillet: browse the records of a data file (Data.kvd in the working directory unless the
+// command line names another) in the window "Browse the Data File". The command line is
+// described in app/command_line.h; with no arguments the program is the plain browse window.
 #include <cstdio>
 #include <exception>
+#include <iostream>
 
+#include "app/command_line.h"
 #include "app/program_main.h"
 #include "platform/qt/qt_backend_factory.h"
 #include "platform/ui/backend.h"
 #include "platform/ui/startup.h"
 
-int main() {
+int main(int argc, char** argv) {
+  const quillet::CommandLine commandLine = quillet::ReadCommandLine(argc, argv, std::cout, std::cerr);
+  if (!commandLine.run) return commandLine.exitCode;
   try {
+    quillet::UseProgramOptions(commandLine.options);
     qor::UseBackend(qor::qt::MakeQtBackend());
     quillet::RunProgram();
   } catch (const std::exception& failure) {

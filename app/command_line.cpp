@@ -1,0 +1,59 @@
+#include "app/command_line.h"
+
+#include <CLI/CLI.hpp>
+
+#include <ostream>
+
+#include "app/data_file.h"
+
+#ifndef QUILLET_VERSION
+#define QUILLET_VERSION "unknown"
+#endif
+
+namespace quillet {
+
+namespace {
+
+constexpr const char* kDescription =
+    "Quillet browses a keyed data file of names and addresses, sorted by last name, a page at\n"
+    "a time, in the window \"Browse the Data File\". kvd makes and keeps such a file.";
+
+ProgramOptions& StoredOptions() {
+  static ProgramOptions options;
+  return options;
+}
+
+}  // namespace
+
+CommandLine ReadCommandLine(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
+  CommandLine result;
+  CLI::App app(kDescription, "quillet");
+  app.failure_message(CLI::FailureMessage::simple);
+  app.add_option("FILE", result.options.dataFile, "the data file to browse (default: Data.kvd in the working directory)");
+  bool version = false;
+  app.add_flag("--version", version, "print the program's version and end");
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp&) {
+    out << app.help();
+    return {false, 0, {}};
+  } catch (const CLI::ParseError& error) {
+    err << "quillet: " << error.what() << "\nRun with --help for more information.\n";
+    return {false, kUsageExitCode, {}};
+  }
+  if (version) {
+    out << "quillet " << QUILLET_VERSION << "\n";
+    return {false, 0, {}};
+  }
+  return result;
+}
+
+const ProgramOptions& CurrentProgramOptions() { return StoredOptions(); }
+
+void UseProgramOptions(const ProgramOptions& options) {
+  StoredOptions() = options;
+  if (!options.dataFile.empty()) DataFile().setName(options.dataFile);
+}
+
+}  // namespace quillet

@@ -1,0 +1,49 @@
+// The quillet program's command line: `quillet [OPTIONS] [FILE]`.
+//
+// With no arguments the program is the plain browse window over Data.kvd in the working
+// directory. Every option adds to that window without taking anything away; the options
+// are read once, before the runtime starts, and are kept in ProgramOptions for the parts
+// of the program that look at them.
+//
+//   FILE        the data file to browse (default: Data.kvd in the working directory)
+//   --help      prints the usage and ends with exit code 0
+//   --version   prints the program's name and version and ends with exit code 0
+//
+// A command line that cannot be read (an unknown option, a second FILE) prints one line
+// naming the fault, and a hint to --help, on the error stream and ends with exit code 2.
+#pragma once
+
+#include <iosfwd>
+#include <string>
+
+namespace quillet {
+
+// What the command line asked for. Default-constructed, it is the program with no
+// arguments.
+struct ProgramOptions {
+  std::string dataFile;  // empty: the declaration's own name, Data.kvd in the working directory
+};
+
+// The result of reading a command line: either run the program with `options`, or end at
+// once with `exitCode` (after --help, --version or a command line that cannot be read).
+struct CommandLine {
+  bool run = true;
+  int exitCode = 0;
+  ProgramOptions options;
+};
+
+// The exit code of a command line that cannot be read.
+inline constexpr int kUsageExitCode = 2;
+
+// Reads argv (argv[0] is the program's name). Usage and version go to `out`, faults to
+// `err`. Never throws for anything a person may type.
+CommandLine ReadCommandLine(int argc, const char* const* argv, std::ostream& out, std::ostream& err);
+
+// The options of this run: those ReadCommandLine answered once UseProgramOptions took them;
+// the program with no arguments before. Main thread only.
+const ProgramOptions& CurrentProgramOptions();
+// Makes `options` the options of this run and applies those that concern the data
+// dictionary (the data file's name). Call before the program starts.
+void UseProgramOptions(const ProgramOptions& options);
+
+}  // namespace quillet

@@ -1,0 +1,80 @@
+// The program's command line: what each way of starting quillet asks for.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/command_line.h"
+#include "app/data_file.h"
+
+namespace quillet {
+namespace {
+
+struct Started {
+  CommandLine commandLine;
+  std::string out, err;
+};
+
+Started Start(std::vector<const char*> arguments) {
+  arguments.insert(arguments.begin(), "quillet");
+  std::ostringstream out, err;
+  Started started{ReadCommandLine(static_cast<int>(arguments.size()), arguments.data(), out, err)};
+  started.out = out.str();
+  started.err = err.str();
+  return started;
+}
+
+struct Case {
+  const char* name;
+  std::vector<const char*> arguments;
+  bool run;
+  int exitCode;
+  const char* dataFile;   // when run
+  const char* outHas;     // a text the usage or version output holds ("" for none)
+  const char* errHas;     // a text the error output holds ("" for none)
+};
+
+const Case kCases[] = {
+    {"NoArguments", {}, true, 0, "", "", ""},
+    {"AFile", {"people.kvd"}, true, 0, "people.kvd", "", ""},
+    {"APathWithBlanks", {"my data/Data.kvd"}, true, 0, "my data/Data.kvd", "", ""},
+    {"Help", {"--help"}, false, 0, "", "FILE", ""},
+    {"Version", {"--version"}, false, 0, "", "quillet ", ""},
+    {"UnknownOption", {"--frobnicate"}, false, 2, "", "", "--frobnicate"},
+    {"TwoFiles", {"a.kvd", "b.kvd"}, false, 2, "", "", "b.kvd"},
+};
+
+class CommandLineTest : public testing::TestWithParam<Case> {};
+
+TEST_P(CommandLineTest, AnswersWhatTheWayOfStartingAsks) {
+  const Case& c = GetParam();
+  const Started started = Start(c.arguments);
+  EXPECT_EQ(started.commandLine.run, c.run);
+  EXPECT_EQ(started.commandLine.exitCode, c.exitCode);
+  if (c.run) {
+    EXPECT_EQ(started.commandLine.options.dataFile, c.dataFile);
+    EXPECT_TRUE(started.out.empty() && started.err.empty());
+  }
+  EXPECT_NE(started.out.find(c.outHas), std::string::npos) << started.out;
+  EXPECT_NE(started.err.find(c.errHas), std::string::npos) << started.err;
+  if (c.exitCode != 0) {
+    EXPECT_NE(started.err.find("--help"), std::string::npos) << "a fault points to --help";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, CommandLineTest, testing::ValuesIn(kCases),
+                         [](const testing::TestParamInfo<Case>& param) { return param.param.name; });
+
+TEST(ProgramOptionsTest, AFileOnTheCommandLineIsTheDataFileTheProgramOpens) {
+  const std::string declared = DataFile().name();
+  UseProgramOptions(ProgramOptions{"elsewhere/people.kvd"});
+  EXPECT_EQ(DataFile().name(), "elsewhere/people.kvd");
+  EXPECT_EQ(CurrentProgramOptions().dataFile, "elsewhere/people.kvd");
+  DataFile().setName(declared);
+  UseProgramOptions(ProgramOptions{});
+  EXPECT_EQ(DataFile().name(), declared) << "no FILE keeps the declaration's name";
+}
+
+}  // namespace
+}  // namespace quillet
