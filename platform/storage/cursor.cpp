@@ -20,7 +20,7 @@ std::string BuildFetch(const FileState& file, const Order& order, const Anchor& 
   const KeyShape* key = byKey ? &file.schema.keys[static_cast<std::size_t>(order.key - 1)] : nullptr;
   const std::string column = byKey ? Quoted(key->column) : std::string("kvd_id");
   std::string sql = file.selectSql(withMemos);
-  if (byKey) sql += " INDEXED BY " + Quoted(key->index);
+  if (byKey) sql += file.engine->indexHint(key->index);
   std::vector<std::string> conditions;
   auto addValue = [&](const std::string& op, BindValue value) {
     conditions.push_back(column + " " + op + " ?");
@@ -101,7 +101,7 @@ int Cursor::query(FileState& file, bool forward, std::int64_t limit, bool memos,
   std::string sql = BuildFetch(file, order_, anchor_, range_, sqlForward, memos, &binds);
   StatementUse statement(file.conn().statement(sql));
   if (!statement) {
-    SetSqliteError(file, file.conn().lastCode());
+    SetConnectionError(file);
     return -1;
   }
   int parameter = 1;
@@ -113,14 +113,13 @@ int Cursor::query(FileState& file, bool forward, std::int64_t limit, bool memos,
     }
   }
   statement.bindInt(parameter, limit);
-  int rc;
-  while ((rc = statement.step()) == SQLITE_ROW) {
+  Step step;
+  while ((step = statement.step()) == Step::Row) {
     rows.emplace_back();
-    ReadRow(file, statement.get(), memos, rows.back());
+    ReadRow(file, *statement.get(), memos, rows.back());
   }
-  if (rc != SQLITE_DONE) {
-    file.conn().fail(rc);
-    SetSqliteError(file, rc);
+  if (step != Step::Done) {
+    SetConnectionError(file);
     return -1;
   }
   return 0;

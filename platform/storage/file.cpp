@@ -9,6 +9,7 @@
 #include "platform/core/text.h"
 #include "platform/storage/driver_registry.h"
 #include "platform/storage/file_impl.h"
+#include "platform/storage/file_name.h"
 #include "platform/storage/file_services.h"
 
 namespace qor {
@@ -100,13 +101,15 @@ bool FileState::changedSince(std::uint64_t since, std::vector<std::int64_t>& ids
   return true;
 }
 
-void FileState::route(Database* through, const std::string& schemaName) {
-  connection = through ? through : &db;
-  records = through ? Quoted(schemaName) + ".records" : std::string("records");
+void FileState::route(Connection* through, const std::string& table) {
+  connection = through ? through : &engine->own();
+  records = table.empty() ? engine->recordsTable() : table;
   dataSql = "SELECT " + schema.selectList(true) + " FROM " + records;
   dataSqlNoMemo = "SELECT " + schema.selectList(false) + " FROM " + records;
   byIdSql = dataSql + " WHERE kvd_id = ?";
   byIdSqlNoMemo = dataSqlNoMemo + " WHERE kvd_id = ?";
+  scanSql = dataSql + " WHERE kvd_id > ? ORDER BY kvd_id LIMIT ?";
+  scanSqlNoMemo = dataSqlNoMemo + " WHERE kvd_id > ? ORDER BY kvd_id LIMIT ?";
   insertSql = schema.insertSql(records);
 }
 
@@ -129,21 +132,32 @@ bool EnsureBound(FileState& state) {
     return false;
   }
   state.schema = Schema(decl);
-  state.route(nullptr, {});
   state.bound = true;
   ClearError();
   return true;
 }
 
+bool EnsureEngine(FileState& state) {
+  if (!EnsureBound(state)) return false;
+  const std::string& name = state.file->name();
+  if (!state.open && (!state.engine || state.engine->kind() != EngineKindFor(name))) {
+    state.engine = MakeEngine(name);
+    state.route(nullptr);
+  }
+  return true;
+}
+
+std::string DisplayName(const FileState& state) { return DisplayFileName(state.file->name()); }
+
 bool EnsureOpen(FileState& state) {
   if (state.open) return true;
-  SetDriverError("closed", "file " + state.file->name() + " is not open");
+  SetDriverError("closed", "file " + DisplayName(state) + " is not open");
   return false;
 }
 
 bool EnsureClosed(FileState& state, std::string_view before) {
   if (!state.open) return true;
-  SetDriverError("open", state.file->name() + " is open: close it before " + std::string(before));
+  SetDriverError("open", DisplayName(state) + " is open: close it before " + std::string(before));
   return false;
 }
 

@@ -11,6 +11,7 @@
 #include "platform/core/error_state.h"
 #include "platform/storage/key_codec.h"
 #include "platform/storage/record_codec.h"
+#include "platform/storage/sqlite_engine.h"
 
 namespace qor::storage {
 namespace {
@@ -39,7 +40,7 @@ bool PageOfIndex(FileState& state, const std::map<long long, std::string>& roots
   if (auto root = roots.find(page); root != roots.end()) return root->second == "index";
   sqlite3_stmt* owner = nullptr;
   bool index = false;
-  if (sqlite3_prepare_v2(state.db.handle(), "SELECT s.type FROM dbstat AS d JOIN sqlite_schema AS s ON s.name = d.name "
+  if (sqlite3_prepare_v2(SqliteOwn(state).handle(), "SELECT s.type FROM dbstat AS d JOIN sqlite_schema AS s ON s.name = d.name "
                          "WHERE d.pageno = ?", -1, &owner, nullptr) == SQLITE_OK) {
     sqlite3_bind_int64(owner, 1, page);
     if (sqlite3_step(owner) == SQLITE_ROW) index = std::string(reinterpret_cast<const char*>(sqlite3_column_text(owner, 0))) == "index";
@@ -144,45 +145,47 @@ bool CheckBeforeUse(FileState& state, bool forWriting, struct stat& info) {
 }
 
 bool OpenOwnConnection(FileState& state, bool readOnly) {
-  if (int rc = state.db.open(state.path, readOnly, false); rc != SQLITE_OK) {
-    SetSqliteError(state, rc);
+  SqliteConnection& db = SqliteOwn(state);
+  if (db.open(state.path, readOnly, false) != SQLITE_OK) {
+    SetConnectionError(state, db);
     return false;
   }
-  state.db.setBusyTimeout(state.busyMilliseconds);
+  db.setBusyTimeout(state.busyMilliseconds);
+  state.route(nullptr);
   if (!CheckDeclaration(state)) {
-    state.db.close();
+    db.close();
     return false;
   }
   return true;
 }
 
 bool CheckDeclaration(FileState& state) {
-  const std::string& name = state.file->name();
+  SqliteConnection& db = SqliteOwn(state);
+  const std::string name = DisplayName(state);
   auto notOurs = [&] {
     SetDriverError("declaration", name + " was not made by the KORVANTE driver");
     return false;
   };
   {
-    StatementUse id(state.db.statement("PRAGMA application_id"));
-    if (!id || id.step() != SQLITE_ROW) {
-      SetSqliteError(state, state.db.lastCode() ? state.db.lastCode() : SQLITE_ERROR);
+    StatementUse id(db.statement("PRAGMA application_id"));
+    if (!id || id.step() != Step::Row) {
+      SetConnectionError(state, db);
       return false;
     }
     if (id.columnInt(0) != kApplicationId) return notOurs();
   }
-  StatementUse lines(state.db.statement("SELECT text FROM kvd_declaration ORDER BY line"));
+  StatementUse lines(db.statement("SELECT text FROM kvd_declaration ORDER BY line"));
   if (!lines) {
-    if ((state.db.lastCode() & 0xFF) == SQLITE_ERROR) return notOurs();
-    SetSqliteError(state, state.db.lastCode());
+    if ((db.lastCode() & 0xFF) == SQLITE_ERROR) return notOurs();
+    SetConnectionError(state, db);
     return false;
   }
   const std::vector<std::string> declared = DeclarationText(state.file->declaration());
   std::vector<std::string> stored;
-  int rc;
-  while ((rc = lines.step()) == SQLITE_ROW) stored.emplace_back(lines.columnBytes(0));
-  if (rc != SQLITE_DONE) {
-    state.db.fail(rc);
-    SetSqliteError(state, rc);
+  Step step;
+  while ((step = lines.step()) == Step::Row) stored.emplace_back(lines.columnBytes(0));
+  if (step != Step::Done) {
+    SetConnectionError(state, db);
     return false;
   }
   if (stored == declared) return true;
@@ -200,10 +203,10 @@ int CheckIntegrity(FileState& state, std::string& report) {
   std::set<std::string> keyIndexes;
   {
     sqlite3_stmt* raw = nullptr;
-    if (sqlite3_prepare_v2(state.db.handle(), "SELECT type, name, rootpage FROM sqlite_schema", -1, &raw, nullptr) !=
+    if (sqlite3_prepare_v2(SqliteOwn(state).handle(), "SELECT type, name, rootpage FROM sqlite_schema", -1, &raw, nullptr) !=
         SQLITE_OK) {
       sqlite3_finalize(raw);
-      report = sqlite3_errmsg(state.db.handle());
+      report = sqlite3_errmsg(SqliteOwn(state).handle());
       return err::DriverError;
     }
     while (sqlite3_step(raw) == SQLITE_ROW) {
@@ -214,9 +217,9 @@ int CheckIntegrity(FileState& state, std::string& report) {
     sqlite3_finalize(raw);
   }
   sqlite3_stmt* check = nullptr;
-  if (sqlite3_prepare_v2(state.db.handle(), "PRAGMA quick_check(20)", -1, &check, nullptr) != SQLITE_OK) {
+  if (sqlite3_prepare_v2(SqliteOwn(state).handle(), "PRAGMA quick_check(20)", -1, &check, nullptr) != SQLITE_OK) {
     sqlite3_finalize(check);
-    report = sqlite3_errmsg(state.db.handle());
+    report = sqlite3_errmsg(SqliteOwn(state).handle());
     return err::DriverError;
   }
   bool sound = true, recordsDamaged = false;
@@ -242,7 +245,7 @@ int CheckIntegrity(FileState& state, std::string& report) {
     }
   }
   if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
-    report += (report.empty() ? "" : "; ") + std::string(sqlite3_errmsg(state.db.handle()));
+    report += (report.empty() ? "" : "; ") + std::string(sqlite3_errmsg(SqliteOwn(state).handle()));
     recordsDamaged = true;
     sound = false;
   }
@@ -252,87 +255,58 @@ int CheckIntegrity(FileState& state, std::string& report) {
 }
 
 bool RebuildKeys(FileState& state) {
-  Database& db = state.db;
-  auto fail = [&](int rc) {
-    SetSqliteError(state, rc);
+  SqliteConnection& db = SqliteOwn(state);
+  auto fail = [&] {
+    SetConnectionError(state, db);
+    db.close();
+    return false;
+  };
+  auto failRollingBack = [&] {
+    SetConnectionError(state, db);
+    db.exec("ROLLBACK");
     db.close();
     return false;
   };
   // Opened again without the declaration check, which the first open made.
-  auto openFile = [&]() -> int {
-    int rc = db.open(state.path, false, false);
-    if (rc == SQLITE_OK) db.setBusyTimeout(state.busyMilliseconds);
-    return rc;
+  auto openFile = [&] {
+    if (db.open(state.path, false, false) != SQLITE_OK) return false;
+    db.setBusyTimeout(state.busyMilliseconds);
+    return true;
   };
   if (!OpenOwnConnection(state, false)) return false;
   // Drop the indexes; a damaged index may not even drop, then its schema entry goes and
   // the whole file is copied afresh (VACUUM) without its pages.
   bool copyAfresh = false;
   for (const KeyShape& key : state.schema.keys) {
-    if (db.exec("DROP INDEX IF EXISTS " + Quoted(key.index)) != SQLITE_OK) copyAfresh = true;
+    if (!db.exec("DROP INDEX IF EXISTS " + Quoted(key.index))) copyAfresh = true;
   }
   if (copyAfresh) {
     db.close();
-    if (int rc = openFile(); rc != SQLITE_OK) return fail(rc);
-    if (int rc = db.exec("PRAGMA writable_schema = ON"); rc != SQLITE_OK) return fail(rc);
+    if (!openFile() || !db.exec("PRAGMA writable_schema = ON")) return fail();
     for (const KeyShape& key : state.schema.keys) {
       StatementUse remove(db.statement("DELETE FROM sqlite_schema WHERE type = 'index' AND name = ?"));
-      if (!remove) return fail(db.lastCode());
+      if (!remove) return fail();
       remove.bindText(1, key.index);
-      if (int rc = remove.step(); rc != SQLITE_DONE) return fail(db.fail(rc));
+      if (remove.step() != Step::Done) return fail();
     }
     db.exec("PRAGMA writable_schema = OFF");
     db.close();
-    if (int rc = openFile(); rc != SQLITE_OK) return fail(rc);
-    if (int rc = db.exec("VACUUM"); rc != SQLITE_OK) return fail(rc);
+    if (!openFile() || !db.exec("VACUUM")) return fail();
   }
   // Key values afresh from the fields, so that rows written by other tools sort right.
-  if (int rc = db.exec("BEGIN IMMEDIATE"); rc != SQLITE_OK) return fail(rc);
-  {
-    const RecordLayout& layout = state.file->layout();
-    std::string scratch(layout.recordSize(), '\0');
-    std::string sets;
-    for (std::size_t k = 0; k < state.schema.keys.size(); ++k) {
-      sets += (k ? ", " : "") + Quoted(state.schema.keys[k].column) + " = ?" + std::to_string(k + 2);
-    }
-    StatementUse read(db.statement(state.dataSqlNoMemo));
-    if (!read) return fail(db.lastCode());
-    sqlite3_stmt* update = sets.empty() ? nullptr : db.statement("UPDATE records SET " + sets + " WHERE kvd_id = ?1");
-    if (!sets.empty() && !update) return fail(db.lastCode());
-    int rc;
-    while ((rc = read.step()) == SQLITE_ROW) {
-      for (int n = 1; n <= layout.fieldCount(); ++n) {
-        ReadField(read.get(), state.schema.firstFieldColumn() + n - 1, layout.ref(scratch.data(), n));
-      }
-      if (!update) continue;
-      StatementUse write(update);
-      const std::int64_t id = read.columnInt(0);
-      write.bindInt(1, id);
-      for (std::size_t k = 0; k < state.schema.keys.size(); ++k) {
-        write.bindBlob(static_cast<int>(k + 2), EncodeKey(state.schema.keys[k], layout, scratch.data(), id));
-      }
-      if (int wrc = write.step(); wrc != SQLITE_DONE) {
-        db.fail(wrc);
-        db.exec("ROLLBACK");
-        return fail(wrc);
-      }
-    }
-    if (rc != SQLITE_DONE) {
-      db.fail(rc);
-      db.exec("ROLLBACK");
-      return fail(rc);
-    }
+  if (!db.exec("BEGIN IMMEDIATE")) return fail();
+  if (!RecomputeKeyValues(state, db)) {
+    const int code = ERRCODE();
+    const std::string driverCode = FILEERRORCODE(), message = FILEERRORMSG();
+    db.exec("ROLLBACK");
+    db.close();
+    SetDriverError(driverCode, message, code);
+    return false;
   }
   for (const std::string& index : state.schema.indexStatements()) {
-    if (int rc = db.exec(index); rc != SQLITE_OK) {
-      db.exec("ROLLBACK");
-      return fail(rc);
-    }
+    if (!db.exec(index)) return failRollingBack();
   }
-  if (int rc = db.exec("COMMIT"); rc != SQLITE_OK) {
-    db.exec("ROLLBACK");
-    return fail(rc);
-  }
+  if (!db.exec("COMMIT")) return failRollingBack();
   db.close();
   ClearError();
   return true;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -12,9 +13,8 @@
 
 #include "platform/storage/cursor.h"
 #include "platform/storage/file.h"
-#include "platform/storage/hold_locks.h"
+#include "platform/storage/engine.h"
 #include "platform/storage/schema.h"
-#include "platform/storage/sqlite_db.h"
 
 namespace qor::storage {
 
@@ -24,26 +24,31 @@ struct FileState {
   File* file = nullptr;
   bool bound = false;
   Schema schema;
-  Database db;  // the file's own connection
+  // The engine that stores the file (engine.h), chosen by the file's name when the file is
+  // opened, made, rebuilt, checked or removed; it keeps the file's own connection.
+  std::unique_ptr<Engine> engine;
+  Connection& own() { return engine->own(); }
+  HoldLocks& locks() { return engine->holds(); }
   // The connection its records are read and written through and the records table as
-  // that connection names it: normally its own and "records"; while the file takes part
-  // in a transaction over several files, the connection carrying that transaction, where
-  // the file is attached under a schema name of its own (transactions.cpp).
-  Database* connection = &db;
-  std::string records = "records";
+  // that connection names it: normally its own connection and the engine's table; while
+  // the file takes part in a transaction over several files, the connection carrying
+  // that transaction (transactions.cpp) and the table as it names it there.
+  Connection* connection = nullptr;
+  std::string records;
   // The statements of every read, made by route() so that no read builds them again:
-  // "SELECT <select list> FROM <records>" with and without memos, and the same
-  // " WHERE kvd_id = ?" (FetchById).
+  // "SELECT <select list> FROM <records>" with and without memos, the same
+  // " WHERE kvd_id = ?" (FetchById), and the same " WHERE kvd_id > ? ORDER BY kvd_id
+  // LIMIT ?" (ForEachRecord).
   std::string dataSql, dataSqlNoMemo;
   std::string byIdSql, byIdSqlNoMemo;
+  std::string scanSql, scanSqlNoMemo;
   const std::string& selectSql(bool memos) const { return memos ? dataSql : dataSqlNoMemo; }
   std::string insertSql;  // Schema::insertSql of <records>, made once for every add
-  Database& conn() { return *connection; }
+  Connection& conn() { return *connection; }
   // Reads and writes the records through `through` (nullptr: the own connection), where
-  // the file's database is named `schemaName`.
-  void route(Database* through, const std::string& schemaName);
+  // the records table is named `table` (empty: the engine's name of it).
+  void route(Connection* through, const std::string& table = {});
 
-  HoldLocks locks;
   bool open = false;
   bool readOnly = false;
   std::string path;
@@ -85,30 +90,47 @@ struct FileState {
   bool changedSince(std::uint64_t since, std::vector<std::int64_t>& ids) const;
 };
 
-// The files SQLite keeps beside a database: its rollback journal, or (files made by
-// older versions) its write-ahead log and that log's index.
-inline constexpr const char* kJournalSuffixes[] = {"-journal", "-wal", "-shm"};
-
 FileState& StateOf(File& file);
 // Every file of the process, in the order they were made. Thread safe.
 std::vector<File*> AllFiles();
 
 // Binds the file to its driver when it is not yet (error 90 when it cannot be).
 bool EnsureBound(FileState& state);
+// Binds the closed file and gives it the engine its name calls for (false, error set, when
+// it cannot be bound).
+bool EnsureEngine(FileState& state);
 // False, with error 90 "file is not open", when the file is closed.
 bool EnsureOpen(FileState& state);
 // False, with error 90 "<name> is open: close it before <before>", when the file is open.
 bool EnsureClosed(FileState& state, std::string_view before);
 
-// Sets the runtime error for SQLite result `rc` on the file (classifying damage as 46
-// when only an index is damaged).
-void SetSqliteError(FileState& state, int rc);
+// Sets the runtime error for the failure on `connection` (the file's conn() when not
+// given), as the file's engine classifies it.
+void SetConnectionError(FileState& state, Connection& connection);
+void SetConnectionError(FileState& state);
 void SetDriverError(std::string_view driverCode, std::string_view message, int code = 90);
+// The file's name as messages show it (file_name.h: a server's URI without its password).
+std::string DisplayName(const FileState& state);
 
 // Fills row from the result row of a statement made with the schema's select list.
-void ReadRow(const FileState& state, sqlite3_stmt* statement, bool memos, Row& row);
+void ReadRow(const FileState& state, const Statement& statement, bool memos, Row& row);
 // Reads record `id`; 0 found, 33 missing, -1 failure (error set).
 int FetchById(FileState& state, std::int64_t id, bool memos, Row& row);
+// Reads every record through `db` in record-number order, a chunk of rows per query (so
+// that no result stays open while `each` runs other statements on the connection), and
+// calls `each` with the row and the statement it was read from; `each` answers false to
+// stop. Returns 0, 1 when `each` stopped, -1 after a failure (error set).
+int ForEachRecord(FileState& state, Connection& db, bool memos,
+                  const std::function<bool(Row&, const Statement&)>& each);
+// Computes every record's key values afresh from its fields and rewrites those that
+// differ, through `db` (inside the caller's transaction). False with the runtime error set.
+bool RecomputeKeyValues(FileState& state, Connection& db);
+// Inserts the record buffer as record `id` with key values `keys` through the prepared
+// insert of conn(); false with the runtime error set.
+bool InsertWithStatement(FileState& state, std::int64_t id, const std::vector<std::string>& keys);
+// Binds fields, keys and (with memos) memo parts of the record buffer from parameter
+// `first` on.
+void BindRecord(FileState& state, ValueSink& values, int first, const std::vector<std::string>& keys, bool memos);
 // Copies a row into the record buffer (and memos) and makes it the current record, whose
 // key values and memos it takes.
 void Deliver(FileState& state, Row&& row);

@@ -1,12 +1,6 @@
 // Opening, creating, rebuilding and closing files; driver options.
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cstdio>
-
 #include "platform/core/error_state.h"
 #include "platform/core/text.h"
-#include "platform/storage/file_health.h"
 #include "platform/storage/file_impl.h"
 #include "platform/storage/file_services.h"
 
@@ -22,72 +16,22 @@ void ForgetCurrent(FileState& state) {
   state.holdNext = state.watchNext = state.noMemoNext = false;
 }
 
-// A journal left beside a file that is replaced would be played back into its successor.
-void RemoveJournals(const std::string& path) {
-  for (const char* journal : storage::kJournalSuffixes) ::unlink((path + journal).c_str());
-}
-
-// Files made by older versions use a write-ahead log, which SQLite cannot commit together
-// with other files; they are turned to a rollback journal when no other station has them
-// open (otherwise they stay as they are and cannot join a transaction over several files).
-void LeaveWriteAheadLog(storage::Database& db, int busyMilliseconds) {
-  {
-    storage::StatementUse mode(db.statement("PRAGMA journal_mode"));
-    if (!mode || mode.step() != SQLITE_ROW || mode.columnBytes(0) != "wal") return;
-  }
-  db.setBusyTimeout(0);
-  db.exec("PRAGMA journal_mode = DELETE");
-  db.setBusyTimeout(busyMilliseconds);
-}
-
 }  // namespace
 
 void FILE_OPEN(File& file, int mode) {
   FileState& state = storage::StateOf(file);
-  if (!storage::EnsureBound(state)) return;
   if (state.open) {
-    SetError(err::AlreadyOpen);
+    if (storage::EnsureBound(state)) SetError(err::AlreadyOpen);
     return;
   }
+  if (!storage::EnsureEngine(state)) return;
   const bool wantsWrite = (mode & 3) != 0;
-  struct stat info {};
-  if (!storage::CheckBeforeUse(state, wantsWrite, info) || !storage::OpenOwnConnection(state, !wantsWrite)) return;
-  const std::string& path = state.path;
-  auto abandon = [&] {
-    state.db.close();
-    state.locks.close();
-  };
-  if (wantsWrite) {
-    LeaveWriteAheadLog(state.db, state.busyMilliseconds);
-    // A rollback journal keeps a file whole through a power failure only when synced fully.
-    if (state.db.exec("PRAGMA synchronous = FULL") != SQLITE_OK) {
-      storage::SetSqliteError(state, state.db.lastCode());
-      return abandon();
-    }
+  const bool exclusive = (mode & 0xF0) == 0x10;
+  if (!state.engine->open(state, wantsWrite, exclusive)) {
+    state.open = false;
+    return;
   }
-  state.open = true;  // the checks below read through the open connection
-  if (info.st_size <= storage::kCheckOnOpenBytes) {
-    std::string report;
-    if (int verdict = storage::CheckIntegrity(state, report); verdict != 0) {
-      state.open = false;
-      storage::SetDriverError(std::to_string(SQLITE_CORRUPT),
-                              path + (verdict == err::InvalidKeyFile ? ": a key index is damaged: "
-                                                                     : ": the file is damaged: ") +
-                                  report,
-                              verdict);
-      return abandon();
-    }
-  }
-  // Holds need the lock file; a station that cannot make it reads without holding.
-  if (state.locks.open(path)) {
-    const bool exclusive = (mode & 0xF0) == 0x10;
-    if (!state.locks.lockFile(exclusive)) {
-      state.open = false;
-      storage::SetDriverError("lock", path + " is open elsewhere in a sharing mode that excludes this open",
-                              err::AccessDenied);
-      return abandon();
-    }
-  }
+  state.open = true;
   state.readOnly = !wantsWrite;
   state.cursor.start({}, {});
   state.cursorKey = 0;
@@ -98,53 +42,14 @@ void FILE_OPEN(File& file, int mode) {
 
 void FILE_CREATE(File& file) {
   FileState& state = storage::StateOf(file);
-  if (!storage::EnsureBound(state) || !storage::EnsureClosed(state, "creating it anew")) return;
-  const std::string path = file.name();
-  const std::string fresh = path + ".kvd-new-" + std::to_string(::getpid());
-  ::unlink(fresh.c_str());
-  RemoveJournals(fresh);
-  storage::Database& db = state.db;
-  auto fail = [&](int rc) {
-    storage::SetSqliteError(state, rc);
-    if ((rc & 0xFF) == SQLITE_CANTOPEN) {
-      storage::SetDriverError(std::to_string(rc), "cannot create " + path + ": " + db.lastMessage(), err::AccessDenied);
-    }
-    db.close();
-    ::unlink(fresh.c_str());
-    RemoveJournals(fresh);
-  };
-  if (int rc = db.open(fresh, false, true); rc != SQLITE_OK) return fail(rc);
-  const std::string header = "PRAGMA application_id = " + std::to_string(storage::kApplicationId) +
-                             "; PRAGMA user_version = " + std::to_string(storage::kFormatVersion);
-  if (int rc = db.exec(header); rc != SQLITE_OK) return fail(rc);
-  if (int rc = db.exec("BEGIN"); rc != SQLITE_OK) return fail(rc);
-  for (const std::string& statement : state.schema.createStatements()) {
-    if (int rc = db.exec(statement); rc != SQLITE_OK) return fail(rc);
-  }
-  const auto lines = DeclarationText(file.declaration());
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    storage::StatementUse insert(db.statement("INSERT INTO kvd_declaration(line, text) VALUES(?, ?)"));
-    if (!insert) return fail(db.lastCode());
-    insert.bindInt(1, static_cast<std::int64_t>(i + 1));
-    insert.bindText(2, lines[i]);
-    if (int rc = insert.step(); rc != SQLITE_DONE) return fail(db.fail(rc));
-  }
-  if (int rc = db.exec("COMMIT"); rc != SQLITE_OK) return fail(rc);
-  db.close();
-  RemoveJournals(path);
-  if (::rename(fresh.c_str(), path.c_str()) != 0) {
-    storage::SetDriverError("rename", "cannot replace " + path, err::AccessDenied);
-    ::unlink(fresh.c_str());
-    return;
-  }
-  ClearError();
+  if (!storage::EnsureEngine(state) || !storage::EnsureClosed(state, "creating it anew")) return;
+  if (state.engine->create(state)) ClearError();
 }
 
 void FILE_BUILDf(File& file) {
   FileState& state = storage::StateOf(file);
-  if (!storage::EnsureBound(state) || !storage::EnsureClosed(state, "rebuilding its keys")) return;
-  struct stat info {};
-  if (storage::CheckBeforeUse(state, true, info)) storage::RebuildKeys(state);
+  if (!storage::EnsureEngine(state) || !storage::EnsureClosed(state, "rebuilding its keys")) return;
+  if (state.engine->rebuildKeys(state)) ClearError();
 }
 
 void FILE_CLOSE(File& file) {
@@ -156,8 +61,7 @@ void FILE_CLOSE(File& file) {
   if (state.inTransaction) storage::AbandonTransaction(state);
   ForgetCurrent(state);
   state.cursor.start({}, {});
-  state.db.close();
-  state.locks.close();
+  state.engine->close(state);
   state.open = false;
   state.enlisted = false;
   ClearError();
@@ -173,7 +77,7 @@ std::string FILE_SEND(File& file, std::string_view option) {
   if (name == "RECOVER") {
     int seconds = std::atoi(value.c_str());
     state.busyMilliseconds = seconds < 0 ? 0 : seconds * 1000;
-    state.db.setBusyTimeout(state.busyMilliseconds);
+    if (state.open) state.engine->setBusyTimeout(state.busyMilliseconds);
     return std::to_string(state.busyMilliseconds / 1000);
   }
   if (name == "QUICKSCAN") {

@@ -1,6 +1,7 @@
 // Numbered properties of files and keys, field references, record counts.
 #include "platform/core/error_state.h"
 #include "platform/storage/file_impl.h"
+#include "platform/storage/file_name.h"
 #include "platform/storage/file_services.h"
 
 namespace qor {
@@ -19,7 +20,7 @@ std::string FILE_GET_PROPERTY(File& file, int property, int index) {
   const FileDecl& decl = file.declaration();
   ClearError();
   switch (property) {
-    case prop::FileName: return file.name();
+    case prop::FileName: return DisplayFileName(file.name());
     case prop::FieldCount: return std::to_string(decl.layout.fieldCount());
     case prop::FieldLabel: return decl.layout.field(index).label;
     case prop::MemoCount: return std::to_string(decl.memos.size());
@@ -44,7 +45,7 @@ void FILE_SET_PROPERTY(File& file, int property, int index, std::string_view val
     case prop::Transaction: {
       const bool on = !value.empty() && value != "0";
       if (on && state.open && state.readOnly) {
-        storage::SetDriverError("readonly", file.name() + " is open read only and cannot take part in a transaction",
+        storage::SetDriverError("readonly", storage::DisplayName(state) + " is open read only and cannot take part in a transaction",
                                 err::NoTransactions);
         return;
       }
@@ -92,14 +93,8 @@ std::int64_t RECORDS(File& file) {
   storage::FileState& state = storage::StateOf(file);
   if (!storage::EnsureOpen(state)) return 0;
   storage::StatementUse count(state.conn().statement("SELECT count(*) FROM " + state.records));
-  if (!count) {
-    storage::SetSqliteError(state, state.conn().lastCode());
-    return 0;
-  }
-  int rc = count.step();
-  if (rc != SQLITE_ROW) {
-    state.conn().fail(rc);
-    storage::SetSqliteError(state, rc);
+  if (!count || count.step() != storage::Step::Row) {
+    storage::SetConnectionError(state);
     return 0;
   }
   ClearError();

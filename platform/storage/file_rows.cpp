@@ -1,5 +1,5 @@
-// Records between SQLite and the record buffer: reading rows, the current record, holds
-// and watches of reads, positions.
+// Records between the engine and the record buffer: reading and inserting rows, the
+// current record, holds and watches of reads, positions.
 #include <charconv>
 #include <cstring>
 
@@ -11,21 +11,17 @@
 
 namespace qor::storage {
 
-void ReadRow(const FileState& state, sqlite3_stmt* statement, bool memos, Row& row) {
+void ReadRow(const FileState& state, const Statement& statement, bool memos, Row& row) {
   const File& file = *state.file;
   const RecordLayout& layout = file.layout();
-  row.id = sqlite3_column_int64(statement, 0);
-  row.version = sqlite3_column_int64(statement, 1);
+  row.id = statement.columnInt(0);
+  row.version = statement.columnInt(1);
   row.record.assign(layout.recordSize(), '\0');
   const int firstField = state.schema.firstFieldColumn();
   for (int n = 1; n <= layout.fieldCount(); ++n) ReadField(statement, firstField + n - 1, layout.ref(row.record.data(), n));
   const int firstKey = state.schema.firstKeyColumn();
   row.keys.resize(state.schema.keys.size());
-  for (std::size_t k = 0; k < row.keys.size(); ++k) {
-    const int column = firstKey + static_cast<int>(k);
-    const void* bytes = sqlite3_column_blob(statement, column);
-    row.keys[k].assign(static_cast<const char*>(bytes ? bytes : ""), static_cast<std::size_t>(sqlite3_column_bytes(statement, column)));
-  }
+  for (std::size_t k = 0; k < row.keys.size(); ++k) row.keys[k].assign(statement.columnBytes(firstKey + static_cast<int>(k)));
   row.memosRead = memos;
   row.memos.clear();
   if (memos) {
@@ -40,19 +36,111 @@ void ReadRow(const FileState& state, sqlite3_stmt* statement, bool memos, Row& r
 int FetchById(FileState& state, std::int64_t id, bool memos, Row& row) {
   StatementUse statement(state.conn().statement(memos ? state.byIdSql : state.byIdSqlNoMemo));
   if (!statement) {
-    SetSqliteError(state, state.conn().lastCode());
+    SetConnectionError(state);
     return -1;
   }
   statement.bindInt(1, id);
-  int rc = statement.step();
-  if (rc == SQLITE_ROW) {
-    ReadRow(state, statement.get(), memos, row);
+  const Step step = statement.step();
+  if (step == Step::Row) {
+    ReadRow(state, *statement.get(), memos, row);
     return 0;
   }
-  if (rc == SQLITE_DONE) return 33;
-  state.conn().fail(rc);
-  SetSqliteError(state, rc);
+  if (step == Step::Done) return 33;
+  SetConnectionError(state);
   return -1;
+}
+
+int ForEachRecord(FileState& state, Connection& db, bool memos,
+                  const std::function<bool(Row&, const Statement&)>& each) {
+  // Enough rows per query that a query's cost is small beside reading them.
+  constexpr std::int64_t kChunk = 4096;
+  const std::string& sql = memos ? state.scanSql : state.scanSqlNoMemo;
+  std::int64_t after = 0;
+  for (;;) {
+    StatementUse chunk(db.statement(sql));
+    if (!chunk) {
+      SetConnectionError(state, db);
+      return -1;
+    }
+    chunk.bindInt(1, after);
+    chunk.bindInt(2, kChunk);
+    std::int64_t read = 0;
+    Row row;
+    Step step;
+    while ((step = chunk.step()) == Step::Row) {
+      ++read;
+      ReadRow(state, *chunk.get(), memos, row);
+      after = row.id;
+      if (!each(row, *chunk.get())) return 1;
+    }
+    if (step != Step::Done) {
+      SetConnectionError(state, db);
+      return -1;
+    }
+    if (read < kChunk) return 0;
+  }
+}
+
+bool RecomputeKeyValues(FileState& state, Connection& db) {
+  const std::vector<KeyShape>& shapes = state.schema.keys;
+  if (shapes.empty()) return true;
+  std::string sets;
+  for (std::size_t k = 0; k < shapes.size(); ++k) {
+    sets += (k ? ", " : "") + Quoted(shapes[k].column) + " = ?" + std::to_string(k + 2);
+  }
+  const std::string update = "UPDATE " + state.records + " SET " + sets + " WHERE kvd_id = ?1";
+  const RecordLayout& layout = state.file->layout();
+  bool written = true;
+  const int scanned = ForEachRecord(state, db, false, [&](Row& row, const Statement&) {
+    std::vector<std::string> keys;
+    for (const KeyShape& shape : shapes) keys.push_back(EncodeKey(shape, layout, row.record.data(), row.id));
+    if (keys == row.keys) return true;
+    StatementUse write(db.statement(update));
+    written = static_cast<bool>(write);
+    if (!written) return false;
+    write.bindInt(1, row.id);
+    for (std::size_t k = 0; k < keys.size(); ++k) write.bindBlob(static_cast<int>(k + 2), keys[k]);
+    written = write.step() == Step::Done;
+    return written;
+  });
+  if (scanned < 0) return false;
+  if (!written) {
+    SetConnectionError(state, db);
+    return false;
+  }
+  return true;
+}
+
+void BindRecord(FileState& state, ValueSink& values, int first, const std::vector<std::string>& keys, bool memos) {
+  File& file = *state.file;
+  const RecordLayout& layout = file.layout();
+  int parameter = first;
+  for (int n = 1; n <= layout.fieldCount(); ++n) BindField(values, parameter++, layout.ref(file.record(), n));
+  for (const auto& key : keys) values.bindBlob(parameter++, key);
+  if (memos) {
+    const auto& declared = file.declaration().memos;
+    for (std::size_t m = 0; m < declared.size(); ++m) {
+      std::string_view memo = m < state.memos.size() ? std::string_view(state.memos[m]) : std::string_view();
+      if (memo.size() > declared[m].size) memo = memo.substr(0, declared[m].size);
+      BindMemo(values, parameter++, memo);
+    }
+  }
+}
+
+bool InsertWithStatement(FileState& state, std::int64_t id, const std::vector<std::string>& keys) {
+  StatementUse insert(state.conn().statement(state.insertSql));
+  if (!insert) {
+    SetConnectionError(state);
+    return false;
+  }
+  insert.bindInt(1, id);
+  insert.bindInt(2, 1);
+  BindRecord(state, *insert.get(), 3, keys, true);
+  if (insert.step() != Step::Done) {
+    SetConnectionError(state);
+    return false;
+  }
+  return true;
 }
 
 void Deliver(FileState& state, Row&& row) {
@@ -74,7 +162,7 @@ void ReleaseHold(FileState& state) {
     // A record written inside the open transaction stays locked until it ends.
     bool written = false;
     for (auto id : state.writeLocks) written = written || id == state.currentId;
-    if (!written) state.locks.unlock(state.currentId);
+    if (!written) state.locks().unlock(state.currentId);
   }
   state.currentHeld = false;
 }
@@ -84,14 +172,14 @@ int ApplyReadFlags(FileState& state, const Row& row) {
   state.holdNext = state.watchNext = false;
   state.noMemoNext = false;
   if (hold) {
-    switch (state.locks.lock(row.id)) {
+    switch (state.locks().lock(row.id)) {
       case HoldLocks::Result::Locked: break;
       case HoldLocks::Result::HeldElsewhere:
         SetDriverError("held", "record " + std::to_string(row.id) + " is held by another station", err::RecordHeld);
         return err::RecordHeld;
       case HoldLocks::Result::Failed:
         SetDriverError("hold", "record " + std::to_string(row.id) + " cannot be held: " +
-                                   (state.locks.isOpen() ? state.locks.error() : std::string("no lock file")));
+                                   state.locks().error());
         return 90;
     }
   }

@@ -9,12 +9,14 @@ namespace qor {
 namespace {
 
 using storage::FileState;
+using storage::HoldLocks;
 using storage::StatementUse;
+using storage::Step;
 
 bool EnsureWritable(FileState& state) {
   if (!storage::EnsureOpen(state)) return false;
   if (state.readOnly) {
-    storage::SetDriverError("readonly", state.file->name() + " is open read only", err::AccessDenied);
+    storage::SetDriverError("readonly", storage::DisplayName(state) + " is open read only", err::AccessDenied);
     return false;
   }
   return true;
@@ -27,35 +29,18 @@ std::vector<std::string> KeyValues(FileState& state, std::int64_t id) {
   return values;
 }
 
-// Binds fields, keys and (with memos) memo parts from parameter `first` on.
-void BindRecord(FileState& state, StatementUse& statement, int first, const std::vector<std::string>& keys,
-                bool memos) {
-  File& file = *state.file;
-  const RecordLayout& layout = file.layout();
-  int parameter = first;
-  for (int n = 1; n <= layout.fieldCount(); ++n) storage::BindField(statement.get(), parameter++, layout.ref(file.record(), n));
-  for (const auto& key : keys) statement.bindBlob(parameter++, key);
-  if (memos) {
-    const auto& declared = file.declaration().memos;
-    for (std::size_t m = 0; m < declared.size(); ++m) {
-      std::string_view memo = m < state.memos.size() ? std::string_view(state.memos[m]) : std::string_view();
-      if (memo.size() > declared[m].size) memo = memo.substr(0, declared[m].size);
-      storage::BindMemo(statement.get(), parameter++, memo);
-    }
-  }
-}
-
 // Takes the current record for a write: 0, or 43 when another station holds it.
 int LockForWrite(FileState& state, bool& lockedHere) {
   lockedHere = false;
-  if (!state.locks.isOpen() || state.locks.holds(state.currentId)) return 0;
-  switch (state.locks.lock(state.currentId)) {
-    case storage::HoldLocks::Result::Locked: lockedHere = true; return 0;
-    case storage::HoldLocks::Result::HeldElsewhere:
+  HoldLocks& locks = state.locks();
+  if (!locks.isOpen() || locks.holds(state.currentId)) return 0;
+  switch (locks.lock(state.currentId)) {
+    case HoldLocks::Result::Locked: lockedHere = true; return 0;
+    case HoldLocks::Result::HeldElsewhere:
       storage::SetDriverError("held", "record " + std::to_string(state.currentId) + " is held by another station",
                               err::RecordHeld);
       return err::RecordHeld;
-    case storage::HoldLocks::Result::Failed: return 0;
+    case HoldLocks::Result::Failed: return 0;
   }
   return 0;
 }
@@ -77,16 +62,27 @@ void UnlockAfterWrite(FileState& state, bool lockedHere) {
   if (state.inTransaction) {
     state.writeLocks.push_back(state.currentId);
   } else {
-    state.locks.unlock(state.currentId);
+    state.locks().unlock(state.currentId);
   }
+}
+
+// Ends a write that failed: undoes it and drops its lock, keeping the runtime error set.
+void AbandonWrite(FileState& state, bool lockedHere) {
+  const int code = ERRCODE();
+  const std::string driverCode = FILEERRORCODE(), message = FILEERRORMSG();
+  state.engine->endWrite(state, false);
+  UnlockAfterWrite(state, lockedHere);
+  storage::SetDriverError(driverCode, message, code);
 }
 
 // After an update or delete changed nothing: 33 when the record is gone, else 89.
 void ExplainNoChange(FileState& state) {
   StatementUse exists(state.conn().statement("SELECT 1 FROM " + state.records + " WHERE kvd_id = ?"));
-  if (!exists) return storage::SetSqliteError(state, state.conn().lastCode());
+  if (!exists) return storage::SetConnectionError(state);
   exists.bindInt(1, state.currentId);
-  if (exists.step() == SQLITE_ROW) {
+  const Step step = exists.step();
+  if (step == Step::Failed) return storage::SetConnectionError(state);
+  if (step == Step::Row) {
     storage::SetDriverError("changed",
                             "record " + std::to_string(state.currentId) +
                                 " was changed by another station since it was read",
@@ -109,32 +105,13 @@ void FILE_CLEAR(File& file) {
 void FILE_ADDf(File& file) {
   FileState& state = storage::StateOf(file);
   if (!EnsureWritable(state)) return;
-  const bool framed = !state.inTransaction;
-  if (framed && state.conn().exec("BEGIN IMMEDIATE") != SQLITE_OK) {
-    return storage::SetSqliteError(state, state.conn().lastCode());
-  }
-  auto fail = [&](int rc) {
-    storage::SetSqliteError(state, rc);
-    if (framed) state.conn().exec("ROLLBACK");
-  };
-  std::int64_t id = state.inTransaction ? state.nextId : 0;
-  if (id == 0) {
-    StatementUse highest(state.conn().statement("SELECT coalesce(max(kvd_id), 0) + 1 FROM " + state.records));
-    if (!highest) return fail(state.conn().lastCode());
-    if (int rc = highest.step(); rc != SQLITE_ROW) return fail(state.conn().fail(rc));
-    id = highest.columnInt(0);
-  }
-  std::vector<std::string> keys = KeyValues(state, id);
-  {
-    StatementUse insert(state.conn().statement(state.insertSql));
-    if (!insert) return fail(state.conn().lastCode());
-    insert.bindInt(1, id);
-    insert.bindInt(2, 1);
-    BindRecord(state, insert, 3, keys, true);
-    if (int rc = insert.step(); rc != SQLITE_DONE) return fail(state.conn().fail(rc));
-  }
-  if (framed && state.conn().exec("COMMIT") != SQLITE_OK) return fail(state.conn().lastCode());
-  if (state.inTransaction) state.nextId = id + 1;
+  storage::Engine& engine = *state.engine;
+  if (!engine.beginWrite(state, true)) return;
+  const std::int64_t id = engine.nextRecordNumber(state);
+  std::vector<std::string> keys;
+  if (id != 0) keys = KeyValues(state, id);
+  if (id == 0 || !engine.insertRecord(state, id, keys)) return AbandonWrite(state, false);
+  if (!engine.endWrite(state, true)) return;
   storage::ReleaseHold(state);
   state.hasCurrent = true;
   state.currentId = id;
@@ -152,28 +129,32 @@ void FILE_PUTf(File& file) {
   if (!TakeCurrentForWrite(state, "rewrite", lockedHere)) return;
   std::vector<std::string> keys = KeyValues(state, state.currentId);
   const bool memos = state.memosCurrent && !file.declaration().memos.empty();
-  int rc;
+  if (!state.engine->beginWrite(state, false)) return UnlockAfterWrite(state, lockedHere);
   bool changed = false;
   {
     StatementUse update(state.conn().statement(state.schema.updateSql(state.records, memos, state.currentWatched) +
                                                " RETURNING kvd_version"));
     if (!update) {
-      UnlockAfterWrite(state, lockedHere);
-      return storage::SetSqliteError(state, state.conn().lastCode());
+      storage::SetConnectionError(state);
+      return AbandonWrite(state, lockedHere);
     }
     update.bindInt(1, state.currentId);
     update.bindInt(2, state.currentVersion);
-    BindRecord(state, update, 3, keys, memos);
-    rc = update.step();
-    if (rc == SQLITE_ROW) {
+    storage::BindRecord(state, *update.get(), 3, keys, memos);
+    Step step = update.step();
+    if (step == Step::Row) {
       changed = true;
       state.currentVersion = update.columnInt(0);
-      rc = update.step();
+      step = update.step();
     }
-    if (rc != SQLITE_DONE) state.conn().fail(rc);
+    if (step != Step::Done) {
+      storage::SetConnectionError(state);
+      return AbandonWrite(state, lockedHere);
+    }
   }
+  const bool ended = state.engine->endWrite(state, true);
   UnlockAfterWrite(state, lockedHere);
-  if (rc != SQLITE_DONE) return storage::SetSqliteError(state, rc);
+  if (!ended) return;
   if (!changed) return ExplainNoChange(state);
   state.currentKeys = std::move(keys);
   state.noteChange(state.currentId);
@@ -184,23 +165,28 @@ void FILE_DELETE(File& file) {
   FileState& state = storage::StateOf(file);
   bool lockedHere = false;
   if (!TakeCurrentForWrite(state, "delete", lockedHere)) return;
-  int rc;
+  if (!state.engine->beginWrite(state, false)) return UnlockAfterWrite(state, lockedHere);
+  std::int64_t deleted = 0;
   {
     StatementUse remove(state.conn().statement(state.currentWatched
-                                               ? "DELETE FROM " + state.records + " WHERE kvd_id = ?1 AND kvd_version = ?2"
-                                                  : "DELETE FROM " + state.records + " WHERE kvd_id = ?1"));
+                                                   ? "DELETE FROM " + state.records + " WHERE kvd_id = ?1 AND kvd_version = ?2"
+                                                   : "DELETE FROM " + state.records + " WHERE kvd_id = ?1"));
     if (!remove) {
-      UnlockAfterWrite(state, lockedHere);
-      return storage::SetSqliteError(state, state.conn().lastCode());
+      storage::SetConnectionError(state);
+      return AbandonWrite(state, lockedHere);
     }
     remove.bindInt(1, state.currentId);
     if (state.currentWatched) remove.bindInt(2, state.currentVersion);
-    rc = remove.step();
-    if (rc != SQLITE_DONE) state.conn().fail(rc);
+    if (remove.step() != Step::Done) {
+      storage::SetConnectionError(state);
+      return AbandonWrite(state, lockedHere);
+    }
+    deleted = remove->changes();
   }
+  const bool ended = state.engine->endWrite(state, true);
   UnlockAfterWrite(state, lockedHere);
-  if (rc != SQLITE_DONE) return storage::SetSqliteError(state, rc);
-  if (sqlite3_changes(state.conn().handle()) == 0) return ExplainNoChange(state);
+  if (!ended) return;
+  if (deleted == 0) return ExplainNoChange(state);
   storage::ReleaseHold(state);
   state.hasCurrent = false;
   state.currentWatched = false;
@@ -215,19 +201,16 @@ bool FILE_DUPLICATEk(Key& key) {
   const auto& shape = state.schema.keys[static_cast<std::size_t>(key.number() - 1)];
   if (shape.withRecordNumber) return false;
   File& file = key.file();
-  StatementUse find(state.conn().statement("SELECT kvd_id FROM " + state.records + " INDEXED BY " + storage::Quoted(shape.index) +
-                                       " WHERE " + storage::Quoted(shape.column) + " = ?"));
+  StatementUse find(state.conn().statement("SELECT kvd_id FROM " + state.records + state.engine->indexHint(shape.index) +
+                                           " WHERE " + storage::Quoted(shape.column) + " = ?"));
   if (!find) {
-    storage::SetSqliteError(state, state.conn().lastCode());
+    storage::SetConnectionError(state);
     return false;
   }
   find.bindBlob(1, storage::EncodeKey(shape, file.layout(), file.record(), 0));
-  int rc = find.step();
-  if (rc == SQLITE_ROW) return !state.hasCurrent || find.columnInt(0) != state.currentId;
-  if (rc != SQLITE_DONE) {
-    state.conn().fail(rc);
-    storage::SetSqliteError(state, rc);
-  }
+  const Step step = find.step();
+  if (step == Step::Row) return !state.hasCurrent || find.columnInt(0) != state.currentId;
+  if (step == Step::Failed) storage::SetConnectionError(state);
   return false;
 }
 

@@ -15,7 +15,7 @@ constexpr std::int64_t kRecordBase = 16;
 
 }  // namespace
 
-bool HoldLocks::open(const std::string& dataPath) {
+bool LockFileHolds::open(const std::string& dataPath) {
   close();
   const std::string path = PathFor(dataPath);
   fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
@@ -26,13 +26,13 @@ bool HoldLocks::open(const std::string& dataPath) {
   return true;
 }
 
-void HoldLocks::close() {
+void LockFileHolds::close() {
+  dropAll();
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
-  mine_.clear();
 }
 
-bool HoldLocks::setLock(std::int64_t start, short type) {
+bool LockFileHolds::setLock(std::int64_t start, short type) {
   struct flock lock {};
   lock.l_type = type;
   lock.l_whence = SEEK_SET;
@@ -44,22 +44,17 @@ bool HoldLocks::setLock(std::int64_t start, short type) {
   return false;
 }
 
-HoldLocks::Result HoldLocks::lock(std::int64_t id) {
-  if (fd_ < 0) return Result::Failed;
-  if (mine_.count(id)) return Result::Locked;
-  if (setLock(id + kRecordBase, F_WRLCK)) {
-    mine_.insert(id);
-    return Result::Locked;
-  }
+HoldLocks::Result LockFileHolds::take(std::int64_t id) {
+  if (setLock(id + kRecordBase, F_WRLCK)) return Result::Locked;
   return (errno == EAGAIN || errno == EACCES) ? Result::HeldElsewhere : Result::Failed;
 }
 
-void HoldLocks::unlock(std::int64_t id) {
-  if (fd_ < 0 || !mine_.erase(id)) return;
-  setLock(id + kRecordBase, F_UNLCK);
-}
+void LockFileHolds::drop(std::int64_t id) { setLock(id + kRecordBase, F_UNLCK); }
 
-bool HoldLocks::lockFile(bool exclusive) {
+// Closing the lock file drops them all (close() does).
+void LockFileHolds::dropEvery() {}
+
+bool LockFileHolds::lockFile(bool exclusive) {
   if (fd_ < 0) return false;
   return setLock(0, exclusive ? F_WRLCK : F_RDLCK);
 }

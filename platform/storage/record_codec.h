@@ -1,5 +1,6 @@
-// Moving records between the record buffer and SQLite: field values bound to statements
-// and read back from result columns. Internal to the storage library.
+// Moving records between the record buffer and the engine: field values bound to
+// statements (or rows of a bulk insert) and read back from result columns. Internal to the
+// storage library.
 //
 // Texts are stored as UTF-8 converted from Windows-1252 (losslessly: every byte has a
 // UTF-8 form); a fixed text is stored without its trailing blanks and padded again when
@@ -7,27 +8,26 @@
 // REAL.
 #pragma once
 
-#include <sqlite3.h>
-
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "platform/core/field_ref.h"
 #include "platform/core/record_layout.h"
+#include "platform/storage/engine.h"
 
 namespace qor::storage {
 
 // The most characters a text field of `size` bytes holds.
 std::uint32_t TextCapacity(FieldType type, std::uint32_t size);
 
-// Binds field n of the record as parameter `parameter` of the statement.
-void BindField(sqlite3_stmt* statement, int parameter, const FieldRef& field);
+// Binds the field as parameter `parameter`.
+void BindField(ValueSink& values, int parameter, const FieldRef& field);
 // Stores result column `column` into the field.
-void ReadField(sqlite3_stmt* statement, int column, FieldRef field);
+void ReadField(const Statement& statement, int column, FieldRef field);
 
 // Memo texts (Windows-1252), bound as UTF-8 and read back, cut at `size`.
-void BindMemo(sqlite3_stmt* statement, int parameter, std::string_view text);
-std::string ReadMemo(sqlite3_stmt* statement, int column, std::uint32_t size);
+void BindMemo(ValueSink& values, int parameter, std::string_view text);
+std::string ReadMemo(const Statement& statement, int column, std::uint32_t size);
 
 }  // namespace qor::storage

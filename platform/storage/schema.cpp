@@ -1,6 +1,6 @@
 #include "platform/storage/schema.h"
 
-#include "platform/storage/sqlite_db.h"
+#include "platform/storage/engine.h"
 
 namespace qor::storage {
 

@@ -108,9 +108,13 @@ SortedOrder::SortedOrder(FileState& file, std::vector<OrderTerm> terms, int tabl
 SortedOrder::~SortedOrder() { drop(); }
 
 void SortedOrder::drop() {
-  if (built_ && file_.db.isOpen()) file_.db.exec("DROP TABLE IF EXISTS temp." + table_);
+  if (built_ && file_.engine && file_.own().isOpen() && file_.own().session() == builtOn_) {
+    file_.own().exec("DROP TABLE IF EXISTS " + temporaryTable());
+  }
   built_ = false;
 }
+
+std::string SortedOrder::temporaryTable() const { return file_.engine->temporarySchema() + "." + table_; }
 
 Anchor SortedOrder::atValues(void* record, int n) const {
   Anchor anchor;
@@ -189,7 +193,7 @@ namespace {
 
 // The page query from `anchor`; `bound` receives the value to bind first, if it has one.
 std::string PageSql(const std::string& table, const Anchor& anchor, bool forward, std::optional<std::string>* bound) {
-  std::string sql = "SELECT rowid, sort FROM temp." + table;
+  std::string sql = "SELECT id, sort FROM " + table;
   const char* op = nullptr;
   std::string value;
   switch (anchor.kind) {
@@ -217,31 +221,13 @@ std::string PageSql(const std::string& table, const Anchor& anchor, bool forward
 }  // namespace
 
 std::string SortedOrder::fetchSql(const Anchor& anchor, bool forward) const {
-  return PageSql(table_, anchor, forward, nullptr);
-}
-
-bool SortedOrder::dataVersion(std::int64_t& version) {
-  // The records table as the reading connection names it: "records" or "<schema>".records.
-  const std::string& records = file_.records;
-  const std::string schema = records.size() > 8 ? records.substr(0, records.size() - 8) + "." : std::string();
-  StatementUse pragma(file_.conn().statement("PRAGMA " + schema + "data_version"));
-  if (!pragma) {
-    SetSqliteError(file_, file_.conn().lastCode());
-    return false;
-  }
-  if (int rc = pragma.step(); rc != SQLITE_ROW) {
-    file_.conn().fail(rc);
-    SetSqliteError(file_, rc);
-    return false;
-  }
-  version = pragma.columnInt(0);
-  return true;
+  return PageSql(temporaryTable(), anchor, forward, nullptr);
 }
 
 int SortedOrder::ensureFresh() {
   std::int64_t version = 0;
-  if (!dataVersion(version)) return -1;
-  const bool sameFile = built_ && builtOn_ == file_.db.handle() && builtThrough_ == file_.conn().handle() &&
+  if (!file_.engine->dataVersion(file_, version)) return -1;
+  const bool sameFile = built_ && builtOn_ == file_.own().session() && builtThrough_ == file_.conn().session() &&
                         builtDataVersion_ == version;
   std::vector<std::int64_t> changed;
   if (!sameFile || !file_.changedSince(builtGeneration_, changed)) return build();
@@ -249,99 +235,103 @@ int SortedOrder::ensureFresh() {
 }
 
 int SortedOrder::update(const std::vector<std::int64_t>& ids) {
-  Database& own = file_.db;
-  auto fail = [&](Database& db, int rc) {
-    db.fail(rc);
-    SetSqliteError(file_, rc);
-    own.exec("ROLLBACK TO kvd_order_update; RELEASE kvd_order_update");
+  Connection& own = file_.own();
+  const std::string frame = "kvd_order_update";
+  auto fail = [&](Connection& db) {
+    SetConnectionError(file_, db);
+    own.rollbackTo(frame);
     built_ = false;  // built afresh at the next fetch
     return -1;
   };
-  if (int rc = own.exec("SAVEPOINT kvd_order_update"); rc != SQLITE_OK) {
-    SetSqliteError(file_, rc);
+  if (!own.savepoint(frame)) {
+    SetConnectionError(file_, own);
     return -1;
   }
   {
-    StatementUse remove(own.statement("DELETE FROM temp." + table_ + " WHERE rowid = ?"));
-    StatementUse insert(own.statement("INSERT INTO temp." + table_ + "(rowid, sort) VALUES(?, ?)"));
-    if (!remove || !insert) return fail(own, own.lastCode());
+    const std::string table = temporaryTable();
+    StatementUse remove(own.statement("DELETE FROM " + table + " WHERE id = ?"));
+    StatementUse insert(own.statement("INSERT INTO " + table + "(id, sort) VALUES(?, ?)"));
+    if (!remove || !insert) return fail(own);
     for (std::int64_t id : ids) {
       remove.bindInt(1, id);
-      const int removed = remove.step();
-      sqlite3_reset(remove.get());
-      if (removed != SQLITE_DONE) return fail(own, removed);
+      const Step removed = remove.step();
+      remove->reset();
+      if (removed != Step::Done) return fail(own);
       Row row;
       const int read = FetchById(file_, id, false, row);
       if (read == 33) continue;  // deleted
       if (read != 0) {
-        own.exec("ROLLBACK TO kvd_order_update; RELEASE kvd_order_update");
+        const int code = ERRCODE();
+        const std::string driverCode = FILEERRORCODE(), message = FILEERRORMSG();
+        own.rollbackTo(frame);
         built_ = false;
+        SetDriverError(driverCode, message, code);
         return -1;
       }
       const std::string sort = SortValue(terms_, row.record.data(), id);
       insert.bindInt(1, id);
       insert.bindBlob(2, sort);
-      const int inserted = insert.step();
-      sqlite3_reset(insert.get());
-      if (inserted != SQLITE_DONE) return fail(own, inserted);
+      const Step inserted = insert.step();
+      insert->reset();
+      if (inserted != Step::Done) return fail(own);
     }
   }
-  if (int rc = own.exec("RELEASE kvd_order_update"); rc != SQLITE_OK) return fail(own, rc);
+  if (!own.release(frame)) return fail(own);
   builtGeneration_ = file_.generation;
   return 0;
 }
 
 int SortedOrder::build() {
-  Database& own = file_.db;
-  Database& through = file_.conn();
+  Connection& own = file_.own();
+  Connection& through = file_.conn();
   built_ = false;
   std::int64_t version = 0;
   // Taken before the scan: a commit while it runs makes the index stale, not wrong.
-  if (!dataVersion(version)) return -1;
-  auto fail = [&](Database& db, int rc) {
-    db.fail(rc);
-    SetSqliteError(file_, rc);
-    own.exec("ROLLBACK TO kvd_order_build; RELEASE kvd_order_build");
+  if (!file_.engine->dataVersion(file_, version)) return -1;
+  const std::string frame = "kvd_order_build";
+  const std::string table = temporaryTable();
+  auto fail = [&](Connection& db) {
+    SetConnectionError(file_, db);
+    own.rollbackTo(frame);
     return -1;
   };
   // A savepoint nests in the file's open transaction, if any; when that transaction is
   // rolled back, the generation it bumps makes the index stale again.
-  if (int rc = own.exec("SAVEPOINT kvd_order_build"); rc != SQLITE_OK) {
-    SetSqliteError(file_, rc);
+  if (!own.savepoint(frame)) {
+    SetConnectionError(file_, own);
     return -1;
   }
-  if (int rc = own.exec("DROP TABLE IF EXISTS temp." + table_ + "; CREATE TEMP TABLE " + table_ +
-                        "(sort BLOB NOT NULL)");
-      rc != SQLITE_OK) {
-    return fail(own, rc);
+  if (!own.exec("DROP TABLE IF EXISTS " + table) || !own.exec(file_.engine->temporaryOrderTable(table_))) {
+    return fail(own);
   }
   {
     // One scan in record-number order appends to the table; the index is then sorted once.
-    StatementUse scan(through.statement(file_.dataSqlNoMemo + " ORDER BY kvd_id"));
-    if (!scan) return fail(through, through.lastCode());
-    StatementUse insert(own.statement("INSERT INTO temp." + table_ + "(rowid, sort) VALUES(?, ?)"));
-    if (!insert) return fail(own, own.lastCode());
-    Row row;
+    std::unique_ptr<BulkInsert> rows = own.bulkInsert(table, {"id", "sort"});
+    if (!rows) return fail(own);
     std::string sort;
-    int rc;
-    while ((rc = scan.step()) == SQLITE_ROW) {
-      ReadRow(file_, scan.get(), false, row);
+    bool added = true;
+    const int scanned = ForEachRecord(file_, through, false, [&](Row& row, const Statement&) {
       sort = SortValue(terms_, row.record.data(), row.id);
-      insert.bindInt(1, row.id);
-      sqlite3_bind_blob(insert.get(), 2, sort.data(), static_cast<int>(sort.size()), SQLITE_STATIC);
-      const int inserted = insert.step();
-      sqlite3_reset(insert.get());
-      if (inserted != SQLITE_DONE) return fail(own, inserted);
+      rows->row().bindInt(1, row.id);
+      rows->row().bindBlob(2, sort);
+      added = rows->add();
+      return added;
+    });
+    if (scanned < 0) {
+      const int code = ERRCODE();
+      const std::string driverCode = FILEERRORCODE(), message = FILEERRORMSG();
+      rows.reset();
+      own.rollbackTo(frame);
+      SetDriverError(driverCode, message, code);
+      return -1;
     }
-    if (rc != SQLITE_DONE) return fail(through, rc);
+    if (!added || !rows->finish()) return fail(own);
   }
-  if (int rc = own.exec("CREATE UNIQUE INDEX temp." + index_ + " ON " + table_ + "(sort)"); rc != SQLITE_OK) {
-    return fail(own, rc);
-  }
-  if (int rc = own.exec("RELEASE kvd_order_build"); rc != SQLITE_OK) return fail(own, rc);
+  if (!own.exec(file_.engine->temporaryOrderIndex(table_, index_))) return fail(own);
+  if (!own.release(frame)) return fail(own);
   built_ = true;
-  builtOn_ = own.handle();
-  builtThrough_ = through.handle();
+  builtOn_ = own.session();
+  builtThrough_ = through.session();
   builtGeneration_ = file_.generation;
   builtDataVersion_ = version;
   return 0;
@@ -354,31 +344,23 @@ int SortedOrder::fetch(const Anchor& anchor, bool forward, std::int64_t limit, b
   Anchor seek = anchor;
   for (;;) {
     std::optional<std::string> bound;
-    const std::string sql = PageSql(table_, seek, forward, &bound);
+    const std::string sql = PageSql(temporaryTable(), seek, forward, &bound);
     std::vector<std::pair<std::int64_t, std::string>> page;
     {
-      sqlite3_stmt* prepared = file_.db.statement(sql);
-      if (!prepared && built_) {
-        // The temp table went with a connection closed and opened again at the same address.
-        built_ = false;
-        if (ensureFresh() != 0) return -1;
-        prepared = file_.db.statement(sql);
-      }
-      StatementUse statement(prepared);
+      StatementUse statement(file_.own().statement(sql));
       if (!statement) {
-        SetSqliteError(file_, file_.db.lastCode());
+        SetConnectionError(file_, file_.own());
         return -1;
       }
       int parameter = 1;
       if (bound) statement.bindBlob(parameter++, *bound);
       statement.bindInt(parameter, limit);
-      int rc;
-      while ((rc = statement.step()) == SQLITE_ROW) {
+      Step step;
+      while ((step = statement.step()) == Step::Row) {
         page.emplace_back(statement.columnInt(0), std::string(statement.columnBytes(1)));
       }
-      if (rc != SQLITE_DONE) {
-        file_.db.fail(rc);
-        SetSqliteError(file_, rc);
+      if (step != Step::Done) {
+        SetConnectionError(file_, file_.own());
         return -1;
       }
     }
@@ -409,23 +391,22 @@ int SortedOrder::fetchRows(const std::vector<std::pair<std::int64_t, std::string
   std::string sql = file_.selectSql(memos) + " WHERE kvd_id IN (?";
   for (std::size_t i = 1; i < parameters; ++i) sql += ",?";
   sql += ")";
-  Database& through = file_.conn();
+  Connection& through = file_.conn();
   StatementUse statement(through.statement(sql));
   if (!statement) {
-    SetSqliteError(file_, through.lastCode());
+    SetConnectionError(file_, through);
     return -1;
   }
   for (std::size_t i = 0; i < page.size(); ++i) statement.bindInt(static_cast<int>(i) + 1, page[i].first);
-  int rc;
-  while ((rc = statement.step()) == SQLITE_ROW) {
+  Step step;
+  while ((step = statement.step()) == Step::Row) {
     Row row;
-    ReadRow(file_, statement.get(), memos, row);
+    ReadRow(file_, *statement.get(), memos, row);
     const std::int64_t id = row.id;
     rows.emplace(id, std::move(row));
   }
-  if (rc != SQLITE_DONE) {
-    through.fail(rc);
-    SetSqliteError(file_, rc);
+  if (step != Step::Done) {
+    SetConnectionError(file_, through);
     return -1;
   }
   return 0;

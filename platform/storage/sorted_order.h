@@ -1,8 +1,8 @@
 // Reading a file in an order that matches no declared key, through a sorted temporary
 // index. Internal to the storage library.
 //
-// The index is a table of the file's own connection's temp schema, "kvd_order_<n>", one
-// row per record: its record number (the rowid) and its sort value, the order's terms
+// The index is a temporary table of the file's own connection, "kvd_order_<n>", one row
+// per record: its record number (id) and its sort value, the order's terms
 // evaluated on the record (order_value.h) followed by the record number, so that records
 // of equal values keep record-number order and every sort value names one record. A
 // unique index on the sort value makes every page one keyset seek.
@@ -10,8 +10,8 @@
 // The index is built at the first read after the order is set. The records this station
 // wrote since are brought up to date in it (FileState::changes); it is built again when
 // that is not known record by record (a rollback, many writes), after a commit through
-// another connection (PRAGMA data_version of the connection the records are read
-// through), or when the file was closed and opened again. The records themselves are always read
+// another connection (the engine's data version, engine.h), or when the file was closed
+// and opened again. The records themselves are always read
 // by record number through that connection; never are the index and the records table
 // joined in one statement, since during a transaction over several files they are read
 // through different connections. A record of the index that is gone is skipped.
@@ -80,7 +80,8 @@ class SortedOrder {
   int fetchRows(const std::vector<std::pair<std::int64_t, std::string>>& page, bool memos,
                 std::unordered_map<std::int64_t, Row>& rows);
   bool sortValueOf(std::int64_t id, std::string& value);
-  bool dataVersion(std::int64_t& version);
+  // The temporary table as the own connection names it.
+  std::string temporaryTable() const;
 
   FileState& file_;
   std::vector<OrderTerm> terms_;
@@ -89,8 +90,8 @@ class SortedOrder {
 
   // What the index was built from.
   bool built_ = false;
-  const void* builtOn_ = nullptr;  // the file's own connection
-  const void* builtThrough_ = nullptr;  // the connection the records were read through
+  std::uint64_t builtOn_ = 0;       // the session of the file's own connection
+  std::uint64_t builtThrough_ = 0;  // the session of the connection the records were read through
   std::uint64_t builtGeneration_ = 0;
   std::int64_t builtDataVersion_ = 0;
   std::uint64_t fetchedGeneration_ = 0;  // the file's generation at the last fetch

@@ -1,40 +1,101 @@
 #include "platform/storage/sqlite_db.h"
 
+#include <vector>
+
 namespace qor::storage {
 
-Database::~Database() { close(); }
+int RuntimeCodeOfSqlite(int extendedCode) {
+  switch (extendedCode & 0xFF) {
+    case SQLITE_CONSTRAINT:
+      return extendedCode == SQLITE_CONSTRAINT_UNIQUE || extendedCode == SQLITE_CONSTRAINT_PRIMARYKEY
+                 ? err::DuplicateKey
+                 : err::DriverError;
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+      return err::AccessDenied;
+    default:
+      return err::DriverError;
+  }
+}
 
-int Database::open(const std::string& path, bool readOnly, bool create) {
+Step SqliteStatement::step() {
+  const int rc = sqlite3_step(statement_);
+  if (rc == SQLITE_ROW) return Step::Row;
+  if (rc == SQLITE_DONE) return Step::Done;
+  connection_.fail(rc);
+  return Step::Failed;
+}
+
+ColumnKind SqliteStatement::kind(int column) const {
+  switch (sqlite3_column_type(statement_, column)) {
+    case SQLITE_INTEGER: return ColumnKind::Integer;
+    case SQLITE_FLOAT: return ColumnKind::Real;
+    case SQLITE_TEXT: return ColumnKind::Text;
+    case SQLITE_BLOB: return ColumnKind::Blob;
+    default: return ColumnKind::Null;
+  }
+}
+
+std::string_view SqliteStatement::columnBytes(int column) const {
+  const void* data = sqlite3_column_blob(statement_, column);
+  int size = sqlite3_column_bytes(statement_, column);
+  if (!data || size <= 0) return {};
+  return {static_cast<const char*>(data), static_cast<std::size_t>(size)};
+}
+
+namespace {
+
+// Prepared inserts of one row after another into one table.
+class SqliteBulkInsert final : public BulkInsert {
+ public:
+  explicit SqliteBulkInsert(Statement* insert) : insert_(insert) {}
+  ValueSink& row() override { return *insert_; }
+  bool add() override {
+    const Step step = insert_->step();
+    insert_->reset();
+    return step == Step::Done;
+  }
+  bool finish() override { return true; }
+
+ private:
+  Statement* insert_;
+};
+
+}  // namespace
+
+SqliteConnection::~SqliteConnection() { close(); }
+
+int SqliteConnection::open(const std::string& path, bool readOnly, bool create) {
   close();
   int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
   if (create && !readOnly) flags |= SQLITE_OPEN_CREATE;
   flags |= SQLITE_OPEN_NOFOLLOW;
   int rc = sqlite3_open_v2(path.c_str(), &db_, flags, nullptr);
   if (rc != SQLITE_OK) {
-    lastCode_ = db_ ? sqlite3_extended_errcode(db_) : rc;
-    lastMessage_ = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+    fail(rc);
     sqlite3_close_v2(db_);
     db_ = nullptr;
     return rc;
   }
   sqlite3_extended_result_codes(db_, 1);
+  beginSession();
   lastCode_ = SQLITE_OK;
-  lastMessage_.clear();
+  setFailure({}, {}, err::NoError);
   return rc;
 }
 
-void Database::close() {
-  for (auto& [sql, statement] : statements_) sqlite3_finalize(statement);
+void SqliteConnection::close() {
   statements_.clear();
   if (db_) sqlite3_close_v2(db_);
   db_ = nullptr;
 }
 
-sqlite3_stmt* Database::statement(const std::string& sql) {
-  if (auto found = statements_.find(sql); found != statements_.end()) return found->second;
+Statement* SqliteConnection::statement(const std::string& sql) {
+  if (auto found = statements_.find(sql); found != statements_.end()) return found->second.get();
   if (!db_) {
     lastCode_ = SQLITE_MISUSE;
-    lastMessage_ = "file is not open";
+    setFailure(std::to_string(SQLITE_MISUSE), "file is not open");
     return nullptr;
   }
   sqlite3_stmt* statement = nullptr;
@@ -45,57 +106,63 @@ sqlite3_stmt* Database::statement(const std::string& sql) {
     sqlite3_finalize(statement);
     return nullptr;
   }
-  statements_.emplace(sql, statement);
-  return statement;
+  auto made = std::make_unique<SqliteStatement>(statement, *this);
+  Statement* kept = made.get();
+  statements_.emplace(sql, std::move(made));
+  return kept;
 }
 
-void Database::forgetStatementsWith(std::string_view text) {
+void SqliteConnection::forgetStatementsWith(std::string_view text) {
   for (auto it = statements_.begin(); it != statements_.end();) {
     if (it->first.find(text) == std::string::npos) {
       ++it;
-      continue;
+    } else {
+      it = statements_.erase(it);
     }
-    sqlite3_finalize(it->second);
-    it = statements_.erase(it);
   }
 }
 
-int Database::exec(const std::string& sql) {
+bool SqliteConnection::exec(const std::string& sql) {
   if (!db_) {
     lastCode_ = SQLITE_MISUSE;
-    lastMessage_ = "file is not open";
-    return SQLITE_MISUSE;
+    setFailure(std::to_string(SQLITE_MISUSE), "file is not open");
+    return false;
   }
   int rc = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr);
-  if (rc != SQLITE_OK) return fail(rc);
-  return rc;
+  if (rc != SQLITE_OK) {
+    fail(rc);
+    return false;
+  }
+  return true;
 }
 
-void Database::setBusyTimeout(int milliseconds) {
+bool SqliteConnection::savepoint(const std::string& name) { return exec("SAVEPOINT " + name); }
+bool SqliteConnection::release(const std::string& name) { return exec("RELEASE " + name); }
+void SqliteConnection::rollbackTo(const std::string& name) { exec("ROLLBACK TO " + name + "; RELEASE " + name); }
+
+std::unique_ptr<BulkInsert> SqliteConnection::bulkInsert(const std::string& table,
+                                                         const std::vector<std::string>& columns) {
+  std::string list, values;
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    list += (i ? ", " : "") + columns[i];
+    values += i ? ", ?" : "?";
+  }
+  Statement* insert = statement("INSERT INTO " + table + "(" + list + ") VALUES(" + values + ")");
+  if (!insert) return nullptr;
+  return std::make_unique<SqliteBulkInsert>(insert);
+}
+
+void SqliteConnection::setBusyTimeout(int milliseconds) {
   if (db_) sqlite3_busy_timeout(db_, milliseconds);
 }
 
-int Database::fail(int rc) {
-  lastCode_ = db_ ? sqlite3_extended_errcode(db_) : rc;
-  if (lastCode_ == SQLITE_OK) lastCode_ = rc;
-  lastMessage_ = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+int SqliteConnection::fail(int rc) {
+  int extended = db_ ? sqlite3_extended_errcode(db_) : rc;
+  if (extended == SQLITE_OK || (extended & 0xFF) != (rc & 0xFF)) extended = rc;
+  lastCode_ = extended;
+  std::string message = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+  setFailure(std::to_string(extended), std::move(message), RuntimeCodeOfSqlite(extended));
   return rc;
-}
-
-std::string_view StatementUse::columnBytes(int n) const {
-  const void* data = sqlite3_column_blob(statement_, n);
-  int size = sqlite3_column_bytes(statement_, n);
-  if (!data || size <= 0) return {};
-  return {static_cast<const char*>(data), static_cast<std::size_t>(size)};
-}
-
-std::string Quoted(std::string_view identifier) {
-  std::string quoted;
-  quoted.reserve(identifier.size() + 2);
-  quoted += '"';
-  quoted += identifier;
-  quoted += '"';
-  return quoted;
 }
 
 }  // namespace qor::storage

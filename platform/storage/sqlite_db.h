@@ -1,10 +1,9 @@
-// Database: one SQLite connection with its cache of prepared statements. Internal to the
-// storage library (the framework never sees SQLite).
+// SqliteConnection: one SQLite connection with its cache of prepared statements, the
+// SQLite engine's Connection (engine.h). Internal to the storage library (the framework
+// never sees SQLite).
 //
 // Statements are prepared once per SQL text and reused; every SQL text is made by the
 // driver from the validated declaration, and every value travels as a bound parameter.
-// A Statement handed out is reset and cleared of its bindings when the StatementUse
-// holding it ends, so no read keeps a snapshot open between runtime calls.
 #pragma once
 
 #include <sqlite3.h>
@@ -15,76 +14,78 @@
 #include <string>
 #include <string_view>
 
+#include "platform/storage/engine.h"
+
 namespace qor::storage {
 
-class Database {
+class SqliteStatement final : public Statement {
  public:
-  Database() = default;
-  Database(const Database&) = delete;
-  Database& operator=(const Database&) = delete;
-  ~Database();  // finalizes the statements and closes the connection
+  SqliteStatement(sqlite3_stmt* statement, class SqliteConnection& connection)
+      : statement_(statement), connection_(connection) {}
+  ~SqliteStatement() override { sqlite3_finalize(statement_); }
+  sqlite3_stmt* handle() const { return statement_; }
+
+  void bindNull(int n) override { sqlite3_bind_null(statement_, n); }
+  void bindInt(int n, std::int64_t value) override { sqlite3_bind_int64(statement_, n, value); }
+  void bindReal(int n, double value) override { sqlite3_bind_double(statement_, n, value); }
+  void bindText(int n, std::string_view utf8) override {
+    sqlite3_bind_text(statement_, n, utf8.data(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
+  }
+  void bindBlob(int n, std::string_view bytes) override {
+    sqlite3_bind_blob(statement_, n, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
+  }
+  Step step() override;
+  ColumnKind kind(int column) const override;
+  std::int64_t columnInt(int column) const override { return sqlite3_column_int64(statement_, column); }
+  double columnReal(int column) const override { return sqlite3_column_double(statement_, column); }
+  std::string_view columnBytes(int column) const override;
+  std::int64_t changes() const override { return sqlite3_changes64(sqlite3_db_handle(statement_)); }
+  void reset() override {
+    sqlite3_reset(statement_);
+    sqlite3_clear_bindings(statement_);
+  }
+
+ private:
+  sqlite3_stmt* statement_;
+  SqliteConnection& connection_;
+};
+
+class SqliteConnection final : public Connection {
+ public:
+  SqliteConnection() = default;
+  ~SqliteConnection() override;  // finalizes the statements and closes the connection
 
   // Opens `path` (read only or read and write; `create` makes a missing file). Returns
-  // SQLite's result code; on failure the connection is closed again and lastMessage()
-  // says why.
+  // SQLite's result code; on failure the connection is closed again and failure() says
+  // why.
   int open(const std::string& path, bool readOnly, bool create);
-  void close();
-  bool isOpen() const { return db_ != nullptr; }
+  void close() override;
+  bool isOpen() const override { return db_ != nullptr; }
   sqlite3* handle() const { return db_; }
 
-  // The cached statement for `sql`, prepared on first use; nullptr when it does not
-  // prepare (lastCode()/lastMessage() say why).
-  sqlite3_stmt* statement(const std::string& sql);
+  Statement* statement(const std::string& sql) override;
+  bool exec(const std::string& sql) override;
+  bool savepoint(const std::string& name) override;
+  bool release(const std::string& name) override;
+  void rollbackTo(const std::string& name) override;
+  std::unique_ptr<BulkInsert> bulkInsert(const std::string& table, const std::vector<std::string>& columns) override;
+
   // Finalizes the cached statements whose SQL contains `text` (those naming a database
   // about to be detached).
   void forgetStatementsWith(std::string_view text);
-  // Runs statements without results; returns SQLite's result code.
-  int exec(const std::string& sql);
   void setBusyTimeout(int milliseconds);
-
+  // SQLite's result code of the last failure (SQLITE_OK when none).
   int lastCode() const { return lastCode_; }
-  const std::string& lastMessage() const { return lastMessage_; }
-  // Records a failure of `rc` with the connection's message.
+  // Records a failure of `rc` with the connection's message; returns rc.
   int fail(int rc);
 
  private:
   sqlite3* db_ = nullptr;
-  std::map<std::string, sqlite3_stmt*, std::less<>> statements_;
+  std::map<std::string, std::unique_ptr<SqliteStatement>, std::less<>> statements_;
   int lastCode_ = SQLITE_OK;
-  std::string lastMessage_;
 };
 
-// Resets a statement and clears its bindings when it goes out of scope.
-class StatementUse {
- public:
-  explicit StatementUse(sqlite3_stmt* statement) : statement_(statement) {}
-  StatementUse(const StatementUse&) = delete;
-  StatementUse& operator=(const StatementUse&) = delete;
-  ~StatementUse() {
-    if (statement_) {
-      sqlite3_reset(statement_);
-      sqlite3_clear_bindings(statement_);
-    }
-  }
-  sqlite3_stmt* get() const { return statement_; }
-  explicit operator bool() const { return statement_ != nullptr; }
-
-  void bindInt(int n, std::int64_t value) { sqlite3_bind_int64(statement_, n, value); }
-  void bindBlob(int n, std::string_view bytes) {
-    sqlite3_bind_blob(statement_, n, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
-  }
-  void bindText(int n, std::string_view utf8) {
-    sqlite3_bind_text(statement_, n, utf8.data(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
-  }
-  int step() { return sqlite3_step(statement_); }
-  std::int64_t columnInt(int n) const { return sqlite3_column_int64(statement_, n); }
-  std::string_view columnBytes(int n) const;  // blob or text bytes of column n
-
- private:
-  sqlite3_stmt* statement_;
-};
-
-// Quotes an identifier that the driver made from a validated label.
-std::string Quoted(std::string_view identifier);
+// The runtime's code for an SQLite result code (extended or primary).
+int RuntimeCodeOfSqlite(int extendedCode);
 
 }  // namespace qor::storage

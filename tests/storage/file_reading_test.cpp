@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/storage/file_impl.h"
+#include "platform/storage/sqlite_engine.h"
 #include "storage_test_support.h"
 
 namespace {
@@ -140,7 +141,7 @@ TEST_F(FileReading, PositionsFindTheirPlaceAfterTheRecordIsGone) {
 TEST_F(FileReading, EveryPagingQuerySeeksThroughTheIndex) {
   ADD_PERSON(people, "Adams", "X", 1, "a");
   auto& state = qor::storage::StateOf(people.file);
-  sqlite3* db = state.db.handle();
+  sqlite3* db = qor::storage::SqliteOwn(state).handle();
   using qor::storage::Anchor;
   std::vector<Anchor> anchors(3);
   anchors[1].kind = Anchor::Kind::Prefix;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/storage/file_impl.h"
+#include "platform/storage/sqlite_engine.h"
 #include "platform/storage/order_value.h"
 #include "platform/storage/sorted_order.h"
 #include "platform/storage/transactions.h"
@@ -126,8 +127,8 @@ class SortedViews : public ::testing::Test {
   }
   int OrderTables() {
     const std::string sql = "SELECT count(*) FROM temp.sqlite_master WHERE type = 'table' AND name LIKE 'kvd_order_%'";
-    qor::storage::StatementUse count(qor::storage::StateOf(people.file).db.statement(sql));
-    return count && count.step() == SQLITE_ROW ? static_cast<int>(count.columnInt(0)) : -1;
+    qor::storage::StatementUse count(qor::storage::StateOf(people.file).own().statement(sql));
+    return count && count.step() == qor::storage::Step::Row ? static_cast<int>(count.columnInt(0)) : -1;
   }
 
   TempFolder dir;
@@ -263,7 +264,7 @@ class IndexBuilds {
 };
 
 TEST_F(SortedViews, TheIndexFollowsThisStationsWritesAndRollback) {
-  IndexBuilds builds(qor::storage::StateOf(people.file).db.handle());
+  IndexBuilds builds(qor::storage::SqliteOwn(qor::storage::StateOf(people.file)).handle());
   Order("PER:SCORE");
   qor::VIEW_SETvl(view, 0);
   EXPECT_EQ(Read(true, 2), (Names{"ab\x01", "Alpha"}));
@@ -373,7 +374,7 @@ TEST_F(SortedViews, EveryPageIsOneSeekInTheTemporaryIndex) {
   auto plan = [&](bool forward) {
     const std::string sql = "EXPLAIN QUERY PLAN " + order.fetchSql(anchor, forward);
     sqlite3_stmt* statement = nullptr;
-    EXPECT_EQ(sqlite3_prepare_v2(state.db.handle(), sql.c_str(), -1, &statement, nullptr), SQLITE_OK) << sql;
+    EXPECT_EQ(sqlite3_prepare_v2(qor::storage::SqliteOwn(state).handle(), sql.c_str(), -1, &statement, nullptr), SQLITE_OK) << sql;
     std::string details;
     while (sqlite3_step(statement) == SQLITE_ROW) {
       details += reinterpret_cast<const char*>(sqlite3_column_text(statement, 3));

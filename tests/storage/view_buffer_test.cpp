@@ -8,6 +8,7 @@
 
 #include "platform/storage/cursor.h"
 #include "platform/storage/file_impl.h"
+#include "platform/storage/sqlite_engine.h"
 #include "platform/storage/view.h"
 #include "storage_test_support.h"
 
@@ -31,7 +32,7 @@ Seen SeenIn(const PersonFile& people) {
 // Counts the reading queries (keyset fetches) run on a file's own connection.
 class FetchCounter {
  public:
-  explicit FetchCounter(qor::File& file) : db_(qor::storage::StateOf(file).db.handle()) {
+  explicit FetchCounter(qor::File& file) : db_(qor::storage::SqliteOwn(qor::storage::StateOf(file)).handle()) {
     sqlite3_trace_v2(db_, SQLITE_TRACE_STMT, &Count, this);
   }
   ~FetchCounter() { sqlite3_trace_v2(db_, 0, nullptr, nullptr); }

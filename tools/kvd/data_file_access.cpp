@@ -3,7 +3,7 @@
 #include <sys/stat.h>
 
 #include "platform/core/error_state.h"
-#include "platform/storage/file_remove.h"
+#include "platform/storage/file_admin.h"
 #include "platform/storage/file_services.h"
 #include "platform/storage/properties.h"
 #include "platform/storage/transactions.h"

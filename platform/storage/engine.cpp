@@ -1,0 +1,52 @@
+#include "platform/storage/engine.h"
+
+#include <atomic>
+
+#include "platform/storage/sqlite_engine.h"
+
+namespace qor::storage {
+namespace {
+
+std::atomic<std::uint64_t> nextSession{1};
+
+}  // namespace
+
+void Connection::beginSession() { session_ = nextSession++; }
+
+HoldLocks::Result HoldLocks::lock(std::int64_t id) {
+  if (!isOpen()) return Result::Failed;
+  if (mine_.count(id)) return Result::Locked;
+  const Result result = take(id);
+  if (result == Result::Locked) mine_.insert(id);
+  return result;
+}
+
+void HoldLocks::unlock(std::int64_t id) {
+  if (!isOpen() || !mine_.erase(id)) return;
+  drop(id);
+}
+
+bool HoldLocks::holds(std::int64_t id) const { return mine_.count(id) != 0; }
+
+void HoldLocks::dropAll() {
+  if (!mine_.empty() && isOpen()) dropEvery();
+  mine_.clear();
+}
+
+std::string Quoted(std::string_view identifier) {
+  std::string quoted;
+  quoted.reserve(identifier.size() + 2);
+  quoted += '"';
+  for (char c : identifier) {
+    quoted += c;
+    if (c == '"') quoted += '"';
+  }
+  quoted += '"';
+  return quoted;
+}
+
+Engine::Kind EngineKindFor(std::string_view) { return Engine::Kind::Sqlite; }
+
+std::unique_ptr<Engine> MakeEngine(std::string_view) { return MakeSqliteEngine(); }
+
+}  // namespace qor::storage

@@ -1,0 +1,285 @@
+#include "platform/storage/sqlite_engine.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <set>
+
+#include "platform/core/error_state.h"
+#include "platform/storage/check_problems.h"
+#include "platform/storage/file_health.h"
+#include "platform/storage/file_impl.h"
+
+namespace qor::storage {
+namespace {
+
+// A journal left beside a file that is replaced would be played back into its successor.
+void RemoveJournals(const std::string& path) {
+  for (const char* journal : kJournalSuffixes) ::unlink((path + journal).c_str());
+}
+
+// Files made by older versions use a write-ahead log, which SQLite cannot commit together
+// with other files; they are turned to a rollback journal when no other station has them
+// open (otherwise they stay as they are and cannot join a transaction over several files).
+void LeaveWriteAheadLog(SqliteConnection& db, int busyMilliseconds) {
+  {
+    StatementUse mode(db.statement("PRAGMA journal_mode"));
+    if (!mode || mode.step() != Step::Row || mode.columnBytes(0) != "wal") return;
+  }
+  db.setBusyTimeout(0);
+  db.exec("PRAGMA journal_mode = DELETE");
+  db.setBusyTimeout(busyMilliseconds);
+}
+
+// SQLite's integrity check, its lines sorted into damaged keys and damaged records.
+void RunIntegrityCheck(sqlite3* db, CheckFindings& findings) {
+  sqlite3_stmt* check = nullptr;
+  if (sqlite3_prepare_v2(db, "PRAGMA integrity_check(100)", -1, &check, nullptr) != SQLITE_OK) {
+    findings.records.add(std::string("the integrity check cannot run: ") + sqlite3_errmsg(db));
+    sqlite3_finalize(check);
+    return;
+  }
+  int rc;
+  while ((rc = sqlite3_step(check)) == SQLITE_ROW) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(check, 0));
+    const std::string line = text ? text : "";
+    if (line == "ok") break;
+    // "row 5 missing from index ...", "wrong # of entries in index ...", "non-unique entry in index ..."
+    if (line.find("index") != std::string::npos) {
+      findings.keys.add("integrity check: " + line);
+    } else {
+      findings.records.add("integrity check: " + line);
+    }
+  }
+  if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+    findings.records.add(std::string("integrity check stopped: ") + sqlite3_errmsg(db));
+  }
+  sqlite3_finalize(check);
+}
+
+void CheckIndexesExist(FileState& state, sqlite3* db, CheckFindings& findings) {
+  std::set<std::string> indexes;
+  sqlite3_stmt* list = nullptr;
+  if (sqlite3_prepare_v2(db, "SELECT name FROM sqlite_schema WHERE type = 'index'", -1, &list, nullptr) == SQLITE_OK) {
+    while (sqlite3_step(list) == SQLITE_ROW) {
+      if (const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(list, 0))) indexes.insert(name);
+    }
+  }
+  sqlite3_finalize(list);
+  const auto& declared = state.file->declaration().keys;
+  for (std::size_t k = 0; k < state.schema.keys.size(); ++k) {
+    if (!indexes.count(state.schema.keys[k].index)) findings.keys.add("key " + declared[k].label + " has no index");
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<Engine> MakeSqliteEngine() { return std::make_unique<SqliteEngine>(); }
+
+SqliteConnection& SqliteOwn(FileState& state) { return static_cast<SqliteEngine&>(*state.engine).connection(); }
+
+bool SqliteEngine::open(FileState& state, bool forWriting, bool exclusive) {
+  struct stat info {};
+  if (!CheckBeforeUse(state, forWriting, info) || !OpenOwnConnection(state, !forWriting)) return false;
+  const std::string& path = state.path;
+  auto abandon = [&] {
+    state.open = false;
+    db_.close();
+    locks_.close();
+    return false;
+  };
+  if (forWriting) {
+    LeaveWriteAheadLog(db_, state.busyMilliseconds);
+    // A rollback journal keeps a file whole through a power failure only when synced fully.
+    if (!db_.exec("PRAGMA synchronous = FULL")) {
+      SetConnectionError(state, db_);
+      return abandon();
+    }
+  }
+  state.open = true;  // the checks below read through the open connection
+  if (info.st_size <= kCheckOnOpenBytes) {
+    std::string report;
+    if (int verdict = CheckIntegrity(state, report); verdict != 0) {
+      SetDriverError(std::to_string(SQLITE_CORRUPT),
+                     path + (verdict == err::InvalidKeyFile ? ": a key index is damaged: " : ": the file is damaged: ") +
+                         report,
+                     verdict);
+      return abandon();
+    }
+  }
+  // Holds need the lock file; a station that cannot make it reads without holding.
+  if (locks_.open(path) && !locks_.lockFile(exclusive)) {
+    SetDriverError("lock", path + " is open elsewhere in a sharing mode that excludes this open", err::AccessDenied);
+    return abandon();
+  }
+  return true;
+}
+
+void SqliteEngine::close(FileState&) {
+  db_.close();
+  locks_.close();
+}
+
+bool SqliteEngine::create(FileState& state) {
+  const std::string path = state.file->name();
+  const std::string fresh = path + ".kvd-new-" + std::to_string(::getpid());
+  ::unlink(fresh.c_str());
+  RemoveJournals(fresh);
+  SqliteConnection db;
+  auto fail = [&] {
+    SetConnectionError(state, db);
+    if ((db.lastCode() & 0xFF) == SQLITE_CANTOPEN) {
+      SetDriverError(std::to_string(db.lastCode()), "cannot create " + path + ": " + db.failure().message,
+                     err::AccessDenied);
+    }
+    db.close();
+    ::unlink(fresh.c_str());
+    RemoveJournals(fresh);
+    return false;
+  };
+  if (db.open(fresh, false, true) != SQLITE_OK) return fail();
+  const std::string header = "PRAGMA application_id = " + std::to_string(kApplicationId) +
+                             "; PRAGMA user_version = " + std::to_string(kFormatVersion);
+  if (!db.exec(header) || !db.exec("BEGIN")) return fail();
+  for (const std::string& statement : state.schema.createStatements()) {
+    if (!db.exec(statement)) return fail();
+  }
+  const auto lines = DeclarationText(state.file->declaration());
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    StatementUse insert(db.statement("INSERT INTO kvd_declaration(line, text) VALUES(?, ?)"));
+    if (!insert) return fail();
+    insert.bindInt(1, static_cast<std::int64_t>(i + 1));
+    insert.bindText(2, lines[i]);
+    if (insert.step() != Step::Done) return fail();
+  }
+  if (!db.exec("COMMIT")) return fail();
+  db.close();
+  RemoveJournals(path);
+  if (::rename(fresh.c_str(), path.c_str()) != 0) {
+    SetDriverError("rename", "cannot replace " + path, err::AccessDenied);
+    ::unlink(fresh.c_str());
+    return false;
+  }
+  return true;
+}
+
+bool SqliteEngine::rebuildKeys(FileState& state) {
+  struct stat info {};
+  return CheckBeforeUse(state, true, info) && RebuildKeys(state);
+}
+
+bool SqliteEngine::check(FileState& state, FileCheckReport& report) {
+  struct stat info {};
+  if (!CheckBeforeUse(state, false, info) || !OpenOwnConnection(state, true)) return false;
+  CheckFindings findings;
+  RunIntegrityCheck(db_.handle(), findings);
+  CheckIndexesExist(state, db_.handle(), findings);
+  CheckEveryRecord(state, db_, report, findings);
+  db_.close();
+  findings.fill(report);
+  return true;
+}
+
+bool SqliteEngine::remove(FileState& state) {
+  const std::string path = state.file->name();
+  RemoveJournals(path);
+  ::unlink(LockFileHolds::PathFor(path).c_str());
+  if (::unlink(path.c_str()) != 0) {
+    const int code = errno == ENOENT ? err::FileNotFound : err::AccessDenied;
+    SetDriverError(std::to_string(errno), path + ": " + std::strerror(errno), code);
+    return false;
+  }
+  return true;
+}
+
+bool SqliteEngine::exists(FileState& state, bool& found) {
+  struct stat info {};
+  found = ::stat(state.file->name().c_str(), &info) == 0;
+  return true;
+}
+
+std::int64_t SqliteEngine::storedBytes(FileState& state) {
+  struct stat info {};
+  if (::stat(state.file->name().c_str(), &info) != 0) {
+    SetDriverError(std::to_string(errno), state.file->name() + ": " + std::strerror(errno),
+                   errno == ENOENT ? err::FileNotFound : err::AccessDenied);
+    return -1;
+  }
+  return info.st_size;
+}
+
+std::string SqliteEngine::temporaryOrderTable(const std::string& name) const {
+  return "CREATE TEMP TABLE " + name + "(id INTEGER PRIMARY KEY, sort BLOB NOT NULL)";
+}
+
+std::string SqliteEngine::temporaryOrderIndex(const std::string& table, const std::string& index) const {
+  return "CREATE UNIQUE INDEX temp." + index + " ON " + table + "(sort)";
+}
+
+bool SqliteEngine::beginWrite(FileState& state, bool adding) {
+  // An add outside a transaction looks up the highest record number and inserts under
+  // one write lock, so that two stations never take the same number.
+  framedWrite_ = adding && !state.inTransaction;
+  if (framedWrite_ && !state.conn().exec("BEGIN IMMEDIATE")) {
+    framedWrite_ = false;
+    SetConnectionError(state);
+    return false;
+  }
+  return true;
+}
+
+bool SqliteEngine::endWrite(FileState& state, bool succeeded) {
+  if (!framedWrite_) return true;
+  framedWrite_ = false;
+  if (succeeded && state.conn().exec("COMMIT")) return true;
+  if (succeeded) SetConnectionError(state);
+  state.conn().exec("ROLLBACK");
+  return false;
+}
+
+std::int64_t SqliteEngine::nextRecordNumber(FileState& state) {
+  if (state.inTransaction && state.nextId != 0) return state.nextId;
+  StatementUse highest(state.conn().statement("SELECT coalesce(max(kvd_id), 0) + 1 FROM " + state.records));
+  if (!highest || highest.step() != Step::Row) {
+    SetConnectionError(state);
+    return 0;
+  }
+  return highest.columnInt(0);
+}
+
+bool SqliteEngine::insertRecord(FileState& state, std::int64_t id, const std::vector<std::string>& keys) {
+  if (!InsertWithStatement(state, id, keys)) return false;
+  if (state.inTransaction) state.nextId = id + 1;
+  return true;
+}
+
+bool SqliteEngine::dataVersion(FileState& state, std::int64_t& version) {
+  // The records table as the reading connection names it: "records" or "<schema>".records.
+  const std::string& records = state.records;
+  const std::string schema = records.size() > 8 ? records.substr(0, records.size() - 8) + "." : std::string();
+  StatementUse pragma(state.conn().statement("PRAGMA " + schema + "data_version"));
+  if (!pragma || pragma.step() != Step::Row) {
+    SetConnectionError(state);
+    return false;
+  }
+  version = pragma.columnInt(0);
+  return true;
+}
+
+void SqliteEngine::refineFailure(FileState& state, EngineFailure& failure) {
+  if ((std::atoi(failure.code.c_str()) & 0xFF) != SQLITE_CORRUPT || !state.open) return;
+  std::string report;
+  if (CheckIntegrity(state, report) == err::InvalidKeyFile) {
+    failure.runtimeCode = err::InvalidKeyFile;
+    failure.message += " (key index damaged: " + report + ")";
+  }
+}
+
+std::unique_ptr<TransactionCarrier> SqliteEngine::carry(const std::vector<FileState*>& files) {
+  return CarrySqliteTransaction(files);
+}
+
+}  // namespace qor::storage

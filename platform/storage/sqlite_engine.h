@@ -1,0 +1,69 @@
+// The SQLite engine (engine.h): a file on this machine is one SQLite database.
+// Internal to the storage library.
+//
+// Table "records" with one column per field (texts as UTF-8 without trailing blanks,
+// numbers and dates as integers), one column per memo part, and per key one BLOB column
+// holding the key's value in the runtime's collation, indexed (schema.h); table
+// "kvd_declaration" holds the declaration. Beside the file: its rollback journal while a
+// change is written, and the lock file of holds (hold_locks.h). A transaction over several
+// files attaches them to the first file's connection, so SQLite commits them together.
+#pragma once
+
+#include <memory>
+
+#include "platform/storage/engine.h"
+#include "platform/storage/hold_locks.h"
+#include "platform/storage/sqlite_db.h"
+
+namespace qor::storage {
+
+// The files SQLite keeps beside a database: its rollback journal, or (files made by
+// older versions) its write-ahead log and that log's index.
+inline constexpr const char* kJournalSuffixes[] = {"-journal", "-wal", "-shm"};
+
+class SqliteEngine final : public Engine {
+ public:
+  Kind kind() const override { return Kind::Sqlite; }
+
+  bool open(FileState& state, bool forWriting, bool exclusive) override;
+  void close(FileState& state) override;
+  bool create(FileState& state) override;
+  bool rebuildKeys(FileState& state) override;
+  bool check(FileState& state, FileCheckReport& report) override;
+  bool remove(FileState& state) override;
+  bool exists(FileState& state, bool& found) override;
+  std::int64_t storedBytes(FileState& state) override;
+
+  Connection& own() override { return db_; }
+  SqliteConnection& connection() { return db_; }
+  std::string recordsTable() const override { return "records"; }
+  HoldLocks& holds() override { return locks_; }
+  void setBusyTimeout(int milliseconds) override { db_.setBusyTimeout(milliseconds); }
+  std::string indexHint(const std::string& index) const override { return " INDEXED BY " + Quoted(index); }
+  std::string temporarySchema() const override { return "temp"; }
+  std::string temporaryOrderTable(const std::string& name) const override;
+  std::string temporaryOrderIndex(const std::string& table, const std::string& index) const override;
+
+  bool beginWrite(FileState& state, bool adding) override;
+  bool endWrite(FileState& state, bool succeeded) override;
+  std::int64_t nextRecordNumber(FileState& state) override;
+  bool insertRecord(FileState& state, std::int64_t id, const std::vector<std::string>& keys) override;
+  bool dataVersion(FileState& state, std::int64_t& version) override;
+  void refineFailure(FileState& state, EngineFailure& failure) override;
+  std::unique_ptr<TransactionCarrier> carry(const std::vector<FileState*>& files) override;
+
+ private:
+  SqliteConnection db_;
+  LockFileHolds locks_;
+  bool framedWrite_ = false;  // beginWrite began a transaction of its own
+};
+
+std::unique_ptr<Engine> MakeSqliteEngine();
+
+// The own connection of a file the SQLite engine stores.
+SqliteConnection& SqliteOwn(FileState& state);
+
+// The carrier of a transaction over files stored by SQLite (sqlite_transaction.cpp).
+std::unique_ptr<TransactionCarrier> CarrySqliteTransaction(const std::vector<FileState*>& files);
+
+}  // namespace qor::storage
