@@ -5,6 +5,7 @@
 #include "files/file_manager.h"
 #include "platform/core/error_state.h"
 #include "platform/storage/view.h"
+#include "views/filter_text.h"
 #include "views/view_manager.h"
 
 namespace quillet {
@@ -16,22 +17,13 @@ constexpr std::size_t kFilterLimit = 4999;
 constexpr std::size_t kFieldNameLimit = 499;
 constexpr std::size_t kLimitValueLimit = 1999;
 
-bool NamesUpperCase(std::string_view name) { return name.find("UPPER(") != std::string_view::npos; }
-
 }  // namespace
 
 std::string FormatLimitValue(std::string_view name, const qor::FieldRef& left, const qor::FieldRef& right) {
   if (!left.isText()) return right.text();
   std::string value = right.text();
   if (value.size() > kLimitValueLimit) value.resize(kLimitValueLimit);
-  std::string quoted;
-  quoted.reserve(value.size() + 2 + 8);
-  quoted += '\'';
-  for (char c : value) {
-    quoted += c;
-    if (c == '\'') quoted += '\'';
-  }
-  quoted += '\'';
+  const std::string quoted = QuoteFilterText(value);
   if (NamesUpperCase(name)) return "UPPER(" + quoted + ")";
   return quoted;
 }
