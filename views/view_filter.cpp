@@ -1,9 +1,12 @@
 // Composing the view's filter from the current sort order's range limit and named
 // filters, and following changed range-limit values.
+#include <cstring>
+
 #include "errors/error_ids.h"
 #include "files/buffered_pair_list.h"
 #include "files/file_manager.h"
 #include "platform/core/error_state.h"
+#include "platform/core/text.h"
 #include "platform/storage/view.h"
 #include "views/filter_text.h"
 #include "views/view_manager.h"
@@ -81,9 +84,22 @@ std::string ViewManager::ComposedFilterText() const {
   return text;
 }
 
+std::string ViewManager::NamedFilterText(std::string_view id) const {
+  if (current_ == nullptr || ORDER == nullptr || qor::POINTERqueue(*ORDER) == 0 || current_->FILTER == nullptr) return {};
+  NamedFilter wanted{};
+  qor::StoreFixed(wanted.ID, sizeof wanted.ID, id);
+  const qor::Queue& filters = *current_->FILTER;
+  for (int n = 1; n <= filters.records(); ++n) {
+    const auto* entry = static_cast<const NamedFilter*>(filters.row(n));
+    if (std::memcmp(entry->ID, wanted.ID, sizeof wanted.ID) == 0) return std::string(entry->FILTER.view());
+  }
+  return {};
+}
+
 void ViewManager::ComposeFilter() {
   if (VIEW == nullptr) return;
   qor::FILE_SET_PROPERTY(*VIEW, qor::prop::ViewFilter, 0, ComposedFilterText());
+  filterRefused_ = qor::ERRCODE() != 0;
   RaiseOnFailure(error_id::kViewOpenError);
 }
 
