@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+#include "platform/storage/file_name.h"
+#include "platform/storage/pg_engine.h"
 #include "platform/storage/sqlite_engine.h"
 
 namespace qor::storage {
@@ -45,8 +47,12 @@ std::string Quoted(std::string_view identifier) {
   return quoted;
 }
 
-Engine::Kind EngineKindFor(std::string_view) { return Engine::Kind::Sqlite; }
+Engine::Kind EngineKindFor(std::string_view name) {
+  return IsServerFileName(name) ? Engine::Kind::Postgresql : Engine::Kind::Sqlite;
+}
 
-std::unique_ptr<Engine> MakeEngine(std::string_view) { return MakeSqliteEngine(); }
+std::unique_ptr<Engine> MakeEngine(std::string_view name) {
+  return EngineKindFor(name) == Engine::Kind::Postgresql ? MakePgEngine() : MakeSqliteEngine();
+}
 
 }  // namespace qor::storage

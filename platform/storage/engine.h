@@ -21,6 +21,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -150,6 +151,13 @@ class Connection {
   // nullptr when that cannot begin (failure() says why).
   virtual std::unique_ptr<BulkInsert> bulkInsert(const std::string& table, const std::vector<std::string>& columns) = 0;
 
+  // Calls `trace` with the SQL text of every statement the connection runs from now on
+  // (an empty function: none), for tests and diagnostics.
+  void setTrace(std::function<void(std::string_view)> trace) { trace_ = std::move(trace); }
+  void traced(std::string_view sql) const {
+    if (trace_) trace_(sql);
+  }
+
   const EngineFailure& failure() const { return failure_; }
   // Records a failure on the connection (the engine's, or the driver's own: a misuse, a
   // value the engine cannot take).
@@ -164,6 +172,7 @@ class Connection {
  private:
   EngineFailure failure_;
   std::uint64_t session_ = 0;
+  std::function<void(std::string_view)> trace_;
 };
 
 // Holds of records between stations (FILE_HOLDf), and the file-wide lock of a sharing
@@ -191,6 +200,7 @@ class HoldLocks {
   const std::string& error() const { return error_; }
 
  protected:
+  const std::set<std::int64_t>& mine() const { return mine_; }
   virtual Result take(std::int64_t id) = 0;
   virtual void drop(std::int64_t id) = 0;
   // Drops every record lock at once (the engine may drop them by closing what holds them).

@@ -131,7 +131,7 @@ bool EnsureBound(FileState& state) {
     SetDriverError("declaration", "the declaration of " + decl.name + " cannot be stored: " + problem);
     return false;
   }
-  state.schema = Schema(decl);
+  state.schema = Schema(decl, state.engine && state.engine->kind() == Engine::Kind::Postgresql);
   state.bound = true;
   ClearError();
   return true;
@@ -142,6 +142,7 @@ bool EnsureEngine(FileState& state) {
   const std::string& name = state.file->name();
   if (!state.open && (!state.engine || state.engine->kind() != EngineKindFor(name))) {
     state.engine = MakeEngine(name);
+    state.schema = Schema(state.file->declaration(), state.engine->kind() == Engine::Kind::Postgresql);
     state.route(nullptr);
   }
   return true;

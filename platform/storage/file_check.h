@@ -1,6 +1,8 @@
-// FILE_CHECK: a thorough check of a keyed file on disk, for the tools that make and keep
-// data files. It goes further than the checks of FILE_OPEN: SQLite's full integrity check
-// (which also compares every index entry with its record), the presence of every key's
+// FILE_CHECK: a thorough check of a keyed file, for the tools that make and keep data
+// files. It goes further than the checks of FILE_OPEN: the engine's own check of what it
+// stores (on this machine SQLite's full integrity check, which also compares every index
+// entry with its record; on a server amcheck's check of every key index against the
+// table, when the database has the amcheck extension), the presence of every key's
 // index, every record's key values against the values its fields give, and every stored
 // value against its field (a text longer than the field, a value of the wrong kind).
 // FILE_BUILDf repairs what `keysDamaged` reports; nothing here writes to the file.
@@ -18,6 +20,7 @@ struct FileCheckReport {
   bool readable = false;  // a database of this driver and this declaration: it was checked
   std::int64_t records = 0;
   std::vector<std::string> problems;  // one line each, the worst first; empty when sound
+  std::vector<std::string> unchecked;  // what could not be checked, and why (not problems)
   bool keysDamaged = false;     // indexes or key values are wrong: FILE_BUILDf repairs them
   bool recordsDamaged = false;  // records or pages are damaged: FILE_BUILDf cannot repair them
   bool sound() const { return readable && problems.empty(); }

@@ -4,16 +4,25 @@
 
 namespace qor::storage {
 
-Schema::Schema(const FileDecl& decl) {
+Schema::Schema(const FileDecl& decl, bool lowerCase) {
+  auto name = [&](std::string text) {
+    if (lowerCase) {
+      for (char& c : text) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    }
+    return text;
+  };
   for (const FieldDecl& field : decl.layout.fields()) {
-    fieldColumns.push_back(Quoted(ColumnNameOf(field.label)));
+    fieldColumns.push_back(Quoted(name(ColumnNameOf(field.label))));
     fieldTypes.push_back(field.type == FieldType::FixedText || field.type == FieldType::CString ||
                                  field.type == FieldType::PString
                              ? "TEXT"
                              : field.type == FieldType::Real ? "REAL" : "INTEGER");
   }
-  for (const MemoDecl& memo : decl.memos) memoColumns.push_back(Quoted(ColumnNameOf(memo.label)));
-  for (int k = 1; k <= static_cast<int>(decl.keys.size()); ++k) keys.push_back(MakeKeyShape(decl, k));
+  for (const MemoDecl& memo : decl.memos) memoColumns.push_back(Quoted(name(ColumnNameOf(memo.label))));
+  for (int k = 1; k <= static_cast<int>(decl.keys.size()); ++k) {
+    keys.push_back(MakeKeyShape(decl, k));
+    keys.back().column = name(keys.back().column);
+  }
 }
 
 std::string Schema::selectList(bool withMemos) const {

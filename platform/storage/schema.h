@@ -6,7 +6,9 @@
 // Table "records": kvd_id (the record number, INTEGER PRIMARY KEY), kvd_version (bumped by
 // every write, for watched reads), one column per field named by the label without its
 // prefix, one BLOB column per key (key_codec.h) and one TEXT column per memo part.
-// Table "kvd_declaration": the declaration's canonical text, one row per line.
+// Table "kvd_declaration": the declaration's canonical text, one row per line. (The names
+// of the columns and the select, insert and update statements serve every engine; the
+// statements that make the tables are SQLite's, pg_engine.h has PostgreSQL's.)
 #pragma once
 
 #include <string>
@@ -22,7 +24,9 @@ inline constexpr int kFormatVersion = 1;
 
 struct Schema {
   Schema() = default;
-  explicit Schema(const FileDecl& decl);
+  // With `lowerCase` every column's name is in lower case (a server folds unquoted names
+  // so, and SQL that names the columns without quotes then reads the same on both engines).
+  explicit Schema(const FileDecl& decl, bool lowerCase = false);
 
   std::vector<std::string> fieldColumns;  // quoted
   std::vector<std::string> fieldTypes;    // TEXT, INTEGER or REAL

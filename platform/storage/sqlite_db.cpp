@@ -20,6 +20,10 @@ int RuntimeCodeOfSqlite(int extendedCode) {
 }
 
 Step SqliteStatement::step() {
+  if (!started_) {
+    started_ = true;
+    connection_.traced(sqlite3_sql(statement_));
+  }
   const int rc = sqlite3_step(statement_);
   if (rc == SQLITE_ROW) return Step::Row;
   if (rc == SQLITE_DONE) return Step::Done;
@@ -128,6 +132,7 @@ bool SqliteConnection::exec(const std::string& sql) {
     setFailure(std::to_string(SQLITE_MISUSE), "file is not open");
     return false;
   }
+  traced(sql);
   int rc = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr);
   if (rc != SQLITE_OK) {
     fail(rc);

@@ -43,11 +43,13 @@ class SqliteStatement final : public Statement {
   void reset() override {
     sqlite3_reset(statement_);
     sqlite3_clear_bindings(statement_);
+    started_ = false;
   }
 
  private:
   sqlite3_stmt* statement_;
   SqliteConnection& connection_;
+  bool started_ = false;
 };
 
 class SqliteConnection final : public Connection {

@@ -1,5 +1,6 @@
 // Files that are missing, read only, not databases, truncated, damaged or made for another
-// declaration: each gives its code and a message, never a crash or a misread record.
+// declaration, on this machine and on a server: each gives its code and a message, never a
+// crash or a misread record.
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,7 +14,7 @@ namespace {
 
 using namespace storage_test;
 
-class BadFiles : public ::testing::Test {
+class BadFiles : public EngineTest {
  protected:
   // A closed file of `count` records.
   void Make(int count) {
@@ -30,16 +31,25 @@ class BadFiles : public ::testing::Test {
     EXPECT_NE(qor::FILEERRORMSG().find(message), std::string::npos) << qor::FILEERRORMSG() << " wanted " << message;
     qor::FILE_CLOSE(people.file);
   }
-  TempFolder dir;
-  std::string path = dir.file("bad.kvd");
+  std::string path = place.file("bad.kvd");
   PersonFile people{path};
 };
 
-TEST_F(BadFiles, MissingAndReadOnlyFiles) {
+// Bad files that only one engine knows.
+class SqliteBadFiles : public BadFiles {};
+class ServerBadFiles : public BadFiles {};
+
+TEST_P(BadFiles, MissingAndReadOnlyFiles) {
   ExpectOpenFails(qor::err::FileNotFound, "no such file");
   Make(3);
-  ::chmod(path.c_str(), 0444);
-  ExpectOpenFails(qor::err::AccessDenied, "read only");
+  // Made read only: the file marked so, or the server's user given no right to write it.
+  if (onServer()) {
+    place.sql("bad.kvd", "GRANT SELECT ON {records}, \"bad.kvd#declaration\" TO outsider");
+    people.file.setName(place.file("bad.kvd", "outsider"));
+  } else {
+    ::chmod(path.c_str(), 0444);
+  }
+  ExpectOpenFails(qor::err::AccessDenied, onServer() ? "no privilege to write it" : "read only");
   qor::FILE_OPEN(people.file, 0x40);  // read only works
   ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
   qor::FILE_SETk(people.byName());
@@ -52,6 +62,12 @@ TEST_F(BadFiles, MissingAndReadOnlyFiles) {
   qor::FILE_OPEN(people.file, 0x40);
   EXPECT_EQ(qor::ERRCODE(), qor::err::AlreadyOpen);
   qor::FILE_CLOSE(people.file);
+  if (!onServer()) return;
+  // No right to read it either.
+  place.sql("bad.kvd", "REVOKE SELECT ON {records} FROM outsider");
+  qor::FILE_OPEN(people.file, 0x40);
+  EXPECT_EQ(qor::ERRCODE(), qor::err::AccessDenied);
+  EXPECT_NE(qor::FILEERRORMSG().find("no privilege to read it"), std::string::npos) << qor::FILEERRORMSG();
 }
 
 // Leaves beside `path` the journal of a change whose writer died: a process that rewrites
@@ -70,7 +86,7 @@ void LeaveHotJournal(const std::string& path) {
   ::waitpid(writer, &status, 0);
 }
 
-TEST_F(BadFiles, AChangeCutOffByItsWritersDeathIsUndoneBeforeTheFileIsRead) {
+TEST_P(SqliteBadFiles, AChangeCutOffByItsWritersDeathIsUndoneBeforeTheFileIsRead) {
   Make(500);
   const std::string before = Sql(path, "SELECT count(*), group_concat(NAME || CITY) FROM records");
   LeaveHotJournal(path);
@@ -93,7 +109,7 @@ TEST_F(BadFiles, AChangeCutOffByItsWritersDeathIsUndoneBeforeTheFileIsRead) {
   EXPECT_EQ(Sql(path, "SELECT count(*), group_concat(NAME || CITY) FROM records"), before);
 }
 
-TEST_F(BadFiles, FilesThatAreNotSoundDataFiles) {
+TEST_P(SqliteBadFiles, FilesThatAreNotSoundDataFiles) {
   { std::ofstream(path) << "LNAME,FNAME\nSmith,John\n"; }
   ExpectOpenFails(qor::err::DriverError, "not a database");
   EXPECT_EQ(qor::FILEERRORCODE(), "");  // (cleared by the close)
@@ -108,7 +124,7 @@ TEST_F(BadFiles, FilesThatAreNotSoundDataFiles) {
   ExpectOpenFails(qor::err::DriverError, "was not made by the KORVANTE driver");
 }
 
-TEST_F(BadFiles, AFileOfAnotherDeclarationIsRefusedClearly) {
+TEST_P(BadFiles, AFileOfAnotherDeclarationIsRefusedClearly) {
   Make(2);
   qor::FileDecl other = PersonDeclaration(path);
   other.keys[0].noCase = false;
@@ -122,17 +138,19 @@ TEST_F(BadFiles, AFileOfAnotherDeclarationIsRefusedClearly) {
       << qor::FILEERRORMSG();
 }
 
-TEST_F(BadFiles, ADamagedKeyIsReportedAndRebuilt) {
+TEST_P(BadFiles, ADamagedKeyIsReportedAndRebuilt) {
   Make(3000);
-  const std::string root = Sql(path, "SELECT rootpage FROM sqlite_schema WHERE name = 'kvd_index_BY_NAME'");
-  const long page = std::stol(root);
-  {
+  if (onServer()) {
+    place.sql("bad.kvd", "DROP INDEX \"bad.kvd#k1\"");  // a key without its index
+  } else {
+    const std::string root = Sql(path, "SELECT rootpage FROM sqlite_schema WHERE name = 'kvd_index_BY_NAME'");
+    const long page = std::stol(root);
     std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
     file.seekp((page - 1) * 4096 + 8);
     std::string garbage(4000, '\x5A');
     file.write(garbage.data(), static_cast<std::streamsize>(garbage.size()));
   }
-  ExpectOpenFails(qor::err::InvalidKeyFile, "key index is damaged");
+  ExpectOpenFails(qor::err::InvalidKeyFile, onServer() ? "rebuild the keys" : "key index is damaged");
   qor::FILE_BUILDf(people.file);
   ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
   qor::FILE_OPEN(people.file, 0x42);
@@ -143,12 +161,14 @@ TEST_F(BadFiles, ADamagedKeyIsReportedAndRebuilt) {
   for (qor::FILE_NEXT(people.file); qor::ERRCODE() == 0; qor::FILE_NEXT(people.file)) ++read;
   EXPECT_EQ(read, 3000);
   qor::FILE_CLOSE(people.file);
-  EXPECT_EQ(Sql(path, "PRAGMA integrity_check"), "ok\n");
+  if (!onServer()) {
+    EXPECT_EQ(Sql(path, "PRAGMA integrity_check"), "ok\n");
+  }
 }
 
-TEST_F(BadFiles, TextsLongerThanTheirFieldAreCut) {
+TEST_P(BadFiles, TextsLongerThanTheirFieldAreCut) {
   Make(1);
-  Sql(path, "UPDATE records SET NAME = 'A name far too long for twelve', CODE = 'ABCDEFGHIJ'");
+  place.sql("bad.kvd", "UPDATE {records} SET NAME = 'A name far too long for twelve', CODE = 'ABCDEFGHIJ'");
   qor::FILE_OPEN(people.file, 0x40);
   qor::FILE_SETf(people.file);
   qor::FILE_NEXT(people.file);
@@ -158,5 +178,45 @@ TEST_F(BadFiles, TextsLongerThanTheirFieldAreCut) {
   people.set("A name far too long", "C", 1, "X");
   EXPECT_EQ(std::string(people.record.NAME, 12), "A name far t");
 }
+
+TEST_P(ServerBadFiles, TablesTheDriverDidNotMakeAreRefusedAndLeftAlone) {
+  struct Case {
+    const char* made;  // by another tool, on a database without the file
+    const char* message;
+  };
+  const Case cases[] = {
+      {"CREATE TABLE {records}(name text)", "was not made by the KORVANTE driver"},
+      {"CREATE TABLE \"bad.kvd#declaration\"(line integer, text text)", "no such file"},
+  };
+  for (const Case& c : cases) {
+    place.sql("bad.kvd", "DROP TABLE IF EXISTS {records}, \"bad.kvd#declaration\"");
+    place.sql("bad.kvd", c.made);
+    ExpectOpenFails(c.message == std::string("no such file") ? qor::err::FileNotFound : qor::err::DriverError, c.message);
+  }
+  // A table of that name that is someone else's is neither replaced nor removed.
+  place.sql("bad.kvd", "DROP TABLE IF EXISTS \"bad.kvd#declaration\"; CREATE TABLE {records}(name text); "
+                       "INSERT INTO {records} VALUES('theirs')");
+  qor::FILE_CREATE(people.file);
+  EXPECT_EQ(qor::ERRCODE(), qor::err::DriverError);
+  EXPECT_NE(qor::FILEERRORMSG().find("did not make"), std::string::npos) << qor::FILEERRORMSG();
+  EXPECT_EQ(place.sql("bad.kvd", "SELECT name FROM {records}"), "theirs\n");
+}
+
+TEST_P(ServerBadFiles, ATableWhoseColumnsAreNotItsDeclarationsIsRefused) {
+  const std::pair<const char*, const char*> changes[] = {
+      {"ALTER TABLE {records} ALTER COLUMN age TYPE integer", "column 5 is age integer where age bigint belongs"},
+      {"ALTER TABLE {records} ADD COLUMN extra text", "where there should be none"},
+      {"ALTER TABLE {records} DROP COLUMN score", "is kvd_key_by_name bytea where score double precision belongs"},
+  };
+  for (const auto& [change, message] : changes) {
+    Make(2);
+    place.sql("bad.kvd", change);
+    ExpectOpenFails(qor::err::DriverError, message);
+  }
+}
+
+ON_BOTH_ENGINES(BadFiles);
+INSTANTIATE_TEST_SUITE_P(Engines, SqliteBadFiles, ::testing::Values(Engine::Sqlite), EngineName);
+INSTANTIATE_TEST_SUITE_P(Engines, ServerBadFiles, ::testing::Values(Engine::Postgresql), EngineName);
 
 }  // namespace

@@ -27,11 +27,12 @@ TEST(DataFileDeclaration, DeclaresTheRecordAndKeyTheProgramReads) {
   EXPECT_EQ(qor::KEY_GET_PROPERTY(key, qor::prop::KeyDuplicates), "1");
 }
 
-TEST(DataFileDeclaration, ItsViewOrderReadsThroughItsKey) {
-  storage_test::TempFolder dir;
+class DataFileOnEngine : public storage_test::EngineTest {};
+
+TEST_P(DataFileOnEngine, ItsViewOrderReadsThroughItsKey) {
   quillet::DataRecord record{};
   auto decl = quillet::DataFileDeclaration();
-  decl.name = dir.file("Data.kvd");
+  decl.name = place.file("Data.kvd");
   qor::File file(decl, &record);
   qor::FILE_CREATE(file);
   qor::FILE_OPEN(file, 0x42);
@@ -49,7 +50,9 @@ TEST(DataFileDeclaration, ItsViewOrderReadsThroughItsKey) {
   qor::FILE_PREV(view);
   EXPECT_EQ(std::string(record.LNAME, 5), "smith");
   EXPECT_EQ(std::string(record.FNAME, 20), std::string(20, ' '));
-  EXPECT_EQ(storage_test::Sql(decl.name, "SELECT LNAME, SEX, LA_DATE FROM records WHERE kvd_id = 1"), "smith||0\n");
+  EXPECT_EQ(place.sql("Data.kvd", "SELECT LNAME, SEX, LA_DATE FROM {records} WHERE kvd_id = 1"), "smith||0\n");
 }
+
+ON_BOTH_ENGINES(DataFileOnEngine);
 
 }  // namespace

@@ -2,15 +2,14 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/storage/file_impl.h"
-#include "platform/storage/sqlite_engine.h"
+#include "platform/storage/transactions.h"
 #include "storage_test_support.h"
 
 namespace {
 
 using namespace storage_test;
 
-class FileReading : public ::testing::Test {
+class FileReading : public EngineTest {
  protected:
   void SetUp() override { CreateAndOpen(people); }
   // Names read in order from the current position.
@@ -24,18 +23,17 @@ class FileReading : public ::testing::Test {
     EXPECT_EQ(qor::ERRCODE(), qor::err::NoRecord);
     return names;
   }
-  TempFolder dir;
-  PersonFile people{dir.file("people.kvd")};
+  PersonFile people{place.file("people.kvd")};
 };
 
-TEST_F(FileReading, RecordsSurviveClosingAndAreReadableByOtherTools) {
+TEST_P(FileReading, RecordsSurviveClosingAndAreReadableByOtherTools) {
   ADD_PERSON(people, qor::Utf8ToCp1252("Müller"), qor::Utf8ToCp1252("Köln"), 41, "M1", 2.5);
   ADD_PERSON(people, "Smith", "York", 30, "S1");
   qor::FILE_CLOSE(people.file);
   EXPECT_EQ(qor::ERRCODE(), 0);
-  // Texts are UTF-8 without padding, numbers integers: what sqlite3 shows.
-  EXPECT_EQ(Sql(dir.file("people.kvd"), "SELECT NAME, CITY, AGE, CODE, SCORE FROM records ORDER BY kvd_id"),
-            "Müller|Köln|41|M1|2.5\nSmith|York|30|S1|0.0\n");
+  // Texts are UTF-8 without padding, numbers integers: what sqlite3 or psql shows.
+  EXPECT_EQ(place.sql("people.kvd", "SELECT NAME, CITY, AGE, CODE, SCORE * 4 FROM {records} ORDER BY kvd_id"),
+            onServer() ? "Müller|Köln|41|M1|10\nSmith|York|30|S1|0\n" : "Müller|Köln|41|M1|10.0\nSmith|York|30|S1|0.0\n");
   qor::FILE_OPEN(people.file, 0x40);
   ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
   qor::FILE_SETk(people.byName());
@@ -44,7 +42,7 @@ TEST_F(FileReading, RecordsSurviveClosingAndAreReadableByOtherTools) {
   EXPECT_EQ(std::string(people.record.CITY, 10), "York      ");
 }
 
-TEST_F(FileReading, KeyOrderIsTheRuntimeOrderBothWays) {
+TEST_P(FileReading, KeyOrderIsTheRuntimeOrderBothWays) {
   // Windows-1252 byte order, upper-cased for a key that ignores case, blank-padded
   // (a control character sorts below the padding blank), duplicates in adding order.
   const std::vector<std::string> names = {qor::Utf8ToCp1252("émile"), "Zorn", "smith", "AB\x01", "SMITH", "ab",
@@ -63,7 +61,7 @@ TEST_F(FileReading, KeyOrderIsTheRuntimeOrderBothWays) {
   EXPECT_EQ(ReadAll(false), expected);
 }
 
-TEST_F(FileReading, ComponentsSortEachInTheirDirection) {
+TEST_P(FileReading, ComponentsSortEachInTheirDirection) {
   ADD_PERSON(people, "a", "York", 30, "1");
   ADD_PERSON(people, "b", "Bonn", 20, "2");
   ADD_PERSON(people, "c", "York", 45, "3");
@@ -75,7 +73,7 @@ TEST_F(FileReading, ComponentsSortEachInTheirDirection) {
   EXPECT_EQ(ReadAll(false), (std::vector<std::string>{"e", "d", "c", "b", "a"}));
 }
 
-TEST_F(FileReading, SetAtAKeyValueReadsFromThereInBothDirections) {
+TEST_P(FileReading, SetAtAKeyValueReadsFromThereInBothDirections) {
   for (const char* name : {"Adams", "Baker", "Brown", "Dixon", "Evans"}) ADD_PERSON(people, name, "X", 1, name);
   struct Case {
     const char* value;
@@ -98,7 +96,7 @@ TEST_F(FileReading, SetAtAKeyValueReadsFromThereInBothDirections) {
   }
 }
 
-TEST_F(FileReading, PositionsFindTheirPlaceAfterTheRecordIsGone) {
+TEST_P(FileReading, PositionsFindTheirPlaceAfterTheRecordIsGone) {
   for (const char* name : {"Adams", "Baker", "Brown", "Dixon"}) ADD_PERSON(people, name, "X", 1, name);
   qor::FILE_SETk(people.byName());
   qor::FILE_NEXT(people.file);
@@ -138,10 +136,15 @@ TEST_F(FileReading, PositionsFindTheirPlaceAfterTheRecordIsGone) {
   EXPECT_EQ(qor::ERRCODE(), qor::err::NoRecord);
 }
 
-TEST_F(FileReading, EveryPagingQuerySeeksThroughTheIndex) {
-  ADD_PERSON(people, "Adams", "X", 1, "a");
+TEST_P(FileReading, EveryPagingQuerySeeksThroughTheIndex) {
+  // Enough records that a planner that weighs costs prefers the index for a page.
+  qor::FILE_SET_PROPERTY(people.file, qor::prop::Transaction, 0, "1");
+  qor::LOGOUT(2);
+  for (int i = 0; i < 3000; ++i) ADD_PERSON(people, "Name" + std::to_string(i % 97), "City", i, std::to_string(i));
+  qor::COMMIT();
+  ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
+  if (onServer()) place.sql("people.kvd", "ANALYZE {records}");
   auto& state = qor::storage::StateOf(people.file);
-  sqlite3* db = qor::storage::SqliteOwn(state).handle();
   using qor::storage::Anchor;
   std::vector<Anchor> anchors(3);
   anchors[1].kind = Anchor::Kind::Prefix;
@@ -154,21 +157,15 @@ TEST_F(FileReading, EveryPagingQuerySeeksThroughTheIndex) {
         if (anchor.kind == Anchor::Kind::Start) continue;  // no seek needed: one end of the index
         qor::storage::Cursor cursor;
         cursor.start({key, false}, anchor);
-        const std::string sql = "EXPLAIN QUERY PLAN " + cursor.fetchSql(state, forward, false);
-        sqlite3_stmt* plan = nullptr;
-        ASSERT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &plan, nullptr), SQLITE_OK) << sql;
-        std::string details;
-        while (sqlite3_step(plan) == SQLITE_ROW) details += reinterpret_cast<const char*>(sqlite3_column_text(plan, 3));
-        sqlite3_finalize(plan);
-        EXPECT_NE(details.find("SEARCH records USING INDEX kvd_index_"), std::string::npos) << sql << " -> " << details;
-        EXPECT_EQ(details.find("TEMP B-TREE"), std::string::npos) << details;
+        const std::string sql = cursor.fetchSql(state, forward, false);
+        EXPECT_TRUE(SeeksThroughAnIndex(GetParam(), QueryPlan(people.file, sql, {anchor.value}))) << sql;
         EXPECT_EQ(sql.find("OFFSET"), std::string::npos);
       }
     }
   }
 }
 
-TEST_F(FileReading, QuickScanReadsAheadYetSeesThisStationsWrites) {
+TEST_P(FileReading, QuickScanReadsAheadYetSeesThisStationsWrites) {
   for (const char* name : {"Adams", "Baker", "Brown"}) ADD_PERSON(people, name, "X", 1, name);
   EXPECT_EQ(qor::FILE_SEND(people.file, "QUICKSCAN=on"), "on");
   qor::FILE_SETk(people.byName());
@@ -180,5 +177,7 @@ TEST_F(FileReading, QuickScanReadsAheadYetSeesThisStationsWrites) {
   EXPECT_EQ(people.name(), "Bach");
   qor::FILE_SEND(people.file, "QUICKSCAN=off");
 }
+
+ON_BOTH_ENGINES(FileReading);
 
 }  // namespace

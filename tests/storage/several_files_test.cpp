@@ -1,8 +1,9 @@
 // Transactions over several files: committed and rolled back together, read through while
-// open, rolled back whole when one of their files closes, and refused where SQLite could not
-// commit the files together.
+// open, rolled back whole when one of their files closes, and refused where the engine could
+// not commit the files together.
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/storage/transactions.h"
@@ -38,7 +39,7 @@ class SuperJournalCounter {
   sqlite3_vfs shim_{};
 };
 
-class SeveralFiles : public ::testing::Test {
+class SeveralFiles : public EngineTest {
  protected:
   void SetUp() override {
     CreateAndOpen(first);
@@ -50,13 +51,18 @@ class SeveralFiles : public ::testing::Test {
     qor::LOGOUT(2, nullptr);
     ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
   }
-  TempFolder dir;
-  std::string firstPath = dir.file("first.kvd"), secondPath = dir.file("second.kvd");
+  std::string firstPath = place.file("first.kvd"), secondPath = place.file("second.kvd");
   PersonFile first{firstPath}, second{secondPath};
 };
 
-TEST_F(SeveralFiles, CommitAndRollbackTakeEveryFileTogether) {
-  SuperJournalCounter superJournals;
+// Where SQLite cannot commit the files together.
+class SqliteSeveralFiles : public SeveralFiles {};
+// Where a server cannot commit the files together.
+class ServerSeveralFiles : public SeveralFiles {};
+
+TEST_P(SeveralFiles, CommitAndRollbackTakeEveryFileTogether) {
+  std::optional<SuperJournalCounter> superJournals;
+  if (!onServer()) superJournals.emplace();
   qor::FILE_CLOSE(first.file);  // opened again through the counter
   qor::FILE_CLOSE(second.file);
   qor::FILE_OPEN(first.file, 0x42);
@@ -100,13 +106,21 @@ TEST_F(SeveralFiles, CommitAndRollbackTakeEveryFileTogether) {
   qor::StoreFixed(second.record.NAME, sizeof second.record.NAME, "Rewritten");
   qor::FILE_PUTf(second.file);
   ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
-  const int before = superJournals.opened();
-  qor::COMMIT();
-  ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
-  EXPECT_EQ(superJournals.opened(), before + 1);  // one commit over both files
+  const int before = superJournals ? superJournals->opened() : 0;
+  {
+    // The first file's connection carries the transaction: the second's commits nothing.
+    StatementCounter carried(first.file, {"COMMIT"}), alone(second.file, {"COMMIT"});
+    qor::COMMIT();
+    ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
+    EXPECT_EQ(carried.count(), 1);
+    EXPECT_EQ(alone.count(), 0);
+  }
+  if (superJournals) {
+    EXPECT_EQ(superJournals->opened(), before + 1);  // SQLite's one commit over both files
+  }
   EXPECT_EQ(qor::RECORDS(outsider.file), 2);
-  EXPECT_EQ(Sql(secondPath, "SELECT NAME FROM records ORDER BY kvd_id"), "Kept\nRewritten\n");
-  EXPECT_EQ(Sql(firstPath, "SELECT NAME FROM records"), "Kept\n");
+  EXPECT_EQ(place.sql("second.kvd", "SELECT NAME FROM {records} ORDER BY kvd_id"), "Kept\nRewritten\n");
+  EXPECT_EQ(place.sql("first.kvd", "SELECT NAME FROM {records}"), "Kept\n");
 
   // Afterwards each file is written through its own connection again.
   ADD_PERSON(second, "Alone", "C", 3, "a3");
@@ -115,7 +129,7 @@ TEST_F(SeveralFiles, CommitAndRollbackTakeEveryFileTogether) {
   qor::FILE_CLOSE(outsider.file);
 }
 
-TEST_F(SeveralFiles, ClosingAFileRollsBackTheWholeTransaction) {
+TEST_P(SeveralFiles, ClosingAFileRollsBackTheWholeTransaction) {
   ADD_PERSON(first, "Before", "C", 1, "b1");
   for (PersonFile* closing : {&second, &first}) {  // a file attached to another's connection, and the carrier
     Begin();
@@ -126,8 +140,8 @@ TEST_F(SeveralFiles, ClosingAFileRollsBackTheWholeTransaction) {
     qor::COMMIT();
     EXPECT_EQ(qor::ERRCODE(), qor::err::DriverError);
     EXPECT_NE(qor::FILEERRORMSG().find("rolled back"), std::string::npos) << qor::FILEERRORMSG();
-    EXPECT_EQ(Sql(firstPath, "SELECT NAME FROM records"), "Before\n");
-    EXPECT_EQ(Sql(secondPath, "SELECT count(*) FROM records"), "0\n");
+    EXPECT_EQ(place.sql("first.kvd", "SELECT NAME FROM {records}"), "Before\n");
+    EXPECT_EQ(place.sql("second.kvd", "SELECT count(*) FROM {records}"), "0\n");
     qor::FILE_OPEN(closing->file, 0x42);
     ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
   }
@@ -138,7 +152,35 @@ TEST_F(SeveralFiles, ClosingAFileRollsBackTheWholeTransaction) {
   EXPECT_EQ(qor::RECORDS(second.file), 1);
 }
 
-TEST_F(SeveralFiles, RefusedWhereTheFilesCannotBeCommittedTogether) {
+// Sets property 29441 of every file and begins; the runtime error tells the outcome.
+void BeginOver(const std::vector<qor::File*>& files) {
+  for (qor::File* file : files) qor::FILE_SET_PROPERTY(*file, qor::prop::Transaction, 0, "1");
+  qor::LOGOUT(2, nullptr);
+}
+
+TEST_P(SeveralFiles, FilesThatCannotBeCommittedTogetherAreRefused) {
+  // The same file taking part twice.
+  PersonFile again{firstPath};
+  qor::FILE_OPEN(again.file, 0x42);
+  BeginOver({&first.file, &again.file});
+  EXPECT_EQ(qor::ERRCODE(), qor::err::DriverError);
+  EXPECT_NE(qor::FILEERRORMSG().find("twice"), std::string::npos) << qor::FILEERRORMSG();
+  qor::FILE_CLOSE(again.file);
+  // A file on this machine and one on a server.
+  Place elsewhere(onServer() ? Engine::Sqlite : Engine::Postgresql);
+  PersonFile stranger{elsewhere.file("stranger.kvd")};
+  CreateAndOpen(stranger);
+  BeginOver({&first.file, &stranger.file});
+  EXPECT_EQ(qor::ERRCODE(), qor::err::NoTransactions);
+  EXPECT_NE(qor::FILEERRORMSG().find("different engines"), std::string::npos) << qor::FILEERRORMSG();
+  qor::FILE_CLOSE(stranger.file);
+  qor::ROLLBACK();
+  EXPECT_EQ(qor::ERRCODE(), qor::err::DriverError);  // none was begun
+  ADD_PERSON(first, "Free", "C", 1, "f1");           // and nothing stays locked
+  EXPECT_EQ(qor::FILE_GET_PROPERTY(first.file, qor::prop::Transaction), "1");  // still asked for
+}
+
+TEST_P(SqliteSeveralFiles, RefusedWhereTheFilesCannotBeCommittedTogether) {
   // A file still in write-ahead-log mode: another connection keeps it so.
   qor::FILE_CLOSE(second.file);
   Sql(secondPath, "PRAGMA journal_mode = WAL");
@@ -147,9 +189,7 @@ TEST_F(SeveralFiles, RefusedWhereTheFilesCannotBeCommittedTogether) {
   sqlite3_exec(keeper, "SELECT count(*) FROM records", nullptr, nullptr, nullptr);
   qor::FILE_OPEN(second.file, 0x42);
   ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
-  qor::FILE_SET_PROPERTY(first.file, qor::prop::Transaction, 0, "1");
-  qor::FILE_SET_PROPERTY(second.file, qor::prop::Transaction, 0, "1");
-  qor::LOGOUT(2, nullptr);
+  BeginOver({&first.file, &second.file});
   EXPECT_EQ(qor::ERRCODE(), qor::err::NoTransactions);
   EXPECT_NE(qor::FILEERRORMSG().find("write-ahead-log"), std::string::npos) << qor::FILEERRORMSG();
   qor::ROLLBACK();
@@ -161,20 +201,10 @@ TEST_F(SeveralFiles, RefusedWhereTheFilesCannotBeCommittedTogether) {
   qor::FILE_OPEN(second.file, 0x42);
   EXPECT_EQ(Sql(secondPath, "PRAGMA journal_mode"), "delete\n");
 
-  // The same file taking part twice.
-  PersonFile again{firstPath};
-  qor::FILE_OPEN(again.file, 0x42);
-  qor::FILE_SET_PROPERTY(first.file, qor::prop::Transaction, 0, "1");
-  qor::FILE_SET_PROPERTY(again.file, qor::prop::Transaction, 0, "1");
-  qor::LOGOUT(2, nullptr);
-  EXPECT_EQ(qor::ERRCODE(), qor::err::DriverError);
-  EXPECT_NE(qor::FILEERRORMSG().find("twice"), std::string::npos) << qor::FILEERRORMSG();
-  qor::FILE_CLOSE(again.file);
-
   // More files than one connection can carry.
   std::vector<std::unique_ptr<PersonFile>> many;
   for (int i = 0; i < 11; ++i) {
-    many.push_back(std::make_unique<PersonFile>(dir.file("many" + std::to_string(i) + ".kvd")));
+    many.push_back(std::make_unique<PersonFile>(place.file("many" + std::to_string(i) + ".kvd")));
     CreateAndOpen(*many.back());
     qor::FILE_SET_PROPERTY(many.back()->file, qor::prop::Transaction, 0, "1");
   }
@@ -187,7 +217,23 @@ TEST_F(SeveralFiles, RefusedWhereTheFilesCannotBeCommittedTogether) {
   for (auto& file : many) ADD_PERSON(*file, "Each", "C", 1, "e1");
   qor::COMMIT();
   EXPECT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
-  EXPECT_EQ(Sql(dir.file("many10.kvd"), "SELECT NAME FROM records"), "Each\n");
+  EXPECT_EQ(place.sql("many10.kvd", "SELECT NAME FROM {records}"), "Each\n");
 }
+
+TEST_P(ServerSeveralFiles, FilesInTwoDatabasesAreRefused) {
+  qor::testing::TestDatabase another;
+  ASSERT_TRUE(another.ready());
+  PersonFile far{another.uri("far.kvd")};
+  CreateAndOpen(far);
+  BeginOver({&first.file, &far.file});
+  EXPECT_EQ(qor::ERRCODE(), qor::err::NoTransactions);
+  EXPECT_NE(qor::FILEERRORMSG().find("not in one database"), std::string::npos) << qor::FILEERRORMSG();
+  ADD_PERSON(far, "Alone", "C", 1, "a1");  // nothing was begun
+  EXPECT_EQ(another.sql("SELECT NAME FROM \"far.kvd\""), "Alone\n");
+}
+
+ON_BOTH_ENGINES(SeveralFiles);
+INSTANTIATE_TEST_SUITE_P(Engines, ServerSeveralFiles, ::testing::Values(Engine::Postgresql), EngineName);
+INSTANTIATE_TEST_SUITE_P(Engines, SqliteSeveralFiles, ::testing::Values(Engine::Sqlite), EngineName);
 
 }  // namespace

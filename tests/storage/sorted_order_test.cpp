@@ -1,12 +1,10 @@
 // Views in orders that match no key: the sort values, the order read both ways, placing,
 // positions, filters, the index kept fresh, its query plans and its temp tables.
-#include <sqlite3.h>
 
 #include <cstring>
 #include <vector>
 
 #include "platform/storage/file_impl.h"
-#include "platform/storage/sqlite_engine.h"
 #include "platform/storage/order_value.h"
 #include "platform/storage/sorted_order.h"
 #include "platform/storage/transactions.h"
@@ -79,7 +77,7 @@ TEST(OrderValues, NumbersSortNumericallyAndBeforeTexts) {
   EXPECT_LT(Encoded({false, {}, 1e300}, true), Encoded({true, "", 0}, true));
 }
 
-class SortedViews : public ::testing::Test {
+class SortedViews : public EngineTest {
  protected:
   void SetUp() override {
     CreateAndOpen(people);
@@ -125,19 +123,22 @@ class SortedViews : public ::testing::Test {
     qor::VIEW_SETvl(view, n);
     ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
   }
+  // The temporary tables of sorted orders on the file's own connection.
   int OrderTables() {
-    const std::string sql = "SELECT count(*) FROM temp.sqlite_master WHERE type = 'table' AND name LIKE 'kvd_order_%'";
+    const std::string sql =
+        onServer() ? "SELECT count(*) FROM pg_class WHERE relnamespace = pg_my_temp_schema() AND relkind = 'r' AND "
+                     "relname LIKE 'kvd_order_%'"
+                   : "SELECT count(*) FROM temp.sqlite_master WHERE type = 'table' AND name LIKE 'kvd_order_%'";
     qor::storage::StatementUse count(qor::storage::StateOf(people.file).own().statement(sql));
     return count && count.step() == qor::storage::Step::Row ? static_cast<int>(count.columnInt(0)) : -1;
   }
 
-  TempFolder dir;
-  PersonFile people{dir.file("people.kvd")};
+  PersonFile people{place.file("people.kvd")};
   qor::View view{people.file};
   int lastError = 0;
 };
 
-TEST_F(SortedViews, OrdersOfAnyTermsReadInTheirOrderBothWays) {
+TEST_P(SortedViews, OrdersOfAnyTermsReadInTheirOrderBothWays) {
   struct Case {
     const char* order;
     Names expected;
@@ -173,7 +174,7 @@ TEST_F(SortedViews, OrdersOfAnyTermsReadInTheirOrderBothWays) {
   EXPECT_EQ(Read(false, 2), (Names{"\xE9mile", "a b"}));
 }
 
-TEST_F(SortedViews, SetPlacesAtTheValuesOfTheFirstTerms) {
+TEST_P(SortedViews, SetPlacesAtTheValuesOfTheFirstTerms) {
   Order("PER:CITY,-PER:SCORE");
   struct Case {
     const char* city;
@@ -204,7 +205,7 @@ TEST_F(SortedViews, SetPlacesAtTheValuesOfTheFirstTerms) {
   EXPECT_EQ(Read(true, 2), (Names{"delta", "beta"}));
 }
 
-TEST_F(SortedViews, PositionsFindTheirPlaceAfterTheRecordIsDeleted) {
+TEST_P(SortedViews, PositionsFindTheirPlaceAfterTheRecordIsDeleted) {
   Order("PER:SCORE");
   qor::VIEW_SETvl(view, 0);
   EXPECT_EQ(Read(true, 6).back(), "Zed");  // 2.5, between delta and beta of equal scores
@@ -235,7 +236,7 @@ TEST_F(SortedViews, PositionsFindTheirPlaceAfterTheRecordIsDeleted) {
   EXPECT_EQ(qor::ERRCODE(), qor::err::NoRecord);
 }
 
-TEST_F(SortedViews, TheFilterJudgesEveryRecordOfTheOrder) {
+TEST_P(SortedViews, TheFilterJudgesEveryRecordOfTheOrder) {
   Order("-PER:SCORE");
   Filter("PER:CITY = 'York' OR PER:AGE = 25");
   EXPECT_EQ(ReadAll(), (Names{"ab", "delta", "Zed", "beta", "Alpha"}));
@@ -243,28 +244,15 @@ TEST_F(SortedViews, TheFilterJudgesEveryRecordOfTheOrder) {
   EXPECT_EQ(Read(false), (Names{"Alpha", "beta", "Zed", "delta", "ab"}));
 }
 
-// Counts the sorted indexes built on a connection (each build ends in one CREATE INDEX).
-class IndexBuilds {
+// Counts the sorted indexes built on the file's own connection (each build ends in one
+// CREATE UNIQUE INDEX).
+class IndexBuilds : public StatementCounter {
  public:
-  explicit IndexBuilds(sqlite3* db) : db_(db) {
-    sqlite3_trace_v2(
-        db_, SQLITE_TRACE_STMT,
-        [](unsigned, void* context, void*, void* sql) {
-          if (std::strstr(static_cast<const char*>(sql), "CREATE UNIQUE INDEX")) ++*static_cast<int*>(context);
-          return 0;
-        },
-        &count_);
-  }
-  ~IndexBuilds() { sqlite3_trace_v2(db_, 0, nullptr, nullptr); }
-  int count() const { return count_; }
-
- private:
-  sqlite3* db_;
-  int count_ = 0;
+  explicit IndexBuilds(qor::File& file) : StatementCounter(file, {"CREATE UNIQUE INDEX"}) {}
 };
 
-TEST_F(SortedViews, TheIndexFollowsThisStationsWritesAndRollback) {
-  IndexBuilds builds(qor::storage::SqliteOwn(qor::storage::StateOf(people.file)).handle());
+TEST_P(SortedViews, TheIndexFollowsThisStationsWritesAndRollback) {
+  IndexBuilds builds(people.file);
   Order("PER:SCORE");
   qor::VIEW_SETvl(view, 0);
   EXPECT_EQ(Read(true, 2), (Names{"ab\x01", "Alpha"}));
@@ -313,22 +301,22 @@ TEST_F(SortedViews, TheIndexFollowsThisStationsWritesAndRollback) {
   EXPECT_EQ(builds.count(), 3);
 }
 
-TEST_F(SortedViews, TheIndexFollowsCommitsOfOtherConnectionsAndStations) {
+TEST_P(SortedViews, TheIndexFollowsCommitsOfOtherConnectionsAndStations) {
   Order("PER:NAME");
   qor::VIEW_SETvl(view, 0);
   EXPECT_EQ(Read(true, 1), Names{"Alpha"});
   {
-    PersonFile other(dir.file("people.kvd"));
+    PersonFile other(place.file("people.kvd"));
     qor::FILE_OPEN(other.file, 0x42);
     ASSERT_TRUE(other.add("aa", "Bonn", 1, "aa1", 0)) << qor::FILEERRORMSG();
     qor::FILE_CLOSE(other.file);
   }
-  Station station({"put", dir.file("people.kvd"), "a1", "zz"});  // Alpha becomes zz
+  Station station({"put", place.file("people.kvd"), "a1", "zz"});  // Alpha becomes zz
   ASSERT_EQ(station.wait(), 0);
   EXPECT_EQ(ReadAll(), (Names{"Zed", "a b", "aa", "ab\x01", "ab", "beta", "delta", "zz", "\xC9zra", "\xE9mile"}));
 }
 
-TEST_F(SortedViews, TemporaryIndexesLastAsLongAsTheirOrder) {
+TEST_P(SortedViews, TemporaryIndexesLastAsLongAsTheirOrder) {
   Order("PER:NAME");
   EXPECT_EQ(OrderTables(), 0);  // built at the first read
   Read(true, 1);
@@ -360,7 +348,15 @@ TEST_F(SortedViews, TemporaryIndexesLastAsLongAsTheirOrder) {
   EXPECT_EQ(ReadAll(), (Names{"ab\x01", "Alpha", "a b", "\xE9mile", "delta", "Zed", "beta", "\xC9zra", "ab"}));
 }
 
-TEST_F(SortedViews, EveryPageIsOneSeekInTheTemporaryIndex) {
+TEST_P(SortedViews, EveryPageIsOneSeekInTheTemporaryIndex) {
+  if (onServer()) {
+    // Enough records that the server's planner prefers the index for a page.
+    qor::FILE_SET_PROPERTY(people.file, qor::prop::Transaction, 0, "1");
+    qor::LOGOUT(2);
+    for (int i = 0; i < 3000; ++i) ADD_PERSON(people, "n" + std::to_string(i), "C" + std::to_string(i % 50), i, "x" + std::to_string(i), i);
+    qor::COMMIT();
+    ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
+  }
   auto& state = qor::storage::StateOf(people.file);
   std::string error;
   bool ok = true;
@@ -372,28 +368,27 @@ TEST_F(SortedViews, EveryPageIsOneSeekInTheTemporaryIndex) {
   EXPECT_EQ(rows.size(), 2u);
   qor::storage::Anchor anchor;
   auto plan = [&](bool forward) {
-    const std::string sql = "EXPLAIN QUERY PLAN " + order.fetchSql(anchor, forward);
-    sqlite3_stmt* statement = nullptr;
-    EXPECT_EQ(sqlite3_prepare_v2(qor::storage::SqliteOwn(state).handle(), sql.c_str(), -1, &statement, nullptr), SQLITE_OK) << sql;
-    std::string details;
-    while (sqlite3_step(statement) == SQLITE_ROW) {
-      details += reinterpret_cast<const char*>(sqlite3_column_text(statement, 3));
-    }
-    sqlite3_finalize(statement);
+    const std::string sql = order.fetchSql(anchor, forward);
     EXPECT_EQ(sql.find("OFFSET"), std::string::npos);
-    EXPECT_EQ(details.find("TEMP B-TREE"), std::string::npos) << details;
+    const std::string details = QueryPlan(people.file, sql, {anchor.value});
+    EXPECT_TRUE(SeeksThroughAnIndex(GetParam(), details) || anchor.kind == qor::storage::Anchor::Kind::Start) << details;
+    EXPECT_EQ(details.find(onServer() ? "Sort" : "TEMP B-TREE"), std::string::npos) << details;
     return details;
   };
   for (bool forward : {true, false}) {
-    const std::string seek = std::string("SEARCH temp.kvd_order_1000 USING COVERING INDEX kvd_order_1000_sort (sort") +
-                             (forward ? ">?)" : "<?)");
+    const std::string seek = onServer() ? std::string("kvd_order_1000_sort")
+                                        : std::string("SEARCH temp.kvd_order_1000 USING COVERING INDEX kvd_order_1000_sort (sort") +
+                                              (forward ? ">?)" : "<?)");
     anchor = {};
-    EXPECT_NE(plan(forward).find("USING COVERING INDEX kvd_order_1000_sort"), std::string::npos);
+    EXPECT_NE(plan(forward).find(onServer() ? "kvd_order_1000_sort" : "USING COVERING INDEX kvd_order_1000_sort"),
+              std::string::npos);
     anchor = order.atValues(people.file.record(), 1);
     EXPECT_NE(plan(forward).find(seek), std::string::npos);
     ASSERT_TRUE(order.atRecord(3, anchor));
     EXPECT_NE(plan(forward).find(seek), std::string::npos);
   }
 }
+
+ON_BOTH_ENGINES(SortedViews);
 
 }  // namespace

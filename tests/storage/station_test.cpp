@@ -1,5 +1,6 @@
-// Several stations on one file: holds, watched rewrites, reading during another's writes,
-// and writers killed at random moments, over one file and over two.
+// Several stations on one file, on either engine: holds, watched rewrites, an exclusive
+// open, reading during another's writes, and writers killed at random moments, over one
+// file and over two.
 #include <random>
 #include <thread>
 
@@ -12,7 +13,7 @@ namespace {
 
 using namespace storage_test;
 
-class Stations : public ::testing::Test {
+class Stations : public EngineTest {
  protected:
   void SetUp() override {
     CreateAndOpen(people);
@@ -24,12 +25,14 @@ class Stations : public ::testing::Test {
     if (watch) qor::FILE_WATCH(people.file);
     qor::FILE_NEXT(people.file);
   }
-  TempFolder dir;
-  std::string path = dir.file("shared.kvd");
+  std::string path = place.file("shared.kvd");
   PersonFile people{path};
 };
 
-TEST_F(Stations, AHeldRecordIsRefusedToOthersUntilItsHolderDies) {
+// What SQLite's locks need of this station.
+class SqliteStations : public Stations {};
+
+TEST_P(Stations, AHeldRecordIsRefusedToOthersUntilItsHolderDies) {
   Station holder({"hold", path, "b"});
   ASSERT_EQ(holder.line(), "held");
   Read("b", /*hold*/ true);
@@ -59,7 +62,7 @@ TEST_F(Stations, AHeldRecordIsRefusedToOthersUntilItsHolderDies) {
   EXPECT_EQ(writer.wait(), qor::err::RecordHeld);
 }
 
-TEST_F(Stations, AWatchedRecordChangedElsewhereIsNotRewritten) {
+TEST_P(Stations, AWatchedRecordChangedElsewhereIsNotRewritten) {
   Read("a", false, /*watch*/ true);
   ASSERT_EQ(qor::ERRCODE(), 0);
   Station writer({"put", path, "a", "Theirs"});
@@ -88,7 +91,7 @@ bool AnotherStationCanWrite(const std::string& path) {
   return said == "write free";
 }
 
-TEST_F(Stations, OpeningTheFileAgainKeepsThisStationsLocks) {
+TEST_P(SqliteStations, OpeningTheFileAgainKeepsThisStationsLocks) {
   qor::FILE_SET_PROPERTY(people.file, qor::prop::Transaction, 0, "1");
   qor::LOGOUT(2, nullptr);
   ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
@@ -108,7 +111,7 @@ TEST_F(Stations, OpeningTheFileAgainKeepsThisStationsLocks) {
   EXPECT_TRUE(AnotherStationCanWrite(path));
 }
 
-TEST_F(Stations, ReadersKeepReadingWhileAnotherStationWrites) {
+TEST_P(Stations, ReadersKeepReadingWhileAnotherStationWrites) {
   Station writer({"pending", path});
   ASSERT_EQ(writer.line(), "pending");  // its transaction is open and has added a record
   qor::View view(people.file);
@@ -128,7 +131,7 @@ TEST_F(Stations, ReadersKeepReadingWhileAnotherStationWrites) {
   EXPECT_EQ(seen, 4);
 }
 
-TEST_F(Stations, AWriterKilledAtRandomMomentsLeavesWholeTransactions) {
+TEST_P(Stations, AWriterKilledAtRandomMomentsLeavesWholeTransactions) {
   qor::FILE_CLOSE(people.file);
   constexpr int kPerTransaction = 7;
   std::mt19937 random(20240601);
@@ -142,11 +145,11 @@ TEST_F(Stations, AWriterKilledAtRandomMomentsLeavesWholeTransactions) {
     writer.kill();
     while (!writer.line(std::chrono::milliseconds(0)).empty()) ++committed;
 
-    EXPECT_EQ(Sql(path, "PRAGMA integrity_check"), "ok\n");
+    EXPECT_EQ(place.integrity("shared.kvd"), "ok\n");
     // Codes are "transaction-i" (at most 7 characters, the field's capacity).
     // Every transaction is there whole: each CITY (its transaction) has all its records.
-    EXPECT_EQ(Sql(path, "SELECT CITY, count(*) FROM records WHERE CITY LIKE 'T%' GROUP BY CITY HAVING count(*) <> " +
-                            std::to_string(kPerTransaction)),
+    EXPECT_EQ(place.sql("shared.kvd", "SELECT CITY, count(*) FROM {records} WHERE CITY LIKE 'T%' GROUP BY CITY HAVING "
+                                      "count(*) <> " + std::to_string(kPerTransaction)),
               "");
     // The key values agree with the fields: reading by key finds every record.
     qor::FILE_OPEN(people.file, 0x40);
@@ -165,16 +168,15 @@ TEST_F(Stations, AWriterKilledAtRandomMomentsLeavesWholeTransactions) {
   EXPECT_GT(committed, 0);
 }
 
-TEST_F(Stations, AWriterOverTwoFilesKilledAtRandomMomentsLeavesBothBeforeOrAfterEachTransaction) {
+TEST_P(Stations, AWriterOverTwoFilesKilledAtRandomMomentsLeavesBothBeforeOrAfterEachTransaction) {
   qor::FILE_CLOSE(people.file);
-  const std::string otherPath = dir.file("other.kvd");
+  const std::string otherPath = place.file("other.kvd");
   {
     PersonFile other(otherPath);
     CreateAndOpen(other);
   }
-  // The transactions each file holds, as SQLite finds them after the crash.
-  const std::string transactions =
-      "SELECT group_concat(CITY, ' ') FROM (SELECT DISTINCT CITY FROM records WHERE CITY LIKE 'T%' ORDER BY CITY)";
+  // The transactions each file holds, as the engine finds them after the crash.
+  const std::string transactions = "SELECT DISTINCT CITY FROM {records} WHERE CITY LIKE 'T%' ORDER BY CITY";
   std::mt19937 random(20261222);
   for (int round = 0; round < 8; ++round) {
     Station writer({"pair", path, otherPath, "3", std::to_string(round * 1000 + 1)});
@@ -184,11 +186,32 @@ TEST_F(Stations, AWriterOverTwoFilesKilledAtRandomMomentsLeavesBothBeforeOrAfter
     writer.kill();
     for (std::string line = last; !line.empty(); line = writer.line(std::chrono::milliseconds(0))) last = line;
 
-    for (const std::string& file : {path, otherPath}) EXPECT_EQ(Sql(file, "PRAGMA integrity_check"), "ok\n") << file;
-    const std::string inFirst = Sql(path, transactions);
-    EXPECT_EQ(inFirst, Sql(otherPath, transactions)) << "round " << round;
-    EXPECT_NE(inFirst.find("T" + last.substr(std::string("committed ").size())), std::string::npos) << last;
+    for (const char* file : {"shared.kvd", "other.kvd"}) EXPECT_EQ(place.integrity(file), "ok\n") << file;
+    const std::string inFirst = place.sql("shared.kvd", transactions);
+    EXPECT_EQ(inFirst, place.sql("other.kvd", transactions)) << "round " << round;
+    EXPECT_NE(inFirst.find("T" + last.substr(std::string("committed ").size()) + "\n"), std::string::npos) << last;
   }
 }
+
+TEST_P(Stations, AnExclusiveOpenKeepsOtherStationsOut) {
+  qor::FILE_CLOSE(people.file);
+  {
+    Station alone({"exclusive", path});
+    ASSERT_EQ(alone.line(), "exclusive");
+    for (int mode : {0x42, 0x40, 0x12}) {
+      qor::FILE_OPEN(people.file, mode);
+      EXPECT_EQ(qor::ERRCODE(), qor::err::AccessDenied) << mode;
+      EXPECT_NE(qor::FILEERRORMSG().find("sharing mode"), std::string::npos) << qor::FILEERRORMSG();
+    }
+  }  // killed: its open dies with it
+  qor::FILE_OPEN(people.file, 0x42);
+  ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
+  Station refused({"exclusive", path});
+  const std::string said = refused.line();
+  EXPECT_EQ(said.rfind("open failed 5 ", 0), 0u) << said;
+}
+
+ON_BOTH_ENGINES(Stations);
+INSTANTIATE_TEST_SUITE_P(Engines, SqliteStations, ::testing::Values(Engine::Sqlite), EngineName);
 
 }  // namespace

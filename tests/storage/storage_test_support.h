@@ -1,4 +1,5 @@
-// Shared helpers of the storage tests: temporary folders, the test file, raw SQL.
+// Shared helpers of the storage tests: the engines they run on, where their files live,
+// the test file, raw SQL.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -16,11 +17,17 @@
 #include "platform/storage/file.h"
 #include "platform/storage/file_services.h"
 #include "person_file.h"
+#include "platform/storage/engine.h"
+#include "platform/storage/file_impl.h"
+#include "platform/storage/pg_engine.h"
+#include "platform/storage/sqlite_engine.h"
+#include "tests/support/pg_server.h"
 #include "tests/support/temp_folder.h"
 
 namespace storage_test {
 
 using qor::testing::TempFolder;
+using Engine = qor::storage::Engine::Kind;
 
 // Adds a record and fails the test when the add fails.
 #define ADD_PERSON(people, ...) ASSERT_TRUE((people).add(__VA_ARGS__)) << qor::FILEERRORMSG()
@@ -54,6 +61,138 @@ inline std::string Sql(const std::string& path, const std::string& sql) {
   }
   sqlite3_close(db);
   return out;
+}
+
+// The suites that run on both engines are parameterised by the engine:
+//   class Views : public EngineTest {...};  TEST_P(Views, ...) {...}  ON_BOTH_ENGINES(Views);
+inline std::string EngineName(const ::testing::TestParamInfo<Engine>& info) {
+  return info.param == Engine::Sqlite ? "SQLite" : "PostgreSQL";
+}
+#define ON_BOTH_ENGINES(Suite)                                                                                \
+  INSTANTIATE_TEST_SUITE_P(Engines, Suite, ::testing::Values(storage_test::Engine::Sqlite,                     \
+                                                             storage_test::Engine::Postgresql),                \
+                           storage_test::EngineName)
+
+// Where a test's files live: a temporary folder for SQLite, a database of the test's own
+// on the test server for PostgreSQL.
+class Place {
+ public:
+  explicit Place(Engine engine) : engine_(engine) {
+    if (engine == Engine::Postgresql) database_ = std::make_unique<qor::testing::TestDatabase>();
+  }
+  Engine engine() const { return engine_; }
+  bool onServer() const { return engine_ == Engine::Postgresql; }
+  // The name of file `name` there: a path, or the URI of the file on the server (as `user`).
+  std::string file(const std::string& name, const std::string& user = "quillet") const {
+    return onServer() ? database_->uri(name, user) : folder_.file(name);
+  }
+  // Runs `sql` on the file `name` as another tool would, `{records}` standing for the
+  // file's table: rows as "value|value\n" ("NULL" for none); "error: ..." on failure.
+  std::string sql(const std::string& name, std::string sql) const {
+    const std::string table = onServer() ? qor::storage::Quoted(name) : std::string("records");
+    for (std::size_t at = sql.find("{records}"); at != std::string::npos; at = sql.find("{records}", at)) {
+      sql.replace(at, 9, table);
+    }
+    return onServer() ? database_->sql(sql) : Sql(folder_.file(name), sql);
+  }
+  // "ok\n" when the engine finds the file's storage sound: SQLite's integrity check, or
+  // amcheck's check of every index of the file's table with all its records.
+  std::string integrity(const std::string& name) const {
+    if (!onServer()) return Sql(folder_.file(name), "PRAGMA integrity_check");
+    const std::string checked = database_->sql(
+        "SELECT bt_index_check(i.indexrelid, true) FROM pg_index i WHERE i.indrelid = to_regclass('" +
+        qor::storage::Quoted(name) + "')");
+    return checked.rfind("error:", 0) == 0 ? checked : "ok\n";
+  }
+  const TempFolder& folder() const { return folder_; }
+  qor::testing::TestDatabase& database() const { return *database_; }
+
+ private:
+  Engine engine_;
+  TempFolder folder_;
+  std::unique_ptr<qor::testing::TestDatabase> database_;
+};
+
+// A test on one of the engines (the suite's parameter).
+class EngineTest : public ::testing::TestWithParam<Engine> {
+ protected:
+  Place place{GetParam()};
+  bool onServer() const { return place.onServer(); }
+};
+
+// The plan the file's engine makes of `sql`, one of the driver's reading statements, on
+// the file's own connection: SQLite's EXPLAIN QUERY PLAN details, or PostgreSQL's EXPLAIN
+// with every parameter but the last bound to a value of `blobs` and the last (the LIMIT)
+// to 20. "error: ..." when it cannot be made.
+inline std::string QueryPlan(qor::File& file, const std::string& sql, const std::vector<std::string>& blobs) {
+  qor::storage::FileState& state = qor::storage::StateOf(file);
+  std::string details;
+  if (state.engine->kind() == Engine::Sqlite) {
+    sqlite3_stmt* plan = nullptr;
+    const std::string explain = "EXPLAIN QUERY PLAN " + sql;
+    if (sqlite3_prepare_v2(qor::storage::SqliteOwn(state).handle(), explain.c_str(), -1, &plan, nullptr) != SQLITE_OK) {
+      return "error: " + explain;
+    }
+    while (sqlite3_step(plan) == SQLITE_ROW) details += reinterpret_cast<const char*>(sqlite3_column_text(plan, 3));
+    sqlite3_finalize(plan);
+    return details;
+  }
+  int count = 0;
+  const std::string numbered = qor::storage::NumberedParameters(sql, count);
+  std::vector<std::string> values(blobs.begin(), blobs.end());
+  values.resize(static_cast<std::size_t>(count));
+  if (count > 0) values.back() = "20";
+  std::vector<const char*> pointers;
+  std::vector<int> lengths, formats;
+  for (int i = 0; i < count; ++i) {
+    pointers.push_back(values[static_cast<std::size_t>(i)].data());
+    lengths.push_back(static_cast<int>(values[static_cast<std::size_t>(i)].size()));
+    formats.push_back(i + 1 < count ? 1 : 0);
+  }
+  PGresult* plan = PQexecParams(qor::storage::PgEngineOf(state).connection().handle(), ("EXPLAIN " + numbered).c_str(),
+                                count, nullptr, pointers.data(), lengths.data(), formats.data(), 0);
+  if (PQresultStatus(plan) != PGRES_TUPLES_OK) {
+    details = std::string("error: ") + PQresultErrorMessage(plan);
+  } else {
+    for (int row = 0; row < PQntuples(plan); ++row) details += std::string(PQgetvalue(plan, row, 0)) + "\n";
+  }
+  PQclear(plan);
+  return details;
+}
+
+// Counts, while it lives, the statements the file's own connection runs whose SQL holds
+// every one of `parts`.
+class StatementCounter {
+ public:
+  StatementCounter(qor::File& file, std::vector<std::string> parts)
+      : connection_(qor::storage::StateOf(file).own()), parts_(std::move(parts)) {
+    connection_.setTrace([this](std::string_view sql) {
+      for (const std::string& part : parts_) {
+        if (sql.find(part) == std::string_view::npos) return;
+      }
+      ++count_;
+    });
+  }
+  ~StatementCounter() { connection_.setTrace({}); }
+  StatementCounter(const StatementCounter&) = delete;
+  StatementCounter& operator=(const StatementCounter&) = delete;
+  int count() const { return count_; }
+
+ private:
+  qor::storage::Connection& connection_;
+  std::vector<std::string> parts_;
+  int count_ = 0;
+};
+
+// Whether `plan` (QueryPlan) reads through an index with one seek and no sort of its own.
+inline ::testing::AssertionResult SeeksThroughAnIndex(Engine engine, const std::string& plan) {
+  const bool seeks = engine == Engine::Sqlite
+                         ? plan.find("SEARCH") != std::string::npos && plan.find(" INDEX ") != std::string::npos &&
+                               plan.find("TEMP B-TREE") == std::string::npos
+                         : (plan.find("Index Scan") != std::string::npos || plan.find("Index Only Scan") != std::string::npos) &&
+                               plan.find("Sort") == std::string::npos && plan.find("Seq Scan") == std::string::npos;
+  if (seeks) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "no single index seek in the plan: " << plan;
 }
 
 }  // namespace storage_test

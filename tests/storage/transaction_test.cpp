@@ -1,20 +1,20 @@
 // Transactions, writing, duplicates, memo parts and properties.
 #include "platform/storage/transactions.h"
+#include "platform/storage/file_name.h"
 #include "storage_test_support.h"
 
 namespace {
 
 using namespace storage_test;
 
-class Writing : public ::testing::Test {
+class Writing : public EngineTest {
  protected:
   void SetUp() override { CreateAndOpen(people); }
-  TempFolder dir;
-  std::string path = dir.file("write.kvd");
+  std::string path = place.file("write.kvd");
   PersonFile people{path, /*withMemo*/ true};
 };
 
-TEST_F(Writing, TransactionsCommitOrRollBackWhole) {
+TEST_P(Writing, TransactionsCommitOrRollBackWhole) {
   qor::LOGOUT(2, nullptr);
   EXPECT_EQ(qor::ERRCODE(), qor::err::DriverError);  // no file takes part
   qor::FILE_SET_PROPERTY(people.file, qor::prop::Transaction, 0, "1");
@@ -47,7 +47,7 @@ TEST_F(Writing, TransactionsCommitOrRollBackWhole) {
   qor::FILE_CLOSE(other.file);
 }
 
-TEST_F(Writing, RewritingDeletingAndDuplicates) {
+TEST_P(Writing, RewritingDeletingAndDuplicates) {
   ADD_PERSON(people, "Adams", "C", 1, "A");
   ADD_PERSON(people, "Baker", "C", 2, "B");
   people.set("Other", "C", 3, "A");
@@ -78,7 +78,7 @@ TEST_F(Writing, RewritingDeletingAndDuplicates) {
   EXPECT_EQ(qor::RECORDS(people.file), 1);
 }
 
-TEST_F(Writing, MemoPartsTravelWithTheRecordUnlessLeftAlone) {
+TEST_P(Writing, MemoPartsTravelWithTheRecordUnlessLeftAlone) {
   EXPECT_EQ(qor::FILE_GET_PROPERTY(people.file, qor::prop::MemoCount), "1");
   people.set("Memo", "C", 1, "M");
   qor::FILE_SET_PROPERTY(people.file, qor::prop::MemoPart, -1, "A note that is longer than forty characters, cut");
@@ -95,7 +95,7 @@ TEST_F(Writing, MemoPartsTravelWithTheRecordUnlessLeftAlone) {
   EXPECT_EQ(qor::FILE_GET_PROPERTY(people.file, qor::prop::MemoPart, -1), "A note that is longer than forty charact");
 }
 
-TEST_F(Writing, DeclarationProperties) {
+TEST_P(Writing, DeclarationProperties) {
   struct Case {
     int property, index;
     const char* expected;
@@ -106,7 +106,8 @@ TEST_F(Writing, DeclarationProperties) {
                             {qor::prop::ThreadedFile, 0, "0"},
                             {qor::prop::CurrentKey, 0, "0"}};
   for (const Case& c : fileCases) {
-    EXPECT_EQ(qor::FILE_GET_PROPERTY(people.file, c.property, c.index), c.expected ? c.expected : path) << c.property;
+    EXPECT_EQ(qor::FILE_GET_PROPERTY(people.file, c.property, c.index), c.expected ? c.expected : qor::DisplayFileName(path))
+        << c.property;
   }
   const Case keyCases[] = {{qor::prop::KeyComponents, 0, "2"},         {qor::prop::KeyDuplicates, 0, "1"},
                            {qor::prop::KeyLabel, 0, "PER:BY_CITY_AGE"}, {qor::prop::KeyNoCase, 0, "0"},
@@ -121,5 +122,7 @@ TEST_F(Writing, DeclarationProperties) {
   EXPECT_EQ(qor::FILE_SEND(people.file, "Recover=1"), "1");
   EXPECT_EQ(qor::FILE_SEND(people.file, "nonsense"), "");
 }
+
+ON_BOTH_ENGINES(Writing);
 
 }  // namespace

@@ -7,8 +7,6 @@
 #include <vector>
 
 #include "platform/storage/cursor.h"
-#include "platform/storage/file_impl.h"
-#include "platform/storage/sqlite_engine.h"
 #include "platform/storage/view.h"
 #include "storage_test_support.h"
 
@@ -30,27 +28,10 @@ Seen SeenIn(const PersonFile& people) {
 }
 
 // Counts the reading queries (keyset fetches) run on a file's own connection.
-class FetchCounter {
+class FetchCounter : public StatementCounter {
  public:
-  explicit FetchCounter(qor::File& file) : db_(qor::storage::SqliteOwn(qor::storage::StateOf(file)).handle()) {
-    sqlite3_trace_v2(db_, SQLITE_TRACE_STMT, &Count, this);
-  }
-  ~FetchCounter() { sqlite3_trace_v2(db_, 0, nullptr, nullptr); }
-  FetchCounter(const FetchCounter&) = delete;
-  FetchCounter& operator=(const FetchCounter&) = delete;
-  int fetches() const { return fetches_; }
-
- private:
-  static int Count(unsigned, void* self, void* statement, void*) {
-    const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(statement));
-    const std::string_view text = sql ? sql : "";
-    if (text.find(" ORDER BY ") != std::string_view::npos && text.find(" LIMIT ") != std::string_view::npos) {
-      ++static_cast<FetchCounter*>(self)->fetches_;
-    }
-    return 0;
-  }
-  sqlite3* db_;
-  int fetches_ = 0;
+  explicit FetchCounter(qor::File& file) : StatementCounter(file, {" ORDER BY ", " LIMIT "}) {}
+  int fetches() const { return count(); }
 };
 
 // A clock the tests move by hand.
@@ -59,7 +40,7 @@ std::chrono::steady_clock::time_point FakeNow() {
   return std::chrono::steady_clock::time_point(std::chrono::seconds(fakeSeconds.load()));
 }
 
-class ViewBuffer : public ::testing::Test {
+class ViewBuffer : public EngineTest {
  protected:
   static constexpr int kRecords = 23;
 
@@ -105,7 +86,7 @@ class ViewBuffer : public ::testing::Test {
   // Another station sets the city of the record with `code`.
   void ChangeElsewhere(const std::string& code, const std::string& city = kChanged) {
     if (!other) {
-      other = std::make_unique<PersonFile>(dir.file("people.kvd"));
+      other = std::make_unique<PersonFile>(place.file("people.kvd"));
       qor::FILE_OPEN(other->file, 0x42);
       ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
     }
@@ -117,8 +98,7 @@ class ViewBuffer : public ::testing::Test {
     ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
   }
 
-  TempFolder dir;
-  PersonFile people{dir.file("people.kvd")};
+  PersonFile people{place.file("people.kvd")};
   qor::View view{people.file};
   std::unique_ptr<PersonFile> other;
 };
@@ -174,7 +154,7 @@ std::string RandomWalk(unsigned seed) {
   return ops;
 }
 
-TEST_F(ViewBuffer, NextAndPrevGiveWhatAPlainReadGivesInEverySequence) {
+TEST_P(ViewBuffer, NextAndPrevGiveWhatAPlainReadGivesInEverySequence) {
   struct Reading {
     const char* order;
     const char* scanFilter;  // the part of the filter that bounds the index range read
@@ -235,7 +215,7 @@ TEST_F(ViewBuffer, NextAndPrevGiveWhatAPlainReadGivesInEverySequence) {
   }
 }
 
-TEST_F(ViewBuffer, ReadingBackIsServedFromThePagesKeptAndBeyondThemFromTheFile) {
+TEST_P(ViewBuffer, ReadingBackIsServedFromThePagesKeptAndBeyondThemFromTheFile) {
   qor::FILE_SET_PROPERTY(view, qor::prop::ViewOrder, 0, "UPPER(PER:NAME)");
   const std::vector<Seen> rows = PlainRead();
   Buffer(3, 2, 0);
@@ -297,7 +277,7 @@ TEST_F(ViewBuffer, ReadingBackIsServedFromThePagesKeptAndBeyondThemFromTheFile) 
   EXPECT_EQ(SeenIn(people).city, kChanged);
 }
 
-TEST_F(ViewBuffer, PagesAheadSetHowFarAheadRecordsAreRead) {
+TEST_P(ViewBuffer, PagesAheadSetHowFarAheadRecordsAreRead) {
   qor::FILE_SET_PROPERTY(view, qor::prop::ViewOrder, 0, "UPPER(PER:NAME)");
   const std::vector<Seen> rows = PlainRead();
   struct Case {
@@ -325,7 +305,7 @@ TEST_F(ViewBuffer, PagesAheadSetHowFarAheadRecordsAreRead) {
   }
 }
 
-TEST_F(ViewBuffer, PagesOlderThanTheTimeoutAreReadAgain) {
+TEST_P(ViewBuffer, PagesOlderThanTheTimeoutAreReadAgain) {
   FakeClock clock;
   qor::FILE_SET_PROPERTY(view, qor::prop::ViewOrder, 0, "UPPER(PER:NAME)");
   const std::vector<Seen> rows = PlainRead();
@@ -353,7 +333,7 @@ TEST_F(ViewBuffer, PagesOlderThanTheTimeoutAreReadAgain) {
   }
 }
 
-TEST_F(ViewBuffer, WritesOfThisStationAndHeldReadsSeeTheRecordAsItIsNow) {
+TEST_P(ViewBuffer, WritesOfThisStationAndHeldReadsSeeTheRecordAsItIsNow) {
   qor::FILE_SET_PROPERTY(view, qor::prop::ViewOrder, 0, "UPPER(PER:NAME)");
   const std::vector<Seen> rows = PlainRead();
   enum class Then { Nothing, WriteHere, Hold };
@@ -385,9 +365,10 @@ TEST_F(ViewBuffer, WritesOfThisStationAndHeldReadsSeeTheRecordAsItIsNow) {
 
 // Files read ahead with QUICKSCAN through the same buffer: a page of records, none kept
 // behind the page, memo parts fetched when a read wants them and left alone when not.
-TEST(FileReadAhead, QuickScanKeepsItsPageAndMemoPartsFollowTheReads) {
-  TempFolder dir;
-  PersonFile notes(dir.file("notes.kvd"), /*withMemo*/ true);
+class FileReadAhead : public EngineTest {};
+
+TEST_P(FileReadAhead, QuickScanKeepsItsPageAndMemoPartsFollowTheReads) {
+  PersonFile notes(place.file("notes.kvd"), /*withMemo*/ true);
   CreateAndOpen(notes);
   for (const char* name : {"Adams", "Baker", "Brown", "Dixon"}) {
     notes.set(name, "York", 30, name);
@@ -428,5 +409,8 @@ TEST(FileReadAhead, QuickScanKeepsItsPageAndMemoPartsFollowTheReads) {
   EXPECT_EQ(notes.name(), "Baker");
   EXPECT_EQ(counter.fetches(), 8);  // without read-ahead every read is a query
 }
+
+ON_BOTH_ENGINES(ViewBuffer);
+ON_BOTH_ENGINES(FileReadAhead);
 
 }  // namespace

@@ -8,7 +8,7 @@ namespace {
 
 using namespace storage_test;
 
-class Views : public ::testing::Test {
+class Views : public EngineTest {
  protected:
   void SetUp() override {
     CreateAndOpen(people);
@@ -36,12 +36,11 @@ class Views : public ::testing::Test {
     }
     return names;
   }
-  TempFolder dir;
-  PersonFile people{dir.file("people.kvd")};
+  PersonFile people{place.file("people.kvd")};
   qor::View view{people.file};
 };
 
-TEST_F(Views, KeyOrderReadsBothWaysAndPrevAfterStartYieldsTheLast) {
+TEST_P(Views, KeyOrderReadsBothWaysAndPrevAfterStartYieldsTheLast) {
   Order("UPPER(PER:NAME)");
   qor::VIEW_SETvl(view, 0);
   EXPECT_EQ(Read(true), (std::vector<std::string>{"Adams", "baker", "Brown", "Dixon", "evans", "Smith", "smith", "Zorn"}));
@@ -55,7 +54,7 @@ TEST_F(Views, KeyOrderReadsBothWaysAndPrevAfterStartYieldsTheLast) {
   EXPECT_EQ(Read(true, 2), (std::vector<std::string>{"Zorn", "Smith"}));  // Bonn 27, Bonn 25
 }
 
-TEST_F(Views, SetFromTheBufferAndResetToTheFile) {
+TEST_P(Views, SetFromTheBufferAndResetToTheFile) {
   Order("UPPER(PER:NAME)");
   qor::StoreFixed(people.record.NAME, sizeof people.record.NAME, "c");
   qor::VIEW_SETvl(view, 1);
@@ -71,7 +70,7 @@ TEST_F(Views, SetFromTheBufferAndResetToTheFile) {
   EXPECT_EQ(Read(true, 2), (std::vector<std::string>{"evans", "Smith"}));
 }
 
-TEST_F(Views, PositionsOfTheViewSurviveDeletion) {
+TEST_P(Views, PositionsOfTheViewSurviveDeletion) {
   Order("UPPER(PER:NAME)");
   qor::VIEW_SETvl(view, 0);
   Read(true, 4);  // ... Dixon
@@ -89,7 +88,7 @@ TEST_F(Views, PositionsOfTheViewSurviveDeletion) {
   EXPECT_EQ(qor::ERRCODE(), qor::err::NoRecord);
 }
 
-TEST_F(Views, FiltersNarrowTheRecordsAndTheirValuesAreNeverSql) {
+TEST_P(Views, FiltersNarrowTheRecordsAndTheirValuesAreNeverSql) {
   Order("UPPER(PER:NAME)");
   struct Case {
     const char* filter;
@@ -118,7 +117,7 @@ TEST_F(Views, FiltersNarrowTheRecordsAndTheirValuesAreNeverSql) {
   EXPECT_EQ(qor::RECORDS(people.file), 8);
 }
 
-TEST_F(Views, TextsThatDoNotParseAreRefusedAndLeaveNoFilter) {
+TEST_P(Views, TextsThatDoNotParseAreRefusedAndLeaveNoFilter) {
   Filter("PER:NAME = 'Adams");
   EXPECT_EQ(qor::ERRCODE(), qor::err::DriverError);
   EXPECT_EQ(qor::FILEERRORCODE(), "syntax");
@@ -134,12 +133,12 @@ TEST_F(Views, TextsThatDoNotParseAreRefusedAndLeaveNoFilter) {
   EXPECT_EQ(qor::FindFile(std::stoi(qor::FILE_GET_PROPERTY(view, qor::prop::ViewFile, 1))), &people.file);
 }
 
-TEST_F(Views, PagesReadAheadAreDroppedByWritesTimeoutAndFlush) {
+TEST_P(Views, PagesReadAheadAreDroppedByWritesTimeoutAndFlush) {
   Order("UPPER(PER:NAME)");
   qor::VIEW_SETvl(view, 0);
   EXPECT_EQ(Read(true, 1), std::vector<std::string>{"Adams"});  // "baker", "Brown" read ahead
   // Another station renames baker; this view still serves its page until flushed.
-  PersonFile other(dir.file("people.kvd"));
+  PersonFile other(place.file("people.kvd"));
   qor::FILE_OPEN(other.file, 0x42);
   other.setAtCode("baker");
   qor::FILE_NEXT(other.file);
@@ -150,5 +149,7 @@ TEST_F(Views, PagesReadAheadAreDroppedByWritesTimeoutAndFlush) {
   EXPECT_EQ(Read(true, 1), std::vector<std::string>{"Bakker"});
   qor::FILE_CLOSE(other.file);
 }
+
+ON_BOTH_ENGINES(Views);
 
 }  // namespace

@@ -2,6 +2,8 @@
 // the test process does. Each command prints what it did on one line and flushes, so the
 // test can wait for that moment; the test ends it (stdin closed, or SIGKILL).
 //
+//   storage_station exclusive PATH        open PATH denying all others (0x12), print "exclusive", wait
+//                                         for stdin to close
 //   storage_station hold PATH CODE        hold the record CODE, print "held", wait for stdin to close
 //   storage_station put PATH CODE NAME    rewrite record CODE's name, print and exit with ERRCODE()
 //   storage_station pending PATH          add a record in an open transaction, print "pending",
@@ -40,10 +42,15 @@ int main(int argc, char** argv) {
   if (argc < 3) return 2;
   const std::string command = argv[1];
   PersonFile people(argv[2]);
-  qor::FILE_OPEN(people.file, 0x42);
+  qor::FILE_OPEN(people.file, command == "exclusive" ? 0x12 : 0x42);
   if (qor::ERRCODE() != 0) {
     Say("open failed " + std::to_string(qor::ERRCODE()) + " " + qor::FILEERRORMSG());
     return 3;
+  }
+  if (command == "exclusive") {
+    Say("exclusive");
+    WaitForStdinToClose();
+    return 0;
   }
   if (command == "hold" && argc == 4) {
     people.setAtCode(argv[3]);

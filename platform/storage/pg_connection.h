@@ -1,0 +1,165 @@
+// PgConnection: one connection to a PostgreSQL server through libpq, with its prepared
+// statements, the PostgreSQL engine's Connection (engine.h). Internal to the storage
+// library (the framework never sees libpq).
+//
+// - Statements are prepared once per SQL text (the driver's `?` and `?N` parameters become
+//   `$N`) and run with their values as bound parameters: integers and texts in text form,
+//   reals and blobs in binary form; results come in binary form. A statement's result is
+//   read whole when it runs, so that other statements may run on the connection while its
+//   rows are read (ForEachRecord reads big tables in chunks for that reason).
+// - Failures carry PostgreSQL's SQLSTATE as their code and its message; the runtime codes:
+//   23505 (unique violation) 40; 42501 (no privilege), 28xxx (login refused), 25006 (a
+//   read-only session) 5; 3D000 (no such database), 42P01 (no such table) 2; XX002 (a
+//   damaged index) 46; all others 90. A message never shows the connection's password.
+// - Rows may be deferred (defer()): kept and sent in batches by binary COPY before the next
+//   statement of the connection runs, which then reports a failure of theirs.
+// - The connection listens for the driver's change notifications (pg_engine.h) and counts
+//   those that other sessions sent per table.
+#pragma once
+
+#include <libpq-fe.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/storage/engine.h"
+
+namespace qor::storage {
+
+class PgConnection;
+
+class PgStatement final : public Statement {
+ public:
+  PgStatement(PgConnection& connection, std::string name, std::string sql, int parameters);
+  ~PgStatement() override;
+
+  void bindNull(int n) override;
+  void bindInt(int n, std::int64_t value) override;
+  void bindReal(int n, double value) override;
+  void bindText(int n, std::string_view utf8) override;
+  void bindBlob(int n, std::string_view bytes) override;
+  Step step() override;
+  ColumnKind kind(int column) const override;
+  std::int64_t columnInt(int column) const override;
+  double columnReal(int column) const override;
+  std::string_view columnBytes(int column) const override;
+  std::int64_t changes() const override;
+  void reset() override;
+
+ private:
+  void set(int n, std::string value, int format);
+  PgConnection& connection_;
+  std::string name_, sql_;
+  std::vector<std::string> values_;
+  std::vector<bool> given_;
+  std::vector<int> formats_;
+  PGresult* result_ = nullptr;
+  int row_ = -1;
+  mutable std::vector<std::string> texts_;  // integers and reals read as texts
+};
+
+// Rows of one table in PostgreSQL's binary COPY form, sent in one COPY command.
+class PgCopyRows final : public ValueSink {
+ public:
+  PgCopyRows(std::string table, std::vector<std::string> columns);
+  const std::string& table() const { return table_; }
+  const std::vector<std::string>& columns() const { return columns_; }
+  void bindNull(int n) override;
+  void bindInt(int n, std::int64_t value) override;
+  void bindReal(int n, double value) override;
+  void bindText(int n, std::string_view utf8) override;
+  void bindBlob(int n, std::string_view bytes) override;
+  // Appends the row given to the data.
+  void endRow();
+  std::size_t rows() const { return rows_; }
+  std::size_t bytes() const { return data_.size(); }
+  // Sends the rows in one COPY; false on failure (on the connection). The rows are gone.
+  bool send(PgConnection& connection);
+
+ private:
+  std::string table_;
+  std::vector<std::string> columns_;
+  std::vector<std::string> fields_;  // the row given: each field's length and bytes
+  std::vector<bool> given_;
+  std::string data_;
+  std::size_t rows_ = 0;
+};
+
+class PgConnection final : public Connection {
+ public:
+  PgConnection() = default;
+  ~PgConnection() override;
+
+  // Connects to `uri` (libpq's form, the driver's `file` taken out) within
+  // `timeoutSeconds` (at least 2; the URI's connect_timeout wins); `password` is the URI's
+  // password, kept out of messages. False with failure() set (the code then the SQLSTATE
+  // of the server's refusal, or empty).
+  bool open(const std::string& uri, const std::string& password, int timeoutSeconds);
+  void close() override;
+  bool isOpen() const override { return conn_ != nullptr; }
+  PGconn* handle() const { return conn_; }
+
+  Statement* statement(const std::string& sql) override;
+  bool exec(const std::string& sql) override;
+  bool savepoint(const std::string& name) override;
+  bool release(const std::string& name) override;
+  void rollbackTo(const std::string& name) override;
+  std::unique_ptr<BulkInsert> bulkInsert(const std::string& table, const std::vector<std::string>& columns) override;
+
+  // The values of a row to defer into `table`'s `columns` (engine.h numbers), to be
+  // appended by the next endDeferredRow(); rows of another table are sent first.
+  ValueSink& deferRow(const std::string& table, const std::vector<std::string>& columns);
+  // Ends the row; sends the rows kept when they are many. False on failure.
+  bool endDeferredRow();
+  // Sends the deferred rows now; false on failure (failure() says why). Every statement
+  // of the connection does this first.
+  bool sendDeferred();
+  // The deferred rows sent since the connection opened (for ANALYZE after big imports).
+  std::size_t rowsSentByCopy() const { return rowsSentByCopy_; }
+
+  // Whether the connection is inside a transaction block (or a failed one).
+  bool inTransactionBlock() const;
+  // Changes of the table with oid `table` that other sessions committed, counted since
+  // the connection opened (their notifications read now).
+  std::int64_t foreignChanges(std::uint32_t table);
+
+  // Records the failure of a result (or, without one, of the connection) and frees the
+  // result. Returns false.
+  bool failWith(PGresult* result);
+  // `text` without the connection's password.
+  std::string withoutPassword(std::string text) const;
+
+ private:
+  friend class PgStatement;
+  friend class PgCopyRows;
+  // True for a result that succeeded (the caller frees it); else failWith(result).
+  bool checkResult(PGresult* result);
+  void readNotifications();
+
+  PGconn* conn_ = nullptr;
+  std::string password_;
+  std::map<std::string, std::unique_ptr<PgStatement>, std::less<>> statements_;
+  int nextStatement_ = 1;
+  std::unique_ptr<PgCopyRows> deferred_;
+  std::size_t rowsSentByCopy_ = 0;
+  std::map<std::uint32_t, std::int64_t> foreignChanges_;
+  // Frames of savepoint(): true for a frame that began a transaction of its own.
+  std::vector<std::pair<std::string, bool>> frames_;
+};
+
+// The runtime's code for a SQLSTATE.
+int RuntimeCodeOfSqlstate(std::string_view sqlstate);
+
+// The `?`/`?N` parameters of a driver's SQL text as PostgreSQL's `$N`; `parameters`
+// receives the highest number, `used` (when given) which numbers the text uses. Quoted
+// texts and identifiers are left as they are.
+std::string NumberedParameters(std::string_view sql, int& parameters, std::vector<bool>* used = nullptr);
+
+// The channel of the driver's change notifications; each carries the oid of the table.
+inline constexpr const char* kChangeChannel = "kvd_changes";
+
+}  // namespace qor::storage

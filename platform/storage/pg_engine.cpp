@@ -1,0 +1,646 @@
+#include "platform/storage/pg_engine.h"
+
+#include <algorithm>
+
+#include "platform/core/error_state.h"
+#include "platform/storage/check_problems.h"
+#include "platform/storage/file_impl.h"
+#include "platform/storage/key_codec.h"
+
+namespace qor::storage {
+namespace {
+
+// Record numbers are taken from the sequence this many at most at a time.
+constexpr std::size_t kMostNumbers = 1024;
+// After a transaction that sent this many rows by COPY the table's statistics are made
+// afresh, so that the planner knows the table has grown.
+constexpr std::size_t kRowsBeforeAnalyze = 10000;
+
+// The last component of a path: the declaration's own name for a file on a server.
+std::string LastComponent(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The oid and a record number as the two 32-bit keys of an advisory lock. Record numbers
+// 2^32 apart share a lock (they are held together, never wrongly granted).
+std::int64_t Signed32(std::uint64_t value) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(value)); }
+
+// One column as the table should have it: its name (unquoted) and type.
+struct ExpectedColumn {
+  std::string name, type;
+};
+
+std::string Unquoted(const std::string& quoted) {
+  if (quoted.size() < 2 || quoted.front() != '"') return quoted;
+  std::string name;
+  for (std::size_t i = 1; i + 1 < quoted.size(); ++i) {
+    name += quoted[i];
+    if (quoted[i] == '"') ++i;
+  }
+  return name;
+}
+
+std::vector<ExpectedColumn> ExpectedColumns(const Schema& schema) {
+  std::vector<ExpectedColumn> columns{{"kvd_id", "bigint"}, {"kvd_version", "bigint"}};
+  for (std::size_t i = 0; i < schema.fieldColumns.size(); ++i) {
+    const std::string& type = schema.fieldTypes[i];
+    columns.push_back({Unquoted(schema.fieldColumns[i]),
+                       type == "TEXT" ? "text" : type == "REAL" ? "double precision" : "bigint"});
+  }
+  for (const KeyShape& key : schema.keys) columns.push_back({key.column, "bytea"});
+  for (const std::string& memo : schema.memoColumns) columns.push_back({Unquoted(memo), "text"});
+  return columns;
+}
+
+// The columns of every insert, in the order of Schema::insertSql's parameters.
+std::vector<std::string> InsertColumns(const Schema& schema) {
+  std::vector<std::string> columns{"kvd_id", "kvd_version"};
+  for (const std::string& field : schema.fieldColumns) columns.push_back(field);
+  for (const KeyShape& key : schema.keys) columns.push_back(Quoted(key.column));
+  for (const std::string& memo : schema.memoColumns) columns.push_back(memo);
+  return columns;
+}
+
+// One value of a query with one text parameter; false on failure (on the connection).
+bool QueryOne(PgConnection& db, const std::string& sql, const std::string& parameter, std::string& value, bool& null) {
+  StatementUse query(db.statement(sql));
+  if (!query) return false;
+  query.bindText(1, parameter);
+  const Step step = query.step();
+  if (step == Step::Failed) return false;
+  null = step == Step::Done || query->kind(0) == ColumnKind::Null;
+  value = null ? std::string() : std::string(query.columnBytes(0));
+  return true;
+}
+
+}  // namespace
+
+// ---- Holds ----
+
+bool AdvisoryHolds::ask(const std::string& sql, std::int64_t id, bool& granted) {
+  StatementUse lock(connection_.statement(sql));
+  if (lock) {
+    lock.bindInt(1, Signed32(table_));
+    lock.bindInt(2, Signed32(static_cast<std::uint64_t>(id)));
+    if (lock.step() == Step::Row) {
+      granted = lock.columnInt(0) != 0;
+      return true;
+    }
+  }
+  error_ = connection_.failure().message;
+  return false;
+}
+
+HoldLocks::Result AdvisoryHolds::take(std::int64_t id) {
+  bool granted = false;
+  if (!ask("SELECT pg_try_advisory_lock(?::int4, ?::int4)", id, granted)) return Result::Failed;
+  return granted ? Result::Locked : Result::HeldElsewhere;
+}
+
+void AdvisoryHolds::drop(std::int64_t id) {
+  bool released = false;
+  ask("SELECT pg_advisory_unlock(?::int4, ?::int4)", id, released);
+}
+
+void AdvisoryHolds::dropEvery() {
+  for (std::int64_t id : mine()) drop(id);
+}
+
+bool AdvisoryHolds::lockFile(bool exclusive) {
+  error_.clear();
+  StatementUse lock(connection_.statement(exclusive ? "SELECT pg_try_advisory_lock(?::int8)"
+                                                    : "SELECT pg_try_advisory_lock_shared(?::int8)"));
+  if (lock) {
+    lock.bindInt(1, static_cast<std::int64_t>(table_));
+    if (lock.step() == Step::Row) return lock.columnInt(0) != 0;
+  }
+  error_ = connection_.failure().message;
+  return false;
+}
+
+// ---- The engine ----
+
+std::unique_ptr<Engine> MakePgEngine() { return std::make_unique<PgEngine>(); }
+
+PgEngine& PgEngineOf(FileState& state) { return static_cast<PgEngine&>(*state.engine); }
+
+bool PgEngine::failed(FileState& state) {
+  SetConnectionError(state, db_);
+  return false;
+}
+
+bool PgEngine::connect(FileState& state) {
+  name_ = ParseServerFileName(state.file->name(), LastComponent(state.file->declaration().name));
+  if (!name_.error.empty()) {
+    SetDriverError("name", DisplayName(state) + ": " + name_.error);
+    return false;
+  }
+  if (!db_.open(name_.connection, name_.password, (state.busyMilliseconds + 999) / 1000)) {
+    const EngineFailure& failure = db_.failure();
+    SetDriverError(failure.code, DisplayName(state) + ": " + failure.message, failure.runtimeCode);
+    return false;
+  }
+  setBusyTimeout(state.busyMilliseconds);
+  std::string schema;
+  bool none = false;
+  {
+    StatementUse current(db_.statement("SELECT current_schema()"));
+    if (!current || current.step() != Step::Row) return failed(state);
+    none = current->kind(0) == ColumnKind::Null;
+    schema.assign(current.columnBytes(0));
+  }
+  if (none) {
+    SetDriverError("schema", DisplayName(state) + ": the connection has no schema to work in (its search_path is empty)");
+    db_.close();
+    return false;
+  }
+  schema_ = Quoted(schema);
+  table_ = schema_ + "." + Quoted(name_.table);
+  declaration_ = schema_ + "." + Quoted(name_.table + "#declaration");
+  uniqueKeys_ = std::any_of(state.schema.keys.begin(), state.schema.keys.end(),
+                            [](const KeyShape& key) { return !key.withRecordNumber; });
+  numbers_.clear();
+  insertColumns_ = InsertColumns(state.schema);
+  state.path = state.file->name();
+  state.route(nullptr);
+  return true;
+}
+
+std::string PgEngine::indexName(int key) const {
+  return schema_ + "." + Quoted(name_.table + "#k" + std::to_string(key));
+}
+
+bool PgEngine::checkTable(FileState& state, bool forWriting, bool indexes) {
+  const std::string name = DisplayName(state);
+  std::string value;
+  bool null = false;
+  if (!QueryOne(db_, "SELECT to_regclass(?)::oid", table_, value, null)) return failed(state);
+  if (null) {
+    SetDriverError("42P01", name + ": no such file on the server (the database has no table " + table_ + ")",
+                   err::FileNotFound);
+    return false;
+  }
+  oid_ = static_cast<std::uint32_t>(std::stoul(value));
+  {
+    StatementUse rights(db_.statement(
+        "SELECT has_table_privilege(?::oid, 'SELECT'), has_table_privilege(?1::oid, 'INSERT') AND "
+        "has_table_privilege(?1::oid, 'UPDATE') AND has_table_privilege(?1::oid, 'DELETE')"));
+    if (!rights) return failed(state);
+    rights.bindInt(1, oid_);
+    if (rights.step() != Step::Row) return failed(state);
+    if (rights.columnInt(0) == 0 || (forWriting && rights.columnInt(1) == 0)) {
+      SetDriverError("42501", name + ": no privilege to " + (rights.columnInt(0) == 0 ? "read" : "write") + " it",
+                     err::AccessDenied);
+      return false;
+    }
+  }
+  // The declaration the file was made for.
+  if (!QueryOne(db_, "SELECT to_regclass(?)::oid", declaration_, value, null)) return failed(state);
+  if (null) {
+    SetDriverError("declaration", name + " was not made by the KORVANTE driver");
+    return false;
+  }
+  std::vector<std::string> stored;
+  {
+    StatementUse lines(db_.statement("SELECT text FROM " + declaration_ + " ORDER BY line"));
+    if (!lines) return failed(state);
+    Step step;
+    while ((step = lines.step()) == Step::Row) stored.emplace_back(lines.columnBytes(0));
+    if (step != Step::Done) return failed(state);
+  }
+  const std::vector<std::string> declared = DeclarationText(state.file->declaration());
+  if (stored != declared) {
+    std::size_t i = 0;
+    while (i < stored.size() && i < declared.size() && stored[i] == declared[i]) ++i;
+    const std::string has = i < stored.size() ? "\"" + stored[i] + "\"" : "nothing more";
+    const std::string wants = i < declared.size() ? "\"" + declared[i] + "\"" : "nothing more";
+    SetDriverError("declaration",
+                   name + " was made for another declaration: the file has " + has + " where the program declares " + wants);
+    return false;
+  }
+  // The columns, as the declaration makes them.
+  {
+    const std::vector<ExpectedColumn> expected = ExpectedColumns(state.schema);
+    StatementUse columns(db_.statement(
+        "SELECT attname, format_type(atttypid, atttypmod) FROM pg_attribute WHERE attrelid = ?::oid AND attnum > 0 "
+        "AND NOT attisdropped ORDER BY attnum"));
+    if (!columns) return failed(state);
+    columns.bindInt(1, oid_);
+    std::size_t n = 0;
+    Step step;
+    std::string problem;
+    while ((step = columns.step()) == Step::Row) {
+      const std::string column(columns.columnBytes(0)), type(columns.columnBytes(1));
+      if (problem.empty() && (n >= expected.size() || expected[n].name != column || expected[n].type != type)) {
+        problem = "column " + std::to_string(n + 1) + " is " + column + " " + type + (n < expected.size() ?
+                  " where " + expected[n].name + " " + expected[n].type + " belongs" : " where there should be none");
+      }
+      ++n;
+    }
+    if (step != Step::Done) return failed(state);
+    if (problem.empty() && n < expected.size()) problem = "column " + expected[n].name + " is missing";
+    if (!problem.empty()) {
+      SetDriverError("declaration", name + ": the table's columns are not its declaration's: " + problem);
+      return false;
+    }
+  }
+  if (!indexes) return true;
+  // Every key's index, as the declaration makes it.
+  const auto& keys = state.file->declaration().keys;
+  for (std::size_t k = 0; k < state.schema.keys.size(); ++k) {
+    StatementUse index(db_.statement(
+        "SELECT i.indisunique, i.indisvalid AND i.indisready, a.attname FROM pg_index i JOIN pg_class c ON c.oid = "
+        "i.indexrelid JOIN pg_am m ON m.oid = c.relam LEFT JOIN pg_attribute a ON a.attrelid = i.indrelid AND a.attnum = "
+        "i.indkey[0] WHERE i.indexrelid = to_regclass(?) AND i.indrelid = ?::oid AND i.indnatts = 1 AND m.amname = "
+        "'btree' AND i.indexprs IS NULL AND i.indpred IS NULL"));
+    if (!index) return failed(state);
+    index.bindText(1, indexName(static_cast<int>(k + 1)));
+    index.bindInt(2, oid_);
+    const Step step = index.step();
+    if (step == Step::Failed) return failed(state);
+    const KeyShape& shape = state.schema.keys[k];
+    const bool sound = step == Step::Row && (index.columnInt(0) != 0) == !shape.withRecordNumber &&
+                       index.columnInt(1) != 0 && index.columnBytes(2) == shape.column;
+    if (!sound) {
+      SetDriverError("index", name + ": the index of key " + keys[k].label + " is " +
+                                  (step == Step::Done ? "missing" : "not the key's") + ": rebuild the keys",
+                     err::InvalidKeyFile);
+      return false;
+    }
+  }
+  return true;
+}
+
+bool PgEngine::open(FileState& state, bool forWriting, bool exclusive) {
+  if (!connect(state)) return false;
+  if (!checkTable(state, forWriting, true)) {
+    db_.close();
+    return false;
+  }
+  holds_.setTable(oid_);
+  if (!holds_.lockFile(exclusive)) {
+    const bool conflict = holds_.error().empty();
+    SetDriverError("lock", DisplayName(state) + (conflict ? " is open elsewhere in a sharing mode that excludes this open"
+                                                          : ": the file-wide lock cannot be taken: " + holds_.error()),
+                   err::AccessDenied);
+    close(state);
+    return false;
+  }
+  return true;
+}
+
+void PgEngine::close(FileState&) {
+  holds_.setTable(0);  // the server drops every lock with the connection
+  holds_.dropAll();
+  db_.close();
+  numbers_.clear();
+}
+
+void PgEngine::setBusyTimeout(int milliseconds) {
+  // lock_timeout 0 would wait for ever: "Recover=0" waits as short as the server can.
+  if (db_.isOpen()) db_.exec("SET lock_timeout = " + std::to_string(std::max(1, milliseconds)));
+}
+
+bool PgEngine::create(FileState& state) {
+  if (!connect(state)) return false;
+  const std::string name = DisplayName(state);
+  auto fail = [&] {
+    SetConnectionError(state, db_);
+    db_.close();
+    return false;
+  };
+  if (!db_.exec("BEGIN")) return fail();
+  // A table of that name that the driver did not make is someone else's: it stays.
+  std::string value;
+  bool noTable = false, noDeclaration = false;
+  if (!QueryOne(db_, "SELECT to_regclass(?)::oid", table_, value, noTable) ||
+      !QueryOne(db_, "SELECT to_regclass(?)::oid", declaration_, value, noDeclaration)) {
+    return fail();
+  }
+  if (!noTable && noDeclaration) {
+    db_.close();
+    SetDriverError("declaration", name + ": the server has a table of that name that the KORVANTE driver did not make; "
+                                         "it is left as it is");
+    return false;
+  }
+  const std::string notify = schema_ + "." + Quoted(name_.table + "#notify");
+  std::vector<std::string> statements{"DROP TABLE IF EXISTS " + table_ + ", " + declaration_};
+  {
+    std::string table = "CREATE TABLE " + table_ +
+                        "(kvd_id bigint GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY, kvd_version bigint NOT NULL DEFAULT 1";
+    for (const ExpectedColumn& column : ExpectedColumns(state.schema)) {
+      if (column.name == "kvd_id" || column.name == "kvd_version") continue;
+      table += ", " + Quoted(column.name) + " " + column.type + (column.type == "bytea" ? " NOT NULL" : "");
+    }
+    statements.push_back(table + ")");
+  }
+  for (std::size_t k = 0; k < state.schema.keys.size(); ++k) {
+    const KeyShape& key = state.schema.keys[k];
+    statements.push_back(std::string("CREATE ") + (key.withRecordNumber ? "" : "UNIQUE ") + "INDEX " +
+                         Quoted(name_.table + "#k" + std::to_string(k + 1)) + " ON " + table_ + "(" + Quoted(key.column) + ")");
+  }
+  statements.push_back("CREATE OR REPLACE FUNCTION " + notify +
+                       "() RETURNS trigger LANGUAGE plpgsql AS $kvd$BEGIN PERFORM pg_notify('" + kChangeChannel +
+                       "', TG_RELID::text); RETURN NULL; END$kvd$");
+  statements.push_back("CREATE TRIGGER kvd_changes AFTER INSERT OR UPDATE OR DELETE OR TRUNCATE ON " + table_ +
+                       " FOR EACH STATEMENT EXECUTE FUNCTION " + notify + "()");
+  statements.push_back("CREATE TABLE " + declaration_ + "(line integer PRIMARY KEY, text text NOT NULL)");
+  for (const std::string& statement : statements) {
+    if (!db_.exec(statement)) return fail();
+  }
+  const auto lines = DeclarationText(state.file->declaration());
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    StatementUse insert(db_.statement("INSERT INTO " + declaration_ + "(line, text) VALUES(?, ?)"));
+    if (!insert) return fail();
+    insert.bindInt(1, static_cast<std::int64_t>(i + 1));
+    insert.bindText(2, lines[i]);
+    if (insert.step() != Step::Done) return fail();
+  }
+  if (!db_.exec("COMMIT")) return fail();
+  db_.close();
+  return true;
+}
+
+bool PgEngine::rebuildKeys(FileState& state) {
+  if (!connect(state)) return false;
+  if (!checkTable(state, true, false)) {
+    db_.close();
+    return false;
+  }
+  auto fail = [&] {
+    SetConnectionError(state, db_);
+    db_.exec("ROLLBACK");
+    db_.close();
+    return false;
+  };
+  // Other stations read on meanwhile; their writes wait for the rebuild.
+  if (!db_.exec("BEGIN") || !db_.exec("LOCK TABLE " + table_ + " IN SHARE ROW EXCLUSIVE MODE")) return fail();
+  if (!RecomputeKeyValues(state, db_)) {
+    const int code = ERRCODE();
+    const std::string driverCode = FILEERRORCODE(), message = FILEERRORMSG();
+    db_.exec("ROLLBACK");
+    db_.close();
+    SetDriverError(driverCode, message, code);
+    return false;
+  }
+  for (std::size_t k = 0; k < state.schema.keys.size(); ++k) {
+    const KeyShape& key = state.schema.keys[k];
+    const int number = static_cast<int>(k + 1);
+    if (!db_.exec("DROP INDEX IF EXISTS " + indexName(number)) ||
+        !db_.exec(std::string("CREATE ") + (key.withRecordNumber ? "" : "UNIQUE ") + "INDEX " +
+                  Quoted(name_.table + "#k" + std::to_string(number)) + " ON " + table_ + "(" + Quoted(key.column) + ")")) {
+      return fail();
+    }
+  }
+  if (!db_.exec("COMMIT")) return fail();
+  db_.exec("ANALYZE " + table_);
+  db_.close();
+  return true;
+}
+
+bool PgEngine::check(FileState& state, FileCheckReport& report) {
+  if (!connect(state)) return false;
+  if (!checkTable(state, false, false)) {
+    db_.close();
+    return false;
+  }
+  CheckFindings findings;
+  const auto& keys = state.file->declaration().keys;
+  std::string value;
+  bool noAmcheck = false;
+  if (!QueryOne(db_, "SELECT extname FROM pg_extension WHERE extname = ?", "amcheck", value, noAmcheck)) {
+    return failed(state);
+  }
+  if (noAmcheck) {
+    report.unchecked.push_back("the structure of the key indexes: the database has no amcheck extension "
+                               "(CREATE EXTENSION amcheck, as a superuser, lets it be checked)");
+  }
+  for (std::size_t k = 0; k < state.schema.keys.size(); ++k) {
+    const std::string index = indexName(static_cast<int>(k + 1));
+    bool missing = false;
+    if (!QueryOne(db_, "SELECT to_regclass(?)::oid", index, value, missing)) return failed(state);
+    if (missing) {
+      findings.keys.add("key " + keys[k].label + " has no index");
+      continue;
+    }
+    if (noAmcheck) continue;
+    // Every record's entry in the index, and the index's order.
+    StatementUse verify(db_.statement("SELECT bt_index_check(to_regclass(?), true)"));
+    if (!verify) return failed(state);
+    verify.bindText(1, index);
+    if (verify.step() == Step::Failed) findings.keys.add("index of key " + keys[k].label + ": " + db_.failure().message);
+  }
+  CheckEveryRecord(state, db_, report, findings);
+  db_.close();
+  findings.fill(report);
+  return true;
+}
+
+bool PgEngine::remove(FileState& state) {
+  if (!connect(state)) return false;
+  const std::string name = DisplayName(state);
+  std::string value;
+  bool noTable = false, noDeclaration = false;
+  if (!QueryOne(db_, "SELECT to_regclass(?)::oid", table_, value, noTable) ||
+      !QueryOne(db_, "SELECT to_regclass(?)::oid", declaration_, value, noDeclaration)) {
+    failed(state);
+    db_.close();
+    return false;
+  }
+  if (!noTable && noDeclaration) {
+    db_.close();
+    SetDriverError("declaration", name + ": the table was not made by the KORVANTE driver; it is left as it is",
+                   err::AccessDenied);
+    return false;
+  }
+  const bool removed = db_.exec("BEGIN") && db_.exec("DROP TABLE IF EXISTS " + table_ + ", " + declaration_) &&
+                       db_.exec("DROP FUNCTION IF EXISTS " + schema_ + "." + Quoted(name_.table + "#notify") + "()") &&
+                       db_.exec("COMMIT");
+  if (!removed) failed(state);
+  db_.close();
+  if (!removed) return false;
+  if (noTable) {
+    SetDriverError("42P01", name + ": no such file on the server", err::FileNotFound);
+    return false;
+  }
+  return true;
+}
+
+bool PgEngine::exists(FileState& state, bool& found) {
+  found = false;
+  if (!connect(state)) return false;
+  std::string value;
+  bool null = false;
+  const bool asked = QueryOne(db_, "SELECT to_regclass(?)::oid", table_, value, null);
+  if (!asked) failed(state);
+  db_.close();
+  found = asked && !null;
+  return asked;
+}
+
+std::int64_t PgEngine::storedBytes(FileState& state) {
+  const bool wasOpen = db_.isOpen();
+  if (!wasOpen && !connect(state)) return -1;
+  std::int64_t bytes = -1;
+  {
+    StatementUse size(db_.statement("SELECT pg_total_relation_size(to_regclass(?)) + "
+                                    "coalesce(pg_total_relation_size(to_regclass(?)), 0)"));
+    Step step = Step::Failed;
+    if (size) {
+      size.bindText(1, table_);
+      size.bindText(2, declaration_);
+      step = size.step();
+    }
+    if (step != Step::Row) {
+      failed(state);
+    } else if (size->kind(0) == ColumnKind::Null) {
+      SetDriverError("42P01", DisplayName(state) + ": no such file on the server", err::FileNotFound);
+    } else {
+      bytes = size.columnInt(0);
+    }
+  }
+  if (!wasOpen) db_.close();
+  return bytes;
+}
+
+std::string PgEngine::temporaryOrderTable(const std::string& name) const {
+  return "CREATE TEMP TABLE " + name + "(id bigint PRIMARY KEY, sort bytea NOT NULL)";
+}
+
+std::string PgEngine::temporaryOrderIndex(const std::string& table, const std::string& index) const {
+  return "CREATE UNIQUE INDEX " + index + " ON pg_temp." + table + "(sort)";
+}
+
+bool PgEngine::beginWrite(FileState& state, bool) {
+  // In a transaction a failed statement ends it; a write that may fail with a duplicate
+  // (40) runs in a savepoint, so that only the write fails.
+  framedWrite_ = uniqueKeys_ && state.inTransaction;
+  if (framedWrite_ && !state.conn().exec("SAVEPOINT kvd_write")) {
+    framedWrite_ = false;
+    SetConnectionError(state);
+    return false;
+  }
+  return true;
+}
+
+bool PgEngine::endWrite(FileState& state, bool succeeded) {
+  if (!framedWrite_) return true;
+  framedWrite_ = false;
+  if (succeeded && state.conn().exec("RELEASE SAVEPOINT kvd_write")) return true;
+  if (succeeded) SetConnectionError(state);
+  const EngineFailure failure = state.conn().failure();
+  state.conn().exec("ROLLBACK TO SAVEPOINT kvd_write; RELEASE SAVEPOINT kvd_write");
+  state.conn().setFailure(failure.code, failure.message, failure.runtimeCode);
+  return false;
+}
+
+std::int64_t PgEngine::nextRecordNumber(FileState& state) {
+  if (numbers_.empty()) {
+    StatementUse take(db_.statement(
+        "SELECT nextval(pg_get_serial_sequence(?, 'kvd_id')::regclass) FROM generate_series(1, ?) ORDER BY 1 DESC"));
+    if (!take) {
+      failed(state);
+      return 0;
+    }
+    take.bindText(1, table_);
+    take.bindInt(2, static_cast<std::int64_t>(numbersWanted_));
+    Step step;
+    while ((step = take.step()) == Step::Row) numbers_.push_back(take.columnInt(0));
+    if (step != Step::Done || numbers_.empty()) {
+      numbers_.clear();
+      failed(state);
+      return 0;
+    }
+    numbersWanted_ = std::min(kMostNumbers, numbersWanted_ * 2);
+  }
+  const std::int64_t id = numbers_.back();
+  numbers_.pop_back();
+  return id;
+}
+
+bool PgEngine::insertRecord(FileState& state, std::int64_t id, const std::vector<std::string>& keys) {
+  if (!state.inTransaction || uniqueKeys_) return InsertWithStatement(state, id, keys);
+  // Sent in batches by COPY: no add of such a file can be refused for a duplicate.
+  auto& carrier = static_cast<PgConnection&>(state.conn());
+  ValueSink& row = carrier.deferRow(state.records, insertColumns_);
+  row.bindInt(1, id);
+  row.bindInt(2, 1);
+  BindRecord(state, row, 3, keys, true);
+  if (carrier.endDeferredRow()) return true;
+  SetConnectionError(state);
+  return false;
+}
+
+bool PgEngine::dataVersion(FileState&, std::int64_t& version) {
+  version = db_.foreignChanges(oid_);
+  return true;
+}
+
+std::string PgEngine::serverIdentity() const {
+  PGconn* conn = db_.handle();
+  if (!conn) return {};
+  auto text = [](const char* value) { return std::string(value ? value : ""); };
+  return text(PQhost(conn)) + "\n" + text(PQport(conn)) + "\n" + text(PQdb(conn)) + "\n" + text(PQuser(conn));
+}
+
+namespace {
+
+class PgCarrier final : public TransactionCarrier {
+ public:
+  explicit PgCarrier(std::vector<FileState*> files) : files_(std::move(files)), db_(PgEngineOf(*files_[0]).connection()) {}
+
+  bool begin(int) override {
+    // Nothing waits at the beginning: stations write side by side, and a write waits for a
+    // record another transaction wrote for as long as "Recover=" allows (lock_timeout).
+    if (!db_.exec("BEGIN")) {
+      SetConnectionError(*files_[0], db_);
+      return false;
+    }
+    sentBefore_ = db_.rowsSentByCopy();
+    for (std::size_t i = 1; i < files_.size(); ++i) files_[i]->route(&db_, files_[i]->records);
+    return true;
+  }
+
+  bool end(bool commit, std::string& failure) override {
+    const bool ended = db_.exec(commit ? "COMMIT" : "ROLLBACK");
+    if (!ended) {
+      failure = DisplayName(*files_[0]) + ": " + db_.failure().message;
+      if (db_.inTransactionBlock()) db_.exec("ROLLBACK");
+    }
+    if (ended && commit && db_.rowsSentByCopy() - sentBefore_ >= kRowsBeforeAnalyze) {
+      for (FileState* file : files_) db_.exec("ANALYZE " + file->records);
+    }
+    return ended;
+  }
+
+ private:
+  std::vector<FileState*> files_;
+  PgConnection& db_;
+  std::size_t sentBefore_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<TransactionCarrier> PgEngine::carry(const std::vector<FileState*>& files) {
+  const std::string identity = serverIdentity();
+  for (std::size_t i = 1; i < files.size(); ++i) {
+    PgEngine& other = PgEngineOf(*files[i]);
+    if (other.serverIdentity() != identity) {
+      SetDriverError("transaction",
+                     DisplayName(*files[0]) + " and " + DisplayName(*files[i]) +
+                         " are not in one database reached as one user, and cannot take part in one transaction",
+                     err::NoTransactions);
+      return nullptr;
+    }
+    for (std::size_t j = 0; j < i; ++j) {
+      if (PgEngineOf(*files[j]).tableOid() != other.tableOid()) continue;
+      SetDriverError("transaction",
+                     DisplayName(*files[i]) + " takes part twice: " + DisplayName(*files[j]) + " is the same file");
+      return nullptr;
+    }
+  }
+  return std::make_unique<PgCarrier>(files);
+}
+
+}  // namespace qor::storage

@@ -1,0 +1,128 @@
+// The PostgreSQL engine (engine.h): a file on a server, named by a connection URI
+// (file_name.h). Internal to the storage library.
+//
+// In the schema the connection works in (its current_schema()):
+//  - the file's table, named as the file: kvd_id (bigint, the record number, an identity
+//    column whose sequence hands out the numbers of added records), kvd_version (bigint,
+//    bumped by every write), one column per field (texts as text in UTF-8 without
+//    trailing blanks, numbers and dates as bigint, reals as double precision), per key one
+//    bytea column holding the key's value in the runtime's collation, and one text column
+//    per memo part; PostgreSQL compares bytea byte by byte, so every key reads in the
+//    runtime's order whatever the server's collation;
+//  - per key a b-tree index "<file>#k<n>" on its column (unique for a key without
+//    duplicates), read by keyset seeks;
+//  - "<file>#declaration": the declaration's canonical text, one row per line;
+//  - a statement trigger that announces every change of the table on the channel
+//    kvd_changes (its oid as the payload), through the function kvd_notify_change(), so
+//    that sorted orders of other stations see commits (PgConnection::foreignChanges).
+//
+// Stations: holds are advisory locks of the file's own connection, keyed by the table's
+// oid and the record number, so they die with their holder's connection; the file-wide lock
+// of a sharing mode is a shared or exclusive advisory lock on the oid. A watched rewrite
+// compares kvd_version in the UPDATE itself. A transaction over several files in one
+// database (the same server, database and user) is one server transaction, carried by the
+// first file's connection; inside it, adds to a file whose keys all allow duplicates are
+// sent in batches by COPY (PgConnection::deferRow), and a write to a file with a key
+// without duplicates runs in a savepoint, so that a duplicate fails that write alone.
+// "Recover=" sets the connect timeout and lock_timeout.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/storage/engine.h"
+#include "platform/storage/file_name.h"
+#include "platform/storage/pg_connection.h"
+
+namespace qor::storage {
+
+// Holds as advisory locks of one connection.
+class AdvisoryHolds final : public HoldLocks {
+ public:
+  explicit AdvisoryHolds(PgConnection& connection) : connection_(connection) {}
+  // The table whose records are locked (its oid), once the file is open.
+  void setTable(std::uint32_t oid) { table_ = oid; }
+  bool isOpen() const override { return connection_.isOpen() && table_ != 0; }
+  bool lockFile(bool exclusive) override;
+
+ protected:
+  Result take(std::int64_t id) override;
+  void drop(std::int64_t id) override;
+  void dropEvery() override;
+
+ private:
+  // Runs a lock call whose one result is true or false; false also on failure (error_ says why).
+  bool ask(const std::string& sql, std::int64_t id, bool& granted);
+  PgConnection& connection_;
+  std::uint32_t table_ = 0;
+};
+
+class PgEngine final : public Engine {
+ public:
+  PgEngine() : holds_(db_) {}
+  Kind kind() const override { return Kind::Postgresql; }
+
+  bool open(FileState& state, bool forWriting, bool exclusive) override;
+  void close(FileState& state) override;
+  bool create(FileState& state) override;
+  bool rebuildKeys(FileState& state) override;
+  bool check(FileState& state, FileCheckReport& report) override;
+  bool remove(FileState& state) override;
+  bool exists(FileState& state, bool& found) override;
+  std::int64_t storedBytes(FileState& state) override;
+
+  Connection& own() override { return db_; }
+  PgConnection& connection() { return db_; }
+  std::string recordsTable() const override { return table_; }
+  HoldLocks& holds() override { return holds_; }
+  void setBusyTimeout(int milliseconds) override;
+  std::string indexHint(const std::string&) const override { return {}; }
+  std::string temporarySchema() const override { return "pg_temp"; }
+  std::string temporaryOrderTable(const std::string& name) const override;
+  std::string temporaryOrderIndex(const std::string& table, const std::string& index) const override;
+
+  bool beginWrite(FileState& state, bool adding) override;
+  bool endWrite(FileState& state, bool succeeded) override;
+  std::int64_t nextRecordNumber(FileState& state) override;
+  bool insertRecord(FileState& state, std::int64_t id, const std::vector<std::string>& keys) override;
+  bool dataVersion(FileState& state, std::int64_t& version) override;
+  std::unique_ptr<TransactionCarrier> carry(const std::vector<FileState*>& files) override;
+
+  // What the server tells the connection apart from others: host, port, database, user.
+  std::string serverIdentity() const;
+  std::uint32_t tableOid() const { return oid_; }
+  // The name of key n's index (1-based) as SQL names it, in the file's schema.
+  std::string indexName(int key) const;
+
+ private:
+  // Takes the file's URI apart, connects and finds the schema; false with the runtime
+  // error set.
+  bool connect(FileState& state);
+  // Finds the file's table and checks it is this declaration's (what FILE_OPEN checks);
+  // `indexes` also checks every key's index. False with the runtime error set.
+  bool checkTable(FileState& state, bool forWriting, bool indexes);
+  // Sets the runtime error for the failure on the own connection.
+  bool failed(FileState& state);
+
+  PgConnection db_;
+  AdvisoryHolds holds_;
+  ServerFileName name_;
+  std::string schema_;       // the file's schema, quoted
+  std::string table_;        // the file's table, qualified and quoted
+  std::string declaration_;  // its declaration table, qualified and quoted
+  std::uint32_t oid_ = 0;
+  std::vector<std::string> insertColumns_;  // the columns of an add, as Schema::insertSql has them
+  bool uniqueKeys_ = false;  // a key of the declaration allows no duplicates
+  std::vector<std::int64_t> numbers_;  // record numbers taken from the sequence, not yet used
+  std::size_t numbersWanted_ = 16;
+  bool framedWrite_ = false;  // beginWrite made a savepoint
+};
+
+std::unique_ptr<Engine> MakePgEngine();
+
+// The engine of a file stored by PostgreSQL.
+PgEngine& PgEngineOf(FileState& state);
+
+}  // namespace qor::storage
