@@ -136,8 +136,11 @@ void BindRecord(FileState& state, ValueSink& values, int first, const std::vecto
 void Deliver(FileState& state, Row&& row);
 // Releases the hold of the current record, if any.
 void ReleaseHold(FileState& state);
-// Applies the pending hold/watch of the next read to `row`; 0 or 43 (error set).
-int ApplyReadFlags(FileState& state, const Row& row);
+// Applies the pending hold/watch of the next read to `row`: 0; 43 or 90 (error set); or
+// kReadAgain when the record was deleted before it could be held (the flags stay pending
+// and the caller reads on). A held row is read again under its hold.
+inline constexpr int kReadAgain = -33;
+int ApplyReadFlags(FileState& state, Row& row);
 
 // Rolls back the open transaction the file takes part in, over every file of it (the file
 // is being closed); a later COMMIT of it reports that it was rolled back.

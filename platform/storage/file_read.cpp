@@ -24,16 +24,20 @@ void StartReading(FileState& state, int key, Anchor anchor) {
 bool MemosWanted(const FileState& state) { return !state.noMemoNext && !state.file->declaration().memos.empty(); }
 
 // Ends a read that gave `rc` (0; 33, `missing` saying why; -1 with the error set): the row
-// read becomes the current record, held or watched as the read was asked to.
-void FinishRead(FileState& state, int rc, Row& row, std::string_view missing) {
+// read becomes the current record, held or watched as the read was asked to. False when
+// the record was deleted before it could be held: the read goes on to the next one.
+bool FinishRead(FileState& state, int rc, Row& row, std::string_view missing) {
   if (rc != 0) {
     state.holdNext = state.watchNext = state.noMemoNext = false;
     if (rc == 33) storage::SetDriverError({}, missing, err::NoRecord);
-    return;
+    return true;
   }
-  if (storage::ApplyReadFlags(state, row) != 0) return;
+  const int applied = storage::ApplyReadFlags(state, row);
+  if (applied == storage::kReadAgain) return false;
+  if (applied != 0) return true;
   storage::Deliver(state, std::move(row));
   ClearError();
+  return true;
 }
 
 void Read(File& file, bool forward) {
@@ -44,8 +48,10 @@ void Read(File& file, bool forward) {
   const int readAhead = state.quickScan && !state.holdNext ? kQuickScanRows : 1;
   if (state.holdNext) state.cursor.flush();
   Row row;
-  const int rc = state.cursor.read(state, forward, readAhead, MemosWanted(state), row);
-  FinishRead(state, rc, row, "no further record");
+  int rc;
+  do {
+    rc = state.cursor.read(state, forward, readAhead, MemosWanted(state), row);
+  } while (!FinishRead(state, rc, row, "no further record"));
 }
 
 // Reads record `id` into the buffer; the reading position is unchanged.
@@ -53,7 +59,7 @@ void ReadById(FileState& state, std::int64_t id) {
   storage::ReleaseHold(state);
   Row row;
   const int rc = storage::FetchById(state, id, MemosWanted(state), row);
-  FinishRead(state, rc, row, "the record is gone");
+  if (!FinishRead(state, rc, row, "the record is gone")) FinishRead(state, 33, row, "the record is gone");
 }
 
 // Re-reads the record named by a position into the buffer.

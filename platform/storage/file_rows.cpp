@@ -167,13 +167,30 @@ void ReleaseHold(FileState& state) {
   state.currentHeld = false;
 }
 
-int ApplyReadFlags(FileState& state, const Row& row) {
-  const bool hold = state.holdNext, watch = state.watchNext;
+int ApplyReadFlags(FileState& state, Row& row) {
+  const bool hold = state.holdNext, watch = state.watchNext, noMemo = state.noMemoNext;
   state.holdNext = state.watchNext = false;
   state.noMemoNext = false;
   if (hold) {
+    const bool heldBefore = state.locks().holds(row.id);
     switch (state.locks().lock(row.id)) {
-      case HoldLocks::Result::Locked: break;
+      case HoldLocks::Result::Locked: {
+        // The row was read before the hold was taken: another station may have written the
+        // record in between, so it is read again under the hold.
+        Row now;
+        const int read = FetchById(state, row.id, row.memosRead, now);
+        if (read != 0 && !heldBefore) state.locks().unlock(row.id);
+        if (read == 33) {  // deleted meanwhile: the read goes on to the next record
+          state.holdNext = hold;
+          state.watchNext = watch;
+          state.noMemoNext = noMemo;
+          return kReadAgain;
+        }
+        if (read != 0) return err::DriverError;
+        now.orderValue = std::move(row.orderValue);
+        row = std::move(now);
+        break;
+      }
       case HoldLocks::Result::HeldElsewhere:
         SetDriverError("held", "record " + std::to_string(row.id) + " is held by another station", err::RecordHeld);
         return err::RecordHeld;

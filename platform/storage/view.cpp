@@ -117,16 +117,21 @@ void Read(View& view, bool forward) {
     return !v.filter || v.filter->test(const_cast<char*>(candidate.record.data()));
   };
   storage::Row row;
-  int rc = v.cursor.read(state, forward, v.pageSize, false, row, passes);
-  if (rc == 33) {
+  for (;;) {
+    const int rc = v.cursor.read(state, forward, v.pageSize, false, row, passes);
+    if (rc == 33) {
+      v.watchNext = false;
+      storage::SetDriverError({}, "no further record in the view", err::NoRecord);
+      return;
+    }
+    if (rc != 0) return;
+    state.watchNext = state.watchNext || v.watchNext;
     v.watchNext = false;
-    storage::SetDriverError({}, "no further record in the view", err::NoRecord);
-    return;
+    const int applied = storage::ApplyReadFlags(state, row);
+    if (applied == storage::kReadAgain) continue;  // deleted before it could be held
+    if (applied != 0) return;
+    break;
   }
-  if (rc != 0) return;
-  state.watchNext = state.watchNext || v.watchNext;
-  v.watchNext = false;
-  if (storage::ApplyReadFlags(state, row) != 0) return;
   storage::Deliver(state, std::move(row));
   ClearError();
 }

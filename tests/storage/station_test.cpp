@@ -31,6 +31,8 @@ class Stations : public EngineTest {
 
 // What SQLite's locks need of this station.
 class SqliteStations : public Stations {};
+// What only a server lets a test arrange.
+class ServerStations : public Stations {};
 
 TEST_P(Stations, AHeldRecordIsRefusedToOthersUntilItsHolderDies) {
   Station holder({"hold", path, "b"});
@@ -211,7 +213,36 @@ TEST_P(Stations, AnExclusiveOpenKeepsOtherStationsOut) {
   EXPECT_EQ(said.rfind("open failed 5 ", 0), 0u) << said;
 }
 
+// The driver reads a held record, then takes its hold: what another station wrote in
+// between must not be lost. A server's hold is a statement, so the test can step in there.
+TEST_P(ServerStations, AHeldReadGivesTheRecordAsItIsOnceHeld) {
+  PersonFile other(path);
+  qor::FILE_OPEN(other.file, 0x42);
+  ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
+  bool steppedIn = false;
+  qor::storage::StateOf(people.file).own().setTrace([&](std::string_view sql) {
+    if (steppedIn || sql.find("pg_try_advisory_lock(?::int4") == std::string_view::npos) return;
+    steppedIn = true;  // the other station holds b, rewrites it and lets it go
+    other.setAtCode("b");
+    qor::FILE_HOLDf(other.file);
+    qor::FILE_NEXT(other.file);
+    qor::StoreFixed(other.record.NAME, sizeof other.record.NAME, "Theirs");
+    qor::FILE_PUTf(other.file);
+    qor::FILE_CLOSE(other.file);
+  });
+  Read("b", /*hold*/ true);
+  qor::storage::StateOf(people.file).own().setTrace({});
+  ASSERT_TRUE(steppedIn);
+  ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
+  EXPECT_EQ(people.name(), "Theirs");
+  people.record.AGE += 1;  // and a rewrite keeps the other station's change
+  qor::FILE_PUTf(people.file);
+  ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
+  EXPECT_EQ(place.sql("shared.kvd", "SELECT NAME, AGE FROM {records} WHERE CODE = 'b'"), "Theirs|2\n");
+}
+
 ON_BOTH_ENGINES(Stations);
+INSTANTIATE_TEST_SUITE_P(Engines, ServerStations, ::testing::Values(Engine::Postgresql), EngineName);
 INSTANTIATE_TEST_SUITE_P(Engines, SqliteStations, ::testing::Values(Engine::Sqlite), EngineName);
 
 }  // namespace
