@@ -110,15 +110,23 @@ std::string_view ValueOf(std::string_view parameter) {
   return equals == std::string_view::npos ? std::string_view() : parameter.substr(equals + 1);
 }
 
-// An authority ("user:password@host") without the password of its user part; `password`
-// (when given) receives the decoded password.
-std::string AuthorityWithout(std::string_view authority, std::string* password) {
+// A password as written in the URI and decoded, for `secrets`.
+void AddSecret(std::string_view written, std::vector<std::string>& secrets) {
+  if (written.empty()) return;
+  secrets.emplace_back(written);
+  std::string decoded;
+  if (PercentDecoded(written, decoded) && decoded != written && !decoded.empty()) secrets.push_back(decoded);
+}
+
+// An authority ("user:password@host") without the password of its user part; `secrets`
+// (when given) receives the password.
+std::string AuthorityWithout(std::string_view authority, std::vector<std::string>* secrets) {
   const std::size_t at = authority.rfind('@');
   if (at == std::string_view::npos) return std::string(authority);
   std::string_view user = authority.substr(0, at);
   const std::size_t colon = user.find(':');
   if (colon == std::string_view::npos) return std::string(authority);
-  if (password) PercentDecoded(user.substr(colon + 1), *password);
+  if (secrets) AddSecret(user.substr(colon + 1), *secrets);
   return std::string(user.substr(0, colon)) + std::string(authority.substr(at));
 }
 
@@ -143,12 +151,12 @@ ServerFileName ParseServerFileName(std::string_view name, std::string_view defau
   ServerFileName parsed;
   const UriParts parts = Split(name);
   std::string connection = std::string(parts.scheme) + std::string(parts.authority) + std::string(parts.rest);
-  AuthorityWithout(parts.authority, &parsed.password);
+  AuthorityWithout(parts.authority, &parsed.secrets);
   std::string query;
   bool named = false;
   for (std::string_view parameter : Parameters(parts.query)) {
     const std::string key = KeyOf(parameter);
-    if (key == "password") PercentDecoded(ValueOf(parameter), parsed.password);
+    if (key == "password") AddSecret(ValueOf(parameter), parsed.secrets);
     if (key != "file") {
       query += (query.empty() ? "" : "&") + std::string(parameter);
       continue;

@@ -20,6 +20,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qor {
 
@@ -35,7 +36,7 @@ struct ServerFileName {
   std::string error;       // empty when the URI is sound, else what is wrong with it
   std::string connection;  // the URI for libpq: `file` taken out
   std::string table;       // the file's name on the server
-  std::string password;    // the password the URI carries, if any (to keep it out of messages)
+  std::vector<std::string> secrets;  // the password the URI carries, as written and decoded (kept out of messages)
 };
 // Takes `name` apart; `defaultTable` is the file's name when the URI has no `file`.
 ServerFileName ParseServerFileName(std::string_view name, std::string_view defaultTable);

@@ -349,9 +349,9 @@ class PgBulkInsert final : public BulkInsert {
 
 PgConnection::~PgConnection() { close(); }
 
-bool PgConnection::open(const std::string& uri, const std::string& password, int timeoutSeconds) {
+bool PgConnection::open(const std::string& uri, const std::vector<std::string>& secrets, int timeoutSeconds) {
   close();
-  password_ = password;
+  secrets_ = secrets;
   const std::string timeout = std::to_string(std::max(2, timeoutSeconds));
   const std::string idle = std::to_string(std::max(5, timeoutSeconds));
   // Keywords before dbname are defaults the URI may override; those after it are the
@@ -388,6 +388,8 @@ bool PgConnection::open(const std::string& uri, const std::string& password, int
     std::string sqlstate, message;
     if (polling == PGRES_POLLING_FAILED) {
       SplitVerbose(PQerrorMessage(conn_), sqlstate, message);
+      // The server asked for a password that libpq found nowhere: a refused login.
+      if (sqlstate.empty() && PQconnectionNeedsPassword(conn_)) sqlstate = "28P01";
     } else {
       message = "no answer from the server within " + std::to_string(seconds) + " seconds";
     }
@@ -419,9 +421,11 @@ void PgConnection::close() {
 }
 
 std::string PgConnection::withoutPassword(std::string text) const {
-  if (password_.empty()) return text;
-  for (std::size_t at = text.find(password_); at != std::string::npos; at = text.find(password_, at + 3)) {
-    text.replace(at, password_.size(), "***");
+  for (const std::string& secret : secrets_) {
+    if (secret.empty()) continue;
+    for (std::size_t at = text.find(secret); at != std::string::npos; at = text.find(secret, at + 3)) {
+      text.replace(at, secret.size(), "***");
+    }
   }
   return text;
 }

@@ -95,10 +95,10 @@ class PgConnection final : public Connection {
   ~PgConnection() override;
 
   // Connects to `uri` (libpq's form, the driver's `file` taken out) within
-  // `timeoutSeconds` (at least 2; the URI's connect_timeout wins); `password` is the URI's
-  // password, kept out of messages. False with failure() set (the code then the SQLSTATE
-  // of the server's refusal, or empty).
-  bool open(const std::string& uri, const std::string& password, int timeoutSeconds);
+  // `timeoutSeconds` (at least 2; the URI's connect_timeout wins); `secrets` are the URI's
+  // password as written and decoded, kept out of messages. False with failure() set (the
+  // code then the SQLSTATE of the server's refusal, or empty).
+  bool open(const std::string& uri, const std::vector<std::string>& secrets, int timeoutSeconds);
   void close() override;
   bool isOpen() const override { return conn_ != nullptr; }
   PGconn* handle() const { return conn_; }
@@ -141,7 +141,7 @@ class PgConnection final : public Connection {
   void readNotifications();
 
   PGconn* conn_ = nullptr;
-  std::string password_;
+  std::vector<std::string> secrets_;
   std::map<std::string, std::unique_ptr<PgStatement>, std::less<>> statements_;
   int nextStatement_ = 1;
   std::unique_ptr<PgCopyRows> deferred_;

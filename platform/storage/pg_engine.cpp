@@ -136,7 +136,7 @@ bool PgEngine::connect(FileState& state) {
     SetDriverError("name", DisplayName(state) + ": " + name_.error);
     return false;
   }
-  if (!db_.open(name_.connection, name_.password, (state.busyMilliseconds + 999) / 1000)) {
+  if (!db_.open(name_.connection, name_.secrets, (state.busyMilliseconds + 999) / 1000)) {
     const EngineFailure& failure = db_.failure();
     SetDriverError(failure.code, DisplayName(state) + ": " + failure.message, failure.runtimeCode);
     return false;

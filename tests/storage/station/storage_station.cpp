@@ -14,13 +14,28 @@
 //                                         PATH and N to the file OTHER
 //   storage_station trywrite PATH         print "write free" when a transaction can begin at once,
 //                                         else "write busy"
+//   storage_station browse PATH SECONDS   page through a view of the file in name order, both ways,
+//                                         for SECONDS (0: until stdin closes); prints "browsing" after
+//                                         the first page, then "browsed PAGES" at the end, or
+//                                         "error CODE MESSAGE" at the first error other than 33
+//   storage_station count PATH CODE SECONDS  for SECONDS add 1 to the AGE of record CODE under a
+//                                         hold, again and again, and rewrite other records watched;
+//                                         prints "counted INCREMENTS HELD CHANGED" (the 43s and 89s
+//                                         met), or "error CODE MESSAGE" at any other error
 #include <cstdio>
 #include <iostream>
 #include <memory>
 #include <string>
 
+#include <poll.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <random>
+
 #include "person_file.h"
 #include "platform/storage/transactions.h"
+#include "platform/storage/view.h"
 
 namespace {
 
@@ -34,6 +49,96 @@ void WaitForStdinToClose() {
   std::string ignored;
   while (std::getline(std::cin, ignored)) {
   }
+}
+
+bool StdinClosed() {
+  pollfd input{0, POLLIN, 0};
+  if (::poll(&input, 1, 0) <= 0) return false;
+  char byte;
+  return ::read(0, &byte, 1) <= 0;
+}
+
+// Whether the time of a command given `seconds` (0: until stdin closes) is up.
+class Until {
+ public:
+  explicit Until(int seconds)
+      : seconds_(seconds), end_(std::chrono::steady_clock::now() + std::chrono::seconds(seconds)) {}
+  bool over() const { return seconds_ > 0 ? std::chrono::steady_clock::now() >= end_ : StdinClosed(); }
+
+ private:
+  int seconds_;
+  std::chrono::steady_clock::time_point end_;
+};
+
+int SayError() {
+  Say("error " + std::to_string(qor::ERRCODE()) + " " + qor::FILEERRORMSG());
+  return 1;
+}
+
+// Pages of 10 through the file in name order, down and up at random, as a browse list does.
+int Browse(PersonFile& people, int seconds) {
+  qor::View view(people.file);
+  qor::FILE_OPEN(view);
+  qor::FILE_SET_PROPERTY(view, qor::prop::ViewOrder, 0, "UPPER(PER:NAME)");
+  qor::FILE_BUFFER(view, 10, 2, 1, 1);
+  if (qor::ERRCODE() != 0) return SayError();
+  std::mt19937 random(static_cast<unsigned>(::getpid()));
+  long pages = 0;
+  bool forward = true;
+  qor::VIEW_SETvl(view, 0);
+  for (Until until(seconds); !until.over();) {
+    for (int row = 0; row < 10; ++row) {
+      forward ? qor::FILE_NEXT(view) : qor::FILE_PREV(view);
+      if (qor::ERRCODE() == qor::err::NoRecord) {
+        qor::VIEW_SETvl(view, 0);
+        break;
+      }
+      if (qor::ERRCODE() != 0) return SayError();
+    }
+    if (pages++ == 0) Say("browsing");
+    if (random() % 4 == 0) forward = !forward;
+    if (random() % 4 == 0) {  // the thumb or a locator: somewhere else
+      qor::StoreFixed(people.record.NAME, sizeof people.record.NAME, std::string(1, static_cast<char>('A' + random() % 26)));
+      qor::VIEW_SETvl(view, 1);
+    }
+  }
+  Say("browsed " + std::to_string(pages));
+  return 0;
+}
+
+// Adds 1 to record `code`'s AGE under a hold, again and again, and rewrites other records
+// watched; a 43 or 89 is counted and the step tried again later.
+int Count(PersonFile& people, const std::string& code, int seconds) {
+  std::mt19937 random(static_cast<unsigned>(::getpid()));
+  long increments = 0, held = 0, changed = 0;
+  for (Until until(seconds); !until.over();) {
+    people.setAtCode(code);
+    qor::FILE_HOLDf(people.file);
+    qor::FILE_NEXT(people.file);
+    if (qor::ERRCODE() == qor::err::RecordHeld) {
+      ++held;
+      continue;
+    }
+    if (qor::ERRCODE() != 0) return SayError();
+    people.record.AGE += 1;
+    qor::FILE_PUTf(people.file);
+    if (qor::ERRCODE() != 0) return SayError();
+    ++increments;
+    // Another record, read watched and rewritten: 89 when the other writer was quicker.
+    people.setAtCode("w" + std::to_string(random() % 20));
+    qor::FILE_WATCH(people.file);
+    qor::FILE_NEXT(people.file);
+    if (qor::ERRCODE() != 0) return SayError();
+    people.record.SCORE += 1;
+    qor::FILE_PUTf(people.file);
+    if (qor::ERRCODE() == qor::err::RecordChanged) {
+      ++changed;
+    } else if (qor::ERRCODE() != 0 && qor::ERRCODE() != qor::err::RecordHeld) {
+      return SayError();
+    }
+  }
+  Say("counted " + std::to_string(increments) + " " + std::to_string(held) + " " + std::to_string(changed));
+  return 0;
 }
 
 }  // namespace
@@ -52,6 +157,8 @@ int main(int argc, char** argv) {
     WaitForStdinToClose();
     return 0;
   }
+  if (command == "browse" && argc == 4) return Browse(people, std::atoi(argv[3]));
+  if (command == "count" && argc == 5) return Count(people, argv[3], std::atoi(argv[4]));
   if (command == "hold" && argc == 4) {
     people.setAtCode(argv[3]);
     qor::FILE_HOLDf(people.file);

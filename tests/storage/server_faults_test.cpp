@@ -1,0 +1,249 @@
+// A file on a server when things go wrong: a server that cannot be reached or does not
+// answer, a refused login, a missing database, a lock or a statement that takes too long,
+// the server stopped under browsing stations. Each gives its code and the server's or
+// libpq's message within the time "Recover=" allows; none hangs, none crashes; and no
+// message ever shows the password.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+
+#include "platform/storage/file_name.h"
+#include "platform/storage/transactions.h"
+#include "platform/storage/view.h"
+#include "station_process.h"
+#include "storage_test_support.h"
+
+namespace {
+
+using namespace storage_test;
+using Clock = std::chrono::steady_clock;
+
+class ServerFaults : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(database.ready()); }
+  // Opens `people` (named `name`) within `seconds` of Recover=; the time it took.
+  std::chrono::milliseconds Open(PersonFile& people, int seconds = 2) {
+    qor::FILE_SEND(people.file, "Recover=" + std::to_string(seconds));
+    const auto start = Clock::now();
+    qor::FILE_OPEN(people.file, 0x42);
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
+  }
+  void ExpectFailure(int code, const std::string& message) {
+    EXPECT_EQ(qor::ERRCODE(), code) << qor::FILEERRORMSG();
+    EXPECT_NE(qor::FILEERRORMSG().find(message), std::string::npos) << qor::FILEERRORMSG() << " wanted " << message;
+  }
+  qor::testing::TestDatabase database;
+};
+
+// A TCP port on this machine that takes connections and never answers.
+class SilentPort {
+ public:
+  SilentPort() {
+    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    ::bind(fd_, reinterpret_cast<sockaddr*>(&address), size);
+    ::listen(fd_, 4);
+    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &size);
+    port_ = ntohs(address.sin_port);
+  }
+  ~SilentPort() { ::close(fd_); }
+  int port() const { return port_; }
+
+ private:
+  int fd_ = -1;
+  int port_ = 0;
+};
+
+TEST_F(ServerFaults, ServersThatCannotBeReachedOrDoNotAnswer) {
+  SilentPort silent;
+  struct Case {
+    std::string uri;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"postgresql:///" + database.name() + "?host=/nonexistent-socket-folder&file=people.kvd", "No such file or directory"},
+      {"postgresql://127.0.0.1:" + std::to_string(silent.port()) + "/db?file=people.kvd", "no answer from the server within 2 seconds"},
+      {"postgresql:///" + database.name() + "?host=" + database.server().folder() + "&nonsense=1", "invalid URI query parameter"},
+      {"postgresql:///" + database.name() + "?host=" + database.server().folder() + "&file=", "the file's name on the server is empty"},
+      {"postgresql:///" + database.name() + "?host=" + database.server().folder() + "&file=a%23b", "holds '#'"},
+  };
+  for (const Case& c : cases) {
+    PersonFile people(c.uri);
+    const auto took = Open(people);
+    ExpectFailure(qor::err::DriverError, c.message);
+    EXPECT_LT(took, std::chrono::seconds(6)) << c.uri;
+  }
+}
+
+TEST_F(ServerFaults, RefusedLoginsAndMissingDatabasesAndTables) {
+  PersonFile made(database.uri("people.kvd"));
+  CreateAndOpen(made);
+  ADD_PERSON(made, "Adams", "C", 1, "a");
+  database.sql("GRANT ALL ON \"people.kvd\", \"people.kvd#declaration\" TO secret, outsider");
+  database.sql("GRANT USAGE ON SEQUENCE \"people.kvd_kvd_id_seq\" TO secret");
+  struct Case {
+    std::string uri;
+    int code;
+    const char* message;
+  };
+  const std::string host = database.server().folder();
+  const Case cases[] = {
+      {database.uri("people.kvd", "secret"), qor::err::AccessDenied, "no password supplied"},
+      {database.uri("people.kvd", "nobody"), qor::err::AccessDenied, "role \"nobody\" does not exist"},
+      {"postgresql://secret:wrong-password@/" + database.name() + "?host=" + host + "&file=people.kvd",
+       qor::err::AccessDenied, "password authentication failed"},
+      {"postgresql:///no_such_database?host=" + host + "&user=quillet&file=people.kvd", qor::err::FileNotFound,
+       "database \"no_such_database\" does not exist"},
+      {database.uri("nobody.kvd"), qor::err::FileNotFound, "no such file on the server"},
+  };
+  for (const Case& c : cases) {
+    PersonFile people(c.uri);
+    Open(people);
+    ExpectFailure(c.code, c.message);
+  }
+}
+
+TEST_F(ServerFaults, PasswordsComeFromLibpqsPlacesAndAreNeverShown) {
+  {
+    PersonFile made(database.uri("people.kvd"));
+    CreateAndOpen(made);
+    ADD_PERSON(made, "Adams", "C", 1, "a");
+  }
+  database.sql("GRANT ALL ON \"people.kvd\", \"people.kvd#declaration\" TO secret");
+  const std::string host = database.server().folder();
+  // In the URI: it opens, and neither its name nor a message shows the password.
+  const std::string withPassword =
+      "postgresql://secret:" + std::string(qor::testing::kTestPassword) + "@/" + database.name() + "?host=" + host;
+  {
+    PersonFile people(withPassword + "&file=people.kvd");
+    Open(people);
+    ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
+    EXPECT_EQ(qor::FILE_GET_PROPERTY(people.file, qor::prop::FileName).find(qor::testing::kTestPassword), std::string::npos);
+    qor::FILE_CLOSE(people.file);
+    qor::FILE_CLOSE(people.file);
+  }
+  // libpq quotes a broken escape of a password in its message; the driver takes it out.
+  const std::string broken = "postgresql://secret:" + std::string(qor::testing::kTestPassword) + "%zz@/" +
+                             database.name() + "?host=" + host + "&file=people.kvd";
+  for (const std::string& uri : {broken, withPassword + "&file=missing.kvd", withPassword + "&file=people.kvd&port=x",
+                                 "postgresql:///" + database.name() + "?host=" + host + "&user=secret&password=" +
+                                     qor::testing::kTestPassword + "&file=missing.kvd"}) {
+    PersonFile people(uri);
+    Open(people);
+    EXPECT_NE(qor::ERRCODE(), 0);
+    EXPECT_EQ(qor::FILEERRORMSG().find(qor::testing::kTestPassword), std::string::npos) << qor::FILEERRORMSG();
+    EXPECT_EQ(qor::DisplayFileName(uri).find(qor::testing::kTestPassword), std::string::npos);
+    EXPECT_EQ(qor::FILE_GET_PROPERTY(people.file, qor::prop::FileName).find(qor::testing::kTestPassword),
+              std::string::npos);
+  }
+  // From PGPASSWORD, and from a password file.
+  const std::string plain = database.uri("people.kvd", "secret");
+  ::setenv("PGPASSWORD", qor::testing::kTestPassword, 1);
+  {
+    PersonFile people(plain);
+    Open(people);
+    EXPECT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
+  }
+  ::unsetenv("PGPASSWORD");
+  TempFolder folder;
+  const std::string passwords = folder.file("pgpass");
+  std::ofstream(passwords) << "*:*:*:secret:" << qor::testing::kTestPassword << "\n";
+  ::chmod(passwords.c_str(), 0600);
+  ::setenv("PGPASSFILE", passwords.c_str(), 1);
+  {
+    PersonFile people(plain);
+    Open(people);
+    EXPECT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
+  }
+  ::unsetenv("PGPASSFILE");
+}
+
+TEST_F(ServerFaults, ALockOrAStatementThatTakesTooLongEndsWithAnError) {
+  PersonFile people(database.uri("people.kvd"));
+  CreateAndOpen(people);
+  ADD_PERSON(people, "Adams", "C", 1, "a");
+  // Another session takes the whole table.
+  const std::string conninfo = "host=" + database.server().folder() + " dbname=" + database.name() + " user=quillet";
+  PGconn* outside = PQconnectdb(conninfo.c_str());
+  ASSERT_EQ(PQstatus(outside), CONNECTION_OK);
+  PQclear(PQexec(outside, "BEGIN; LOCK TABLE \"people.kvd\" IN ACCESS EXCLUSIVE MODE"));
+  // The lock is waited for as long as Recover= says.
+  qor::FILE_SEND(people.file, "Recover=1");
+  auto start = Clock::now();
+  qor::FILE_SETk(people.byName());
+  qor::FILE_NEXT(people.file);
+  ExpectFailure(qor::err::DriverError, "lock timeout");
+  EXPECT_EQ(qor::FILEERRORCODE(), "55P03");
+  EXPECT_LT(Clock::now() - start, std::chrono::seconds(5));
+  // A statement timeout the server sets ends the statement sooner.
+  PersonFile hurried(database.uri("people.kvd") + "&options=-c%20statement_timeout%3D300");
+  qor::FILE_SEND(hurried.file, "Recover=30");
+  qor::FILE_OPEN(hurried.file, 0x40);
+  ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
+  start = Clock::now();
+  qor::FILE_SETk(hurried.byName());
+  qor::FILE_NEXT(hurried.file);
+  ExpectFailure(qor::err::DriverError, "statement timeout");
+  EXPECT_EQ(qor::FILEERRORCODE(), "57014");
+  EXPECT_LT(Clock::now() - start, std::chrono::seconds(5));
+  PQclear(PQexec(outside, "ROLLBACK"));
+  PQfinish(outside);
+  // Afterwards the file reads on.
+  qor::FILE_SETk(people.byName());
+  qor::FILE_NEXT(people.file);
+  EXPECT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
+  EXPECT_EQ(people.name(), "Adams");
+}
+
+TEST(StoppedServer, BrowsingStationsGetTheErrorNotAHang) {
+  std::string error;
+  auto server = qor::testing::PgTestServer::Start(error);
+  ASSERT_TRUE(server) << error;
+  ASSERT_EQ(server->sql("postgres", "CREATE DATABASE stopping"), "");
+  const std::string uri = server->uri("stopping", "people.kvd");
+  PersonFile people(uri);
+  CreateAndOpen(people);
+  qor::FILE_SET_PROPERTY(people.file, qor::prop::Transaction, 0, "1");
+  qor::LOGOUT(2);
+  for (int i = 0; i < 200; ++i) ADD_PERSON(people, "Name" + std::to_string(i), "C", i, std::to_string(i));
+  qor::COMMIT();
+  ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
+  Station browser({"browse", uri, "0"});
+  ASSERT_EQ(browser.line(), "browsing");
+  qor::View view(people.file);
+  qor::FILE_OPEN(view);
+  qor::FILE_SET_PROPERTY(view, qor::prop::ViewOrder, 0, "UPPER(PER:NAME)");
+  qor::FILE_BUFFER(view, 5, 1, 0, 60);
+  qor::VIEW_SETvl(view, 0);
+  qor::FILE_NEXT(view);
+  ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
+
+  server->stop();
+  const auto start = Clock::now();
+  int read = 0;
+  while (qor::ERRCODE() == 0 && read++ < 100) qor::FILE_NEXT(view);  // the page kept, then the server
+  EXPECT_EQ(qor::ERRCODE(), qor::err::DriverError);
+  EXPECT_FALSE(qor::FILEERRORMSG().empty());
+  EXPECT_LT(Clock::now() - start, std::chrono::seconds(5));
+  const std::string said = browser.line();
+  EXPECT_EQ(said.rfind("error 90 ", 0), 0u) << said;
+  EXPECT_EQ(browser.wait(), 1);
+  // Every call after it fails the same way, and closing works.
+  qor::FILE_SETk(people.byName());
+  qor::FILE_NEXT(people.file);
+  EXPECT_EQ(qor::ERRCODE(), qor::err::DriverError);
+  qor::FILE_CLOSE(view);
+  qor::FILE_CLOSE(people.file);
+  EXPECT_EQ(qor::ERRCODE(), 0);
+}
+
+}  // namespace
