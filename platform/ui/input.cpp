@@ -84,14 +84,12 @@ std::vector<QueuedItem> TranslateListMouse(WindowState& w, ThreadState& thread, 
 }
 
 // An entry the person edited and is leaving (the focus moves on, Enter, the window
-// closes) gives its text to its field: event 1 for it when the text reads, else event 26
-// (with the reason, the first time). Entries not edited give nothing here.
+// closes) gives its text to its field. False when the text does not read: `events` then
+// gets event 26 for it (with the reason, the first time). Entries not edited, or not
+// bound to a field, read as given.
 bool LeaveEntry(ControlState* entry, std::vector<QueuedItem>& events) {
   if (!entry || entry->type != ctl::Entry || !entry->edited) return true;
-  if (ReadEntry(*entry, events)) {
-    events.push_back(Event(event::Accepted, entry->id));
-    return true;
-  }
+  if (ReadEntry(*entry, events)) return true;
   if (events.empty()) events.push_back(Event(event::Rejected, entry->id));
   return false;
 }
@@ -146,7 +144,7 @@ std::vector<QueuedItem> TranslateInput(WindowState& w, ThreadState& thread, cons
     case Kind::EntryAccept: {
       if (!c || c->disabled) return {};
       std::vector<QueuedItem> events;
-      if (LeaveEntry(c, events) && events.empty()) events.push_back(Event(event::Accepted, c->id));
+      if (LeaveEntry(c, events)) events.push_back(Event(event::Accepted, c->id));
       return events;
     }
     case Kind::Tab:

@@ -22,8 +22,8 @@
 //   Button pressed: 1 with ACCEPTED = the button. Entry accepted (Enter): 1.
 //   An entry whose text the person changed gives the text to its field (as UPDATE does,
 //   controls.h) when the person leaves it: Enter, the focus moved on, the close box.
-//   When it reads, event 1 for the entry comes first; when it does not, event 26 (the
-//   reason shown once) and the focus stays on the entry (a close still follows).
+//   When the text does not read, event 26 comes instead (the reason shown once): Enter
+//   then gives no 1 and the focus stays on the entry (a close still follows).
 //   Tab chosen: 31887 of the sheet, then 2 for the sheet.
 //   Close box: 513 for the window. Size changed: 31311/31312, then 561 (only when the
 //   size differs from the runtime's). Focus moved by the person: 257 for the control.

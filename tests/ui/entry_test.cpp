@@ -159,13 +159,20 @@ TEST_F(EntryTest, LeavingAnEditedEntryGivesItsTextToTheFieldOrKeepsTheFocusThere
   std::vector<SeenEvent> seen = Events();
   EXPECT_EQ(seen, (std::vector<SeenEvent>{{event::Selected, entry, 0, 0, 0},
                                           {event::Rejected, entry, 0, 0, 0},
-                                          {event::Accepted, entry, entry, 0, 0},
                                           {event::Selected, bw::List, 0, 0, 0},
                                           {event::Selected, entry, 0, 0, 0},
                                           {event::Selected, bw::Close, 0, 0, 0}}));
   EXPECT_EQ(focusAfterRefusal, entry);
   EXPECT_EQ(dayAfterAccept, DateOf(2023, 1, 2).days);
   EXPECT_EQ(Messages().size(), 1u);
+}
+
+TEST_F(EntryTest, EnterOnAnEntryAcceptsItOnlyWhenItsTextReads) {
+  headless->typeText(entry, "31/12/2021").acceptEntry(entry);
+  headless->typeText(entry, "12/31/2021").acceptEntry(entry);
+  std::vector<SeenEvent> seen = Events();
+  EXPECT_EQ(seen, (std::vector<SeenEvent>{{event::Rejected, entry, 0, 0, 0}, {event::Accepted, entry, entry, 0, 0}}));
+  EXPECT_EQ(date.days, DateOf(2021, 12, 31).days);
 }
 
 TEST_F(EntryTest, TheCompletionPassEndsOnlyWhenEveryEntryReads) {
