@@ -2,6 +2,8 @@
 // the accepted buttons that act on the selected row, the alert keys of the list box
 // and the new selection that keeps the record buffer on the selected row.
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "browse/browse_list.h"
 #include "browse/browse_query.h"
@@ -172,18 +174,35 @@ void BrowseList::FollowSelection() {
 }
 
 void BrowseList::RunExampleQuery() {
-  if (QUERY == nullptr || QUERY->Ask(1) == 0) return;
+  if (QUERY == nullptr || SORT == nullptr || QUERY->Ask(1) == 0) return;
   const std::string filter = QUERY->BuildFilterText();
-  if (QUERYSHARED && SORT) {
-    const auto remembered = static_cast<std::uint8_t>(qor::POINTERqueue(*SORT));
+  // Each sort order's query filter as it was, to go back to when the view refuses the new
+  // one: the list then stays as it was, under the filter it had.
+  std::vector<std::pair<std::uint8_t, std::string>> before;
+  const auto install = [&] {
+    before.emplace_back(static_cast<std::uint8_t>(qor::POINTERqueue(*SORT)), NamedFilterText(kQueryFilterId));
+    SetNamedFilter(kQueryFilterId, filter);
+  };
+  const auto remembered = static_cast<std::uint8_t>(qor::POINTERqueue(*SORT));
+  if (QUERYSHARED) {
     const int orders = qor::RECORDSqueue(*SORT);
     for (int order = 1; order <= orders; ++order) {
       SelectSortOrder(static_cast<std::uint8_t>(order));
-      SetNamedFilter(kQueryFilterId, filter);
+      install();
     }
     SelectSortOrder(remembered);
   } else {
-    SetNamedFilter(kQueryFilterId, filter);
+    install();
+  }
+  ComposeFilter();
+  if (FilterRefused()) {
+    for (const auto& [order, text] : before) {
+      SelectSortOrder(order);
+      SetNamedFilter(kQueryFilterId, text);
+    }
+    SelectSortOrder(remembered);
+    ComposeFilter();
+    return;
   }
   ReapplySort(true);
 }

@@ -184,7 +184,11 @@ class BrowseList : public ViewManager, public RegisteredBrowse {
   void ProcessEvent() override;
   // Handles an alert key on the list box; true when it was handled.
   virtual bool ProcessKey();
-  // Lets the user filter by example values.
+  // Lets the user filter by example values: when QUERY's Ask answers non-zero, its
+  // BuildFilterText becomes the named filter "9 - QBE" of the current sort order (of
+  // every sort order with QUERYSHARED) and the page is rebuilt under it. A filter the
+  // view refuses is reported as error 40; the query filters then go back to what they
+  // were and the list stays as it was.
   virtual void RunExampleQuery();
   // Follows the list box's new selection (event 2).
   virtual void FollowSelection();

@@ -1,10 +1,14 @@
 // Composing the view's filter from the current sort order's range limit and named
 // filters, and following changed range-limit values.
+#include <cstring>
+
 #include "errors/error_ids.h"
 #include "files/buffered_pair_list.h"
 #include "files/file_manager.h"
 #include "platform/core/error_state.h"
+#include "platform/core/text.h"
 #include "platform/storage/view.h"
+#include "views/filter_text.h"
 #include "views/view_manager.h"
 
 namespace quillet {
@@ -16,22 +20,13 @@ constexpr std::size_t kFilterLimit = 4999;
 constexpr std::size_t kFieldNameLimit = 499;
 constexpr std::size_t kLimitValueLimit = 1999;
 
-bool NamesUpperCase(std::string_view name) { return name.find("UPPER(") != std::string_view::npos; }
-
 }  // namespace
 
 std::string FormatLimitValue(std::string_view name, const qor::FieldRef& left, const qor::FieldRef& right) {
   if (!left.isText()) return right.text();
   std::string value = right.text();
   if (value.size() > kLimitValueLimit) value.resize(kLimitValueLimit);
-  std::string quoted;
-  quoted.reserve(value.size() + 2 + 8);
-  quoted += '\'';
-  for (char c : value) {
-    quoted += c;
-    if (c == '\'') quoted += '\'';
-  }
-  quoted += '\'';
+  const std::string quoted = QuoteFilterText(value);
   if (NamesUpperCase(name)) return "UPPER(" + quoted + ")";
   return quoted;
 }
@@ -89,9 +84,22 @@ std::string ViewManager::ComposedFilterText() const {
   return text;
 }
 
+std::string ViewManager::NamedFilterText(std::string_view id) const {
+  if (current_ == nullptr || ORDER == nullptr || qor::POINTERqueue(*ORDER) == 0 || current_->FILTER == nullptr) return {};
+  NamedFilter wanted{};
+  qor::StoreFixed(wanted.ID, sizeof wanted.ID, id);
+  const qor::Queue& filters = *current_->FILTER;
+  for (int n = 1; n <= filters.records(); ++n) {
+    const auto* entry = static_cast<const NamedFilter*>(filters.row(n));
+    if (std::memcmp(entry->ID, wanted.ID, sizeof wanted.ID) == 0) return std::string(entry->FILTER.view());
+  }
+  return {};
+}
+
 void ViewManager::ComposeFilter() {
   if (VIEW == nullptr) return;
   qor::FILE_SET_PROPERTY(*VIEW, qor::prop::ViewFilter, 0, ComposedFilterText());
+  filterRefused_ = qor::ERRCODE() != 0;
   RaiseOnFailure(error_id::kViewOpenError);
 }
 

@@ -154,6 +154,11 @@ class ViewManager {
   // The filter text ComposeFilter builds for the current sort order, without setting
   // it on the view.
   std::string ComposedFilterText() const;
+  // The text of the current sort order's named filter `id`; empty when it has none.
+  std::string NamedFilterText(std::string_view id) const;
+  // True when the view refused the text of the last ComposeFilter (which raised error 40;
+  // the view then filters nothing).
+  bool FilterRefused() const { return filterRefused_; }
 
   // --- Fields, in declared order -------------------------------------------------------
 
@@ -180,6 +185,7 @@ class ViewManager {
   SortOrder* current_ = nullptr;  // the ORDER queue's record buffer
   SortOrder ownOrder_;            // record buffer of an ORDER queue of the manager's own
   NamedFilter filter_;            // record buffer of every FILTER queue
+  bool filterRefused_ = false;
 };
 
 // The value of a range-limit pair as it is written into a filter: a text (LEFT a text

@@ -31,8 +31,10 @@ int ListNavigation(int keyCode) {
     case key::Down: return event::ScrollDown;
     case key::PgUp: return event::PageUp;
     case key::PgDn: return event::PageDown;
-    case key::Home: return event::ScrollTop;
-    case key::End: return event::ScrollBottom;
+    case key::Home:
+    case key::Ctrl + key::Home: return event::ScrollTop;
+    case key::End:
+    case key::Ctrl + key::End: return event::ScrollBottom;
     default: return 0;
   }
 }

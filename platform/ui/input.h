@@ -9,8 +9,9 @@
 //
 // How input becomes events (FIELD = the control; key codes as events.h key::):
 //   Key on a list: an alerted code (property 32006) gives 15; else Up/Down 3/4,
-//     PgUp/PgDn 5/6, Home/End 7/8; else a key with a printable character (no Ctrl, no
-//     Alt) gives 15 with that character (KEYCHAR); other keys give nothing.
+//     PgUp/PgDn 5/6, Home/End 7/8 (Ctrl+Home/Ctrl+End too, as desktop lists take them);
+//     else a key with a printable character (no Ctrl, no Alt) gives 15 with that
+//     character (KEYCHAR); other keys give nothing.
 //   Key on another control or the window: an alerted code gives 15; else nothing.
 //   Mouse on a list row: an alerted mouse code gives 15; else a left click (1) or double
 //     click (5) selects the row (row > 0) and gives 2. Properties 31776 (row), 31781 and

@@ -41,6 +41,8 @@ TEST_F(InputTest, KeysOnTheListScrollOrReachTheLocator) {
       {key::Up, 0, event::ScrollUp},       {key::Down, 0, event::ScrollDown},
       {key::PgUp, 0, event::PageUp},       {key::PgDn, 0, event::PageDown},
       {key::Home, 0, event::ScrollTop},    {key::End, 0, event::ScrollBottom},
+      {key::Ctrl + key::Home, 0, event::ScrollTop}, {key::Ctrl + key::End, 0, event::ScrollBottom},
+      {key::Ctrl + key::PgDn, 0, 0},
       {'B', 'b', event::AlertKey},         {'B' + key::Shift, 'B', event::AlertKey},
       {key::Ctrl + 'B', 2, 0},             {key::Alt + 'B', 'b', 0},
       {112 /* F1 */, 0, 0},                {key::Insert, 0, 0},
