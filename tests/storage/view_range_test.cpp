@@ -71,7 +71,9 @@ TEST_P(ViewRangeTest, HoldsTheKeyValuesTheFilterCanTake) {
     const bool belowHigh = !range.hasHigh || (range.highInclusive ? key <= range.high : key < range.high);
     if (aboveLow && belowHigh) inRange.push_back(name);
     // Whatever the filter takes lies in the range.
-    if (filter->test(&record)) EXPECT_TRUE(aboveLow && belowHigh) << name << " is taken but outside the range";
+    if (filter->test(&record)) {
+      EXPECT_TRUE(aboveLow && belowHigh) << name << " is taken but outside the range";
+    }
   }
   EXPECT_EQ(inRange, GetParam().inRange);
 }
