@@ -11,6 +11,7 @@
 #include "platform/core/field_ref.h"
 #include "platform/core/record_layout.h"
 #include "platform/storage/view.h"
+#include "platform/ui/controls.h"
 #include "platform/ui/events.h"
 #include "platform/ui/windows.h"
 #include "resources/window_resources.h"
@@ -104,6 +105,7 @@ Outcome BrowseDataFileProcedure::DataBrowseWindow::Setup() {
   p.resizer.DeriveParents();
 
   ArmKeys();
+  p.ArmDesktopKeys();
   return Outcome::Proceed;
 }
 
@@ -114,7 +116,10 @@ Outcome BrowseDataFileProcedure::DataBrowseWindow::Teardown() {
 }
 
 Outcome BrowseDataFileProcedure::DataBrowseWindow::OnAccepted() {
-  if (qor::ACCEPTED() == browse_window::AutofitAll) procedure_.AutofitAllColumns();
+  if (qor::ACCEPTED() == browse_window::AutofitAll) {
+    procedure_.AutofitAllColumns();
+    qor::SELECT(browse_window::List);  // End and letters work at once, as before the click
+  }
   return WindowController::OnAccepted();
 }
 

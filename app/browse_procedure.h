@@ -15,13 +15,19 @@
 //
 // Column autofit (column_autofit.cpp): a double click on a list column's divider, within
 // half a second of the column-resize event it brings, fits that column; "Autofit all"
-// fits every column of the list in turn. A column is fitted to the widest of its header
-// and of the rows the list queue holds (the page in view), each as the list shows it.
+// fits every column of the list in turn and gives the keyboard focus back to the list.
+// A column is fitted to the widest of its header and of the rows the list queue holds
+// (the page in view), each as the list shows it.
+//
+// The keys a desktop user tries (window_keys.cpp): Esc closes the window as "Close"
+// does; Ctrl+C on the list, and "Copy" on its popup menu, put the selected row on the
+// clipboard as the list shows it, its cells separated by tabs.
 //
 // Main thread only; one call at a time.
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "app/browse_row.h"
 #include "browse/browse_list.h"
@@ -29,8 +35,9 @@
 #include "browse/string_thumb.h"
 #include "errors/outcome.h"
 #include "platform/core/queue.h"
-#include "query/example_query.h"
+#include "platform/ui/events.h"
 #include "platform/ui/windows.h"
+#include "query/example_query.h"
 #include "windows/toolbar.h"
 #include "windows/window_controller.h"
 #include "windows/window_resizer.h"
@@ -55,9 +62,13 @@ class BrowseDataFileProcedure {
     Outcome Setup() override;
     // The base tear-down; then, when the set-up opened the data file, closes it.
     Outcome Teardown() override;
-    // "Autofit all" fits every column first; then the base handling ("Close" closes the
-    // window with response Cancelled).
+    // "Autofit all" fits every column first and gives the list the focus; then the base
+    // handling ("Close" closes the window with response Cancelled).
     Outcome OnAccepted() override;
+    // Esc closes the window with response Cancelled; Ctrl+C on the list and the popup
+    // menu's "Copy" copy the selected row; each of them is dealt with (Notified) here.
+    // Every other event goes to the base dispatch.
+    Outcome Dispatch() override;
 
    private:
     BrowseDataFileProcedure& procedure_;
@@ -85,6 +96,8 @@ class BrowseDataFileProcedure {
   // How long after a column-resize event a double click still fits the column, in
   // hundredths of a second (the runtime's clock).
   static constexpr std::int32_t kDoubleClickWindow = 50;
+  // The event the popup menu's "Copy" posts to the list.
+  static constexpr int kCopyRowEvent = qor::event::FirstProgramEvent;
   // The highest column number "Autofit all" tries.
   static constexpr int kMaxColumns = 255;
 
@@ -105,6 +118,18 @@ class BrowseDataFileProcedure {
   // Fits columns 1, 2, ... in turn until a column does not exist (at most 255), letting
   // the runtime process waiting events between two columns.
   void AutofitAllColumns();
+  // The number of columns of the list (1, 2, ... while property 32266 says they exist).
+  int ColumnCount() const;
+  // Field `column` of the list queue's record buffer as the list shows it: the column's
+  // picture applied, trailing blanks off.
+  std::string ShownCell(int column);
+
+  // Alerts Esc on the window and Ctrl+C on the list, and adds "Copy" to the list's popup
+  // menu. After the keys of the window's parts are armed.
+  void ArmDesktopKeys();
+  // Puts the selected row on the clipboard: its cells as the list shows them, separated
+  // by tabs. Nothing when the list is empty.
+  void CopySelectedRow();
 
   // --- The procedure's state --------------------------------------------------------
 

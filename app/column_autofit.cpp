@@ -65,12 +65,10 @@ void BrowseDataFileProcedure::AutofitColumn() {
                         HeaderIndents(list, column) + kHeaderMargin;
 
   if (qor::Queue* queue = browseList.LISTQUEUE; queue != nullptr) {
-    const std::string picture = qor::GetPropS(qor::prop::ColumnPicture, list, column);
     const std::int32_t indents = DataIndents(list, column);
     for (int row = qor::RECORDSqueue(*queue); row >= 1; --row) {
       qor::GETqueueptr(*queue, row);
-      const std::string shown = qor::FormatPicture(picture, qor::WHATqueue(*queue, column));
-      widest = std::max(widest, MeasuredWidth(measuring, qor::TrimRight(shown)) + indents);
+      widest = std::max(widest, MeasuredWidth(measuring, ShownCell(column)) + indents);
     }
   }
 
@@ -79,12 +77,25 @@ void BrowseDataFileProcedure::AutofitColumn() {
 }
 
 void BrowseDataFileProcedure::AutofitAllColumns() {
-  for (int column = 1; column <= kMaxColumns; ++column) {
-    if (qor::GetPropV(qor::prop::ColumnExists, browse_window::List, column) != 1) break;
+  const int columns = ColumnCount();
+  for (int column = 1; column <= columns; ++column) {
     autofitColumn = static_cast<std::uint8_t>(column);
     AutofitColumn();
     qor::YIELD();
   }
+}
+
+int BrowseDataFileProcedure::ColumnCount() const {
+  int columns = 0;
+  while (columns < kMaxColumns && qor::GetPropV(qor::prop::ColumnExists, browse_window::List, columns + 1) == 1)
+    ++columns;
+  return columns;
+}
+
+std::string BrowseDataFileProcedure::ShownCell(int column) {
+  const qor::ControlId list = browse_window::List;
+  const std::string picture = qor::GetPropS(qor::prop::ColumnPicture, list, column);
+  return std::string(qor::TrimRight(qor::FormatPicture(picture, qor::WHATqueue(listQueue, column))));
 }
 
 void BrowseDataFileProcedure::DataBrowseList::ProcessEvent() {

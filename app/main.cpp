@@ -7,6 +7,7 @@
 
 #include "app/command_line.h"
 #include "app/program_main.h"
+#include "errors/error_manager.h"
 #include "platform/qt/qt_backend_factory.h"
 #include "platform/ui/backend.h"
 #include "platform/ui/startup.h"
@@ -14,14 +15,17 @@
 int main(int argc, char** argv) {
   const quillet::CommandLine commandLine = quillet::ReadCommandLine(argc, argv, std::cout, std::cerr);
   if (!commandLine.run) return commandLine.exitCode;
+  // A run that ends because of an error ends with a non-zero exit code; the error
+  // manager's halt ends the process itself, with kHaltExitLevel.
+  int exitCode = quillet::kHaltExitLevel;
   try {
     quillet::UseProgramOptions(commandLine.options);
     qor::UseBackend(qor::qt::MakeQtBackend());
-    quillet::RunProgram();
+    exitCode = quillet::RunProgram();
   } catch (const std::exception& failure) {
     std::fprintf(stderr, "quillet: %s\n", failure.what());
   } catch (...) {
     std::fprintf(stderr, "quillet: stopped by an unexpected failure\n");
   }
-  qor::EndProcess(0);
+  qor::EndProcess(exitCode);
 }

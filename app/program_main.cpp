@@ -5,6 +5,7 @@
 #include "app/module_routines.h"
 #include "app/program_objects.h"
 #include "app/program_variables.h"
+#include "errors/error_manager.h"
 #include "platform/ui/startup.h"
 
 namespace quillet {
@@ -19,11 +20,12 @@ void ProgramMain() {
   AppErrors().Teardown();
 }
 
-void RunProgram() {
+int RunProgram() {
   qor::sysinit(ProgramStartupDescriptor());
-  if (qor::checkversion(kRequiredRuntimeVersion, 0, 0) == 0) return;
+  if (qor::checkversion(kRequiredRuntimeVersion, 0, 0) == 0) return kHaltExitLevel;
   ProgramMain();
   qor::CloseDown();
+  return 0;
 }
 
 }  // namespace quillet

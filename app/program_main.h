@@ -3,8 +3,9 @@
 //
 // Set-up runs in a fixed order and tear-down in the reverse one: the error manager is
 // the first object set up and the last one torn down. Failures are reported by the parts
-// concerned through AppErrors; a Halt there ends the process with exit code 0. Nothing
-// here checks a result. Main thread only, with the backend chosen already.
+// concerned through AppErrors; a Halt there ends the process with exit code 1
+// (kHaltExitLevel). Nothing here checks a result. Main thread only, with the backend
+// chosen already.
 #pragma once
 
 namespace quillet {
@@ -21,8 +22,9 @@ void ProgramMain();
 
 // Hands the runtime the start-up descriptor (its start routines run), checks the runtime
 // version (a failed check returns at once, silently), runs ProgramMain and closes the
-// runtime down (the module routines' end calls run). The caller then ends the process
-// with exit code 0 (qor::EndProcess).
-void RunProgram();
+// runtime down (the module routines' end calls run). Answers the exit code the caller
+// ends the process with (qor::EndProcess): 0 after the window was closed, 1 when the
+// version check failed.
+int RunProgram();
 
 }  // namespace quillet

@@ -1,9 +1,11 @@
 #include "app/program_objects.h"
 
+#include "app/program_errors.h"
+
 namespace quillet {
 
 ErrorManager& AppErrors() {
-  static ErrorManager errors;
+  static ProgramErrors errors;
   return errors;
 }
 

@@ -7,9 +7,10 @@
 
 namespace quillet {
 
-// AppErrors: the program's one error manager. Every window controller and file manager
-// reports through it. Constructed on first use (before any set-up needs it); not thread
-// safe on that first use, so the start-up code touches it first on the main thread.
+// AppErrors: the program's one error manager (a ProgramErrors, program_errors.h). Every
+// window controller and file manager reports through it. Constructed on first use (before
+// any set-up needs it); not thread safe on that first use, so the start-up code touches it
+// first on the main thread.
 ErrorManager& AppErrors();
 
 }  // namespace quillet

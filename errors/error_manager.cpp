@@ -173,10 +173,12 @@ std::string ErrorManager::CaptionText() const { return std::string(entry_.TITLE.
 
 Outcome ErrorManager::HandleQuiet() { return Outcome::Proceed; }
 
-Outcome ErrorManager::HandleHalt() {
-  qor::MessageBox(ExpandText() + std::string(kHaltSuffix), CaptionText(), qor::icon::Asterisk, qor::button::Ok,
-                  qor::button::Ok);
-  qor::HALT(0, CaptionText());
+Outcome ErrorManager::HandleHalt() { EndProgramWith(ExpandText()); }
+
+void ErrorManager::EndProgramWith(std::string_view message) {
+  qor::MessageBox(std::string(message) + std::string(kHaltSuffix), CaptionText(), qor::icon::Asterisk,
+                  qor::button::Ok, qor::button::Ok);
+  qor::HALT(kHaltExitLevel, CaptionText());
 }
 
 void ErrorManager::HandleInform() {

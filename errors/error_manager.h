@@ -35,6 +35,10 @@ struct ErrorEntry {
 // A context text of the manager: at most 254 characters; longer values are cut.
 using ErrorContextText = qor::CStr<255>;
 
+// The exit level with which an error that ends the program ends the process, so that a
+// script or launcher can tell it from a normal end (0).
+inline constexpr int kHaltExitLevel = 1;
+
 class ErrorManager {
  public:
   ErrorManager() = default;
@@ -110,9 +114,7 @@ class ErrorManager {
   virtual void LoadTable(std::span<const std::uint8_t> table);
   // Severity 0: shows nothing; answers Proceed.
   virtual Outcome HandleQuiet();
-  // Severity 3: an information box with the expanded message followed by
-  // "  Press OK to end this application", then the runtime's halt with exit level 0 and
-  // the entry's title. Does not return (its nominal result is Halt).
+  // Severity 3: EndProgramWith(ExpandText()). Does not return (its nominal result is Halt).
   virtual Outcome HandleHalt();
   // Severity 5: an information box with an OK button.
   virtual void HandleInform();
@@ -134,6 +136,12 @@ class ErrorManager {
   std::int32_t SAVEERRORCODE = 0;     // runtime's error code at the last CaptureState
   ErrorContextText SAVEFILEERROR;     // driver's message at the last CaptureState
   ErrorContextText SAVEFILEERRORCODE; // driver's code, as text, at the last CaptureState
+
+ protected:
+  // An information box with `message` followed by "  Press OK to end this application"
+  // and the current entry's title as caption, then the runtime's halt with exit level
+  // kHaltExitLevel and that title. Does not return.
+  [[noreturn]] void EndProgramWith(std::string_view message);
 
  private:
   std::string CaptionText() const;

@@ -1,8 +1,11 @@
 #include "platform/qt/qt_backend.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCursor>
 #include <QEventLoop>
+#include <QScreen>
+#include <QSettings>
 #include <QThread>
 #include <QTimer>
 #include <chrono>
@@ -264,6 +267,55 @@ void QtBackend::halt(int level, std::string_view text) {
       },
       true);
 }
+
+// ---- The desktop ----------------------------------------------------------------------------
+
+namespace {
+
+// The person's settings: Quillet/quillet.ini in the user's configuration folder.
+std::unique_ptr<QSettings> UserSettings() {
+  return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Quillet"),
+                                     QStringLiteral("quillet"));
+}
+
+QString SettingKey(std::string_view section, std::string_view name) {
+  return ToQString(section) + QLatin1Char('/') + ToQString(name);
+}
+
+}  // namespace
+
+void QtBackend::setClipboard(std::string_view text) {
+  if (QClipboard* clipboard = QGuiApplication::clipboard()) clipboard->setText(ToQString(text));
+}
+
+std::string QtBackend::clipboard() {
+  const QClipboard* clipboard = QGuiApplication::clipboard();
+  return clipboard ? FromQString(clipboard->text()) : std::string();
+}
+
+bool QtBackend::fitsScreen(const FontSpec& windowFont, const Rect& rect) {
+  if (!fonts_) return false;
+  const WindowUnits units = fonts_->units(windowFont);
+  const QSize size(units.toPixelsX(rect.width), units.toPixelsY(rect.height));
+  const bool centred = rect.x == kUnchanged && rect.y == kUnchanged;
+  const QPoint place(centred ? 0 : units.toPixelsX(rect.x), centred ? 0 : units.toPixelsY(rect.y));
+  for (const QScreen* screen : QGuiApplication::screens()) {
+    const QRect area = screen->availableGeometry();
+    if (centred ? area.width() >= size.width() && area.height() >= size.height() : area.contains(QRect(place, size)))
+      return true;
+  }
+  return false;
+}
+
+std::string QtBackend::readSetting(std::string_view section, std::string_view name) {
+  return FromQString(UserSettings()->value(SettingKey(section, name)).toString());
+}
+
+void QtBackend::writeSetting(std::string_view section, std::string_view name, std::string_view value) {
+  UserSettings()->setValue(SettingKey(section, name), ToQString(value));
+}
+
+void QtBackend::forgetSettings(std::string_view section) { UserSettings()->remove(ToQString(section)); }
 
 // ---- Text metrics -----------------------------------------------------------------------------
 

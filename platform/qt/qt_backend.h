@@ -19,6 +19,13 @@
 // wake(1) is called, input has been reported, or half a second has passed; wake is
 // callable from any thread.
 //
+// The desktop: the clipboard is the application's (QClipboard), the screens are Qt's
+// (a window fits when its client area, at its place, lies within one screen's available
+// area), and user
+// settings are a QSettings INI file in the user's configuration folder,
+// Quillet/quillet.ini (its folder can be changed with QSettings::setPath for the user
+// scope, as tests do).
+//
 // Text metrics are those of the real fonts, in window units of the window's font
 // (qt_fonts.h); lineHeight of the window font itself is 8 units.
 //
@@ -87,6 +94,13 @@ class QtBackend : public Backend {
   int messageBox(const MessageBoxRequest& request) override;
   int popup(const PopupRequest& request) override;
   void halt(int level, std::string_view text) override;
+
+  void setClipboard(std::string_view text) override;
+  std::string clipboard() override;
+  bool fitsScreen(const FontSpec& windowFont, const Rect& rect) override;
+  std::string readSetting(std::string_view section, std::string_view name) override;
+  void writeSetting(std::string_view section, std::string_view name, std::string_view value) override;
+  void forgetSettings(std::string_view section) override;
 
   int textWidth(const FontSpec& windowFont, const FontSpec& font, std::string_view text) override;
   int lineHeight(const FontSpec& windowFont, const FontSpec& font) override;

@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyleHints>
 #include <QWheelEvent>
 #include <algorithm>
 
@@ -143,7 +144,11 @@ ListControl::ListControl(QWidget* parent) : QFrame(parent) {
   layout->addWidget(scrollBar_);
 
   connect(scrollBar_, &QScrollBar::actionTriggered, this, &ListControl::scrollBarAction);
-  connect(scrollBar_, &QScrollBar::sliderReleased, this, [this] { emit thumbDragged(scrollBar_->sliderPosition()); });
+  // The thumb is reported while it is dragged, each new position once, and where it is
+  // released; grabbed and let go without a move it reports nothing.
+  connect(scrollBar_, &QScrollBar::sliderPressed, this, [this] { thumbReported_ = scrollBar_->sliderPosition(); });
+  connect(scrollBar_, &QScrollBar::sliderMoved, this, &ListControl::reportThumb);
+  connect(scrollBar_, &QScrollBar::sliderReleased, this, [this] { reportThumb(scrollBar_->sliderPosition()); });
   connect(header_, &QHeaderView::sectionResized, this, [this](int section, int, int size) {
     if (!applying_) draggedSections_[section] = size;
   });
@@ -241,6 +246,12 @@ void ListControl::scrollBarAction(int action) {
   scrollBar_->setSliderPosition(std::clamp(view_.thumb, 0, 100));
 }
 
+void ListControl::reportThumb(int position) {
+  if (position == thumbReported_) return;
+  thumbReported_ = position;
+  emit thumbDragged(position);
+}
+
 void ListControl::headerReleased() {
   headerPressed_ = false;
   std::map<int, int> dragged;
@@ -284,10 +295,13 @@ bool ListControl::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::MouseMove:
     case QEvent::ContextMenu: return true;
     case QEvent::Wheel: {
-      wheelRemainder_ += static_cast<QWheelEvent*>(event)->angleDelta().y();
-      const int steps = wheelRemainder_ / 120;
-      wheelRemainder_ -= steps * 120;
-      if (steps != 0) emit wheelTurned(steps);
+      // A notch is 120; fine-grained wheels and touchpads send parts of one, kept until
+      // they add up to a row.
+      const int lines = std::max(1, QGuiApplication::styleHints()->wheelScrollLines());
+      wheelRemainder_ += static_cast<QWheelEvent*>(event)->angleDelta().y() * lines;
+      const int rows = wheelRemainder_ / 120;
+      wheelRemainder_ -= rows * 120;
+      if (rows != 0) emit wheelTurned(rows);
       return true;
     }
     default: return false;

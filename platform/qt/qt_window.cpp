@@ -249,7 +249,7 @@ void RuntimeWindow::connectInput(Control& control) {
       watch(list->table(), id);
       connect(list, &ListControl::mouse, this,
               [window, id](int row, int column, int code) { input::ListMouse(window, id, row, column, code); });
-      connect(list, &ListControl::wheelTurned, this, [window, id](int steps) { input::Wheel(window, id, steps); });
+      connect(list, &ListControl::wheelTurned, this, [window, id](int rows) { input::Wheel(window, id, rows); });
       connect(list, &ListControl::scrollStep, this, [window, id](int steps) { input::Wheel(window, id, steps); });
       connect(list, &ListControl::scrollPage, this,
               [window, id](bool down) { input::Key(window, id, down ? key::PgDn : key::PgUp, 0); });

@@ -176,6 +176,22 @@ class Backend {
   // returns, the runtime ends the process itself.
   virtual void halt(int level, std::string_view text);
 
+  // ---- The desktop (desktop.h) -----------------------------------------------------------
+
+  // Puts `text` (Windows-1252) on the desktop's clipboard; the default keeps nothing.
+  virtual void setClipboard(std::string_view /*text*/) {}
+  // The clipboard's plain text (Windows-1252); the default has none.
+  virtual std::string clipboard() { return {}; }
+  // Whether a window whose client area is `rect` (window units of `windowFont`; x and y
+  // its place on the screen, both kUnchanged: centred) lies wholly on one screen. The
+  // default has one screen of any size.
+  virtual bool fitsScreen(const FontSpec& /*windowFont*/, const Rect& /*rect*/) { return true; }
+  // Settings kept for the person between runs, by section and name (desktop.h). The
+  // default keeps none.
+  virtual std::string readSetting(std::string_view /*section*/, std::string_view /*name*/) { return {}; }
+  virtual void writeSetting(std::string_view /*section*/, std::string_view /*name*/, std::string_view /*value*/) {}
+  virtual void forgetSettings(std::string_view /*section*/) {}
+
   // ---- Text metrics (all in window units of `windowFont`) ------------------------------
 
   // The width of `text` (Windows-1252) drawn in `font`.

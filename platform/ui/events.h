@@ -53,6 +53,9 @@ inline constexpr int GainFocus = 518;
 inline constexpr int ToolboxRefresh = 523;
 inline constexpr int Completed = 549;
 inline constexpr int Sized = 561;
+// Events from this number on are never the runtime's own: a program numbers its own
+// events from here (POST them; the runtime delivers them like any other).
+inline constexpr int FirstProgramEvent = 0x400;
 }  // namespace event
 
 // Key and mouse codes: Windows virtual-key codes plus modifier bits.

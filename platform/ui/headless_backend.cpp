@@ -48,8 +48,8 @@ HeadlessBackend& HeadlessBackend::doubleClickRow(ControlId list, int row, int co
 HeadlessBackend& HeadlessBackend::rightClickRow(ControlId list, int row, int column, std::string window) {
   return listMouse(list, row, column, key::MouseRightUp, std::move(window));
 }
-HeadlessBackend& HeadlessBackend::wheel(ControlId list, int steps, std::string window) {
-  return add(std::move(window), [=](WindowId w) { input::Wheel(w, list, steps); });
+HeadlessBackend& HeadlessBackend::wheel(ControlId list, int rows, std::string window) {
+  return add(std::move(window), [=](WindowId w) { input::Wheel(w, list, rows); });
 }
 HeadlessBackend& HeadlessBackend::dragThumb(ControlId list, int position, std::string window) {
   return add(std::move(window), [=](WindowId w) { input::ThumbDragged(w, list, position); });
@@ -293,6 +293,52 @@ std::string HeadlessBackend::cursor() const {
 int HeadlessBackend::beeps() const {
   std::lock_guard lock(mutex_);
   return beeps_;
+}
+
+// ---- The desktop -----------------------------------------------------------------------------
+
+namespace {
+std::string SettingKey(std::string_view section, std::string_view name) {
+  return std::string(section) + "/" + std::string(name);
+}
+}  // namespace
+
+void HeadlessBackend::setClipboard(std::string_view text) {
+  std::lock_guard lock(mutex_);
+  clipboard_ = std::string(text);
+}
+
+std::string HeadlessBackend::clipboard() {
+  std::lock_guard lock(mutex_);
+  return clipboard_;
+}
+
+bool HeadlessBackend::fitsScreen(const FontSpec&, const Rect& rect) {
+  if (rect.width > kScreenWidth || rect.height > kScreenHeight) return false;
+  if (rect.x == kUnchanged && rect.y == kUnchanged) return true;
+  return rect.x >= 0 && rect.y >= 0 && rect.x <= kScreenWidth - rect.width && rect.y <= kScreenHeight - rect.height;
+}
+
+std::string HeadlessBackend::readSetting(std::string_view section, std::string_view name) {
+  std::lock_guard lock(mutex_);
+  auto it = settings_.find(SettingKey(section, name));
+  return it == settings_.end() ? std::string() : it->second;
+}
+
+void HeadlessBackend::writeSetting(std::string_view section, std::string_view name, std::string_view value) {
+  std::lock_guard lock(mutex_);
+  settings_[SettingKey(section, name)] = std::string(value);
+}
+
+void HeadlessBackend::forgetSettings(std::string_view section) {
+  std::lock_guard lock(mutex_);
+  const std::string prefix = SettingKey(section, "");
+  std::erase_if(settings_, [&prefix](const auto& entry) { return entry.first.starts_with(prefix); });
+}
+
+std::map<std::string, std::string> HeadlessBackend::settings() const {
+  std::lock_guard lock(mutex_);
+  return settings_;
 }
 
 // ---- Metrics --------------------------------------------------------------------------------

@@ -26,6 +26,10 @@
 //
 // HALT is recorded and, unless haltThrows(false), throws qor::Halted (dialogs.h).
 //
+// The desktop (desktop.h): the clipboard and the user settings are kept in memory, empty
+// at first; there is one screen of kScreenWidth by kScreenHeight window units (pixels)
+// at (0, 0).
+//
 // Thread-safe: the script may be added to and the records read from any thread.
 #pragma once
 
@@ -71,6 +75,8 @@ class HeadlessBackend : public Backend {
   static constexpr int kCharWidth = 4;
   static constexpr int kLineHeight = 8;
   static constexpr int kRowHeight = 10;
+  static constexpr int kScreenWidth = 1920;
+  static constexpr int kScreenHeight = 1080;
 
   HeadlessBackend();
   ~HeadlessBackend() override;
@@ -86,7 +92,7 @@ class HeadlessBackend : public Backend {
   HeadlessBackend& doubleClickRow(ControlId list, int row, int column = 1, std::string window = {});
   // The right button released over the row (code 130; 31776 = row).
   HeadlessBackend& rightClickRow(ControlId list, int row, int column = 1, std::string window = {});
-  HeadlessBackend& wheel(ControlId list, int steps, std::string window = {});
+  HeadlessBackend& wheel(ControlId list, int rows, std::string window = {});  // rows, not notches
   HeadlessBackend& dragThumb(ControlId list, int position, std::string window = {});
   HeadlessBackend& dragDivider(ControlId list, int column, int width, std::string window = {});
   HeadlessBackend& doubleClickDivider(ControlId list, int column, std::string window = {});
@@ -123,6 +129,10 @@ class HeadlessBackend : public Backend {
   std::string cursor() const;
   int beeps() const;
 
+  // ---- The desktop -----------------------------------------------------------------------
+  // Every user setting, as "section/name" -> value.
+  std::map<std::string, std::string> settings() const;
+
   // ---- Backend ---------------------------------------------------------------------------
   void waitForEvent(int thread, WindowId loopWindow) override;
   void wake(int thread) override;
@@ -137,6 +147,12 @@ class HeadlessBackend : public Backend {
   int messageBox(const MessageBoxRequest& request) override;
   int popup(const PopupRequest& request) override;
   void halt(int level, std::string_view text) override;
+  void setClipboard(std::string_view text) override;
+  std::string clipboard() override;
+  bool fitsScreen(const FontSpec& windowFont, const Rect& rect) override;
+  std::string readSetting(std::string_view section, std::string_view name) override;
+  void writeSetting(std::string_view section, std::string_view name, std::string_view value) override;
+  void forgetSettings(std::string_view section) override;
   int textWidth(const FontSpec& windowFont, const FontSpec& font, std::string_view text) override;
   int lineHeight(const FontSpec& windowFont, const FontSpec& font) override;
   int rowHeight(const FontSpec& windowFont, const FontSpec& font) override;
@@ -166,6 +182,8 @@ class HeadlessBackend : public Backend {
   std::map<std::pair<WindowId, ControlId>, ListRows> rows_;
   std::string cursor_;
   int beeps_ = 0;
+  std::string clipboard_;
+  std::map<std::string, std::string> settings_;
 };
 
 // Installs a fresh headless backend (after ResetWindowServices) and answers it; the

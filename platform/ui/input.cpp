@@ -31,8 +31,10 @@ int ListNavigation(int keyCode) {
     case key::Down: return event::ScrollDown;
     case key::PgUp: return event::PageUp;
     case key::PgDn: return event::PageDown;
-    case key::Home: return event::ScrollTop;
-    case key::End: return event::ScrollBottom;
+    case key::Home:
+    case key::Ctrl + key::Home: return event::ScrollTop;
+    case key::End:
+    case key::Ctrl + key::End: return event::ScrollBottom;
     default: return 0;
   }
 }
@@ -92,8 +94,8 @@ std::vector<QueuedItem> TranslateInput(WindowState& w, ThreadState& thread, cons
     case Kind::Wheel: {
       if (!c || c->type != ctl::List || in.a == 0) return {};
       std::vector<QueuedItem> events;
-      int steps = std::min(std::abs(in.a), 64);  // a flung wheel is not a thousand events
-      for (int i = 0; i < steps; ++i) events.push_back(Event(in.a > 0 ? event::ScrollUp : event::ScrollDown, c->id));
+      int rows = std::min(std::abs(in.a), 64);  // a flung wheel is not a thousand events
+      for (int i = 0; i < rows; ++i) events.push_back(Event(in.a > 0 ? event::ScrollUp : event::ScrollDown, c->id));
       return events;
     }
     case Kind::Thumb:
@@ -180,6 +182,17 @@ using ui::InputItem;
 
 namespace {
 
+// Under the mutex: the thread's last queued item when it is a thumb drag of `list` on
+// `window` not yet taken; nullptr otherwise.
+ui::InputItem* WaitingThumbDrag(const ui::WindowState& w, ControlId list) {
+  ui::ThreadState* thread = ui::FindThread(w.thread);
+  if (!thread || thread->queue.empty()) return nullptr;
+  ui::QueuedItem& last = thread->queue.back();
+  if (last.window != w.id || !last.input || last.input->kind != InputItem::Kind::Thumb || last.input->control != list)
+    return nullptr;
+  return &*last.input;
+}
+
 void Submit(WindowId window, InputItem item) {
   auto& s = ui::State();
   int thread = 0;
@@ -188,6 +201,12 @@ void Submit(WindowId window, InputItem item) {
     ui::WindowState* w = ui::FindWindow(window);
     if (!w || !w->shown || w->closed) return;
     if (item.control != 0 && !ui::FindControl(*w, item.control)) return;
+    if (item.kind == InputItem::Kind::Thumb) {
+      if (InputItem* waiting = WaitingThumbDrag(*w, item.control)) {
+        waiting->a = item.a;  // the newest place replaces the one not yet taken
+        return;
+      }
+    }
     ui::QueuedItem queued;
     queued.input = std::move(item);
     ui::Enqueue(*w, std::move(queued));
@@ -214,7 +233,7 @@ void Key(WindowId window, ControlId control, int keyCode, int keyChar) {
 void ListMouse(WindowId window, ControlId list, int row, int column, int mouseCode) {
   Submit(window, Make(InputItem::Kind::ListMouse, list, row, column, mouseCode));
 }
-void Wheel(WindowId window, ControlId list, int steps) { Submit(window, Make(InputItem::Kind::Wheel, list, steps)); }
+void Wheel(WindowId window, ControlId list, int rows) { Submit(window, Make(InputItem::Kind::Wheel, list, rows)); }
 void ThumbDragged(WindowId window, ControlId list, int position) {
   Submit(window, Make(InputItem::Kind::Thumb, list, position));
 }

@@ -9,13 +9,14 @@
 //
 // How input becomes events (FIELD = the control; key codes as events.h key::):
 //   Key on a list: an alerted code (property 32006) gives 15; else Up/Down 3/4,
-//     PgUp/PgDn 5/6, Home/End 7/8; else a key with a printable character (no Ctrl, no
-//     Alt) gives 15 with that character (KEYCHAR); other keys give nothing.
+//     PgUp/PgDn 5/6, Home/End 7/8 (Ctrl+Home/Ctrl+End too, as desktop lists take them);
+//     else a key with a printable character (no Ctrl, no Alt) gives 15 with that
+//     character (KEYCHAR); other keys give nothing.
 //   Key on another control or the window: an alerted code gives 15; else nothing.
 //   Mouse on a list row: an alerted mouse code gives 15; else a left click (1) or double
 //     click (5) selects the row (row > 0) and gives 2. Properties 31776 (row), 31781 and
 //     31779 (column) are set first in every case.
-//   Wheel on a list: 3 per step up, 4 per step down. Thumb dragged: 31902 then 20.
+//   Wheel on a list: 3 per row up, 4 per row down. Thumb dragged: 31902 then 20.
 //   Column divider dragged: 32260 of the column and 31779, then 30.
 //   Divider double-clicked: 31779, then 30, then key code 5 (15 when 5 is alerted).
 //   Button pressed: 1 with ACCEPTED = the button. Entry accepted (Enter): 1.
@@ -38,9 +39,14 @@ void Key(WindowId window, ControlId control, int keyCode, int keyChar = 0);
 // A mouse code (1 click, 5 double click, 130 right button released) on a list at
 // `row` (1-based; 0 below the last row) and `column` (1-based; 0 none).
 void ListMouse(WindowId window, ControlId list, int row, int column, int mouseCode);
-// The wheel turned by `steps` notches (positive: up).
-void Wheel(WindowId window, ControlId list, int steps);
-// The scroll thumb dragged to `position` (0..100).
+// The wheel turned by `rows` rows (positive: up; at most 64 are taken at once). A backend
+// turns a notch into as many rows as the desktop's wheel setting says.
+void Wheel(WindowId window, ControlId list, int rows);
+// The scroll thumb dragged to `position` (0..100); reported as often as it moves while it
+// is dragged. A drag position still waiting last in the window's queue, for the same
+// list, is replaced by the new one instead of queued after it: a list that takes longer
+// to follow than the mouse takes to move goes to the newest place, never through every
+// place the thumb passed.
 void ThumbDragged(WindowId window, ControlId list, int position);
 // A column's divider dragged to give the column `width` window units.
 void DividerDragged(WindowId window, ControlId list, int column, int width);

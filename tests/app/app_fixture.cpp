@@ -188,10 +188,10 @@ int ProgramTest::PageRows() const {
   return static_cast<int>(qor::GetPropV(qor::prop::VisibleRows, browse_window::List, 0, BrowseWindow()));
 }
 
-void ProgramTest::PressKey(QWidget* widget, int qtKey, const QString& text) {
-  QKeyEvent press(QEvent::KeyPress, qtKey, Qt::NoModifier, text);
+void ProgramTest::PressKey(QWidget* widget, int qtKey, const QString& text, Qt::KeyboardModifiers modifiers) {
+  QKeyEvent press(QEvent::KeyPress, qtKey, modifiers, text);
   QApplication::sendEvent(widget, &press);
-  QKeyEvent release(QEvent::KeyRelease, qtKey, Qt::NoModifier, text);
+  QKeyEvent release(QEvent::KeyRelease, qtKey, modifiers, text);
   QApplication::sendEvent(widget, &release);
 }
 

@@ -79,7 +79,7 @@ class ProgramTest : public ::testing::Test {
   int PageRows() const;
 
   // --- Acting as the person -----------------------------------------------------------
-  void PressKey(QWidget* widget, int qtKey, const QString& text = {});
+  void PressKey(QWidget* widget, int qtKey, const QString& text = {}, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
   void Click(QWidget* widget, QPoint at);
   void DoubleClick(QWidget* widget, QPoint at);
   // Clicks the middle of the browse window's control `control`.

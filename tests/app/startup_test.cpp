@@ -135,7 +135,7 @@ TEST_F(StartupTest, AMissingDataFileEndsTheProgramAfterFileAccessErrorAndMakesNo
   AppErrors().Teardown();
 
   EXPECT_EQ(title, "File Access Error");
-  EXPECT_EQ(halts, 0) << "the program ends with exit code 0";
+  EXPECT_EQ(halts, 1) << "the program ends with exit code 1, a failure";
   EXPECT_FALSE(fs::exists(kDataFileName));
   EXPECT_TRUE(fs::is_empty(fs::current_path()));
 }

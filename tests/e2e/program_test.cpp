@@ -1,8 +1,8 @@
 // The real quillet binary on a virtual display, driven with real X input (xdotool): the
 // browse window appears over a generated Data.kvd, takes Page Down and a letter key and
 // ends with exit code 0 on "Close"; without Data.kvd the "File Access Error" message
-// box appears, its OK ends the program with exit code 0, and no file is made; with
-// --query an example for the last name makes the window show only those names.
+// box appears, its OK ends the program with exit code 1 (a failure), and no file is made;
+// with --query an example for the last name makes the window show only those names.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -188,14 +188,14 @@ TEST_F(QuilletBinaryTest, WithQueryAnExampleForTheLastNameShowsOnlyThoseNames) {
                                     << name;
 }
 
-TEST_F(QuilletBinaryTest, MissingDataFileShowsFileAccessErrorAndOkEndsWithExitCodeZero) {
+TEST_F(QuilletBinaryTest, MissingDataFileShowsFileAccessErrorAndOkEndsWithExitCodeOne) {
   StartProgram();
   const std::vector<std::string> boxes = WaitForWindow(display_.name(), kFileErrorTitle, 10s);
   ASSERT_EQ(boxes.size(), 1u) << "the File Access Error message did not appear";
   EXPECT_TRUE(WaitForWindow(display_.name(), kBrowseTitle, 0ms).empty()) << "the browse window was shown";
   Settled(boxes.front());
   PressKey(boxes.front(), "Return");
-  EXPECT_EQ(program_->waitForExit(5s), 0);
+  EXPECT_EQ(program_->waitForExit(5s), 1) << "a run that ends because of an error ends with exit code 1";
   EXPECT_TRUE(fs::is_empty(folder_.path())) << "the program left a file in its working directory";
 }
 

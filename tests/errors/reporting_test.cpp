@@ -47,7 +47,7 @@ TEST_P(HaltingSeverity, TellsTheUserThenEndsTheProgram) {
     errors_.Report(905);
     returned = true;
   } catch (const qor::Halted& halted) {
-    EXPECT_EQ(halted.level, 0);
+    EXPECT_EQ(halted.level, 1) << "an error that ends the program ends it with exit code 1";
     EXPECT_EQ(halted.text, "Fatal");
   }
   EXPECT_FALSE(returned);
@@ -103,7 +103,7 @@ TEST_F(ErrorManagerTest, MissingFileEndsTheProgramAfterOk) {
             "File (Data.kvd) could not be opened.  Error: File Not Found (2).  Press OK to end this application");
   const auto halts = backend_->halts();
   ASSERT_EQ(halts.size(), 1u);
-  EXPECT_EQ(halts[0].level, 0);
+  EXPECT_EQ(halts[0].level, 1);
   EXPECT_EQ(halts[0].text, "File Access Error");
 }
 

@@ -64,8 +64,11 @@ TEST_F(DictionaryTest, SetupGivesTheManagersTheDictionarysSettings) {
 TEST_F(DictionaryTest, WithoutADataFileTheProgramEndsWithError23AndCreatesNone) {
   EXPECT_THROW(DataRelations().OpenWithRelations(false), qor::Halted);
   ASSERT_EQ(Messages().size(), 1u);
-  EXPECT_EQ(Messages()[0].rfind("File (Data.kvd) could not be opened.  Error: File Not Found", 0), 0u)
-      << Messages()[0];
+  // The message names the path that was looked for in full and how to make a file there.
+  const std::string path = (std::filesystem::current_path() / "Data.kvd").string();
+  EXPECT_EQ(Messages()[0], "File (" + path + ") could not be opened.  Error: File Not Found (2).  To make one, run "
+                           "\"kvd create " + path + "\" (an empty file) or \"kvd generate " + path +
+                           " 1000\" (1,000 sample people).  Press OK to end this application");
   EXPECT_EQ(backend_->messageBoxes()[0].request.caption, "File Access Error");
   EXPECT_FALSE(std::filesystem::exists(dir_.file("Data.kvd")));
   DataRelations().CloseWithRelations(false);

@@ -1,6 +1,7 @@
 // The list box on Qt: the rows of its queue in the columns of its format, and the
 // events its keys, mouse, wheel, scroll bar and dividers give.
 #include <QScrollBar>
+#include <QStyleHints>
 #include <QStyleOptionSlider>
 #include <QWheelEvent>
 #include <QtTest/QTest>
@@ -304,6 +305,84 @@ TEST_F(QtListTest, DraggingTheThumbGivesItsPosition) {
   EXPECT_FALSE(timedOut());
   EXPECT_GT(released, 40);
   EXPECT_EQ(thumb, released);
+}
+
+TEST_F(QtListTest, AWheelNotchScrollsAsManyRowsAsTheDesktopSays) {
+  // Each case: the desktop's lines per notch, the wheel's turns (120 a notch), the rows.
+  struct Case {
+    int lines;
+    std::vector<int> deltas;
+    int rowsDown;
+  };
+  const Case cases[] = {{3, {-120}, 3}, {5, {-120}, 5}, {3, {-60, -60}, 3}, {3, {-40}, 1}, {1, {-120, 120}, 0}};
+  QStyleHints* hints = QGuiApplication::styleHints();
+  const int before = hints->wheelScrollLines();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.lines << " lines a notch, " << c.deltas.size() << " turns");
+    OpenWithRows();
+    hints->setWheelScrollLines(c.lines);
+    bool acted = false;
+    std::vector<SeenEvent> seen = RunLoop([&](const SeenEvent&) {
+      if (!acted) {
+        acted = true;
+        Later([&] {
+          for (int delta : c.deltas) Wheel(*this, delta);
+          POST(event::CloseWindow);
+        });
+      }
+      return 0;
+    });
+    EXPECT_EQ(static_cast<int>(EventsOf(seen, event::ScrollDown).size()) -
+                  static_cast<int>(EventsOf(seen, event::ScrollUp).size()),
+              c.rowsDown);
+    ResetWindowServices();
+  }
+  hints->setWheelScrollLines(before);
+}
+
+TEST_F(QtListTest, TheThumbIsReportedWhileItIsDraggedAndWhereItIsReleased) {
+  OpenWithRows();
+  QScrollBar* bar = nullptr;
+  QPoint from;
+  std::vector<int> positions;     // the thumb at each event 20
+  std::vector<bool> buttonDown;   // whether the thumb was still held then
+  int released = -1;
+  int step = 0;
+  RunLoop([&](const SeenEvent& e) {
+    if (step == 0) {
+      step = 1;
+      Later([&] {
+        bar = List()->scrollBar();
+        from = ScrollBarPart(QStyle::SC_ScrollBarSlider);
+        QTest::mousePress(bar, Qt::LeftButton, {}, from);
+        QTest::mouseMove(bar, from + QPoint(0, bar->height() / 8));
+      });
+    }
+    if (e.event == event::ScrollDrag && e.field == kList) {
+      positions.push_back(static_cast<int>(GetPropV(prop::ThumbPosition, kList)));
+      buttonDown.push_back(bar->isSliderDown());
+      ++step;
+      if (step == 2) {
+        Later([&] { QTest::mouseMove(bar, from + QPoint(0, bar->height() / 4)); });
+      } else if (step == 3) {
+        Later([&] { QTest::mouseMove(bar, from + QPoint(0, bar->height() / 3)); });
+      } else if (step == 4) {
+        Later([&] {
+          released = bar->sliderPosition();
+          QTest::mouseRelease(bar, Qt::LeftButton, {}, from + QPoint(0, bar->height() / 3));
+          Later([] { POST(event::CloseWindow); });  // after anything the release reports
+        });
+      }
+    }
+    return 0;
+  });
+  EXPECT_FALSE(timedOut());
+  ASSERT_EQ(positions.size(), 3u) << "three moves, and a release where the last one left the thumb";
+  EXPECT_EQ(buttonDown, (std::vector<bool>{true, true, true})) << "each move is reported while the button is held";
+  EXPECT_LT(40, positions[0]);
+  EXPECT_LT(positions[0], positions[1]);
+  EXPECT_LT(positions[1], positions[2]);
+  EXPECT_EQ(positions[2], released) << "the list lands where the thumb is released";
 }
 
 TEST_F(QtListTest, DraggingADividerGivesTheColumnItsNewWidth) {

@@ -41,6 +41,8 @@ TEST_F(InputTest, KeysOnTheListScrollOrReachTheLocator) {
       {key::Up, 0, event::ScrollUp},       {key::Down, 0, event::ScrollDown},
       {key::PgUp, 0, event::PageUp},       {key::PgDn, 0, event::PageDown},
       {key::Home, 0, event::ScrollTop},    {key::End, 0, event::ScrollBottom},
+      {key::Ctrl + key::Home, 0, event::ScrollTop}, {key::Ctrl + key::End, 0, event::ScrollBottom},
+      {key::Ctrl + key::PgDn, 0, 0},
       {'B', 'b', event::AlertKey},         {'B' + key::Shift, 'B', event::AlertKey},
       {key::Ctrl + 'B', 2, 0},             {key::Alt + 'B', 'b', 0},
       {112 /* F1 */, 0, 0},                {key::Insert, 0, 0},
@@ -119,6 +121,30 @@ TEST_F(InputTest, DividersWheelAndThumb) {
   EXPECT_EQ(columnAfterDrag, 3);
   EXPECT_EQ(thumb, 100);
   EXPECT_EQ(GetPropV(prop::ClickedColumn, bw::List), 5);
+}
+
+TEST_F(InputTest, ThumbPositionsTheListHasNotTakenYetGiveWayToTheNewestOne) {
+  // Positions reported faster than the thread takes them: only the newest of a run of
+  // them counts; a key in between keeps both sides of it.
+  headless->run([&] {
+    input::ThumbDragged(window.number, bw::List, 30);
+    input::ThumbDragged(window.number, bw::List, 60);
+    input::Key(window.number, bw::List, key::Down);
+    input::ThumbDragged(window.number, bw::List, 80);
+    input::ThumbDragged(window.number, bw::List, 90);
+  });
+  std::vector<int> thumbs;
+  headless->closeBox();
+  std::vector<SeenEvent> seen = RunLoop([&](const SeenEvent& e) {
+    if (e.event == event::ScrollDrag) thumbs.push_back(static_cast<int>(GetPropV(prop::ThumbPosition, bw::List)));
+    return e.event == event::CloseWindow ? -1 : 0;
+  });
+  seen = AfterOpening(std::move(seen));
+  EXPECT_EQ(seen, (std::vector<SeenEvent>{{event::ScrollDrag, bw::List, 0, 0, 0},
+                                          {event::ScrollDown, bw::List, 0, key::Down, 0},
+                                          {event::ScrollDrag, bw::List, 0, key::Down, 0},
+                                          {event::CloseWindow, 0, 0, key::Down, 0}}));
+  EXPECT_EQ(thumbs, (std::vector<int>{60, 90}));
 }
 
 TEST_F(InputTest, ADividerDoubleClickWithoutTheAlertOnlySetsTheKeyCode) {

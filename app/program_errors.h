@@ -1,0 +1,32 @@
+// ProgramErrors: the program's error manager (AppErrors), the framework's ErrorManager
+// with one addition for a person who starts the program where there is no data file.
+//
+// When a file cannot be opened because it does not exist (error 23, "File Access Error",
+// with the runtime's code 2), the message names the full path that was looked for and
+// says how to make a data file there:
+//
+//   File (/home/ann/Data.kvd) could not be opened.  Error: File Not Found (2).  To make
+//   one, run "kvd create /home/ann/Data.kvd" (an empty file) or "kvd generate
+//   /home/ann/Data.kvd 1000" (1,000 sample people).  Press OK to end this application
+//
+// Every other message is the framework's, unchanged. Main thread only, like AppErrors.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "errors/error_manager.h"
+
+namespace quillet {
+
+class ProgramErrors : public ErrorManager {
+ public:
+  Outcome HandleHalt() override;
+};
+
+// The full path of a data file's name: a relative path made absolute against the working
+// directory and normalised; a name that is not a path on this machine (a server's URI,
+// "scheme://...") as it is.
+std::string FullDataFilePath(std::string_view name);
+
+}  // namespace quillet
