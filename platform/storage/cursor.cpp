@@ -127,7 +127,10 @@ int Cursor::query(FileState& file, bool forward, std::int64_t limit, bool memos,
 
 int Cursor::fetch(FileState& file, bool forward, std::int64_t limit, std::int64_t keepBehind, bool memos) {
   std::vector<Row> rows;
-  if (query(file, forward, limit, memos, rows) != 0) {
+  // A file replaced under this station (made anew by a tool) is reported, not read on;
+  // a server may announce it while the query runs.
+  if (!file.engine->stillTheFile(file) || query(file, forward, limit, memos, rows) != 0 ||
+      !file.engine->stillTheFile(file)) {
     flush();
     return -1;
   }

@@ -32,6 +32,7 @@
 
 namespace qor {
 struct FileCheckReport;
+struct FileIdentity;
 }
 
 namespace qor::storage {
@@ -232,13 +233,19 @@ class Engine {
   virtual void close(FileState& state) = 0;
   // A new, empty file of the declaration, replacing any file of that name at once.
   virtual bool create(FileState& state) = 0;
+  // A new, empty file of the declaration where there is none (file_remove.h,
+  // FILE_CREATE_NEW); `made` then names it.
+  virtual bool createNew(FileState& state, FileIdentity& made) = 0;
   // Rebuilds every key of the closed file (FILE_BUILDf).
   virtual bool rebuildKeys(FileState& state) = 0;
   // A thorough check of the closed file (file_check.h); false with the error set when it
   // cannot be checked at all.
   virtual bool check(FileState& state, FileCheckReport& report) = 0;
-  // Removes the closed file and everything the driver keeps beside it.
+  // Removes the closed file and everything the driver keeps beside it; with
+  // removeUnchanged only while it is still the file `made` names, unchanged and open
+  // nowhere (file_remove.h, FILE_REMOVE_UNCHANGED).
   virtual bool remove(FileState& state) = 0;
+  virtual bool removeUnchanged(FileState& state, const FileIdentity& made) = 0;
   // Whether a file of that name exists (a folder or other thing at a path counts);
   // false with the error set when that cannot be told.
   virtual bool exists(FileState& state, bool& found) = 0;
@@ -247,13 +254,16 @@ class Engine {
 
   // ---- The open file ----
   virtual Connection& own() = 0;
+  // False, with the runtime error set, when the file's name no longer names the file that
+  // was opened (a tool made it anew meanwhile): reading it on would read another file.
+  virtual bool stillTheFile(FileState& state) = 0;
   // The records table as the own connection names it.
   virtual std::string recordsTable() const = 0;
   virtual HoldLocks& holds() = 0;
   // How long a busy file or a lock is waited for (FILE_SEND "Recover=").
   virtual void setBusyTimeout(int milliseconds) = 0;
-  // Text that makes a query read through `index` (after the table's name), or "" when the
-  // engine's planner needs no such hint.
+  // Text that makes a query read through `index` (after the table's name; an empty name:
+  // through the table itself, no index), or "" when the engine's planner needs no hint.
   virtual std::string indexHint(const std::string& index) const = 0;
   // The name of the schema of temporary tables on the own connection ("temp", "pg_temp").
   virtual std::string temporarySchema() const = 0;

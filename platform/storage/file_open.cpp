@@ -2,6 +2,7 @@
 #include "platform/core/error_state.h"
 #include "platform/core/text.h"
 #include "platform/storage/file_impl.h"
+#include "platform/storage/file_remove.h"
 #include "platform/storage/file_services.h"
 
 namespace qor {
@@ -44,6 +45,13 @@ void FILE_CREATE(File& file) {
   FileState& state = storage::StateOf(file);
   if (!storage::EnsureEngine(state) || !storage::EnsureClosed(state, "creating it anew")) return;
   if (state.engine->create(state)) ClearError();
+}
+
+void FILE_CREATE_NEW(File& file, FileIdentity& made) {
+  made = {};
+  FileState& state = storage::StateOf(file);
+  if (!storage::EnsureEngine(state) || !storage::EnsureClosed(state, "creating it")) return;
+  if (state.engine->createNew(state, made)) ClearError();
 }
 
 void FILE_BUILDf(File& file) {

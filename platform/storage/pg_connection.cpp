@@ -415,6 +415,7 @@ void PgConnection::close() {
   deferred_.reset();
   frames_.clear();
   foreignChanges_.clear();
+  dropped_.clear();
   rowsSentByCopy_ = 0;
   if (conn_) PQfinish(conn_);
   conn_ = nullptr;
@@ -560,10 +561,18 @@ void PgConnection::readNotifications() {
   const int self = PQbackendPID(conn_);
   while (PGnotify* notice = PQnotifies(conn_)) {
     if (notice->be_pid != self && notice->extra) {
-      ++foreignChanges_[static_cast<std::uint32_t>(std::strtoul(notice->extra, nullptr, 10))];
+      char* end = nullptr;
+      const auto table = static_cast<std::uint32_t>(std::strtoul(notice->extra, &end, 10));
+      ++foreignChanges_[table];
+      if (end && std::strcmp(end, " dropped") == 0) dropped_.insert(table);
     }
     PQfreemem(notice);
   }
+}
+
+bool PgConnection::dropped(std::uint32_t table) {
+  readNotifications();
+  return dropped_.count(table) != 0;
 }
 
 std::int64_t PgConnection::foreignChanges(std::uint32_t table) {

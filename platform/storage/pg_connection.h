@@ -21,6 +21,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -126,6 +127,9 @@ class PgConnection final : public Connection {
   // Changes of the table with oid `table` that other sessions committed, counted since
   // the connection opened (their notifications read now).
   std::int64_t foreignChanges(std::uint32_t table);
+  // Whether another session announced that it dropped the table (made its file anew, or
+  // removed it); reads what has arrived, without a round trip.
+  bool dropped(std::uint32_t table);
 
   // Records the failure of a result (or, without one, of the connection) and frees the
   // result. Returns false.
@@ -147,6 +151,7 @@ class PgConnection final : public Connection {
   std::unique_ptr<PgCopyRows> deferred_;
   std::size_t rowsSentByCopy_ = 0;
   std::map<std::uint32_t, std::int64_t> foreignChanges_;
+  std::set<std::uint32_t> dropped_;
   // Frames of savepoint(): true for a frame that began a transaction of its own.
   std::vector<std::pair<std::string, bool>> frames_;
 };
@@ -159,7 +164,8 @@ int RuntimeCodeOfSqlstate(std::string_view sqlstate);
 // texts and identifiers are left as they are.
 std::string NumberedParameters(std::string_view sql, int& parameters, std::vector<bool>* used = nullptr);
 
-// The channel of the driver's change notifications; each carries the oid of the table.
+// The channel of the driver's change notifications; each carries the oid of the table,
+// followed by " dropped" when the table is dropped.
 inline constexpr const char* kChangeChannel = "kvd_changes";
 
 }  // namespace qor::storage

@@ -5,6 +5,7 @@
 #include "platform/core/error_state.h"
 #include "platform/storage/check_problems.h"
 #include "platform/storage/file_impl.h"
+#include "platform/storage/file_remove.h"
 #include "platform/storage/key_codec.h"
 
 namespace qor::storage {
@@ -302,28 +303,25 @@ void PgEngine::setBusyTimeout(int milliseconds) {
   if (db_.isOpen()) db_.exec("SET lock_timeout = " + std::to_string(std::max(1, milliseconds)));
 }
 
-bool PgEngine::create(FileState& state) {
-  if (!connect(state)) return false;
+bool PgEngine::makeTables(FileState& state, bool replacing) {
   const std::string name = DisplayName(state);
-  auto fail = [&] {
-    SetConnectionError(state, db_);
-    db_.close();
-    return false;
-  };
-  if (!db_.exec("BEGIN")) return fail();
-  // A table of that name that the driver did not make is someone else's: it stays.
-  std::string value;
+  std::string oid, value;
   bool noTable = false, noDeclaration = false;
-  if (!QueryOne(db_, "SELECT to_regclass(?)::oid", table_, value, noTable) ||
+  if (!QueryOne(db_, "SELECT to_regclass(?)::oid", table_, oid, noTable) ||
       !QueryOne(db_, "SELECT to_regclass(?)::oid", declaration_, value, noDeclaration)) {
-    return fail();
+    return failed(state);
   }
+  if (!noTable && !replacing) {
+    SetDriverError("exists", name + " exists already");
+    return false;
+  }
+  // A table of that name that the driver did not make is someone else's: it stays.
   if (!noTable && noDeclaration) {
-    db_.close();
     SetDriverError("declaration", name + ": the server has a table of that name that the KORVANTE driver did not make; "
                                          "it is left as it is");
     return false;
   }
+  if (!noTable && !announceDrop(static_cast<std::uint32_t>(std::stoul(oid)))) return failed(state);
   const std::string notify = schema_ + "." + Quoted(name_.table + "#notify");
   std::vector<std::string> statements{"DROP TABLE IF EXISTS " + table_ + ", " + declaration_};
   {
@@ -335,11 +333,7 @@ bool PgEngine::create(FileState& state) {
     }
     statements.push_back(table + ")");
   }
-  for (std::size_t k = 0; k < state.schema.keys.size(); ++k) {
-    const KeyShape& key = state.schema.keys[k];
-    statements.push_back(std::string("CREATE ") + (key.withRecordNumber ? "" : "UNIQUE ") + "INDEX " +
-                         Quoted(name_.table + "#k" + std::to_string(k + 1)) + " ON " + table_ + "(" + Quoted(key.column) + ")");
-  }
+  for (std::size_t k = 0; k < state.schema.keys.size(); ++k) statements.push_back(indexStatement(state, static_cast<int>(k + 1)));
   statements.push_back("CREATE OR REPLACE FUNCTION " + notify +
                        "() RETURNS trigger LANGUAGE plpgsql AS $kvd$BEGIN PERFORM pg_notify('" + kChangeChannel +
                        "', TG_RELID::text); RETURN NULL; END$kvd$");
@@ -347,18 +341,64 @@ bool PgEngine::create(FileState& state) {
                        " FOR EACH STATEMENT EXECUTE FUNCTION " + notify + "()");
   statements.push_back("CREATE TABLE " + declaration_ + "(line integer PRIMARY KEY, text text NOT NULL)");
   for (const std::string& statement : statements) {
-    if (!db_.exec(statement)) return fail();
+    if (db_.exec(statement)) continue;
+    if (db_.failure().code == "42P07" && !replacing) {  // another station made it meanwhile
+      SetDriverError("exists", name + " exists already");
+      return false;
+    }
+    return failed(state);
   }
   const auto lines = DeclarationText(state.file->declaration());
   for (std::size_t i = 0; i < lines.size(); ++i) {
     StatementUse insert(db_.statement("INSERT INTO " + declaration_ + "(line, text) VALUES(?, ?)"));
-    if (!insert) return fail();
+    if (!insert) return failed(state);
     insert.bindInt(1, static_cast<std::int64_t>(i + 1));
     insert.bindText(2, lines[i]);
-    if (insert.step() != Step::Done) return fail();
+    if (insert.step() != Step::Done) return failed(state);
   }
-  if (!db_.exec("COMMIT")) return fail();
+  return true;
+}
+
+bool PgEngine::announceDrop(std::uint32_t oid) {
+  StatementUse notify(db_.statement("SELECT pg_notify(?, ?)"));
+  if (!notify) return false;
+  notify.bindText(1, kChangeChannel);
+  notify.bindText(2, std::to_string(oid) + " dropped");
+  return notify.step() == Step::Row;
+}
+
+bool PgEngine::stillTheFile(FileState& state) {
+  if (!db_.dropped(oid_)) return true;
+  SetDriverError("replaced", DisplayName(state) + " was replaced by another file, or removed: open it again");
+  return false;
+}
+
+std::string PgEngine::indexStatement(FileState& state, int key) const {
+  const KeyShape& shape = state.schema.keys[static_cast<std::size_t>(key - 1)];
+  return std::string("CREATE ") + (shape.withRecordNumber ? "" : "UNIQUE ") + "INDEX " +
+         Quoted(name_.table + "#k" + std::to_string(key)) + " ON " + table_ + "(" + Quoted(shape.column) + ")";
+}
+
+bool PgEngine::create(FileState& state) {
+  if (!connect(state)) return false;
+  const bool made = db_.exec("BEGIN") && makeTables(state, true) && db_.exec("COMMIT");
+  if (!made && ERRCODE() == 0) failed(state);
   db_.close();
+  return made;
+}
+
+bool PgEngine::createNew(FileState& state, FileIdentity& made) {
+  if (!connect(state)) return false;
+  bool done = db_.exec("BEGIN") && makeTables(state, false);
+  std::string value;
+  bool null = true;
+  done = done && QueryOne(db_, "SELECT to_regclass(?)::oid", table_, value, null) && !null && db_.exec("COMMIT");
+  if (!done && ERRCODE() == 0) failed(state);
+  db_.close();
+  if (!done) return false;
+  made = {};
+  made.exists = true;
+  made.inode = std::stoull(value);
   return true;
 }
 
@@ -385,13 +425,8 @@ bool PgEngine::rebuildKeys(FileState& state) {
     return false;
   }
   for (std::size_t k = 0; k < state.schema.keys.size(); ++k) {
-    const KeyShape& key = state.schema.keys[k];
     const int number = static_cast<int>(k + 1);
-    if (!db_.exec("DROP INDEX IF EXISTS " + indexName(number)) ||
-        !db_.exec(std::string("CREATE ") + (key.withRecordNumber ? "" : "UNIQUE ") + "INDEX " +
-                  Quoted(name_.table + "#k" + std::to_string(number)) + " ON " + table_ + "(" + Quoted(key.column) + ")")) {
-      return fail();
-    }
+    if (!db_.exec("DROP INDEX IF EXISTS " + indexName(number)) || !db_.exec(indexStatement(state, number))) return fail();
   }
   if (!db_.exec("COMMIT")) return fail();
   db_.exec("ANALYZE " + table_);
@@ -440,9 +475,9 @@ bool PgEngine::check(FileState& state, FileCheckReport& report) {
 bool PgEngine::remove(FileState& state) {
   if (!connect(state)) return false;
   const std::string name = DisplayName(state);
-  std::string value;
+  std::string oid, value;
   bool noTable = false, noDeclaration = false;
-  if (!QueryOne(db_, "SELECT to_regclass(?)::oid", table_, value, noTable) ||
+  if (!QueryOne(db_, "SELECT to_regclass(?)::oid", table_, oid, noTable) ||
       !QueryOne(db_, "SELECT to_regclass(?)::oid", declaration_, value, noDeclaration)) {
     failed(state);
     db_.close();
@@ -454,7 +489,8 @@ bool PgEngine::remove(FileState& state) {
                    err::AccessDenied);
     return false;
   }
-  const bool removed = db_.exec("BEGIN") && db_.exec("DROP TABLE IF EXISTS " + table_ + ", " + declaration_) &&
+  const bool removed = db_.exec("BEGIN") && (noTable || announceDrop(static_cast<std::uint32_t>(std::stoul(oid)))) &&
+                       db_.exec("DROP TABLE IF EXISTS " + table_ + ", " + declaration_) &&
                        db_.exec("DROP FUNCTION IF EXISTS " + schema_ + "." + Quoted(name_.table + "#notify") + "()") &&
                        db_.exec("COMMIT");
   if (!removed) failed(state);
@@ -464,6 +500,49 @@ bool PgEngine::remove(FileState& state) {
     SetDriverError("42P01", name + ": no such file on the server", err::FileNotFound);
     return false;
   }
+  return true;
+}
+
+bool PgEngine::removeUnchanged(FileState& state, const FileIdentity& made) {
+  if (!connect(state)) return false;
+  const std::string name = DisplayName(state);
+  auto stay = [&](const char* code, const std::string& why) {
+    db_.exec("ROLLBACK");
+    db_.close();
+    SetDriverError(code, name + why);
+    return false;
+  };
+  std::string value;
+  bool null = false;
+  if (!db_.exec("BEGIN") || !QueryOne(db_, "SELECT to_regclass(?)::oid", table_, value, null)) {
+    failed(state);
+    return stay("failed", ": " + FILEERRORMSG());
+  }
+  if (null || std::stoull(value) != made.inode) return stay("changed", " was replaced by another station meanwhile: it stays");
+  // Held until the transaction ends: no station opens it in between (opens take the
+  // file-wide lock shared).
+  {
+    StatementUse lock(db_.statement("SELECT pg_try_advisory_xact_lock(?::int8)"));
+    if (!lock) return stay("failed", ": " + db_.failure().message);
+    lock.bindInt(1, static_cast<std::int64_t>(made.inode));
+    if (lock.step() != Step::Row) return stay("failed", ": " + db_.failure().message);
+    if (lock.columnInt(0) == 0) return stay("in use", " is in use by another station: it stays");
+  }
+  // A file that holds no record has lost nothing that anyone wrote to it.
+  {
+    StatementUse any(db_.statement("SELECT EXISTS (SELECT 1 FROM " + table_ + ")"));
+    if (!any || any.step() != Step::Row) return stay("failed", ": " + db_.failure().message);
+    if (any.columnInt(0) != 0) return stay("changed", " was written to by another station meanwhile: it stays");
+  }
+  const bool removed = announceDrop(static_cast<std::uint32_t>(made.inode)) &&
+                       db_.exec("DROP TABLE " + table_ + ", " + declaration_) &&
+                       db_.exec("DROP FUNCTION IF EXISTS " + schema_ + "." + Quoted(name_.table + "#notify") + "()") &&
+                       db_.exec("COMMIT");
+  if (!removed) {
+    failed(state);
+    return stay("failed", ": " + FILEERRORMSG());
+  }
+  db_.close();
   return true;
 }
 

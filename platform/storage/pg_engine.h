@@ -67,13 +67,19 @@ class PgEngine final : public Engine {
   bool open(FileState& state, bool forWriting, bool exclusive) override;
   void close(FileState& state) override;
   bool create(FileState& state) override;
+  bool createNew(FileState& state, FileIdentity& made) override;
   bool rebuildKeys(FileState& state) override;
   bool check(FileState& state, FileCheckReport& report) override;
   bool remove(FileState& state) override;
+  bool removeUnchanged(FileState& state, const FileIdentity& made) override;
   bool exists(FileState& state, bool& found) override;
   std::int64_t storedBytes(FileState& state) override;
 
   Connection& own() override { return db_; }
+  // The station that makes the file anew or removes it announces it (kvd_changes); the
+  // announcement is read without a round trip, so a read right after it may still meet
+  // the new file.
+  bool stillTheFile(FileState& state) override;
   PgConnection& connection() { return db_; }
   std::string recordsTable() const override { return table_; }
   HoldLocks& holds() override { return holds_; }
@@ -105,6 +111,15 @@ class PgEngine final : public Engine {
   bool checkTable(FileState& state, bool forWriting, bool indexes);
   // Sets the runtime error for the failure on the own connection.
   bool failed(FileState& state);
+  // Inside a transaction of the own connection: makes the file's table, indexes, trigger
+  // and declaration, dropping a file of the driver's of that name (`replacing`) or
+  // refusing ("exists") when there is one. False with the runtime error set.
+  bool makeTables(FileState& state, bool replacing);
+  // Announces to other stations that the file's table is being dropped (at the commit of
+  // the own connection's transaction). False on failure (on the connection).
+  bool announceDrop(std::uint32_t oid);
+  // The statement that makes key `key`'s index (1-based).
+  std::string indexStatement(FileState& state, int key) const;
 
   PgConnection db_;
   AdvisoryHolds holds_;

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "platform/storage/sqlite_guard.h"
+
 namespace qor::storage {
 
 int RuntimeCodeOfSqlite(int extendedCode) {
@@ -83,6 +85,13 @@ int SqliteConnection::open(const std::string& path, bool readOnly, bool create) 
     return rc;
   }
   sqlite3_extended_result_codes(db_, 1);
+  if (rc = HardenConnection(db_); rc != SQLITE_OK) {
+    lastCode_ = rc;
+    setFailure(std::to_string(rc), "the connection cannot be made safe: " + std::string(sqlite3_errstr(rc)));
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+    return rc;
+  }
   beginSession();
   lastCode_ = SQLITE_OK;
   setFailure({}, {}, err::NoError);
@@ -155,6 +164,10 @@ std::unique_ptr<BulkInsert> SqliteConnection::bulkInsert(const std::string& tabl
   Statement* insert = statement("INSERT INTO " + table + "(" + list + ") VALUES(" + values + ")");
   if (!insert) return nullptr;
   return std::make_unique<SqliteBulkInsert>(insert);
+}
+
+void SqliteConnection::allowSchemaRepair(bool allow) {
+  if (db_) sqlite3_db_config(db_, SQLITE_DBCONFIG_DEFENSIVE, allow ? 0 : 1, nullptr);
 }
 
 void SqliteConnection::setBusyTimeout(int milliseconds) {

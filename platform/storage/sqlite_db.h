@@ -57,9 +57,9 @@ class SqliteConnection final : public Connection {
   SqliteConnection() = default;
   ~SqliteConnection() override;  // finalizes the statements and closes the connection
 
-  // Opens `path` (read only or read and write; `create` makes a missing file). Returns
-  // SQLite's result code; on failure the connection is closed again and failure() says
-  // why.
+  // Opens `path` (read only or read and write; `create` makes a missing file) with the
+  // defensive settings of sqlite_guard.h. Returns SQLite's result code; on failure the
+  // connection is closed again and failure() says why.
   int open(const std::string& path, bool readOnly, bool create);
   void close() override;
   bool isOpen() const override { return db_ != nullptr; }
@@ -76,6 +76,9 @@ class SqliteConnection final : public Connection {
   // about to be detached).
   void forgetStatementsWith(std::string_view text);
   void setBusyTimeout(int milliseconds);
+  // Lifts SQLite's defensive mode while a damaged schema is repaired (writable_schema),
+  // and sets it again.
+  void allowSchemaRepair(bool allow);
   // SQLite's result code of the last failure (SQLITE_OK when none).
   int lastCode() const { return lastCode_; }
   // Records a failure of `rc` with the connection's message; returns rc.

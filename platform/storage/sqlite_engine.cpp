@@ -1,5 +1,6 @@
 #include "platform/storage/sqlite_engine.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +13,8 @@
 #include "platform/storage/check_problems.h"
 #include "platform/storage/file_health.h"
 #include "platform/storage/file_impl.h"
+#include "platform/storage/file_remove.h"
+#include "platform/storage/sqlite_guard.h"
 
 namespace qor::storage {
 namespace {
@@ -60,19 +63,76 @@ void RunIntegrityCheck(sqlite3* db, CheckFindings& findings) {
   sqlite3_finalize(check);
 }
 
-void CheckIndexesExist(FileState& state, sqlite3* db, CheckFindings& findings) {
-  std::set<std::string> indexes;
-  sqlite3_stmt* list = nullptr;
-  if (sqlite3_prepare_v2(db, "SELECT name FROM sqlite_schema WHERE type = 'index'", -1, &list, nullptr) == SQLITE_OK) {
-    while (sqlite3_step(list) == SQLITE_ROW) {
-      if (const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(list, 0))) indexes.insert(name);
+// The file's schema against what the driver makes (sqlite_guard.h).
+void CheckSchemaObjects(FileState& state, sqlite3* db, CheckFindings& findings) {
+  std::vector<SchemaProblem> problems;
+  std::string failure;
+  if (!CheckSchema(db, state.schema, problems, failure)) findings.records.add("the schema cannot be read: " + failure);
+  for (auto& problem : problems) (problem.repairable ? findings.keys : findings.records).add(std::move(problem.text));
+}
+
+// Makes the file of the declaration under a temporary name beside `path` and returns that
+// name, or an empty text with the error set (nothing is left behind).
+std::string MakeUnderTemporaryName(FileState& state, const std::string& path) {
+  const std::string fresh = path + ".kvd-new-" + std::to_string(::getpid());
+  ::unlink(fresh.c_str());
+  RemoveJournals(fresh);
+  SqliteConnection db;
+  auto fail = [&] {
+    SetConnectionError(state, db);
+    if ((db.lastCode() & 0xFF) == SQLITE_CANTOPEN) {
+      SetDriverError(std::to_string(db.lastCode()), "cannot create " + path + ": " + db.failure().message,
+                     err::AccessDenied);
     }
+    db.close();
+    ::unlink(fresh.c_str());
+    RemoveJournals(fresh);
+    return std::string();
+  };
+  if (db.open(fresh, false, true) != SQLITE_OK) return fail();
+  const std::string header = "PRAGMA application_id = " + std::to_string(kApplicationId) +
+                             "; PRAGMA user_version = " + std::to_string(kFormatVersion);
+  if (!db.exec(header) || !db.exec("BEGIN")) return fail();
+  for (const std::string& statement : state.schema.createStatements()) {
+    if (!db.exec(statement)) return fail();
   }
-  sqlite3_finalize(list);
-  const auto& declared = state.file->declaration().keys;
-  for (std::size_t k = 0; k < state.schema.keys.size(); ++k) {
-    if (!indexes.count(state.schema.keys[k].index)) findings.keys.add("key " + declared[k].label + " has no index");
+  for (const std::string& statement : GuardStatements()) {
+    if (!db.exec(statement)) return fail();
   }
+  const auto lines = DeclarationText(state.file->declaration());
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    StatementUse insert(db.statement("INSERT INTO kvd_declaration(line, text) VALUES(?, ?)"));
+    if (!insert) return fail();
+    insert.bindInt(1, static_cast<std::int64_t>(i + 1));
+    insert.bindText(2, lines[i]);
+    if (insert.step() != Step::Done) return fail();
+  }
+  if (!db.exec("COMMIT")) return fail();
+  db.close();
+  RemoveJournals(fresh);
+  return fresh;
+}
+
+// Moves `fresh` to `path` without replacing a file that is there (renameat2 with
+// RENAME_NOREPLACE, or a hard link on file systems without it). False with errno set.
+bool MoveIntoPlaceWithoutReplacing(const std::string& fresh, const std::string& path) {
+  if (::renameat2(AT_FDCWD, fresh.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  if (::link(fresh.c_str(), path.c_str()) != 0) return false;
+  ::unlink(fresh.c_str());
+  return true;
+}
+
+// Removes the file at `path` and its companions; false with the error set.
+bool RemoveFiles(const std::string& path) {
+  RemoveJournals(path);
+  ::unlink(LockFileHolds::PathFor(path).c_str());
+  if (::unlink(path.c_str()) != 0) {
+    const int code = errno == ENOENT ? err::FileNotFound : err::AccessDenied;
+    SetDriverError(std::to_string(errno), path + ": " + std::strerror(errno), code);
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -84,6 +144,10 @@ SqliteConnection& SqliteOwn(FileState& state) { return static_cast<SqliteEngine&
 bool SqliteEngine::open(FileState& state, bool forWriting, bool exclusive) {
   struct stat info {};
   if (!CheckBeforeUse(state, forWriting, info) || !OpenOwnConnection(state, !forWriting)) return false;
+  if (!CheckSchemaAtOpen(state, false)) {
+    db_.close();
+    return false;
+  }
   const std::string& path = state.path;
   auto abandon = [&] {
     state.open = false;
@@ -115,8 +179,15 @@ bool SqliteEngine::open(FileState& state, bool forWriting, bool exclusive) {
     SetDriverError("lock", path + " is open elsewhere in a sharing mode that excludes this open", err::AccessDenied);
     return abandon();
   }
+  // The name may have been removed or replaced between the look before opening and the
+  // sharing lock (FILE_REMOVE_UNCHANGED removes under the exclusive lock).
+  if (!StillTheFile(path, info.st_dev, info.st_ino)) return abandon();
+  device_ = info.st_dev;
+  inode_ = info.st_ino;
   return true;
 }
+
+bool SqliteEngine::stillTheFile(FileState& state) { return StillTheFile(state.path, device_, inode_); }
 
 void SqliteEngine::close(FileState&) {
   db_.close();
@@ -125,44 +196,34 @@ void SqliteEngine::close(FileState&) {
 
 bool SqliteEngine::create(FileState& state) {
   const std::string path = state.file->name();
-  const std::string fresh = path + ".kvd-new-" + std::to_string(::getpid());
-  ::unlink(fresh.c_str());
-  RemoveJournals(fresh);
-  SqliteConnection db;
-  auto fail = [&] {
-    SetConnectionError(state, db);
-    if ((db.lastCode() & 0xFF) == SQLITE_CANTOPEN) {
-      SetDriverError(std::to_string(db.lastCode()), "cannot create " + path + ": " + db.failure().message,
-                     err::AccessDenied);
-    }
-    db.close();
-    ::unlink(fresh.c_str());
-    RemoveJournals(fresh);
-    return false;
-  };
-  if (db.open(fresh, false, true) != SQLITE_OK) return fail();
-  const std::string header = "PRAGMA application_id = " + std::to_string(kApplicationId) +
-                             "; PRAGMA user_version = " + std::to_string(kFormatVersion);
-  if (!db.exec(header) || !db.exec("BEGIN")) return fail();
-  for (const std::string& statement : state.schema.createStatements()) {
-    if (!db.exec(statement)) return fail();
-  }
-  const auto lines = DeclarationText(state.file->declaration());
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    StatementUse insert(db.statement("INSERT INTO kvd_declaration(line, text) VALUES(?, ?)"));
-    if (!insert) return fail();
-    insert.bindInt(1, static_cast<std::int64_t>(i + 1));
-    insert.bindText(2, lines[i]);
-    if (insert.step() != Step::Done) return fail();
-  }
-  if (!db.exec("COMMIT")) return fail();
-  db.close();
+  const std::string fresh = MakeUnderTemporaryName(state, path);
+  if (fresh.empty()) return false;
   RemoveJournals(path);
   if (::rename(fresh.c_str(), path.c_str()) != 0) {
-    SetDriverError("rename", "cannot replace " + path, err::AccessDenied);
+    SetDriverError(std::to_string(errno), "cannot replace " + path + ": " + std::strerror(errno), err::AccessDenied);
     ::unlink(fresh.c_str());
     return false;
   }
+  return true;
+}
+
+bool SqliteEngine::createNew(FileState& state, FileIdentity& made) {
+  const std::string path = state.file->name();
+  const std::string fresh = MakeUnderTemporaryName(state, path);
+  if (fresh.empty()) return false;
+  // A journal beside the name could only be another file's, played back into this one.
+  RemoveJournals(path);
+  if (!MoveIntoPlaceWithoutReplacing(fresh, path)) {
+    const int error = errno;
+    ::unlink(fresh.c_str());
+    if (error == EEXIST) {
+      SetDriverError("exists", path + " exists already");
+    } else {
+      SetDriverError(std::to_string(error), "cannot create " + path + ": " + std::strerror(error), err::AccessDenied);
+    }
+    return false;
+  }
+  made = IdentityOf(path);
   return true;
 }
 
@@ -175,24 +236,30 @@ bool SqliteEngine::check(FileState& state, FileCheckReport& report) {
   struct stat info {};
   if (!CheckBeforeUse(state, false, info) || !OpenOwnConnection(state, true)) return false;
   CheckFindings findings;
+  CheckSchemaObjects(state, db_.handle(), findings);
   RunIntegrityCheck(db_.handle(), findings);
-  CheckIndexesExist(state, db_.handle(), findings);
   CheckEveryRecord(state, db_, report, findings);
   db_.close();
   findings.fill(report);
   return true;
 }
 
-bool SqliteEngine::remove(FileState& state) {
+bool SqliteEngine::remove(FileState& state) { return RemoveFiles(state.file->name()); }
+
+bool SqliteEngine::removeUnchanged(FileState& state, const FileIdentity& made) {
   const std::string path = state.file->name();
-  RemoveJournals(path);
-  ::unlink(LockFileHolds::PathFor(path).c_str());
-  if (::unlink(path.c_str()) != 0) {
-    const int code = errno == ENOENT ? err::FileNotFound : err::AccessDenied;
-    SetDriverError(std::to_string(errno), path + ": " + std::strerror(errno), code);
+  LockFileHolds sharing;
+  if (!sharing.open(path) || !sharing.lockFile(true)) {
+    SetDriverError("in use", path + " is in use by another station: it stays");
     return false;
   }
-  return true;
+  if (IdentityOf(path) != made) {
+    SetDriverError("changed", path + " was written to by another station meanwhile: it stays");
+    return false;
+  }
+  // Removed while the exclusive lock is held: a station that opened the name meanwhile
+  // finds, once it has its sharing lock, that the name is gone (FILE_OPEN checks).
+  return RemoveFiles(path);
 }
 
 bool SqliteEngine::exists(FileState& state, bool& found) {

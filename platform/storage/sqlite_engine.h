@@ -28,18 +28,23 @@ class SqliteEngine final : public Engine {
   bool open(FileState& state, bool forWriting, bool exclusive) override;
   void close(FileState& state) override;
   bool create(FileState& state) override;
+  bool createNew(FileState& state, FileIdentity& made) override;
   bool rebuildKeys(FileState& state) override;
   bool check(FileState& state, FileCheckReport& report) override;
   bool remove(FileState& state) override;
+  bool removeUnchanged(FileState& state, const FileIdentity& made) override;
   bool exists(FileState& state, bool& found) override;
   std::int64_t storedBytes(FileState& state) override;
 
   Connection& own() override { return db_; }
+  bool stillTheFile(FileState& state) override;
   SqliteConnection& connection() { return db_; }
   std::string recordsTable() const override { return "records"; }
   HoldLocks& holds() override { return locks_; }
   void setBusyTimeout(int milliseconds) override { db_.setBusyTimeout(milliseconds); }
-  std::string indexHint(const std::string& index) const override { return " INDEXED BY " + Quoted(index); }
+  std::string indexHint(const std::string& index) const override {
+    return index.empty() ? std::string(" NOT INDEXED") : " INDEXED BY " + Quoted(index);
+  }
   std::string temporarySchema() const override { return "temp"; }
   std::string temporaryOrderTable(const std::string& name) const override;
   std::string temporaryOrderIndex(const std::string& table, const std::string& index) const override;
@@ -56,6 +61,7 @@ class SqliteEngine final : public Engine {
   SqliteConnection db_;
   LockFileHolds locks_;
   bool framedWrite_ = false;  // beginWrite began a transaction of its own
+  std::uint64_t device_ = 0, inode_ = 0;  // the file opened at its path (replacements show)
 };
 
 std::unique_ptr<Engine> MakeSqliteEngine();

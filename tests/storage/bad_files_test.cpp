@@ -76,8 +76,7 @@ TEST_P(BadFiles, MissingAndReadOnlyFiles) {
 void LeaveHotJournal(const std::string& path) {
   const pid_t writer = ::fork();
   if (writer == 0) {
-    sqlite3* db = nullptr;
-    sqlite3_open(path.c_str(), &db);
+    sqlite3* db = qor::testing::OpenPastTheGuard(path);
     sqlite3_exec(db, "PRAGMA cache_size = 1; BEGIN; UPDATE records SET NAME = 'Half written', CITY = 'Nowhere'",
                  nullptr, nullptr, nullptr);
     ::_exit(0);
@@ -213,6 +212,29 @@ TEST_P(ServerBadFiles, ATableWhoseColumnsAreNotItsDeclarationsIsRefused) {
     place.sql("bad.kvd", change);
     ExpectOpenFails(qor::err::DriverError, message);
   }
+}
+
+TEST_P(BadFiles, AFileReplacedUnderAReaderIsNoticedAtItsNextRead) {
+  Make(3);
+  qor::FILE_OPEN(people.file, 0x40);
+  ASSERT_EQ(qor::ERRCODE(), 0);
+  qor::FILE_SETk(people.byName());
+  qor::FILE_NEXT(people.file);
+  ASSERT_EQ(qor::ERRCODE(), 0);
+  // Another program makes the file anew (kvd create --force) while this one reads.
+  PersonFile maker(path);
+  qor::FILE_CREATE(maker.file);
+  ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
+  qor::FILE_SETk(people.byName());
+  qor::FILE_NEXT(people.file);
+  EXPECT_EQ(qor::ERRCODE(), 90);
+  EXPECT_NE(qor::FILEERRORMSG().find("was replaced by another file"), std::string::npos)
+      << qor::FILEERRORMSG();
+  qor::FILE_CLOSE(people.file);
+  qor::FILE_OPEN(people.file, 0x40);
+  ASSERT_EQ(qor::ERRCODE(), 0);
+  EXPECT_EQ(qor::RECORDS(people.file), 0);
+  qor::FILE_CLOSE(people.file);
 }
 
 ON_BOTH_ENGINES(BadFiles);

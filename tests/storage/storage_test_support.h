@@ -21,6 +21,7 @@
 #include "platform/storage/file_impl.h"
 #include "platform/storage/pg_engine.h"
 #include "platform/storage/sqlite_engine.h"
+#include "tests/support/guard_bypass.h"
 #include "tests/support/pg_server.h"
 #include "tests/support/temp_folder.h"
 
@@ -42,8 +43,7 @@ inline void CreateAndOpen(PersonFile& people) {
 
 // Runs one SQL text on a file with SQLite directly (as another tool would).
 inline std::string Sql(const std::string& path, const std::string& sql) {
-  sqlite3* db = nullptr;
-  sqlite3_open(path.c_str(), &db);
+  sqlite3* db = qor::testing::OpenPastTheGuard(path);
   std::string out;
   char* error = nullptr;
   sqlite3_exec(

@@ -1,4 +1,4 @@
-#include "platform/storage/file_admin.h"
+#include "platform/storage/file_remove.h"
 
 #include "platform/core/error_state.h"
 #include "platform/storage/file_impl.h"
@@ -9,6 +9,12 @@ void FILE_REMOVE(File& file) {
   storage::FileState& state = storage::StateOf(file);
   if (!storage::EnsureEngine(state) || !storage::EnsureClosed(state, "removing it")) return;
   if (state.engine->remove(state)) ClearError();
+}
+
+void FILE_REMOVE_UNCHANGED(File& file, const FileIdentity& made) {
+  storage::FileState& state = storage::StateOf(file);
+  if (!storage::EnsureEngine(state) || !storage::EnsureClosed(state, "removing it")) return;
+  if (state.engine->removeUnchanged(state, made)) ClearError();
 }
 
 bool FILE_EXISTS(File& file) {

@@ -1,0 +1,53 @@
+// Making, finding and removing whole keyed files by their names (file.name(): a path, or a
+// file on a server, file_name.h), for tools that must not leave a file behind when making
+// it failed, and must not remove a file that someone else has begun to use.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/storage/file.h"
+
+namespace qor {
+
+// What names one state of a file: on disk the file itself (device and inode) and
+// SQLite's change counter, which every commit to it bumps; on a server its table (its oid
+// as the inode; it is unchanged while it holds no records). `exists` is false when there
+// was no file.
+struct FileIdentity {
+  bool exists = false;
+  std::uint64_t device = 0, inode = 0;
+  std::uint32_t changeCounter = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
+// Makes a new, empty file of the declaration at file.name() when there is none: it is
+// made under a temporary name and moved into place without replacing a file that
+// appeared meanwhile. `made` then names the new file. The file must be closed. Errors:
+// 90 "exists" when a file of that name exists (it is left as it is), 5 the folder is not
+// writable, 90 others.
+void FILE_CREATE_NEW(File& file, FileIdentity& made);
+
+// Removes the closed file named file.name() and its companions (on disk SQLite's journal
+// files and the hold-lock file; on a server the file's declaration table and trigger
+// function; a table the driver did not make is left alone, with error 5). Errors: 2 when
+// there is no such file (companions are removed all the same), 5 when it cannot be
+// removed, 90 when the file is open.
+void FILE_REMOVE(File& file);
+
+// Removes the file as FILE_REMOVE does, but only when it is still the file `made` names,
+// unchanged since (no commit of any station), and no station has it open; the check and
+// the removal happen under the file's exclusive sharing lock, so no station can open it
+// in between. Otherwise the file stays, with error 90: "in use" (another station has it
+// open), "changed" (it was written to, or replaced, since it was made).
+void FILE_REMOVE_UNCHANGED(File& file, const FileIdentity& made);
+
+// True when something exists under the file's name: at a path anything (a file, a
+// folder); on a server the file's table. False, with ERRCODE() set, when that cannot be
+// told (the server cannot be reached, for example).
+bool FILE_EXISTS(File& file);
+
+// The bytes the file takes where it is stored (on disk the file's size; on a server its
+// table with its indexes and its declaration); -1 with ERRCODE() set when unknown.
+std::int64_t FILE_BYTES(File& file);
+
+}  // namespace qor
