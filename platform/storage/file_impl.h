@@ -59,6 +59,7 @@ struct FileState {
   std::int64_t currentId = 0;
   std::int64_t currentVersion = 0;
   std::vector<std::string> currentKeys;
+  std::vector<int> currentUnfit;  // its fields whose stored value fit no such field
   bool currentHeld = false;
   bool currentWatched = false;
 

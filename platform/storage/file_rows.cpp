@@ -18,7 +18,10 @@ void ReadRow(const FileState& state, sqlite3_stmt* statement, bool memos, Row& r
   row.version = sqlite3_column_int64(statement, 1);
   row.record.assign(layout.recordSize(), '\0');
   const int firstField = state.schema.firstFieldColumn();
-  for (int n = 1; n <= layout.fieldCount(); ++n) ReadField(statement, firstField + n - 1, layout.ref(row.record.data(), n));
+  row.unfit.clear();
+  for (int n = 1; n <= layout.fieldCount(); ++n) {
+    if (!ReadField(statement, firstField + n - 1, layout.ref(row.record.data(), n))) row.unfit.push_back(n);
+  }
   const int firstKey = state.schema.firstKeyColumn();
   row.keys.resize(state.schema.keys.size());
   for (std::size_t k = 0; k < row.keys.size(); ++k) {
@@ -67,6 +70,7 @@ void Deliver(FileState& state, Row&& row) {
   state.currentId = row.id;
   state.currentVersion = row.version;
   state.currentKeys = std::move(row.keys);
+  state.currentUnfit = std::move(row.unfit);
 }
 
 void ReleaseHold(FileState& state) {

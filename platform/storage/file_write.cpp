@@ -140,6 +140,7 @@ void FILE_ADDf(File& file) {
   state.currentId = id;
   state.currentVersion = 1;
   state.currentKeys = std::move(keys);
+  state.currentUnfit.clear();  // written from the buffer: every value fits
   state.currentWatched = false;
   state.memosCurrent = true;
   state.noteChange(id);
@@ -176,6 +177,7 @@ void FILE_PUTf(File& file) {
   if (rc != SQLITE_DONE) return storage::SetSqliteError(state, rc);
   if (!changed) return ExplainNoChange(state);
   state.currentKeys = std::move(keys);
+  state.currentUnfit.clear();  // written from the buffer: every value fits
   state.noteChange(state.currentId);
   ClearError();
 }
