@@ -119,6 +119,11 @@ void ReleaseHold(FileState& state);
 // Applies the pending hold/watch of the next read to `row`; 0 or 43 (error set).
 int ApplyReadFlags(FileState& state, const Row& row);
 
+// What a write or COMMIT says once SQLite has rolled the open transaction back by itself
+// (after a failed write); nothing more is written in that transaction.
+inline constexpr const char* kTransactionLost =
+    "the transaction was rolled back after a failed write; nothing of it is written";
+
 // Rolls back the open transaction the file takes part in, over every file of it (the file
 // is being closed); a later COMMIT of it reports that it was rolled back.
 void AbandonTransaction(FileState& state);

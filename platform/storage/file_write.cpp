@@ -17,6 +17,12 @@ bool EnsureWritable(FileState& state) {
     storage::SetDriverError("readonly", state.file->name() + " is open read only", err::AccessDenied);
     return false;
   }
+  // SQLite rolls a transaction back by itself when a write in it fails on the disk (I/O
+  // errors, a full disk); later writes would then be committed one by one.
+  if (state.inTransaction && sqlite3_get_autocommit(state.conn().handle())) {
+    storage::SetDriverError("transaction", state.file->name() + ": " + storage::kTransactionLost);
+    return false;
+  }
   return true;
 }
 

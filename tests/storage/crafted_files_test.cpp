@@ -176,7 +176,8 @@ TEST_F(CraftedFiles, ValuesThatFitNoFieldAreReadAsBlankOrZeroAndNamed) {
     } else {
       EXPECT_EQ(field.integer(), 0);
     }
-    EXPECT_EQ(people.record.AGE, c.field == 3 ? 0 : 20);  // the other fields read as they are
+    const int age = people.record.AGE;  // a member of a packed record: no reference to it
+    EXPECT_EQ(age, c.field == 3 ? 0 : 20);  // the other fields read as they are
     qor::FILE_GETfl(people.file, 2);
     EXPECT_TRUE(qor::FILE_UNFIT_FIELDS(people.file).empty());
     qor::FILE_CLOSE(people.file);
