@@ -49,6 +49,9 @@ struct FileState {
   std::string path;
   std::uint64_t device = 0, inode = 0;  // the file opened at path (replacements show)
   int busyMilliseconds = 5000;
+  // How long an open waits for another station's open whose sharing excludes it: only as
+  // long as a "Recover=" option asked (so a first open answers at once).
+  int lockWaitMilliseconds = 0;
   bool quickScan = false;
 
   Cursor cursor;

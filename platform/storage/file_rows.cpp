@@ -6,6 +6,7 @@
 #include "platform/core/error_state.h"
 #include "platform/core/text.h"
 #include "platform/storage/file_impl.h"
+#include "platform/storage/file_services.h"
 #include "platform/storage/key_codec.h"
 #include "platform/storage/record_codec.h"
 
@@ -112,7 +113,7 @@ std::string PositionFor(const FileState& state, int key) {
   position.append(std::to_string(key)).append(":").append(id).append(":");
   std::string hex = ToHex(state.currentKeys[static_cast<std::size_t>(key - 1)]);
   // A key value too long for a position is left out: the record is then found by number.
-  if (position.size() + hex.size() <= 512) position += hex;
+  if (position.size() + hex.size() <= kMostPositionLength) position += hex;
   return position;
 }
 

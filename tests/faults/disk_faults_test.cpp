@@ -66,7 +66,14 @@ void FailEveryCallInTurn(Operation operation, Verify verify) {
   }
 }
 
-TEST(DiskFaults, KvdImportAddsAllRowsOrNone) {
+// Installs the faulty disk before a test opens anything, so that every connection goes
+// through it.
+class DiskFaults : public ::testing::Test {
+ protected:
+  void SetUp() override { FaultyDisk::Install(); }
+};
+
+TEST_F(DiskFaults, KvdImportAddsAllRowsOrNone) {
   TempFolder folder;
   CapturedConsole io;
   const std::string data = folder.file("Data.kvd"), fresh = folder.file("New.kvd"), csv = folder.file("in.csv");
@@ -138,7 +145,7 @@ void MakePeople(PersonFile& people, int count, const std::string& prefix) {
   qor::FILE_CLOSE(people.file);
 }
 
-TEST(DiskFaults, ATransactionOverTwoFilesCommitsBothOrNeither) {
+TEST_F(DiskFaults, ATransactionOverTwoFilesCommitsBothOrNeither) {
   TempFolder folder;
   PersonFile first(folder.file("first.kvd")), second(folder.file("second.kvd"));
   auto reset = [&] {
@@ -185,7 +192,7 @@ TEST(DiskFaults, ATransactionOverTwoFilesCommitsBothOrNeither) {
       });
 }
 
-TEST(DiskFaults, RebuildingTheKeysLeavesThemAsTheyWereOrRebuilt) {
+TEST_F(DiskFaults, RebuildingTheKeysLeavesThemAsTheyWereOrRebuilt) {
   TempFolder folder;
   PersonFile people(folder.file("people.kvd"));
   MakePeople(people, 60, "P");
@@ -205,7 +212,7 @@ TEST(DiskFaults, RebuildingTheKeysLeavesThemAsTheyWereOrRebuilt) {
       });
 }
 
-TEST(DiskFaults, AFailedViewReadIsReportedAndTheViewReadsOnAfterwards) {
+TEST_F(DiskFaults, AFailedViewReadIsReportedAndTheViewReadsOnAfterwards) {
   TempFolder folder;
   PersonFile people(folder.file("people.kvd"));
   MakePeople(people, 40, "P");
