@@ -74,8 +74,14 @@ void SELECT(ControlId control) {
 }
 
 void DISPLAY(ControlId control) {
+  // Every other change of a control marks it as it is made, and a list's rows are
+  // compared with its queue at every presentation: only a text that follows its field
+  // can be out of date here, and only what changed is presented again.
   ForControls(control, control, true, [](WindowState& w, ControlState& c) {
-    if (!c.use.empty() && (c.type == ctl::Entry || c.type == ctl::Text)) c.text = FieldText(c.use);
+    if (c.use.empty() || (c.type != ctl::Entry && c.type != ctl::Text)) return;
+    std::string text = FieldText(c.use);
+    if (text == c.text) return;
+    c.text = std::move(text);
     MarkControl(w, c.id);
   });
   Flush();
