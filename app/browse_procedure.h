@@ -4,9 +4,14 @@
 // The procedure holds everything that belongs to that one call: the window QUICKWINDOW
 // (resource Quillet$QUILL001), its list queue, the state of column autofit, and the
 // window's parts, constructed in this order: the window controller (DataBrowseWindow),
-// the toolbar, the browse list (DataBrowseList), the locator, the string thumb and the
-// resizer. The two derived classes are declared in the procedure's scope and reach its
-// state through their link to the running procedure.
+// the toolbar, the browse list (DataBrowseList), the locator, the string thumb, the
+// resizer and the example query. The two derived classes are declared in the procedure's
+// scope and reach its state through their link to the running procedure.
+//
+// The options of the command line (command_line.h) add to the window: with --query its
+// resource gets a "Query" button (browse_window_buttons.h), the list's QUERYCONTROL and
+// its QUERY, the example query over the data file's queryable fields (data_query.h),
+// shared by the list's sort orders.
 //
 // Column autofit (column_autofit.cpp): a double click on a list column's divider, within
 // half a second of the column-resize event it brings, fits that column; "Autofit all"
@@ -32,6 +37,7 @@
 #include "platform/core/queue.h"
 #include "platform/ui/events.h"
 #include "platform/ui/windows.h"
+#include "query/example_query.h"
 #include "windows/toolbar.h"
 #include "windows/window_controller.h"
 #include "windows/window_resizer.h"
@@ -79,9 +85,6 @@ class BrowseDataFileProcedure {
     // after the last column-resize event, fits the column the click hit. Answers the base
     // operation's result.
     bool ProcessKey() override;
-    // The window has no insert, change or delete controls and no update procedure, so no
-    // record action reaches the list: answers Cancelled and changes nothing.
-    ResponseCode EditRowInPlace(RequestCode& request) override;
 
    private:
     BrowseDataFileProcedure& procedure_;
@@ -142,6 +145,7 @@ class BrowseDataFileProcedure {
   Locator locator;
   StringThumb thumb;
   WindowResizer resizer;
+  ExampleQuery query;
 };
 
 }  // namespace quillet

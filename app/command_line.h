@@ -8,6 +8,9 @@
 //   FILE        the data file to browse (default: Data.kvd in the working directory)
 //   --help      prints the usage and ends with exit code 0
 //   --version   prints the program's name and version and ends with exit code 0
+//   --query     adds a "Query" button (also on the list's popup menu) that opens the
+//               "Example values" window; the list then shows only the records that match
+//               the values typed there
 //
 // A command line that cannot be read (an unknown option, a second FILE) prints one line
 // naming the fault, and a hint to --help, on the error stream and ends with exit code 2.
@@ -22,6 +25,7 @@ namespace quillet {
 // arguments.
 struct ProgramOptions {
   std::string dataFile;  // empty: the declaration's own name, Data.kvd in the working directory
+  bool query = false;    // the browse window has a Query button
 };
 
 // The result of reading a command line: either run the program with `options`, or end at

@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyleHints>
 #include <QWheelEvent>
 #include <algorithm>
 
@@ -70,7 +71,11 @@ void ListCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
   painter->setFont(cell.font);
   const bool selected = cell.state & QStyle::State_Selected;
   const QPalette::ColorGroup group = (cell.state & QStyle::State_Enabled) ? QPalette::Normal : QPalette::Disabled;
-  painter->setPen(cell.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
+  const QVariant runtimeColor = index.data(ListModel::kTextColorRole);
+  const std::optional<QColor> columnColor =
+      runtimeColor.isValid() ? RuntimeColor(runtimeColor.toInt(), cell.palette) : std::nullopt;
+  painter->setPen(columnColor ? *columnColor
+                              : cell.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
   const Qt::Alignment alignment = AlignmentOf(index.data(Qt::TextAlignmentRole));
   const int indent = index.data(ListModel::kIndentRole).toInt();
   painter->drawText(Indented(cell.rect, alignment, indent), static_cast<int>(alignment | Qt::TextSingleLine), text);
@@ -143,7 +148,11 @@ ListControl::ListControl(QWidget* parent) : QFrame(parent) {
   layout->addWidget(scrollBar_);
 
   connect(scrollBar_, &QScrollBar::actionTriggered, this, &ListControl::scrollBarAction);
-  connect(scrollBar_, &QScrollBar::sliderReleased, this, [this] { emit thumbDragged(scrollBar_->sliderPosition()); });
+  // The thumb is reported while it is dragged, each new position once, and where it is
+  // released; grabbed and let go without a move it reports nothing.
+  connect(scrollBar_, &QScrollBar::sliderPressed, this, [this] { thumbReported_ = scrollBar_->sliderPosition(); });
+  connect(scrollBar_, &QScrollBar::sliderMoved, this, &ListControl::reportThumb);
+  connect(scrollBar_, &QScrollBar::sliderReleased, this, [this] { reportThumb(scrollBar_->sliderPosition()); });
   connect(header_, &QHeaderView::sectionResized, this, [this](int section, int, int size) {
     if (!applying_) draggedSections_[section] = size;
   });
@@ -160,7 +169,8 @@ void ListControl::present(const ControlView& view, const WindowUnits& units) {
                                             return a.width == b.width && a.align == b.align && a.indent == b.indent &&
                                                    a.headerAlign == b.headerAlign &&
                                                    a.headerIndent == b.headerIndent && a.header == b.header &&
-                                                   a.rightDivider == b.rightDivider && a.resizable == b.resizable;
+                                                   a.rightDivider == b.rightDivider && a.resizable == b.resizable &&
+                                                   a.textColor == b.textColor;
                                           });
   const bool unitsChanged = !(units == units_);
   view_ = view;
@@ -241,6 +251,12 @@ void ListControl::scrollBarAction(int action) {
   scrollBar_->setSliderPosition(std::clamp(view_.thumb, 0, 100));
 }
 
+void ListControl::reportThumb(int position) {
+  if (position == thumbReported_) return;
+  thumbReported_ = position;
+  emit thumbDragged(position);
+}
+
 void ListControl::headerReleased() {
   headerPressed_ = false;
   std::map<int, int> dragged;
@@ -284,10 +300,13 @@ bool ListControl::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::MouseMove:
     case QEvent::ContextMenu: return true;
     case QEvent::Wheel: {
-      wheelRemainder_ += static_cast<QWheelEvent*>(event)->angleDelta().y();
-      const int steps = wheelRemainder_ / 120;
-      wheelRemainder_ -= steps * 120;
-      if (steps != 0) emit wheelTurned(steps);
+      // A notch is 120; fine-grained wheels and touchpads send parts of one, kept until
+      // they add up to a row.
+      const int lines = std::max(1, QGuiApplication::styleHints()->wheelScrollLines());
+      wheelRemainder_ += static_cast<QWheelEvent*>(event)->angleDelta().y() * lines;
+      const int rows = wheelRemainder_ / 120;
+      wheelRemainder_ -= rows * 120;
+      if (rows != 0) emit wheelTurned(rows);
       return true;
     }
     default: return false;

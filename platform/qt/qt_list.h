@@ -38,7 +38,8 @@ class ListHeader : public QHeaderView {
 };
 
 // Cells drawn with the column's alignment and indent, clipped at the column's edge, with
-// the column's divider.
+// the column's divider, in the column's text colour when it has one (also on the
+// selected row: a greyed column stays grey there).
 class ListCellDelegate : public QStyledItemDelegate {
   Q_OBJECT
  public:
@@ -80,10 +81,12 @@ class ListControl : public QFrame {
   // A mouse code (1 left click, 5 double click, 130 right button released) at a row
   // (1-based, 0 below the rows) and a column (1-based, 0 none).
   void mouse(int row, int column, int code);
-  // The wheel turned by whole notches (positive: up).
-  void wheelTurned(int steps);
+  // The wheel turned by `rows` (positive: up): each notch is as many rows as the
+  // desktop's wheel setting says (QStyleHints::wheelScrollLines, 3 by default).
+  void wheelTurned(int rows);
   // The scroll bar: an arrow clicked (-1 down one row, +1 up), the track clicked beside
-  // the thumb (true: below it), the thumb dragged and released at `position`.
+  // the thumb (true: below it), the thumb dragged to `position`: each new position while
+  // the button is held, and the one where it is released when that is new.
   void scrollStep(int steps);
   void scrollPage(bool down);
   void thumbDragged(int position);
@@ -99,6 +102,7 @@ class ListControl : public QFrame {
   void applyColumns();
   void applySelection();
   void scrollBarAction(int action);
+  void reportThumb(int position);
   void headerReleased();
   std::pair<int, int> cellAt(QPoint viewportPosition) const;
 
@@ -109,7 +113,8 @@ class ListControl : public QFrame {
   ControlView view_;
   WindowUnits units_{1, 1};
   int selection_ = 0;
-  int wheelRemainder_ = 0;
+  int wheelRemainder_ = 0;     // a part of a row the wheel has turned, in 120ths
+  int thumbReported_ = -1;     // the thumb position reported last in this drag
   bool applying_ = false;       // sizes set by the runtime, not by the person
   bool headerPressed_ = false;  // the person may be dragging a divider
   std::map<int, int> draggedSections_;  // section -> pixel width, while dragging

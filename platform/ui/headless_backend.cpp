@@ -48,8 +48,8 @@ HeadlessBackend& HeadlessBackend::doubleClickRow(ControlId list, int row, int co
 HeadlessBackend& HeadlessBackend::rightClickRow(ControlId list, int row, int column, std::string window) {
   return listMouse(list, row, column, key::MouseRightUp, std::move(window));
 }
-HeadlessBackend& HeadlessBackend::wheel(ControlId list, int steps, std::string window) {
-  return add(std::move(window), [=](WindowId w) { input::Wheel(w, list, steps); });
+HeadlessBackend& HeadlessBackend::wheel(ControlId list, int rows, std::string window) {
+  return add(std::move(window), [=](WindowId w) { input::Wheel(w, list, rows); });
 }
 HeadlessBackend& HeadlessBackend::dragThumb(ControlId list, int position, std::string window) {
   return add(std::move(window), [=](WindowId w) { input::ThumbDragged(w, list, position); });

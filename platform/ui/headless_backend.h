@@ -92,7 +92,7 @@ class HeadlessBackend : public Backend {
   HeadlessBackend& doubleClickRow(ControlId list, int row, int column = 1, std::string window = {});
   // The right button released over the row (code 130; 31776 = row).
   HeadlessBackend& rightClickRow(ControlId list, int row, int column = 1, std::string window = {});
-  HeadlessBackend& wheel(ControlId list, int steps, std::string window = {});
+  HeadlessBackend& wheel(ControlId list, int rows, std::string window = {});  // rows, not notches
   HeadlessBackend& dragThumb(ControlId list, int position, std::string window = {});
   HeadlessBackend& dragDivider(ControlId list, int column, int width, std::string window = {});
   HeadlessBackend& doubleClickDivider(ControlId list, int column, std::string window = {});

@@ -83,6 +83,17 @@ std::vector<QueuedItem> TranslateListMouse(WindowState& w, ThreadState& thread, 
   return {};
 }
 
+// An entry the person edited and is leaving (the focus moves on, Enter, the window
+// closes) gives its text to its field. False when the text does not read: `events` then
+// gets event 26 for it (with the reason, the first time). Entries not edited, or not
+// bound to a field, read as given.
+bool LeaveEntry(ControlState* entry, std::vector<QueuedItem>& events) {
+  if (!entry || entry->type != ctl::Entry || !entry->edited) return true;
+  if (ReadEntry(*entry, events)) return true;
+  if (events.empty()) events.push_back(Event(event::Rejected, entry->id));
+  return false;
+}
+
 }  // namespace
 
 std::vector<QueuedItem> TranslateInput(WindowState& w, ThreadState& thread, const InputItem& in) {
@@ -94,8 +105,8 @@ std::vector<QueuedItem> TranslateInput(WindowState& w, ThreadState& thread, cons
     case Kind::Wheel: {
       if (!c || c->type != ctl::List || in.a == 0) return {};
       std::vector<QueuedItem> events;
-      int steps = std::min(std::abs(in.a), 64);  // a flung wheel is not a thousand events
-      for (int i = 0; i < steps; ++i) events.push_back(Event(in.a > 0 ? event::ScrollUp : event::ScrollDown, c->id));
+      int rows = std::min(std::abs(in.a), 64);  // a flung wheel is not a thousand events
+      for (int i = 0; i < rows; ++i) events.push_back(Event(in.a > 0 ? event::ScrollUp : event::ScrollDown, c->id));
       return events;
     }
     case Kind::Thumb:
@@ -124,17 +135,31 @@ std::vector<QueuedItem> TranslateInput(WindowState& w, ThreadState& thread, cons
       if (!c || c->disabled || !IsVisible(w, *c)) return {};
       return {Event(event::Accepted, c->id)};
     case Kind::Text:
-      if (c) c->text = in.text;  // already shown by the backend: not marked
+      if (c) {
+        c->text = in.text;  // already shown by the backend: not marked
+        c->edited = true;
+        c->refused = false;
+      }
       return {};
-    case Kind::EntryAccept:
+    case Kind::EntryAccept: {
       if (!c || c->disabled) return {};
-      return {Event(event::Accepted, c->id)};
+      std::vector<QueuedItem> events;
+      if (LeaveEntry(c, events)) events.push_back(Event(event::Accepted, c->id));
+      return events;
+    }
     case Kind::Tab:
       if (!c || c->type != ctl::Sheet || in.a < 1 || in.a > TabCount(w.controls, c->id)) return {};
       c->selection = in.a;
       MarkControl(w, c->id);
       return {Event(event::NewSelection, c->id)};
-    case Kind::Close: return {Event(event::CloseWindow, 0)};
+    case Kind::Close: {
+      // What was typed into the focused entry counts before the window is asked to close;
+      // text that does not read is left out (the person is told why).
+      std::vector<QueuedItem> events;
+      LeaveEntry(FindControl(w, w.focus), events);
+      events.push_back(Event(event::CloseWindow, 0));
+      return events;
+    }
     case Kind::Resize: {
       int width = std::max(0, in.a), height = std::max(0, in.b);
       if (w.minWidth > 0) width = std::max(width, w.minWidth);
@@ -152,10 +177,17 @@ std::vector<QueuedItem> TranslateInput(WindowState& w, ThreadState& thread, cons
       w.rect.x = in.a;
       w.rect.y = in.b;
       return {};
-    case Kind::Focus:
+    case Kind::Focus: {
       if (!c || c->id == w.focus) return {};
+      std::vector<QueuedItem> events;
+      if (!LeaveEntry(FindControl(w, w.focus), events)) {
+        MarkHeader(w);  // the focus goes back to the entry refused
+        return events;
+      }
       w.focus = c->id;
-      return {Event(event::Selected, c->id)};
+      events.push_back(Event(event::Selected, c->id));
+      return events;
+    }
     case Kind::Activate: return {Event(in.a ? event::GainFocus : event::LoseFocus, 0)};
   }
   return {};
@@ -182,6 +214,17 @@ using ui::InputItem;
 
 namespace {
 
+// Under the mutex: the thread's last queued item when it is a thumb drag of `list` on
+// `window` not yet taken; nullptr otherwise.
+ui::InputItem* WaitingThumbDrag(const ui::WindowState& w, ControlId list) {
+  ui::ThreadState* thread = ui::FindThread(w.thread);
+  if (!thread || thread->queue.empty()) return nullptr;
+  ui::QueuedItem& last = thread->queue.back();
+  if (last.window != w.id || !last.input || last.input->kind != InputItem::Kind::Thumb || last.input->control != list)
+    return nullptr;
+  return &*last.input;
+}
+
 void Submit(WindowId window, InputItem item) {
   auto& s = ui::State();
   int thread = 0;
@@ -190,6 +233,12 @@ void Submit(WindowId window, InputItem item) {
     ui::WindowState* w = ui::FindWindow(window);
     if (!w || !w->shown || w->closed) return;
     if (item.control != 0 && !ui::FindControl(*w, item.control)) return;
+    if (item.kind == InputItem::Kind::Thumb) {
+      if (InputItem* waiting = WaitingThumbDrag(*w, item.control)) {
+        waiting->a = item.a;  // the newest place replaces the one not yet taken
+        return;
+      }
+    }
     ui::QueuedItem queued;
     queued.input = std::move(item);
     ui::Enqueue(*w, std::move(queued));
@@ -216,7 +265,7 @@ void Key(WindowId window, ControlId control, int keyCode, int keyChar) {
 void ListMouse(WindowId window, ControlId list, int row, int column, int mouseCode) {
   Submit(window, Make(InputItem::Kind::ListMouse, list, row, column, mouseCode));
 }
-void Wheel(WindowId window, ControlId list, int steps) { Submit(window, Make(InputItem::Kind::Wheel, list, steps)); }
+void Wheel(WindowId window, ControlId list, int rows) { Submit(window, Make(InputItem::Kind::Wheel, list, rows)); }
 void ThumbDragged(WindowId window, ControlId list, int position) {
   Submit(window, Make(InputItem::Kind::Thumb, list, position));
 }

@@ -16,10 +16,14 @@
 //   Mouse on a list row: an alerted mouse code gives 15; else a left click (1) or double
 //     click (5) selects the row (row > 0) and gives 2. Properties 31776 (row), 31781 and
 //     31779 (column) are set first in every case.
-//   Wheel on a list: 3 per step up, 4 per step down. Thumb dragged: 31902 then 20.
+//   Wheel on a list: 3 per row up, 4 per row down. Thumb dragged: 31902 then 20.
 //   Column divider dragged: 32260 of the column and 31779, then 30.
 //   Divider double-clicked: 31779, then 30, then key code 5 (15 when 5 is alerted).
 //   Button pressed: 1 with ACCEPTED = the button. Entry accepted (Enter): 1.
+//   An entry whose text the person changed gives the text to its field (as UPDATE does,
+//   controls.h) when the person leaves it: Enter, the focus moved on, the close box.
+//   When the text does not read, event 26 comes instead (the reason shown once): Enter
+//   then gives no 1 and the focus stays on the entry (a close still follows).
 //   Tab chosen: 31887 of the sheet, then 2 for the sheet.
 //   Close box: 513 for the window. Size changed: 31311/31312, then 561 (only when the
 //   size differs from the runtime's). Focus moved by the person: 257 for the control.
@@ -39,9 +43,14 @@ void Key(WindowId window, ControlId control, int keyCode, int keyChar = 0);
 // A mouse code (1 click, 5 double click, 130 right button released) on a list at
 // `row` (1-based; 0 below the last row) and `column` (1-based; 0 none).
 void ListMouse(WindowId window, ControlId list, int row, int column, int mouseCode);
-// The wheel turned by `steps` notches (positive: up).
-void Wheel(WindowId window, ControlId list, int steps);
-// The scroll thumb dragged to `position` (0..100).
+// The wheel turned by `rows` rows (positive: up; at most 64 are taken at once). A backend
+// turns a notch into as many rows as the desktop's wheel setting says.
+void Wheel(WindowId window, ControlId list, int rows);
+// The scroll thumb dragged to `position` (0..100); reported as often as it moves while it
+// is dragged. A drag position still waiting last in the window's queue, for the same
+// list, is replaced by the new one instead of queued after it: a list that takes longer
+// to follow than the mouse takes to move goes to the newest place, never through every
+// place the thumb passed.
 void ThumbDragged(WindowId window, ControlId list, int position);
 // A column's divider dragged to give the column `width` window units.
 void DividerDragged(WindowId window, ControlId list, int column, int width);

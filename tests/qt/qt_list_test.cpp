@@ -1,18 +1,24 @@
 // The list box on Qt: the rows of its queue in the columns of its format, and the
 // events its keys, mouse, wheel, scroll bar and dividers give.
+#include <QImage>
+#include <QLineEdit>
 #include <QScrollBar>
+#include <QStyleHints>
 #include <QStyleOptionSlider>
 #include <QWheelEvent>
 #include <QtTest/QTest>
 #include <chrono>
 #include <cstring>
+#include <algorithm>
 #include <functional>
 #include <string>
 
 #include "platform/core/queue.h"
+#include "platform/core/text.h"
 #include "platform/qt/qt_fonts.h"
 #include "platform/qt/qt_list.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/list_format.h"
 #include "platform/ui/properties.h"
 #include "resources/window_resources.h"
 #include "tests/qt/qt_fixture.h"
@@ -306,6 +312,84 @@ TEST_F(QtListTest, DraggingTheThumbGivesItsPosition) {
   EXPECT_EQ(thumb, released);
 }
 
+TEST_F(QtListTest, AWheelNotchScrollsAsManyRowsAsTheDesktopSays) {
+  // Each case: the desktop's lines per notch, the wheel's turns (120 a notch), the rows.
+  struct Case {
+    int lines;
+    std::vector<int> deltas;
+    int rowsDown;
+  };
+  const Case cases[] = {{3, {-120}, 3}, {5, {-120}, 5}, {3, {-60, -60}, 3}, {3, {-40}, 1}, {1, {-120, 120}, 0}};
+  QStyleHints* hints = QGuiApplication::styleHints();
+  const int before = hints->wheelScrollLines();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.lines << " lines a notch, " << c.deltas.size() << " turns");
+    OpenWithRows();
+    hints->setWheelScrollLines(c.lines);
+    bool acted = false;
+    std::vector<SeenEvent> seen = RunLoop([&](const SeenEvent&) {
+      if (!acted) {
+        acted = true;
+        Later([&] {
+          for (int delta : c.deltas) Wheel(*this, delta);
+          POST(event::CloseWindow);
+        });
+      }
+      return 0;
+    });
+    EXPECT_EQ(static_cast<int>(EventsOf(seen, event::ScrollDown).size()) -
+                  static_cast<int>(EventsOf(seen, event::ScrollUp).size()),
+              c.rowsDown);
+    ResetWindowServices();
+  }
+  hints->setWheelScrollLines(before);
+}
+
+TEST_F(QtListTest, TheThumbIsReportedWhileItIsDraggedAndWhereItIsReleased) {
+  OpenWithRows();
+  QScrollBar* bar = nullptr;
+  QPoint from;
+  std::vector<int> positions;     // the thumb at each event 20
+  std::vector<bool> buttonDown;   // whether the thumb was still held then
+  int released = -1;
+  int step = 0;
+  RunLoop([&](const SeenEvent& e) {
+    if (step == 0) {
+      step = 1;
+      Later([&] {
+        bar = List()->scrollBar();
+        from = ScrollBarPart(QStyle::SC_ScrollBarSlider);
+        QTest::mousePress(bar, Qt::LeftButton, {}, from);
+        QTest::mouseMove(bar, from + QPoint(0, bar->height() / 8));
+      });
+    }
+    if (e.event == event::ScrollDrag && e.field == kList) {
+      positions.push_back(static_cast<int>(GetPropV(prop::ThumbPosition, kList)));
+      buttonDown.push_back(bar->isSliderDown());
+      ++step;
+      if (step == 2) {
+        Later([&] { QTest::mouseMove(bar, from + QPoint(0, bar->height() / 4)); });
+      } else if (step == 3) {
+        Later([&] { QTest::mouseMove(bar, from + QPoint(0, bar->height() / 3)); });
+      } else if (step == 4) {
+        Later([&] {
+          released = bar->sliderPosition();
+          QTest::mouseRelease(bar, Qt::LeftButton, {}, from + QPoint(0, bar->height() / 3));
+          Later([] { POST(event::CloseWindow); });  // after anything the release reports
+        });
+      }
+    }
+    return 0;
+  });
+  EXPECT_FALSE(timedOut());
+  ASSERT_EQ(positions.size(), 3u) << "three moves, and a release where the last one left the thumb";
+  EXPECT_EQ(buttonDown, (std::vector<bool>{true, true, true})) << "each move is reported while the button is held";
+  EXPECT_LT(40, positions[0]);
+  EXPECT_LT(positions[0], positions[1]);
+  EXPECT_LT(positions[1], positions[2]);
+  EXPECT_EQ(positions[2], released) << "the list lands where the thumb is released";
+}
+
 TEST_F(QtListTest, DraggingADividerGivesTheColumnItsNewWidth) {
   OpenWithRows();
   const qt::WindowUnits units(FontSpec{"Arial", 8, 400, -1});
@@ -360,30 +444,88 @@ TEST_F(QtListTest, DoubleClickingADividerGivesColumnResizeThenKeyCodeFiveAndFits
   EXPECT_EQ(seen.back().keyCode, key::MouseDouble);  // the key code that followed event 30
 }
 
-TEST_F(QtListTest, AColumnsEditorLiesOverTheSelectedRowsCell) {
+TEST_F(QtListTest, AnEditorOverACellIsShownFocusedWithItsTextSelectedAndTakesWhatIsTyped) {
   Window w = OpenWithRows();  // row 2 selected
-  const ControlId editor = CREATE(0, ctl::Entry);
-  ASSERT_NE(editor, 0);
-  UNHIDE(editor);
-  SetPropV(prop::ColumnEditor, kList, editor, 3);
+  char edited[20];
+  Fixed(edited, sizeof edited, "Baker");
+  const ControlId editor = CREATE(0, ctl::Entry);  // made hidden
+  SetPropS(prop::Picture, editor, "@s20");
+  SetPropF(prop::Use, editor, FieldRef::Of(edited));
+  SetPropV(prop::AlertKey, editor, key::Tab, 1);
+  SetPropV(prop::ColumnEditor, kList, editor, 1);  // laid over the cell: shown there
+  DISPLAY(editor);
+  SELECT(editor);
   QRect placed, cell;
+  bool visible = false, focused = false, acted = false;
+  QString selected;
+  std::string typed;
+  std::vector<SeenEvent> seen = RunLoop([&](const SeenEvent& e) {
+    if (!acted) {
+      acted = true;
+      Later([&] {
+        auto* entry = qobject_cast<QLineEdit*>(backend().controlWidget(w.number, editor));
+        ASSERT_NE(entry, nullptr);
+        visible = entry->isVisible();
+        focused = backend().window(w.number)->focusWidget() == entry;
+        selected = entry->selectedText();
+        placed = entry->geometry();
+        const QRect inList = List()->cellRect(2, 1);
+        cell = QRect(List()->mapTo(backend().window(w.number), inList.topLeft()), inList.size());
+        QTest::keyClicks(entry, "Brown");
+        QTest::keyClick(entry, Qt::Key_Tab);
+      });
+    }
+    if (e.event == event::AlertKey && e.field == editor) {
+      UPDATE(editor);
+      typed = std::string(TrimRight(std::string_view(edited, sizeof edited)));
+      return -1;
+    }
+    return 0;
+  });
+  EXPECT_FALSE(timedOut());
+  EXPECT_TRUE(visible);
+  EXPECT_TRUE(focused);
+  EXPECT_EQ(selected, "Baker");  // wholly selected: typing replaces it
+  EXPECT_FALSE(cell.isEmpty());
+  EXPECT_EQ(placed, cell);
+  EXPECT_EQ(typed, "Brown");
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(seen.back(), (SeenEvent{event::AlertKey, editor, 0, key::Tab, 0}));
+}
+
+TEST_F(QtListTest, AColumnInTheSystemsGreyTextColourIsPaintedGrey) {
+  OpenWithRows();
+  SetPropV(prop::ColumnTextColor, kList, kSystemGrayText, 2);
+  // The darkest pixel of a cell's text: the text's colour where the glyphs are solid
+  // (small text is antialiased, so few pixels are exactly the pen's colour).
+  int plain = 0, greyed = 0, grey = 0, text = 0;
   bool acted = false;
   RunLoop([&](const SeenEvent&) {
     if (acted) return 0;
     acted = true;
     Later([&] {
-      QWidget* entry = backend().controlWidget(w.number, editor);
-      ASSERT_NE(entry, nullptr);
-      placed = entry->geometry();
-      const QRect inList = List()->cellRect(2, 3);
-      cell = QRect(List()->mapTo(backend().window(w.number), inList.topLeft()), inList.size());
+      QTableView* table = List()->table();
+      const QImage image = table->viewport()->grab().toImage();
+      const auto darkest = [&](int column) {
+        int found = 255;
+        const QRect r = table->visualRect(List()->model()->index(0, column - 1));  // row 1: not selected
+        for (int y = r.top(); y <= r.bottom(); ++y)
+          for (int x = r.left(); x < r.right(); ++x) found = std::min(found, qGray(image.pixel(x, y)));
+        return found;
+      };
+      plain = darkest(1);
+      greyed = darkest(2);
+      grey = qGray(table->palette().color(QPalette::Disabled, QPalette::Text).rgb());
+      text = qGray(table->palette().color(QPalette::Normal, QPalette::Text).rgb());
       POST(event::CloseWindow);
     });
     return 0;
   });
   EXPECT_FALSE(timedOut());
-  EXPECT_FALSE(cell.isEmpty());
-  EXPECT_EQ(placed, cell);
+  ASSERT_GT(grey - text, 64);  // the style's grey text is told apart from its text
+  EXPECT_LE(plain, text + 32);
+  EXPECT_GE(greyed, grey - 8);
+  EXPECT_LE(greyed, grey + 8);
 }
 
 }  // namespace

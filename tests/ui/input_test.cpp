@@ -123,6 +123,30 @@ TEST_F(InputTest, DividersWheelAndThumb) {
   EXPECT_EQ(GetPropV(prop::ClickedColumn, bw::List), 5);
 }
 
+TEST_F(InputTest, ThumbPositionsTheListHasNotTakenYetGiveWayToTheNewestOne) {
+  // Positions reported faster than the thread takes them: only the newest of a run of
+  // them counts; a key in between keeps both sides of it.
+  headless->run([&] {
+    input::ThumbDragged(window.number, bw::List, 30);
+    input::ThumbDragged(window.number, bw::List, 60);
+    input::Key(window.number, bw::List, key::Down);
+    input::ThumbDragged(window.number, bw::List, 80);
+    input::ThumbDragged(window.number, bw::List, 90);
+  });
+  std::vector<int> thumbs;
+  headless->closeBox();
+  std::vector<SeenEvent> seen = RunLoop([&](const SeenEvent& e) {
+    if (e.event == event::ScrollDrag) thumbs.push_back(static_cast<int>(GetPropV(prop::ThumbPosition, bw::List)));
+    return e.event == event::CloseWindow ? -1 : 0;
+  });
+  seen = AfterOpening(std::move(seen));
+  EXPECT_EQ(seen, (std::vector<SeenEvent>{{event::ScrollDrag, bw::List, 0, 0, 0},
+                                          {event::ScrollDown, bw::List, 0, key::Down, 0},
+                                          {event::ScrollDrag, bw::List, 0, key::Down, 0},
+                                          {event::CloseWindow, 0, 0, key::Down, 0}}));
+  EXPECT_EQ(thumbs, (std::vector<int>{60, 90}));
+}
+
 TEST_F(InputTest, ADividerDoubleClickWithoutTheAlertOnlySetsTheKeyCode) {
   headless->doubleClickDivider(bw::List, 2);
   int key = 0;
@@ -185,6 +209,30 @@ TEST_F(InputTest, TypedTextIsTheEntrysTextAndUpdateCopiesItIntoItsField) {
   StoreFixed(field, sizeof field, "Jo");
   DISPLAY(entry);
   EXPECT_EQ(GetPropS(prop::Text, entry), "Jo");
+}
+
+TEST_F(InputTest, InputQueuedBehindAnotherWindowsEventsKeepsItsText) {
+  // The browse window's opening events wait in the thread's queue while a loop runs on a
+  // second window; keys and typed text for that window then queue up behind them.
+  Window second;
+  ASSERT_TRUE(pwopen(second, quillet::kBrowseWindow, "SECOND"));
+  const ControlId entry = CREATE(0, ctl::Entry);
+  UNHIDE(entry);
+  OPENwindow(second);
+  std::string text;
+  headless->run(
+      [&] {
+        for (const std::string typed : {"s", "sm", "smi*"}) {
+          input::Key(second.number, entry, 'S', typed.back());
+          input::TextEdited(second.number, entry, typed);
+        }
+      },
+      "SECOND");
+  headless->run([&] { text = GetPropS(prop::Text, entry); }, "SECOND");
+  headless->closeBox("SECOND");
+  RunLoop([](const SeenEvent& e) { return e.event == event::CloseWindow ? -1 : 0; });
+  EXPECT_EQ(text, "smi*");
+  freewindow(second);
 }
 
 }  // namespace
