@@ -1,6 +1,9 @@
 #include "platform/storage/engine.h"
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "platform/storage/file_name.h"
 #include "platform/storage/pg_engine.h"
@@ -29,6 +32,19 @@ void HoldLocks::unlock(std::int64_t id) {
 }
 
 bool HoldLocks::holds(std::int64_t id) const { return mine_.count(id) != 0; }
+
+bool HoldLocks::lockFileWaiting(bool exclusive, int milliseconds) {
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
+  auto pause = std::chrono::milliseconds(10);
+  while (!lockFile(exclusive)) {
+    const auto now = Clock::now();
+    if (now >= deadline) return false;
+    std::this_thread::sleep_for(std::min<Clock::duration>(pause, deadline - now));
+    pause = std::min(pause * 2, std::chrono::milliseconds(200));
+  }
+  return true;
+}
 
 void HoldLocks::dropAll() {
   if (!mine_.empty() && isOpen()) dropEvery();

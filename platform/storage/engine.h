@@ -196,6 +196,9 @@ class HoldLocks {
   // The file-wide lock: shared for opens that let others in, exclusive for an open that
   // denies all others. False when another station's open conflicts (or on failure).
   virtual bool lockFile(bool exclusive) = 0;
+  // The same, waiting (polling) up to `milliseconds` for another station's conflicting
+  // open to end.
+  bool lockFileWaiting(bool exclusive, int milliseconds);
   // Drops every lock of this station.
   void dropAll();
   const std::string& error() const { return error_; }
@@ -257,6 +260,10 @@ class Engine {
   // False, with the runtime error set, when the file's name no longer names the file that
   // was opened (a tool made it anew meanwhile): reading it on would read another file.
   virtual bool stillTheFile(FileState& state) = 0;
+  // Whether the transaction the file takes part in has ended by itself after a failed
+  // write (the engine rolled it back, or will only roll it back): nothing more of it is
+  // written.
+  virtual bool transactionLost(FileState& state) = 0;
   // The records table as the own connection names it.
   virtual std::string recordsTable() const = 0;
   virtual HoldLocks& holds() = 0;

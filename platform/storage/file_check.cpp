@@ -13,25 +13,26 @@ namespace {
 
 std::string RecordName(std::int64_t id) { return "record " + std::to_string(id); }
 
-// One stored value against its field: the kind the engine holds and, for texts, the length.
+// One stored value against its field: what does not fit the field (record_codec.h) and,
+// for texts, the length.
 void CheckStoredValue(const Statement& row, int column, const FieldDecl& field, std::int64_t id, ProblemList& values) {
+  if (std::string problem = StoredValueProblem(row, column, field.type); !problem.empty()) {
+    values.add(RecordName(id) + ": " + field.label + " " + problem + " (read as " +
+               (IsInlineText(field.type) ? "blank)" : field.type == FieldType::Date ? "no date)" : "0)"));
+    return;
+  }
   const ColumnKind kind = row.kind(column);
-  if (kind == ColumnKind::Null) return;
-  if (IsInlineText(field.type)) {
-    if (kind != ColumnKind::Text) {
-      values.add(RecordName(id) + ": " + field.label + " holds a number where a text belongs");
-      return;
-    }
-    const std::string single = Utf8ToCp1252(row.columnBytes(column));
-    const std::size_t length = TrimRight(single).size();
-    const std::uint32_t capacity = TextCapacity(field.type, field.size);
-    if (length > capacity) {
-      values.add(RecordName(id) + ": " + field.label + " holds " + std::to_string(length) +
-                 " characters, more than its " + std::to_string(capacity) + " (they are read cut)");
-    }
-  } else if (kind != ColumnKind::Integer && !(field.type == FieldType::Real && kind == ColumnKind::Real)) {
-    values.add(RecordName(id) + ": " + field.label + " holds " + (kind == ColumnKind::Text ? "a text" : "a value") +
-               " where a number belongs");
+  if (kind == ColumnKind::Null || !IsInlineText(field.type)) return;
+  if (kind != ColumnKind::Text) {
+    values.add(RecordName(id) + ": " + field.label + " holds a number where a text belongs");
+    return;
+  }
+  const std::string single = Utf8ToCp1252(row.columnBytes(column));
+  const std::size_t length = TrimRight(single).size();
+  const std::uint32_t capacity = TextCapacity(field.type, field.size);
+  if (length > capacity) {
+    values.add(RecordName(id) + ": " + field.label + " holds " + std::to_string(length) +
+               " characters, more than its " + std::to_string(capacity) + " (they are read cut)");
   }
 }
 
@@ -80,6 +81,27 @@ FileCheckReport FILE_CHECK(File& file) {
   if (!state.engine->check(state, report)) return FileCheckReport{};
   ClearError();
   return report;
+}
+
+}  // namespace qor
+
+namespace qor {
+
+std::vector<int> FILE_UNFIT_FIELDS(File& file) {
+  const storage::FileState& state = storage::StateOf(file);
+  if (!state.open || !state.hasCurrent) return {};
+  return state.currentUnfit;
+}
+
+std::string FILE_UNFIT_REASON(File& file, int n) {
+  storage::FileState& state = storage::StateOf(file);
+  const RecordLayout& layout = file.layout();
+  if (!state.open || !state.hasCurrent || n < 1 || n > layout.fieldCount()) return {};
+  storage::StatementUse read(state.conn().statement(state.byIdSqlNoMemo));
+  if (!read) return {};
+  read.bindInt(1, state.currentId);
+  if (read.step() != storage::Step::Row) return {};
+  return storage::StoredValueProblem(*read.get(), state.schema.firstFieldColumn() + n - 1, layout.field(n).type);
 }
 
 }  // namespace qor

@@ -335,9 +335,16 @@ bool RebuildKeys(FileState& state) {
     db.close();
     return false;
   }
-  for (const std::string& drop : DropGuardStatements()) {
-    if (!db.exec(drop)) return fail();
-  }
+  // One transaction from the first drop to the last index made: a failure on the way
+  // leaves the file as it was.
+  auto dropGuards = [&] {
+    if (!db.exec("BEGIN IMMEDIATE")) return false;
+    for (const std::string& drop : DropGuardStatements()) {
+      if (!db.exec(drop)) return false;
+    }
+    return true;
+  };
+  if (!dropGuards()) return failRollingBack();
   // Drop the indexes; a damaged index may not even drop, then its schema entry goes and
   // the whole file is copied afresh (VACUUM) without its pages.
   bool copyAfresh = false;
@@ -345,6 +352,7 @@ bool RebuildKeys(FileState& state) {
     if (!db.exec("DROP INDEX IF EXISTS " + Quoted(key.index))) copyAfresh = true;
   }
   if (copyAfresh) {
+    db.exec("ROLLBACK");
     db.close();
     if (!openFile()) return fail();
     db.allowSchemaRepair(true);
@@ -359,9 +367,9 @@ bool RebuildKeys(FileState& state) {
     db.allowSchemaRepair(false);
     db.close();
     if (!openFile() || !db.exec("VACUUM")) return fail();
+    if (!dropGuards()) return failRollingBack();
   }
   // Key values afresh from the fields, so that rows written by other tools sort right.
-  if (!db.exec("BEGIN IMMEDIATE")) return fail();
   if (!RecomputeKeyValues(state, db)) {
     const int code = ERRCODE();
     const std::string driverCode = FILEERRORCODE(), message = FILEERRORMSG();

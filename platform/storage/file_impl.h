@@ -53,6 +53,9 @@ struct FileState {
   bool readOnly = false;
   std::string path;
   int busyMilliseconds = 5000;
+  // How long an open waits for another station's open whose sharing excludes it: only as
+  // long as a "Recover=" option asked (so a first open answers at once).
+  int lockWaitMilliseconds = 0;
   bool quickScan = false;
 
   Cursor cursor;
@@ -63,6 +66,7 @@ struct FileState {
   std::int64_t currentId = 0;
   std::int64_t currentVersion = 0;
   std::vector<std::string> currentKeys;
+  std::vector<int> currentUnfit;  // its fields whose stored value fit no such field
   bool currentHeld = false;
   bool currentWatched = false;
 
@@ -141,6 +145,11 @@ void ReleaseHold(FileState& state);
 // and the caller reads on). A held row is read again under its hold.
 inline constexpr int kReadAgain = -33;
 int ApplyReadFlags(FileState& state, Row& row);
+
+// What a write or COMMIT says once SQLite has rolled the open transaction back by itself
+// (after a failed write); nothing more is written in that transaction.
+inline constexpr const char* kTransactionLost =
+    "the transaction was rolled back after a failed write; nothing of it is written";
 
 // Rolls back the open transaction the file takes part in, over every file of it (the file
 // is being closed); a later COMMIT of it reports that it was rolled back.

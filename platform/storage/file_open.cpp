@@ -1,4 +1,7 @@
 // Opening, creating, rebuilding and closing files; driver options.
+#include <algorithm>
+#include <charconv>
+
 #include "platform/core/error_state.h"
 #include "platform/core/text.h"
 #include "platform/storage/file_impl.h"
@@ -83,8 +86,10 @@ std::string FILE_SEND(File& file, std::string_view option) {
   const std::string name = Upper(Trim(option.substr(0, equals)));
   const std::string value = Upper(Trim(option.substr(equals + 1)));
   if (name == "RECOVER") {
-    int seconds = std::atoi(value.c_str());
-    state.busyMilliseconds = seconds < 0 ? 0 : seconds * 1000;
+    long long seconds = 0;
+    std::from_chars(value.data(), value.data() + value.size(), seconds);
+    state.busyMilliseconds = static_cast<int>(std::clamp(seconds, 0ll, 86400ll) * 1000);  // at most a day
+    state.lockWaitMilliseconds = state.busyMilliseconds;
     if (state.open) state.engine->setBusyTimeout(state.busyMilliseconds);
     return std::to_string(state.busyMilliseconds / 1000);
   }

@@ -19,6 +19,12 @@ bool EnsureWritable(FileState& state) {
     storage::SetDriverError("readonly", storage::DisplayName(state) + " is open read only", err::AccessDenied);
     return false;
   }
+  // A transaction the engine ended by itself after a failed write takes nothing more:
+  // later writes would be committed one by one.
+  if (state.engine->transactionLost(state)) {
+    storage::SetDriverError("transaction", storage::DisplayName(state) + ": " + storage::kTransactionLost);
+    return false;
+  }
   return true;
 }
 
@@ -117,6 +123,7 @@ void FILE_ADDf(File& file) {
   state.currentId = id;
   state.currentVersion = 1;
   state.currentKeys = std::move(keys);
+  state.currentUnfit.clear();  // written from the buffer: every value fits
   state.currentWatched = false;
   state.memosCurrent = true;
   state.noteChange(id);
@@ -157,6 +164,7 @@ void FILE_PUTf(File& file) {
   if (!ended) return;
   if (!changed) return ExplainNoChange(state);
   state.currentKeys = std::move(keys);
+  state.currentUnfit.clear();  // written from the buffer: every value fits
   state.noteChange(state.currentId);
   ClearError();
 }

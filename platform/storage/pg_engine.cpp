@@ -280,7 +280,7 @@ bool PgEngine::open(FileState& state, bool forWriting, bool exclusive) {
     return false;
   }
   holds_.setTable(oid_);
-  if (!holds_.lockFile(exclusive)) {
+  if (!holds_.lockFileWaiting(exclusive, state.lockWaitMilliseconds)) {
     const bool conflict = holds_.error().empty();
     SetDriverError("lock", DisplayName(state) + (conflict ? " is open elsewhere in a sharing mode that excludes this open"
                                                           : ": the file-wide lock cannot be taken: " + holds_.error()),
@@ -365,6 +365,10 @@ bool PgEngine::announceDrop(std::uint32_t oid) {
   notify.bindText(1, kChangeChannel);
   notify.bindText(2, std::to_string(oid) + " dropped");
   return notify.step() == Step::Row;
+}
+
+bool PgEngine::transactionLost(FileState& state) {
+  return state.inTransaction && PQtransactionStatus(static_cast<PgConnection&>(state.conn()).handle()) == PQTRANS_INERROR;
 }
 
 bool PgEngine::stillTheFile(FileState& state) {

@@ -80,6 +80,9 @@ class PgEngine final : public Engine {
   // announcement is read without a round trip, so a read right after it may still meet
   // the new file.
   bool stillTheFile(FileState& state) override;
+  // A statement that failed in the transaction (not in a savepoint) ended it: the server
+  // will only roll it back.
+  bool transactionLost(FileState& state) override;
   PgConnection& connection() { return db_; }
   std::string recordsTable() const override { return table_; }
   HoldLocks& holds() override { return holds_; }

@@ -1,6 +1,7 @@
 #include "platform/storage/record_codec.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "platform/core/text.h"
 
@@ -27,7 +28,67 @@ void BindField(ValueSink& values, int parameter, const FieldRef& field) {
   }
 }
 
-void ReadField(const Statement& statement, int column, FieldRef field) {
+namespace {
+
+// The range of an integer field type; false for the others.
+bool RangeOf(FieldType type, std::int64_t& low, std::int64_t& high) {
+  switch (type) {
+    case FieldType::Int8: low = INT8_MIN, high = INT8_MAX; return true;
+    case FieldType::UInt8: low = 0, high = UINT8_MAX; return true;
+    case FieldType::Int16: low = INT16_MIN, high = INT16_MAX; return true;
+    case FieldType::UInt16: low = 0, high = UINT16_MAX; return true;
+    case FieldType::Int32:
+    case FieldType::Date: low = INT32_MIN, high = INT32_MAX; return true;
+    case FieldType::UInt32: low = 0, high = UINT32_MAX; return true;
+    default: return false;
+  }
+}
+
+const char* KindOf(ColumnKind kind) {
+  switch (kind) {
+    case ColumnKind::Integer: return "an integer";
+    case ColumnKind::Real: return "a real";
+    case ColumnKind::Text: return "a text";
+    default: return "a blob";
+  }
+}
+
+}  // namespace
+
+std::string StoredValueProblem(const Statement& statement, int column, FieldType type) {
+  const ColumnKind stored = statement.kind(column);
+  if (stored == ColumnKind::Null) return {};
+  if (IsInlineText(type)) {
+    if (stored == ColumnKind::Blob) return "holds a blob where a text belongs";
+    if (stored != ColumnKind::Text) return {};
+    if (statement.columnBytes(column).find('\0') != std::string_view::npos) return "holds a text with a NUL inside";
+    return {};
+  }
+  const char* what = type == FieldType::Date ? "a date" : type == FieldType::Real ? "a real" : "an integer";
+  if (type == FieldType::Real) {
+    return stored == ColumnKind::Integer || stored == ColumnKind::Real
+               ? std::string()
+               : std::string("holds ") + KindOf(stored) + " where " + what + " belongs";
+  }
+  if (stored != ColumnKind::Integer) return std::string("holds ") + KindOf(stored) + " where " + what + " belongs";
+  std::int64_t low = 0, high = 0;
+  const std::int64_t value = statement.columnInt(column);
+  if (RangeOf(type, low, high) && (value < low || value > high)) {
+    return "holds " + std::to_string(value) + ", outside " + (type == FieldType::Date ? std::string("a day number") : "its range") +
+           " (" + std::to_string(low) + " to " + std::to_string(high) + ")";
+  }
+  return {};
+}
+
+bool ReadField(const Statement& statement, int column, FieldRef field) {
+  if (!StoredValueProblem(statement, column, field.type()).empty()) {
+    if (IsInlineText(field.type())) {
+      field.assignText({});
+    } else {
+      field.assignInteger(0);
+    }
+    return false;
+  }
   if (IsInlineText(field.type())) {
     std::string_view utf8 = statement.columnBytes(column);
     // Plain ASCII needs no conversion: the common case is copied straight in.
@@ -42,6 +103,7 @@ void ReadField(const Statement& statement, int column, FieldRef field) {
   } else {
     field.assignInteger(statement.columnInt(column));
   }
+  return true;
 }
 
 void BindMemo(ValueSink& values, int parameter, std::string_view text) { values.bindText(parameter, Cp1252ToUtf8(text)); }

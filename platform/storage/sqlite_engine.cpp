@@ -175,7 +175,7 @@ bool SqliteEngine::open(FileState& state, bool forWriting, bool exclusive) {
     }
   }
   // Holds need the lock file; a station that cannot make it reads without holding.
-  if (locks_.open(path) && !locks_.lockFile(exclusive)) {
+  if (locks_.open(path) && !locks_.lockFileWaiting(exclusive, state.lockWaitMilliseconds)) {
     SetDriverError("lock", path + " is open elsewhere in a sharing mode that excludes this open", err::AccessDenied);
     return abandon();
   }
@@ -188,6 +188,12 @@ bool SqliteEngine::open(FileState& state, bool forWriting, bool exclusive) {
 }
 
 bool SqliteEngine::stillTheFile(FileState& state) { return StillTheFile(state.path, device_, inode_); }
+
+bool SqliteEngine::transactionLost(FileState& state) {
+  // SQLite rolls a transaction back by itself when a write in it fails on the disk (I/O
+  // errors, a full disk); later writes would then be committed one by one.
+  return state.inTransaction && sqlite3_get_autocommit(static_cast<SqliteConnection&>(state.conn()).handle());
+}
 
 void SqliteEngine::close(FileState&) {
   db_.close();

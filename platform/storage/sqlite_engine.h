@@ -38,6 +38,7 @@ class SqliteEngine final : public Engine {
 
   Connection& own() override { return db_; }
   bool stillTheFile(FileState& state) override;
+  bool transactionLost(FileState& state) override;
   SqliteConnection& connection() { return db_; }
   std::string recordsTable() const override { return "records"; }
   HoldLocks& holds() override { return locks_; }

@@ -90,8 +90,15 @@ class SqliteCarrier final : public TransactionCarrier {
   }
 
   bool end(bool commit, std::string& failure) override {
-    const bool ended = db_.exec(commit ? "COMMIT" : "ROLLBACK");
-    if (!ended) {
+    bool ended = true;
+    if (sqlite3_get_autocommit(db_.handle())) {
+      // SQLite rolled it back already, after a write failed on the disk.
+      if (commit) {
+        ended = false;
+        failure = DisplayName(*files_[0]) + ": " + kTransactionLost;
+      }
+    } else if (!db_.exec(commit ? "COMMIT" : "ROLLBACK")) {
+      ended = false;
       failure = DisplayName(*files_[0]) + ": " + db_.failure().message;
       if (commit) db_.exec("ROLLBACK");
     }

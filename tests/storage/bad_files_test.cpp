@@ -237,6 +237,28 @@ TEST_P(BadFiles, AFileReplacedUnderAReaderIsNoticedAtItsNextRead) {
   qor::FILE_CLOSE(people.file);
 }
 
+std::string Bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST_P(SqliteBadFiles, ReadingChangesNothingInTheFile) {
+  Make(20);
+  for (const char* mode : {"delete", "wal"}) {
+    SCOPED_TRACE(mode);
+    Sql(path, std::string("PRAGMA journal_mode = ") + mode);
+    const std::string before = Bytes(path);
+    qor::FILE_OPEN(people.file, 0x40);
+    ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
+    qor::FILE_SETk(people.byName());
+    for (qor::FILE_NEXT(people.file); qor::ERRCODE() == 0; qor::FILE_NEXT(people.file)) {
+    }
+    qor::FILE_CLOSE(people.file);
+    EXPECT_EQ(Sql(path, "PRAGMA journal_mode"), std::string(mode) + "\n");
+    EXPECT_TRUE(Bytes(path) == before);
+  }
+}
+
 ON_BOTH_ENGINES(BadFiles);
 INSTANTIATE_TEST_SUITE_P(Engines, SqliteBadFiles, ::testing::Values(Engine::Sqlite), EngineName);
 INSTANTIATE_TEST_SUITE_P(Engines, ServerBadFiles, ::testing::Values(Engine::Postgresql), EngineName);
