@@ -100,7 +100,7 @@ TEST_F(DiskFaults, KvdImportAddsAllRowsOrNone) {
         [&](bool succeeded, bool fired) {
           if (!succeeded) EXPECT_NE(io.err.str(), "") << "a failure must be reported";
           if (!fired) EXPECT_TRUE(succeeded) << io.err.str();
-          const bool exists = kvd::PathExists(target);
+          const bool exists = qor::testing::PathExists(target);
           if (target == fresh && !exists) {
             EXPECT_FALSE(succeeded);
           } else {

@@ -1,14 +1,19 @@
-// The subcommands on real data files in temporary folders, called in-process.
+// The subcommands on real data files, in temporary folders and on the test server, called
+// in-process.
 #include "tools/kvd/commands.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <tuple>
+
 #include "kvd_test_support.h"
+#include "tests/support/engine_place.h"
 
 namespace kvd {
 namespace {
 
+using qor::testing::Engine;
 using testing::CapturedConsole;
 using testing::ReadFile;
 using testing::RecordsOf;
@@ -27,34 +32,48 @@ const char* const kTrickyCsv =
     ",,,,,,,,\r\n"
     "José Luis,de la Cruz,\"Calle 5 de Mayo 12\",\"Ciudad de México\",06000,Mexico,M,12/31/9999,2000-01-01\r\n";
 
-class CommandsTest : public ::testing::Test {
+// The data files of a test on one engine; CSV files always in a temporary folder.
+class KvdFiles : public ::testing::Test {
  protected:
-  TempFolder folder;
-  CapturedConsole io;
-  std::string data = folder.file("Data.kvd");
+  explicit KvdFiles(Engine engine) : place(engine) {}
+  bool onServer() const { return place.onServer(); }
+  const TempFolder& folder() const { return place.folder(); }
 
   int Import(const std::string& file, const std::string& csvText, bool skipBad = false) {
-    const std::string csv = folder.file("in.csv");
+    const std::string csv = folder().file("in.csv");
     WriteFile(csv, csvText);
     return RunImport({file, csv, skipBad, 0}, io.console);
   }
   std::string Export(const std::string& file) {
-    const std::string csv = folder.file("out.csv");
+    const std::string csv = folder().file("out.csv");
     EXPECT_EQ(RunExport({file, csv}, io.console), kSuccess) << io.err.str();
     return ReadFile(csv);
   }
-  // Runs SQL on a data file behind the driver's back, to damage it the way other tools could.
-  void Tamper(const std::string& file, const std::string& sql) {
-    sqlite3* db = qor::testing::OpenPastTheGuard(file);
-    ASSERT_NE(db, nullptr);
-    char* message = nullptr;
-    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message), SQLITE_OK) << (message ? message : "");
-    sqlite3_free(message);
-    sqlite3_close(db);
+  // Runs SQL on data file `name` behind the driver's back, to damage it the way other
+  // tools could ({records} stands for its table).
+  void Tamper(const std::string& name, const std::string& sql) {
+    const std::string said = place.sql(name, sql);
+    EXPECT_EQ(said.find("error:"), std::string::npos) << said;
   }
+  bool Exists(const std::string& file) {
+    DataFileAccess access(file);
+    std::string error;
+    const bool found = access.exists(error);
+    EXPECT_EQ(error, "");
+    return found;
+  }
+
+  qor::testing::Place place;
+  CapturedConsole io;
+  std::string data = place.file("Data.kvd");
 };
 
-TEST_F(CommandsTest, CreateMakesAnEmptyFileAndReplacesOneOnlyWhenForced) {
+class CommandsTest : public KvdFiles, public ::testing::WithParamInterface<Engine> {
+ protected:
+  CommandsTest() : KvdFiles(GetParam()) {}
+};
+
+TEST_P(CommandsTest, CreateMakesAnEmptyFileAndReplacesOneOnlyWhenForced) {
   ASSERT_EQ(RunCreate({data, false}, io.console), kSuccess) << io.err.str();
   EXPECT_TRUE(RecordsOf(data).empty());
   ASSERT_EQ(RunGenerate({data, 5, 1}, io.console), kSuccess);
@@ -67,20 +86,20 @@ TEST_F(CommandsTest, CreateMakesAnEmptyFileAndReplacesOneOnlyWhenForced) {
   EXPECT_TRUE(RecordsOf(data).empty());
 }
 
-TEST_F(CommandsTest, ImportThenExportGivesBackTheSameRecordsByteForByte) {
+TEST_P(CommandsTest, ImportThenExportGivesBackTheSameRecordsByteForByte) {
   ASSERT_EQ(Import(data, kTrickyCsv), kSuccess) << io.err.str();
   EXPECT_NE(io.out.str().find("5 rows added"), std::string::npos) << io.out.str();
   const std::vector<std::string> first = RecordsOf(data);
   ASSERT_EQ(first.size(), 5u);
 
   const std::string exported = Export(data);
-  const std::string copy = folder.file("Copy.kvd");
+  const std::string copy = place.file("Copy.kvd");
   ASSERT_EQ(Import(copy, exported), kSuccess) << io.err.str();
   EXPECT_EQ(RecordsOf(copy), first);
   EXPECT_EQ(Export(copy), exported);
 }
 
-TEST_F(CommandsTest, ExportWritesEveryRecordInLastNameOrderWithAHeader) {
+TEST_P(CommandsTest, ExportWritesEveryRecordInLastNameOrderWithAHeader) {
   ASSERT_EQ(Import(data, kTrickyCsv), kSuccess) << io.err.str();
   const std::string csv = Export(data);
   const std::string header =
@@ -100,7 +119,7 @@ TEST_F(CommandsTest, ExportWritesEveryRecordInLastNameOrderWithAHeader) {
   EXPECT_EQ(csv.substr(header.size()), rows);
 }
 
-TEST_F(CommandsTest, ExportToTheConsoleStreamWritesTheSameCsv) {
+TEST_P(CommandsTest, ExportToTheConsoleStreamWritesTheSameCsv) {
   ASSERT_EQ(Import(data, kTrickyCsv), kSuccess) << io.err.str();
   std::FILE* stream = std::tmpfile();
   ASSERT_NE(stream, nullptr);
@@ -113,10 +132,10 @@ TEST_F(CommandsTest, ExportToTheConsoleStreamWritesTheSameCsv) {
   EXPECT_EQ(written, Export(data));
 }
 
-TEST_F(CommandsTest, ImportReportsWhatItCutOrReplacedWithLineAndColumn) {
+TEST_P(CommandsTest, ImportReportsWhatItCutOrReplacedWithLineAndColumn) {
   const std::string csv = "LNAME,FNAME\nSmith,John\nWolfeschlegelsteinhausen,Łukasz\n";
   ASSERT_EQ(Import(data, csv), kSuccess) << io.err.str();
-  const std::string in = folder.file("in.csv");
+  const std::string in = folder().file("in.csv");
   EXPECT_EQ(io.err.str(),
             "kvd: " + in + ":3: column 1 (LNAME): 24 characters, more than the field's 20, cut: stored as \"Wolfeschlegelsteinha\"\n"
             "kvd: " + in + ":3: column 2 (FNAME): \"Ł\" not in Windows-1252, replaced by \"?\": stored as \"?ukasz\"\n");
@@ -131,50 +150,56 @@ struct BadCsv {
 
 void PrintTo(const BadCsv& bad, std::ostream* out) { *out << bad.name; }
 
-class BadInputTest : public CommandsTest, public ::testing::WithParamInterface<BadCsv> {};
+class BadInputTest : public KvdFiles, public ::testing::WithParamInterface<std::tuple<Engine, BadCsv>> {
+ protected:
+  BadInputTest() : KvdFiles(std::get<0>(GetParam())) {}
+  const BadCsv& bad() const { return std::get<1>(GetParam()); }
+};
 
 TEST_P(BadInputTest, FailsWithTheLineAndMakesNoFile) {
-  const BadCsv& bad = GetParam();
-  EXPECT_EQ(Import(data, bad.text), kFailure);
-  const std::string expected = "kvd: " + folder.file("in.csv") + bad.message;
+  EXPECT_EQ(Import(data, bad().text), kFailure);
+  const std::string expected = "kvd: " + folder().file("in.csv") + bad().message;
   EXPECT_EQ(io.err.str().rfind(expected, 0), 0u) << io.err.str();
-  EXPECT_EQ(folder.entries(), std::vector<std::string>{"in.csv"});
+  EXPECT_EQ(folder().entries(), std::vector<std::string>{"in.csv"});
+  EXPECT_FALSE(Exists(data));
 }
 
 TEST_P(BadInputTest, FailsAndLeavesAnExistingFileAsItWas) {
   ASSERT_EQ(RunGenerate({data, 50, 3}, io.console), kSuccess);
   const std::vector<std::string> before = RecordsOf(data);
-  EXPECT_EQ(Import(data, GetParam().text), kFailure);
+  EXPECT_EQ(Import(data, bad().text), kFailure);
   EXPECT_EQ(RecordsOf(data), before);
   EXPECT_FALSE(io.err.str().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Kvd, BadInputTest,
-    ::testing::Values(
+    ::testing::Combine(::testing::Values(Engine::Sqlite, Engine::Postgresql), ::testing::Values(
         BadCsv{"Empty", "", ": the file is empty"},
         BadCsv{"OnlyBlankLines", "\n\n", ": the file is empty"},
         BadCsv{"UnknownHeader", "LNAME,NICKNAME\nSmith,Jo\n", ":1: unknown column \"NICKNAME\""},
         BadCsv{"RaggedRow", "LNAME,FNAME\nSmith,John\nDoe\nRoe,Ann\n", ":3: 1 value, but the header has 2 columns"},
         BadCsv{"UnterminatedQuote", "LNAME,FNAME\nSmith,John\nDoe,\"Jane\nRoe,Ann\n", ":3: column 2: unterminated quote"},
         BadCsv{"StrayQuote", "LNAME,FNAME\nSmith,Jo\"hn\n", ":2: column 2: a quote inside an unquoted value"},
-        BadCsv{"BadDate", "LNAME,LA_DATE\nSmith,2021-02-30\nDoe,2021-02-28\n", ":2: column 2 (LA_DATE): \"2021-02-30\" is no such day"}),
-    [](const auto& param) { return std::string(param.param.name); });
+        BadCsv{"BadDate", "LNAME,LA_DATE\nSmith,2021-02-30\nDoe,2021-02-28\n", ":2: column 2 (LA_DATE): \"2021-02-30\" is no such day"})),
+    [](const auto& param) {
+      return std::string(std::get<1>(param.param).name) + (std::get<0>(param.param) == Engine::Sqlite ? "_SQLite" : "_PostgreSQL");
+    });
 
-TEST_F(CommandsTest, EveryBadRowIsReportedAndNothingIsAdded) {
+TEST_P(CommandsTest, EveryBadRowIsReportedAndNothingIsAdded) {
   ASSERT_EQ(Import(data, "LNAME,LA_DATE\nA,2021-01-01\nB,later\nC\nD,2021-01-02\n"), kFailure);
-  const std::string in = folder.file("in.csv");
+  const std::string in = folder().file("in.csv");
   EXPECT_EQ(io.err.str(), "kvd: " + in + ":3: column 2 (LA_DATE): \"later\" is not a date of the form yyyy-mm-dd or mm/dd/yyyy\n"
                           "kvd: " + in + ":4: 1 value, but the header has 2 columns\n"
                           "kvd: " + in + ": 2 bad rows; nothing imported, " + data + " was not made (--skip-bad adds the good rows)\n");
-  EXPECT_FALSE(PathExists(data));
+  EXPECT_FALSE(Exists(data));
 }
 
-TEST_F(CommandsTest, RowMessagesStopAtTheLimitAndTheRestAreCounted) {
+TEST_P(CommandsTest, RowMessagesStopAtTheLimitAndTheRestAreCounted) {
   std::string csv = "LNAME,LA_DATE\n";
   for (int i = 0; i < 10; ++i) csv += "Smith,never\n";
-  WriteFile(folder.file("in.csv"), csv);
-  EXPECT_EQ(RunImport({data, folder.file("in.csv"), false, 3}, io.console), kFailure);
+  WriteFile(folder().file("in.csv"), csv);
+  EXPECT_EQ(RunImport({data, folder().file("in.csv"), false, 3}, io.console), kFailure);
   const std::string err = io.err.str();
   EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 5) << err;
   EXPECT_NE(err.find(":4: column 2 (LA_DATE)"), std::string::npos) << err;
@@ -183,52 +208,64 @@ TEST_F(CommandsTest, RowMessagesStopAtTheLimitAndTheRestAreCounted) {
   EXPECT_NE(err.find("10 bad rows; nothing imported"), std::string::npos) << err;
 }
 
-TEST_F(CommandsTest, SkipBadAddsTheGoodRows) {
+TEST_P(CommandsTest, SkipBadAddsTheGoodRows) {
   ASSERT_EQ(Import(data, "LNAME,LA_DATE\nA,2021-01-01\nB,later\nC\nD,2021-01-02\n", true), kSuccess) << io.err.str();
   EXPECT_NE(io.out.str().find("2 rows added to " + data + ", 2 skipped"), std::string::npos) << io.out.str();
   ASSERT_EQ(RecordsOf(data).size(), 2u);
   EXPECT_EQ(RecordsOf(data)[1].substr(0, 1), "D");
 }
 
-TEST_F(CommandsTest, ImportAddsToAnExistingFile) {
+TEST_P(CommandsTest, ImportAddsToAnExistingFile) {
   ASSERT_EQ(RunGenerate({data, 10, 1}, io.console), kSuccess);
   ASSERT_EQ(Import(data, kTrickyCsv), kSuccess) << io.err.str();
   EXPECT_EQ(RecordsOf(data).size(), 15u);
 }
 
-TEST_F(CommandsTest, AMissingOrForeignDataFileIsNamed) {
-  const std::string missing = folder.file("Missing.kvd");
-  const std::string text = folder.file("notes.kvd");
-  WriteFile(text, "these are notes, not a data file\n");
+TEST_P(CommandsTest, AMissingOrForeignDataFileIsNamed) {
+  const std::string missing = place.file("Missing.kvd");
+  // Something that is not a data file: a text file, or a table another program made.
+  const std::string foreign = place.file("notes.kvd");
+  if (onServer()) {
+    Tamper("notes.kvd", "CREATE TABLE {records}(note text); INSERT INTO {records} VALUES('these are notes')");
+  } else {
+    WriteFile(foreign, "these are notes, not a data file\n");
+  }
   struct Case {
     std::string file;
     std::string message;
-  } cases[] = {{missing, missing + ": no such file"}, {text, text + ": not a data file (file is not a database)"}};
+  } cases[] = {{missing, missing + ": no such file"},
+               {foreign, foreign + (onServer() ? " was not made by the KORVANTE driver"
+                                               : ": not a data file (file is not a database)")}};
   for (const auto& c : cases) {
     for (int command = 0; command < 3; ++command) {
       CapturedConsole local;
       const int code = command == 0   ? RunInfo({c.file}, local.console)
-                       : command == 1 ? RunExport({c.file, folder.file("x.csv")}, local.console)
+                       : command == 1 ? RunExport({c.file, folder().file("x.csv")}, local.console)
                                       : RunCheck({c.file, false}, local.console);
       EXPECT_EQ(code, kFailure);
       EXPECT_EQ(local.err.str(), "kvd: " + c.message + "\n") << command;
     }
   }
   // An import into a file that is no data file leaves it alone.
-  EXPECT_EQ(Import(text, kTrickyCsv), kFailure);
-  EXPECT_EQ(ReadFile(text), "these are notes, not a data file\n");
-  EXPECT_FALSE(PathExists(folder.file("x.csv")));
+  EXPECT_EQ(Import(foreign, kTrickyCsv), kFailure);
+  if (onServer()) {
+    EXPECT_EQ(place.sql("notes.kvd", "SELECT note FROM {records}"), "these are notes\n");
+  } else {
+    EXPECT_EQ(ReadFile(foreign), "these are notes, not a data file\n");
+  }
+  EXPECT_FALSE(PathExists(folder().file("x.csv")));
 }
 
-TEST_F(CommandsTest, AFileOfAnotherDeclarationIsRefused) {
+TEST_P(CommandsTest, AFileOfAnotherDeclarationIsRefused) {
   ASSERT_EQ(RunCreate({data, false}, io.console), kSuccess);
-  Tamper(data, "UPDATE kvd_declaration SET text = text || ' changed' WHERE line = 2");
+  Tamper("Data.kvd", std::string("UPDATE ") + (onServer() ? "\"Data.kvd#declaration\"" : "kvd_declaration") +
+                         " SET text = text || ' changed' WHERE line = 2");
   EXPECT_EQ(RunInfo({data}, io.console), kFailure);
   EXPECT_NE(io.err.str().find("was made for another declaration"), std::string::npos) << io.err.str();
 }
 
-TEST_F(CommandsTest, GenerateIsDeterministicAndAddsToTheFile) {
-  const std::string other = folder.file("Other.kvd");
+TEST_P(CommandsTest, GenerateIsDeterministicAndAddsToTheFile) {
+  const std::string other = place.file("Other.kvd");
   ASSERT_EQ(RunGenerate({data, 300, 9}, io.console), kSuccess);
   ASSERT_EQ(RunGenerate({other, 300, 9}, io.console), kSuccess);
   EXPECT_EQ(RecordsOf(data), RecordsOf(other));
@@ -239,12 +276,14 @@ TEST_F(CommandsTest, GenerateIsDeterministicAndAddsToTheFile) {
   EXPECT_NE(RecordsOf(data), RecordsOf(other));
 }
 
-TEST_F(CommandsTest, InfoDescribesTheDeclarationCountAndSize) {
+TEST_P(CommandsTest, InfoDescribesTheDeclarationCountAndSize) {
   ASSERT_EQ(RunGenerate({data, 25, 1}, io.console), kSuccess);
   io.out.str("");
   ASSERT_EQ(RunInfo({data}, io.console), kSuccess) << io.err.str();
   const std::string info = io.out.str();
-  const auto size = std::filesystem::file_size(data);
+  const auto size = onServer() ? std::stoull(place.sql("Data.kvd", "SELECT pg_total_relation_size('{records}') + "
+                                                                      "pg_total_relation_size('\"Data.kvd#declaration\"')"))
+                               : std::filesystem::file_size(data);
   for (const std::string& part :
        {data + "\n", "size      " + std::to_string(size / 1000) + ",", std::string("records   25\n"),
         std::string("driver    KORVANTE, field prefix DAT\n"), std::string("record    149 bytes, 10 fields\n"),
@@ -256,17 +295,17 @@ TEST_F(CommandsTest, InfoDescribesTheDeclarationCountAndSize) {
   }
 }
 
-TEST_F(CommandsTest, CheckFindsASoundFileSound) {
+TEST_P(CommandsTest, CheckFindsASoundFileSound) {
   ASSERT_EQ(RunGenerate({data, 100, 1}, io.console), kSuccess);
   io.out.str("");
   EXPECT_EQ(RunCheck({data, false}, io.console), kSuccess) << io.err.str();
   EXPECT_EQ(io.out.str(), data + ": sound (100 records, keys agree with the records)\n");
 }
 
-TEST_F(CommandsTest, CheckFindsWrongKeysAndRepairRebuildsThem) {
+TEST_P(CommandsTest, CheckFindsWrongKeysAndRepairRebuildsThem) {
   ASSERT_EQ(RunGenerate({data, 100, 1}, io.console), kSuccess);
   // A tool that changed a name without its key value: the index no longer orders right.
-  Tamper(data, "UPDATE records SET LNAME = 'Aaronson' WHERE kvd_id = 7");
+  Tamper("Data.kvd", "UPDATE {records} SET LNAME = 'Aaronson' WHERE kvd_id = 7");
   io.out.str("");
   EXPECT_EQ(RunCheck({data, false}, io.console), kFailure);
   EXPECT_EQ(io.out.str(), data + ": record 7: its DAT:BY_LNAME value does not match its fields\n");
@@ -279,32 +318,61 @@ TEST_F(CommandsTest, CheckFindsWrongKeysAndRepairRebuildsThem) {
   EXPECT_EQ(RecordsOf(data).front().substr(0, 8), "Aaronson");
 }
 
-TEST_F(CommandsTest, CheckFindsAMissingIndexAndRepairMakesIt) {
+TEST_P(CommandsTest, CheckFindsAMissingIndexAndRepairMakesIt) {
   ASSERT_EQ(RunGenerate({data, 20, 1}, io.console), kSuccess);
-  Tamper(data, "DROP INDEX kvd_index_BY_LNAME");
+  Tamper("Data.kvd", onServer() ? "DROP INDEX \"Data.kvd#k1\"" : "DROP INDEX kvd_index_BY_LNAME");
   io.out.str("");
   EXPECT_EQ(RunCheck({data, false}, io.console), kFailure);
-  EXPECT_EQ(io.out.str(), data + ": the file has no index \"kvd_index_BY_LNAME\"\n");
+  EXPECT_EQ(io.out.str(), data + (onServer() ? ": key DAT:BY_LNAME has no index\n" : ": the file has no index \"kvd_index_BY_LNAME\"\n"));
   EXPECT_EQ(RunCheck({data, true}, io.console), kSuccess) << io.err.str();
   CapturedConsole again;
   EXPECT_EQ(RunCheck({data, false}, again.console), kSuccess) << again.out.str();
 }
 
-TEST_F(CommandsTest, CheckRefusesATruncatedFile) {
+TEST_P(CommandsTest, CheckRefusesATruncatedFile) {
+  if (onServer()) return;  // a server's table cannot be cut short by another program
   ASSERT_EQ(RunGenerate({data, 2000, 1}, io.console), kSuccess);
   std::filesystem::resize_file(data, std::filesystem::file_size(data) / 2);
   EXPECT_EQ(RunCheck({data, true}, io.console), kFailure);
   EXPECT_NE(io.err.str().find(data + " is truncated"), std::string::npos) << io.err.str();
 }
 
-TEST_F(CommandsTest, CheckFindsValuesThatDoNotFitAndCannotRepairThem) {
+TEST_P(CommandsTest, CheckFindsValuesThatDoNotFitAndCannotRepairThem) {
   ASSERT_EQ(RunGenerate({data, 20, 1}, io.console), kSuccess);
-  Tamper(data, "UPDATE records SET CITYFROM = 'A city name far longer than twenty', LA_DATE = 'soon' WHERE kvd_id = 3");
+  // A server's column takes only its type's values: a number out of the field's range.
+  Tamper("Data.kvd", std::string("UPDATE {records} SET CITYFROM = 'A city name far longer than twenty', LA_DATE = ") +
+                         (onServer() ? "4294967296" : "'soon'") + " WHERE kvd_id = 3");
   io.out.str("");
   EXPECT_EQ(RunCheck({data, true}, io.console), kFailure);
   EXPECT_EQ(io.out.str(), data + ": record 3: DAT:CITYFROM holds 34 characters, more than its 20 (they are read cut)\n" +
-                              data + ": record 3: DAT:LA_DATE holds a text where a date belongs (read as no date)\n");
+                              data + ": record 3: DAT:LA_DATE holds " +
+                              (onServer() ? "4294967296, outside a day number (-2147483648 to 2147483647)"
+                                          : "a text where a date belongs") +
+                              " (read as no date)\n");
   EXPECT_EQ(io.err.str(), "kvd: " + data + ": not sound, and rebuilding the keys cannot repair what is wrong\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, CommandsTest, ::testing::Values(Engine::Sqlite, Engine::Postgresql),
+                         qor::testing::EngineName);
+
+// The same records give the same CSV whichever engine keeps them.
+TEST(KvdOnBothEngines, ExportGivesTheSameBytesOnEither) {
+  qor::testing::Place disk(Engine::Sqlite), server(Engine::Postgresql);
+  CapturedConsole io;
+  const std::string onDisk = disk.file("Data.kvd"), onServer = server.file("Data.kvd");
+  ASSERT_EQ(RunGenerate({onDisk, 3000, 11}, io.console), kSuccess) << io.err.str();
+  ASSERT_EQ(RunGenerate({onServer, 3000, 11}, io.console), kSuccess) << io.err.str();
+  const std::string first = disk.folder().file("disk.csv"), second = disk.folder().file("server.csv");
+  ASSERT_EQ(RunExport({onDisk, first}, io.console), kSuccess) << io.err.str();
+  ASSERT_EQ(RunExport({onServer, second}, io.console), kSuccess) << io.err.str();
+  const std::string csv = ReadFile(first);
+  EXPECT_GT(csv.size(), 100000u);
+  EXPECT_TRUE(csv == ReadFile(second));
+  // And a CSV taken from one engine and imported into the other gives it back.
+  const std::string copy = server.file("Copy.kvd");
+  ASSERT_EQ(RunImport({copy, first, false, 0}, io.console), kSuccess) << io.err.str();
+  ASSERT_EQ(RunExport({copy, second}, io.console), kSuccess) << io.err.str();
+  EXPECT_TRUE(csv == ReadFile(second));
 }
 
 }  // namespace

@@ -16,6 +16,10 @@
 #include "tools/kvd/commands.h"
 #include "tools/kvd/data_file_access.h"
 
+namespace kvd {
+using qor::testing::PathExists;
+}
+
 namespace kvd::testing {
 
 using qor::testing::TempFolder;

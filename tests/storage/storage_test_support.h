@@ -1,5 +1,5 @@
-// Shared helpers of the storage tests: the engines they run on, where their files live,
-// the test file, raw SQL.
+// Shared helpers of the storage tests: the test file, the fixture of a suite on either
+// engine (tests/support/engine_place.h), query plans and statement counts.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -21,14 +21,16 @@
 #include "platform/storage/file_impl.h"
 #include "platform/storage/pg_engine.h"
 #include "platform/storage/sqlite_engine.h"
-#include "tests/support/guard_bypass.h"
-#include "tests/support/pg_server.h"
-#include "tests/support/temp_folder.h"
+#include "tests/support/engine_place.h"
 
 namespace storage_test {
 
+using qor::testing::Engine;
+using qor::testing::EngineName;
+using qor::testing::EngineTest;
+using qor::testing::Place;
+using qor::testing::Sql;
 using qor::testing::TempFolder;
-using Engine = qor::storage::Engine::Kind;
 
 // Adds a record and fails the test when the add fails.
 #define ADD_PERSON(people, ...) ASSERT_TRUE((people).add(__VA_ARGS__)) << qor::FILEERRORMSG()
@@ -40,85 +42,6 @@ inline void CreateAndOpen(PersonFile& people) {
   qor::FILE_OPEN(people.file, 0x42);
   ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
 }
-
-// Runs one SQL text on a file with SQLite directly (as another tool would).
-inline std::string Sql(const std::string& path, const std::string& sql) {
-  sqlite3* db = qor::testing::OpenPastTheGuard(path);
-  std::string out;
-  char* error = nullptr;
-  sqlite3_exec(
-      db, sql.c_str(),
-      [](void* sink, int columns, char** values, char**) {
-        auto& text = *static_cast<std::string*>(sink);
-        for (int i = 0; i < columns; ++i) text += std::string(i ? "|" : "") + (values[i] ? values[i] : "NULL");
-        text += "\n";
-        return 0;
-      },
-      &out, &error);
-  if (error) {
-    out += std::string("error: ") + error;
-    sqlite3_free(error);
-  }
-  sqlite3_close(db);
-  return out;
-}
-
-// The suites that run on both engines are parameterised by the engine:
-//   class Views : public EngineTest {...};  TEST_P(Views, ...) {...}  ON_BOTH_ENGINES(Views);
-inline std::string EngineName(const ::testing::TestParamInfo<Engine>& info) {
-  return info.param == Engine::Sqlite ? "SQLite" : "PostgreSQL";
-}
-#define ON_BOTH_ENGINES(Suite)                                                                                \
-  INSTANTIATE_TEST_SUITE_P(Engines, Suite, ::testing::Values(storage_test::Engine::Sqlite,                     \
-                                                             storage_test::Engine::Postgresql),                \
-                           storage_test::EngineName)
-
-// Where a test's files live: a temporary folder for SQLite, a database of the test's own
-// on the test server for PostgreSQL.
-class Place {
- public:
-  explicit Place(Engine engine) : engine_(engine) {
-    if (engine == Engine::Postgresql) database_ = std::make_unique<qor::testing::TestDatabase>();
-  }
-  Engine engine() const { return engine_; }
-  bool onServer() const { return engine_ == Engine::Postgresql; }
-  // The name of file `name` there: a path, or the URI of the file on the server (as `user`).
-  std::string file(const std::string& name, const std::string& user = "quillet") const {
-    return onServer() ? database_->uri(name, user) : folder_.file(name);
-  }
-  // Runs `sql` on the file `name` as another tool would, `{records}` standing for the
-  // file's table: rows as "value|value\n" ("NULL" for none); "error: ..." on failure.
-  std::string sql(const std::string& name, std::string sql) const {
-    const std::string table = onServer() ? qor::storage::Quoted(name) : std::string("records");
-    for (std::size_t at = sql.find("{records}"); at != std::string::npos; at = sql.find("{records}", at)) {
-      sql.replace(at, 9, table);
-    }
-    return onServer() ? database_->sql(sql) : Sql(folder_.file(name), sql);
-  }
-  // "ok\n" when the engine finds the file's storage sound: SQLite's integrity check, or
-  // amcheck's check of every index of the file's table with all its records.
-  std::string integrity(const std::string& name) const {
-    if (!onServer()) return Sql(folder_.file(name), "PRAGMA integrity_check");
-    const std::string checked = database_->sql(
-        "SELECT bt_index_check(i.indexrelid, true) FROM pg_index i WHERE i.indrelid = to_regclass('" +
-        qor::storage::Quoted(name) + "')");
-    return checked.rfind("error:", 0) == 0 ? checked : "ok\n";
-  }
-  const TempFolder& folder() const { return folder_; }
-  qor::testing::TestDatabase& database() const { return *database_; }
-
- private:
-  Engine engine_;
-  TempFolder folder_;
-  std::unique_ptr<qor::testing::TestDatabase> database_;
-};
-
-// A test on one of the engines (the suite's parameter).
-class EngineTest : public ::testing::TestWithParam<Engine> {
- protected:
-  Place place{GetParam()};
-  bool onServer() const { return place.onServer(); }
-};
 
 // The plan the file's engine makes of `sql`, one of the driver's reading statements, on
 // the file's own connection: SQLite's EXPLAIN QUERY PLAN details, or PostgreSQL's EXPLAIN

@@ -8,7 +8,13 @@ std::string AddingRun::begin() {
   madeFile_ = false;
   kept_.clear();
   open_ = true;
-  if (!PathExists(data_.path())) {
+  std::string error;
+  const bool exists = data_.exists(error);
+  if (!error.empty()) {
+    undo();
+    return error;
+  }
+  if (!exists) {
     bool existed = false;
     if (auto error = data_.createNew(made_, existed); !error.empty() && !existed) {
       undo();
@@ -16,7 +22,7 @@ std::string AddingRun::begin() {
     }
     madeFile_ = !existed;  // else another run made it meanwhile: this one adds to it
   }
-  std::string error = data_.openForWriting();
+  error = data_.openForWriting();
   if (error.empty()) error = data_.beginTransaction();
   if (!error.empty()) undo();
   return error;
@@ -44,8 +50,8 @@ void AddingRun::undo() {
 }
 
 std::string AddingRun::undoneOutcome() const {
-  if (!madeFile_) return data_.path() + " is unchanged";
-  return kept_.empty() ? data_.path() + " was not made" : kept_;
+  if (!madeFile_) return data_.shown() + " is unchanged";
+  return kept_.empty() ? data_.shown() + " was not made" : kept_;
 }
 
 }  // namespace kvd

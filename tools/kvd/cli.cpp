@@ -17,7 +17,11 @@ namespace {
 constexpr const char* kOverview =
     "kvd makes, fills, inspects and checks the keyed data file (Data.kvd) that Quillet browses.\n"
     "Records have ten fields: LNAME, FNAME, ADD1, CITYFROM, STATEFROM, ZIPFROM, COUNTRYFROM\n"
-    "(texts of 20 characters), SEX (1 character), LA_DATE and ENTERED_DATE (dates).";
+    "(texts of 20 characters), SEX (1 character), LA_DATE and ENTERED_DATE (dates).\n"
+    "FILE is a path, or a file on a PostgreSQL server named by a connection URI with the\n"
+    "parameter file (default Data.kvd): postgresql://user@host/people?file=Data.kvd, or over a\n"
+    "local socket postgresql:///people?host=/run/postgresql&file=Data.kvd. Passwords come from\n"
+    "PGPASSWORD or ~/.pgpass (or the URI); none is ever shown.";
 
 constexpr const char* kImportFooter =
     "The CSV is UTF-8 (a byte-order mark is allowed) in the usual form (RFC 4180): values may be\n"
@@ -40,9 +44,10 @@ constexpr const char* kGenerateFooter =
 
 constexpr const char* kCheckFooter =
     "Checks that FILE is a data file made for Quillet's declaration, runs SQLite's full\n"
-    "integrity check (also every index entry against its record), and compares every record's\n"
-    "key values with its fields and every stored value with its field. Exit code 0 only when\n"
-    "the file is sound. --repair rebuilds the keys when they are what is wrong.";
+    "integrity check (also every index entry against its record; on a server amcheck's check\n"
+    "of every key index, when the database has the amcheck extension), and compares every\n"
+    "record's key values with its fields and every stored value with its field. Exit code 0\n"
+    "only when the file is sound. --repair rebuilds the keys when they are what is wrong.";
 
 // A whole number as people write it: digits only (no sign, no blanks), within 64 bits.
 // CLI11 alone would take "-1" as 2^64-1 and wrap numbers that are too large.

@@ -15,6 +15,11 @@ void WriteProblems(const std::string& file, const qor::FileCheckReport& report, 
   for (const std::string& problem : report.problems) out << qor::EscapeControls(file + ": " + problem) << '\n';
 }
 
+// What the check could not look at; said before the verdict.
+void WriteUnchecked(const std::string& file, const qor::FileCheckReport& report, std::ostream& out) {
+  for (const std::string& what : report.unchecked) out << qor::EscapeControls(file + ": not checked: " + what) << '\n';
+}
+
 std::string Summary(const qor::FileCheckReport& report) {
   return Counted(static_cast<std::uint64_t>(report.records), "record", "records");
 }
@@ -24,30 +29,31 @@ std::string Summary(const qor::FileCheckReport& report) {
 int RunCheck(const CheckOptions& options, Console& console) {
   DataFileAccess data(options.file);
   qor::FileCheckReport report = qor::FILE_CHECK(data.file());
-  if (!report.readable) return Fail(console, FileErrorMessage(options.file));
+  if (!report.readable) return Fail(console, FileErrorMessage(data.shown()));
+  WriteUnchecked(data.shown(), report, console.out);
   if (report.sound()) {
-    console.out << options.file << ": sound (" << Summary(report) << ", keys agree with the records)\n";
+    console.out << data.shown() << ": sound (" << Summary(report) << ", keys agree with the records)\n";
     return kSuccess;
   }
-  WriteProblems(options.file, report, console.out);
+  WriteProblems(data.shown(), report, console.out);
   if (!options.repair) {
-    return Fail(console, options.file + ": not sound" +
+    return Fail(console, data.shown() + ": not sound" +
                              (report.keysDamaged ? std::string(" (--repair rebuilds the keys)") : std::string()));
   }
   if (!report.keysDamaged) {
-    return Fail(console, options.file + ": not sound, and rebuilding the keys cannot repair what is wrong");
+    return Fail(console, data.shown() + ": not sound, and rebuilding the keys cannot repair what is wrong");
   }
   qor::FILE_BUILDf(data.file());
-  if (qor::ERRCODE() != 0) return Fail(console, FileErrorMessage(options.file) + " (the keys could not be rebuilt)");
+  if (qor::ERRCODE() != 0) return Fail(console, FileErrorMessage(data.shown()) + " (the keys could not be rebuilt)");
   report = qor::FILE_CHECK(data.file());
-  if (!report.readable) return Fail(console, FileErrorMessage(options.file));
+  if (!report.readable) return Fail(console, FileErrorMessage(data.shown()));
   if (report.sound()) {
-    console.out << options.file << ": keys rebuilt, now sound (" << Summary(report) << ")\n";
+    console.out << data.shown() << ": keys rebuilt, now sound (" << Summary(report) << ")\n";
     return kSuccess;
   }
-  console.out << options.file << ": keys rebuilt; still wrong:\n";
-  WriteProblems(options.file, report, console.out);
-  return Fail(console, options.file + ": not sound after the repair");
+  console.out << data.shown() << ": keys rebuilt; still wrong:\n";
+  WriteProblems(data.shown(), report, console.out);
+  return Fail(console, data.shown() + ": not sound after the repair");
 }
 
 }  // namespace kvd

@@ -5,10 +5,12 @@
 namespace kvd {
 
 int RunCreate(const CreateOptions& options, Console& console) {
-  if (PathExists(options.file) && !options.force) {
-    return Fail(console, options.file + ": already exists (--force replaces it)");
-  }
   DataFileAccess data(options.file);
+  std::string error;
+  if (!options.force && data.exists(error)) {
+    return Fail(console, data.shown() + ": already exists (--force replaces it)");
+  }
+  if (!error.empty()) return Fail(console, error);
   if (options.force) {
     if (auto error = data.create(); !error.empty()) return Fail(console, error);
   } else {
@@ -16,12 +18,12 @@ int RunCreate(const CreateOptions& options, Console& console) {
     bool existed = false;
     // Another program may make the file between the look above and this.
     if (auto error = data.createNew(made, existed); existed) {
-      return Fail(console, options.file + ": already exists (--force replaces it)");
+      return Fail(console, data.shown() + ": already exists (--force replaces it)");
     } else if (!error.empty()) {
       return Fail(console, error);
     }
   }
-  console.out << options.file << ": created, empty\n";
+  console.out << data.shown() << ": created, empty\n";
   return kSuccess;
 }
 

@@ -88,7 +88,7 @@ std::string CheckOutput(const std::string& data, const std::string& csv) {
 int RunExport(const ExportOptions& options, Console& console) {
   DataFileAccess data(options.file);
   const qor::RecordLayout& layout = data.declaration().layout;
-  if (auto problem = CheckConvertible(layout); !problem.empty()) return Fail(console, options.file + ": " + problem);
+  if (auto problem = CheckConvertible(layout); !problem.empty()) return Fail(console, data.shown() + ": " + problem);
   if (auto error = data.openForReading(); !error.empty()) return Fail(console, error);
   std::string error;
   const long long total = data.recordCount(error);
@@ -114,7 +114,7 @@ int RunExport(const ExportOptions& options, Console& console) {
   std::uint64_t written = 0, unfitRecords = 0;
   std::vector<std::string> problems;
   while (data.next(error)) {
-    if (Interrupted()) return Fail(console, options.file + ": interrupted; " + (toFile ? options.csv + " was not written" : "the output is incomplete"));
+    if (Interrupted()) return Fail(console, data.shown() + ": interrupted; " + (toFile ? options.csv + " was not written" : "the output is incomplete"));
     problems.clear();
     const std::vector<int> unfit = qor::FILE_UNFIT_FIELDS(data.file());
     for (int n : unfit) {
@@ -125,7 +125,7 @@ int RunExport(const ExportOptions& options, Console& console) {
     ++written;
     for (const std::string& problem : problems) {
       progress.finish();
-      console.err << "kvd: " << qor::EscapeControls(options.file + ": record " + std::to_string(written) + " in last-name order: " + problem) << '\n';
+      console.err << "kvd: " << qor::EscapeControls(data.shown() + ": record " + std::to_string(written) + " in last-name order: " + problem) << '\n';
     }
     progress.update(written, whole > 0 ? static_cast<double>(written) / whole : -1.0);
   }
@@ -136,7 +136,7 @@ int RunExport(const ExportOptions& options, Console& console) {
   const long long after = data.recordCount(error);
   if (after < 0) return Fail(console, error);
   if (filter.text.empty() && static_cast<long long>(written) < std::min(total, after)) {
-    return Fail(console, options.file + ": only " + GroupedNumber(written) + " of " + Counted(static_cast<std::uint64_t>(total), "record", "records") +
+    return Fail(console, data.shown() + ": only " + GroupedNumber(written) + " of " + Counted(static_cast<std::uint64_t>(total), "record", "records") +
                              " could be read in last-name order (check the file); " +
                              (toFile ? options.csv + " was not written" : "the output is incomplete"));
   }
@@ -146,12 +146,12 @@ int RunExport(const ExportOptions& options, Console& console) {
   }
   if (toFile) {
     if (auto problem = target.keep(); !problem.empty()) return Fail(console, problem);
-    console.out << options.file << ": " << Counted(written, "record", "records") << " written to " << options.csv
+    console.out << data.shown() << ": " << Counted(written, "record", "records") << " written to " << options.csv
                 << '\n';
   }
   // Written in full, but not faithfully: say so in the exit code too.
   if (unfitRecords > 0) {
-    return Fail(console, options.file + ": " + Counted(unfitRecords, "record holds", "records hold") +
+    return Fail(console, data.shown() + ": " + Counted(unfitRecords, "record holds", "records hold") +
                              " values that fit none of their fields (named above), written blank");
   }
   return kSuccess;
@@ -174,7 +174,7 @@ int RunCount(const CountOptions& options, Console& console) {
   if (auto problem = data.startReadingMatching(filter.text); !problem.empty()) return Fail(console, problem);
   std::uint64_t matching = 0;
   while (data.next(error)) {
-    if (Interrupted()) return Fail(console, options.file + ": interrupted");
+    if (Interrupted()) return Fail(console, data.shown() + ": interrupted");
     progress.update(++matching, -1.0);
   }
   progress.finish();

@@ -19,7 +19,7 @@ int RunGenerate(const GenerateOptions& options, Console& console) {
   for (std::uint64_t done = 0; done < options.count; ++done) {
     if (Interrupted()) {
       run.undo();
-      return Fail(console, options.file + ": interrupted; " + run.undoneOutcome());
+      return Fail(console, data.shown() + ": interrupted; " + run.undoneOutcome());
     }
     generator.next(person);
     FillDataRecord(person, data.record());
@@ -31,7 +31,7 @@ int RunGenerate(const GenerateOptions& options, Console& console) {
   }
   progress.finish();
   if (auto error = run.commit(); !error.empty()) return Fail(console, error + "; " + run.undoneOutcome());
-  console.out << options.file << ": " << Counted(options.count, "record", "records") << " generated (seed "
+  console.out << data.shown() << ": " << Counted(options.count, "record", "records") << " generated (seed "
               << options.seed << ")\n";
   return kSuccess;
 }

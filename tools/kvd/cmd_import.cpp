@@ -35,7 +35,7 @@ int RunImport(const ImportOptions& options, Console& console) {
 
   DataFileAccess data(options.file);
   const qor::RecordLayout& layout = data.declaration().layout;
-  if (auto problem = CheckConvertible(layout); !problem.empty()) return Fail(console, options.file + ": " + problem);
+  if (auto problem = CheckConvertible(layout); !problem.empty()) return Fail(console, data.shown() + ": " + problem);
   ColumnMap columns;
   if (auto problem = ReadHeader(header.values, data.declaration(), columns); !problem.empty()) {
     return Fail(console, Where(csv, header.line) + problem);
@@ -92,7 +92,7 @@ int RunImport(const ImportOptions& options, Console& console) {
   }
   if (auto error = run.commit(); !error.empty()) return Fail(console, error + "; nothing imported");
 
-  console.out << csv << ": " << Counted(counts.added, "row", "rows") << " added to " << options.file << ", "
+  console.out << csv << ": " << Counted(counts.added, "row", "rows") << " added to " << data.shown() << ", "
               << GroupedNumber(counts.bad) << " skipped, " << GroupedNumber(counts.changed) << " with values cut or replaced\n";
   return kSuccess;
 }

@@ -1,6 +1,4 @@
 // kvd info.
-#include <sys/stat.h>
-
 #include <iomanip>
 
 #include "platform/storage/file_decl.h"
@@ -43,12 +41,12 @@ int RunInfo(const InfoOptions& options, Console& console) {
   std::string error;
   const long long records = data.recordCount(error);
   if (records < 0) return Fail(console, error);
+  const long long bytes = data.storedBytes(error);
+  if (bytes < 0) return Fail(console, error);
   data.close();
-  struct stat info {};
-  ::stat(options.file.c_str(), &info);
 
-  console.out << options.file << '\n';
-  console.out << "size      " << GroupedNumber(static_cast<std::uint64_t>(info.st_size)) << " bytes\n";
+  console.out << data.shown() << '\n';
+  console.out << "size      " << GroupedNumber(static_cast<std::uint64_t>(bytes)) << " bytes\n";
   console.out << "records   " << GroupedNumber(static_cast<std::uint64_t>(records)) << '\n';
   WriteDeclaration(data.declaration(), console.out);
   return kSuccess;

@@ -1,8 +1,7 @@
 #include "tools/kvd/data_file_access.h"
 
-#include <sys/stat.h>
-
 #include "platform/core/error_state.h"
+#include "platform/storage/file_name.h"
 #include "platform/storage/file_remove.h"
 #include "platform/storage/file_services.h"
 #include "platform/storage/properties.h"
@@ -25,10 +24,7 @@ std::string Outcome(const std::string& path) { return qor::ERRCODE() == 0 ? std:
 
 }  // namespace
 
-bool PathExists(const std::string& path) {
-  struct stat info {};
-  return ::stat(path.c_str(), &info) == 0;
-}
+std::string ShownName(const std::string& file) { return qor::DisplayFileName(file); }
 
 std::string FileErrorMessage(const std::string& path) {
   const int code = qor::ERRCODE();
@@ -46,8 +42,20 @@ std::string FileErrorMessage(const std::string& path) {
 }
 
 DataFileAccess::DataFileAccess(std::string path)
-    : path_(std::move(path)), file_(quillet::DataFileDeclaration(), &record_) {
+    : path_(std::move(path)), shown_(ShownName(path_)), file_(quillet::DataFileDeclaration(), &record_) {
   file_.setName(path_);
+}
+
+bool DataFileAccess::exists(std::string& error) {
+  const bool found = qor::FILE_EXISTS(file_);
+  error = Outcome(shown_);
+  return found;
+}
+
+long long DataFileAccess::storedBytes(std::string& error) {
+  const long long bytes = qor::FILE_BYTES(file_);
+  error = bytes < 0 ? FileErrorMessage(shown_) : std::string();
+  return bytes;
 }
 
 DataFileAccess::~DataFileAccess() {
@@ -57,17 +65,17 @@ DataFileAccess::~DataFileAccess() {
 
 std::string DataFileAccess::create() {
   qor::FILE_CREATE(file_);
-  return Outcome(path_);
+  return Outcome(shown_);
 }
 
 std::string DataFileAccess::openForReading() {
   qor::FILE_OPEN(file_, kReadShared);
-  return Outcome(path_);
+  return Outcome(shown_);
 }
 
 std::string DataFileAccess::openForWriting() {
   qor::FILE_OPEN(file_, kReadWriteShared);
-  return Outcome(path_);
+  return Outcome(shown_);
 }
 
 void DataFileAccess::close() {
@@ -79,19 +87,19 @@ void DataFileAccess::close() {
 std::string DataFileAccess::createNew(qor::FileIdentity& made, bool& existed) {
   qor::FILE_CREATE_NEW(file_, made);
   existed = qor::ERRCODE() != 0 && qor::FILEERRORCODE() == "exists";
-  return Outcome(path_);
+  return Outcome(shown_);
 }
 
 std::string DataFileAccess::removeUnchanged(const qor::FileIdentity& made) {
   qor::FILE_REMOVE_UNCHANGED(file_, made);
-  return Outcome(path_);
+  return Outcome(shown_);
 }
 
 std::string DataFileAccess::beginTransaction() {
   qor::FILE_SET_PROPERTY(file_, qor::prop::Transaction, 0, "1");
-  if (qor::ERRCODE() != 0) return FileErrorMessage(path_);
+  if (qor::ERRCODE() != 0) return FileErrorMessage(shown_);
   qor::LOGOUT(kTransactionWait);
-  if (qor::ERRCODE() != 0) return FileErrorMessage(path_);
+  if (qor::ERRCODE() != 0) return FileErrorMessage(shown_);
   inTransaction_ = true;
   return {};
 }
@@ -100,7 +108,7 @@ std::string DataFileAccess::commit() {
   if (!inTransaction_) return {};
   inTransaction_ = false;
   qor::COMMIT();
-  return Outcome(path_);
+  return Outcome(shown_);
 }
 
 void DataFileAccess::rollback() {
@@ -111,7 +119,7 @@ void DataFileAccess::rollback() {
 
 DataFileAccess::Adding DataFileAccess::add() {
   qor::FILE_ADDf(file_);
-  return {Outcome(path_), qor::ERRCODE() == qor::err::DuplicateKey};
+  return {Outcome(shown_), qor::ERRCODE() == qor::err::DuplicateKey};
 }
 
 std::string DataFileAccess::startReadingByLastName() {
@@ -119,7 +127,7 @@ std::string DataFileAccess::startReadingByLastName() {
   // Reading the whole file in order: read ahead many records per query.
   qor::FILE_SEND(file_, "QUICKSCAN=on");
   qor::FILE_SETk(file_.key(1));
-  return Outcome(path_);
+  return Outcome(shown_);
 }
 
 qor::View& DataFileAccess::view() {
@@ -139,14 +147,14 @@ std::string DataFileAccess::startReadingMatching(const std::string& filter) {
   if (filter.empty()) return startReadingByLastName();
   qor::View& v = view();
   qor::FILE_OPEN(v);
-  if (qor::ERRCODE() != 0 && qor::ERRCODE() != qor::err::AlreadyOpen) return FileErrorMessage(path_);
+  if (qor::ERRCODE() != 0 && qor::ERRCODE() != qor::err::AlreadyOpen) return FileErrorMessage(shown_);
   // Every record of the result is read once, in order: large pages, none kept behind.
   qor::FILE_BUFFER(v, kReadingPage, 0, 0, 0);
   qor::FILE_SET_PROPERTY(v, qor::prop::ViewOrder, 0, quillet::kByLnameOrder);
-  if (qor::ERRCODE() != 0) return FileErrorMessage(path_);
-  if (std::string refused = filterRefusal(filter); !refused.empty()) return path_ + ": " + refused;
+  if (qor::ERRCODE() != 0) return FileErrorMessage(shown_);
+  if (std::string refused = filterRefusal(filter); !refused.empty()) return shown_ + ": " + refused;
   qor::VIEW_SETvl(v, 0);
-  if (qor::ERRCODE() != 0) return FileErrorMessage(path_);
+  if (qor::ERRCODE() != 0) return FileErrorMessage(shown_);
   readingView_ = true;
   return {};
 }
@@ -159,14 +167,14 @@ bool DataFileAccess::next(std::string& error) {
   }
   const int code = qor::ERRCODE();
   if (code == 0) return true;
-  if (code != qor::err::NoRecord) error = FileErrorMessage(path_);
+  if (code != qor::err::NoRecord) error = FileErrorMessage(shown_);
   return false;
 }
 
 long long DataFileAccess::recordCount(std::string& error) {
   const long long count = qor::RECORDS(file_);
   if (qor::ERRCODE() != 0) {
-    error = FileErrorMessage(path_);
+    error = FileErrorMessage(shown_);
     return -1;
   }
   return count;

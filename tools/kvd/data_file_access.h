@@ -1,7 +1,8 @@
 // DataFileAccess: the data file as kvd reaches it: the program's own declaration
-// (app/data_file.h, shared, not copied) over a record buffer of kvd's, at a path of the
-// user's choice, through the keyed-file driver's calls. Every call that can fail returns
-// an empty text on success and otherwise one line that names the file and says why.
+// (app/data_file.h, shared, not copied) over a record buffer of kvd's, at a path or a
+// server URI of the user's choice (platform/storage/file_name.h), through the keyed-file
+// driver's calls. Every call that can fail returns an empty text on success and otherwise
+// one line that names the file (as shown(): never with a password) and says why.
 //
 // An access is used by one thread at a time; it is not copyable.
 #pragma once
@@ -24,10 +25,17 @@ class DataFileAccess {
   DataFileAccess& operator=(const DataFileAccess&) = delete;
 
   const std::string& path() const { return path_; }
+  // The file's name as messages show it: a server URI without its password.
+  const std::string& shown() const { return shown_; }
   qor::File& file() { return file_; }
   const qor::FileDecl& declaration() const { return file_.declaration(); }
   quillet::DataRecord& record() { return record_; }
 
+  // Whether a file is there (`error` set when that cannot be told: a server that cannot
+  // be reached).
+  bool exists(std::string& error);
+  // The bytes the file takes where it is stored (-1 with `error` set when unknown).
+  long long storedBytes(std::string& error);
   // A new, empty file of the declaration, replacing any file at the path.
   std::string create();
   // A new, empty file of the declaration when there is none at the path; `made` names it.
@@ -66,7 +74,7 @@ class DataFileAccess {
   long long recordCount(std::string& error);
 
  private:
-  std::string path_;
+  std::string path_, shown_;
   // The view that reading with a filter goes through; made when first needed.
   qor::View& view();
 
@@ -77,8 +85,8 @@ class DataFileAccess {
   bool inTransaction_ = false;
 };
 
-// True when something exists at `path` (a file, a folder, ...).
-bool PathExists(const std::string& path);
+// A data file's name (a path or a server URI) as messages show it: never with a password.
+std::string ShownName(const std::string& file);
 
 // The one-line message for the runtime's error state after a failed call on `path`.
 std::string FileErrorMessage(const std::string& path);
