@@ -1,5 +1,7 @@
 #include "app/program_errors.h"
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <system_error>
 
@@ -16,14 +18,26 @@ std::string FullDataFilePath(std::string_view name) {
   return failed ? std::string(name) : full.lexically_normal().string();
 }
 
+std::string ShellWord(std::string_view name) {
+  const bool plain = !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || std::string_view("_./:@%+,=-").find(c) != std::string_view::npos ||
+           static_cast<unsigned char>(c) >= 0x80;
+  });
+  if (plain) return std::string(name);
+  std::string word = "'";
+  for (char c : name) word += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return word + "'";
+}
+
 Outcome ProgramErrors::HandleHalt() {
   const bool missingFile = Current().ID == error_id::kAccessError && SAVEERRORCODE == qor::err::FileNotFound;
   if (!missingFile) return ErrorManager::HandleHalt();
   // Paths are the system's bytes (UTF-8); the message is in the program's character set.
   const std::string path = qor::Utf8ToCp1252(FullDataFilePath(qor::TrimRight(FILENAME.view())));
   SetFileName(path);
-  EndProgramWith(ExpandText() + "  To make one, run \"kvd create " + path + "\" (an empty file) or \"kvd generate " +
-                 path + " 1000\" (1,000 sample people).");
+  const std::string word = ShellWord(path);
+  EndProgramWith(ExpandText() + "  To make one, run \"kvd create " + word + "\" (an empty file) or \"kvd generate " +
+                 word + " 1000\" (1,000 sample people).");
 }
 
 }  // namespace quillet

@@ -9,6 +9,8 @@
 //   one, run "kvd create /home/ann/Data.kvd" (an empty file) or "kvd generate
 //   /home/ann/Data.kvd 1000" (1,000 sample people).  Press OK to end this application
 //
+// (a name that a shell would split, a server's URI for one, stands in single quotes).
+//
 // Every other message is the framework's, unchanged. Main thread only, like AppErrors.
 #pragma once
 
@@ -28,5 +30,9 @@ class ProgramErrors : public ErrorManager {
 // directory and normalised; a name that is not a path on this machine (a server's URI,
 // "scheme://...") as it is.
 std::string FullDataFilePath(std::string_view name);
+
+// `name` as one word of a shell's command line: as it is when no character of it means
+// something to a shell, else in single quotes (a server's URI holds '?' and '&').
+std::string ShellWord(std::string_view name);
 
 }  // namespace quillet

@@ -390,6 +390,8 @@ bool PgConnection::open(const std::string& uri, const std::vector<std::string>& 
       SplitVerbose(PQerrorMessage(conn_), sqlstate, message);
       // The server asked for a password that libpq found nowhere: a refused login.
       if (sqlstate.empty() && PQconnectionNeedsPassword(conn_)) sqlstate = "28P01";
+      // No server reached (libpq's own failure): sqlclient_unable_to_establish_sqlconnection.
+      if (sqlstate.empty()) sqlstate = "08001";
     } else {
       message = "no answer from the server within " + std::to_string(seconds) + " seconds";
     }
@@ -441,6 +443,8 @@ bool PgConnection::failWith(PGresult* result) {
   }
   if (message.empty() && conn_) message = OneLine(PQerrorMessage(conn_));
   if (message.empty()) message = "the server gave no answer";
+  // libpq's own failures carry no SQLSTATE; a lost connection is connection_failure.
+  if (sqlstate.empty() && (!conn_ || PQstatus(conn_) == CONNECTION_BAD)) sqlstate = "08006";
   setFailure(sqlstate, withoutPassword(message), RuntimeCodeOfSqlstate(sqlstate));
   return false;
 }

@@ -10,7 +10,8 @@
 // - Failures carry PostgreSQL's SQLSTATE as their code and its message; the runtime codes:
 //   23505 (unique violation) 40; 42501 (no privilege), 28xxx (login refused), 25006 (a
 //   read-only session) 5; 3D000 (no such database), 42P01 (no such table) 2; XX002 (a
-//   damaged index) 46; all others 90. A message never shows the connection's password.
+//   damaged index) 46; all others 90 (08001 when no server was reached, 08006 when the
+//   connection was lost: libpq's own failures). A message never shows the password.
 // - Rows may be deferred (defer()): kept and sent in batches by binary COPY before the next
 //   statement of the connection runs, which then reports a failure of theirs.
 // - The connection listens for the driver's change notifications (pg_engine.h) and counts

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/e2e/x_session.h"
+#include "tests/support/pg_server.h"
 #include "tests/support/temp_folder.h"
 
 namespace quillet::e2e {
@@ -28,6 +29,7 @@ constexpr double kWindowUnitsWide = 358, kWindowUnitsHigh = 188;
 constexpr double kCloseCentreX = 300 + 45 / 2.0, kCloseCentreY = 171 + 14 / 2.0;
 constexpr double kQueryCentreX = 8 + 45 / 2.0, kQueryCentreY = 171 + 14 / 2.0;
 constexpr const char* kValuesTitle = "Example values";
+constexpr const char* kReadErrorTitle = "Record Retrieval Error";
 
 fs::path BinDir() {
   const char* dir = std::getenv("QUILLET_BIN_DIR");
@@ -63,6 +65,8 @@ class QuilletBinaryTest : public ::testing::Test {
     program_.emplace(options, folder.empty() ? folder_.path().string() : folder, display_.name(), "/dev/null",
                      LeakCheckOptions());
   }
+  // Moves the pointer off every window (a button under it is drawn highlighted).
+  void MovePointerAway() { ASSERT_TRUE(RunTool({"xdotool", "mousemove", "0", "0"}, display_.name())); }
   // Clicks the window at a point given in window units.
   void ClickAt(const std::string& window, double unitsX, double unitsY) {
     const auto geometry = GeometryOf(display_.name(), window);
@@ -197,6 +201,61 @@ TEST_F(QuilletBinaryTest, MissingDataFileShowsFileAccessErrorAndOkEndsWithExitCo
   PressKey(boxes.front(), "Return");
   EXPECT_EQ(program_->waitForExit(5s), 1) << "a run that ends because of an error ends with exit code 1";
   EXPECT_TRUE(fs::is_empty(folder_.path())) << "the program left a file in its working directory";
+}
+
+// A file on a PostgreSQL server, named by its URI on the command line: the window shows
+// what it shows of the same records in a file on this machine, takes Page Down, and ends
+// with exit code 0 on "Close".
+TEST_F(QuilletBinaryTest, AFileOnAServerBrowsesAsTheSameFileOnThisMachine) {
+  qor::testing::TestDatabase database;
+  ASSERT_TRUE(database.ready());
+  const std::string uri = database.uri("Data.kvd");
+  GenerateDataFile(3000);
+  Kvd({"generate", uri, "3000", "--seed", "7"});
+
+  std::string local;
+  StartProgram();
+  {
+    const std::vector<std::string> windows = WaitForWindow(display_.name(), kBrowseTitle, 10s);
+    ASSERT_EQ(windows.size(), 1u) << "the browse window did not appear";
+    MovePointerAway();
+    local = Settled(windows.front());
+    ClickAt(windows.front(), kCloseCentreX, kCloseCentreY);
+    EXPECT_EQ(program_->waitForExit(5s), 0);
+  }
+  StartProgram({uri});
+  const std::vector<std::string> windows = WaitForWindow(display_.name(), kBrowseTitle, 10s);
+  ASSERT_EQ(windows.size(), 1u) << "the browse window did not appear over " << uri;
+  const std::string window = windows.front();
+  MovePointerAway();  // the last click hovers over Close no more
+  const std::string first = Settled(window);
+  EXPECT_TRUE(first == local) << "the server's file does not show as the same records on this machine";
+  PressKey(window, "Next");
+  EXPECT_NE(ChangedFrom(window, first), first) << "Page Down changed nothing";
+  ClickAt(window, kCloseCentreX, kCloseCentreY);
+  EXPECT_EQ(program_->waitForExit(5s), 0);
+}
+
+// The server stops under the browsing window: the next read that goes to it reports the
+// error, libpq's message in it, in a message box (no hang); its OK ends the program.
+TEST_F(QuilletBinaryTest, AServerThatStopsUnderTheWindowGivesItsErrorNotAHang) {
+  std::string error;
+  auto server = qor::testing::PgTestServer::Start(error);
+  ASSERT_TRUE(server) << error;
+  ASSERT_EQ(server->sql("postgres", "CREATE DATABASE people"), "");
+  const std::string uri = server->uri("people", "Data.kvd");
+  Kvd({"generate", uri, "3000", "--seed", "7"});
+  StartProgram({uri});
+  const std::vector<std::string> windows = WaitForWindow(display_.name(), kBrowseTitle, 10s);
+  ASSERT_EQ(windows.size(), 1u) << "the browse window did not appear";
+  Settled(windows.front());
+  server->stop();
+  PressKey(windows.front(), "End");  // the last page is not among the rows read so far
+  const std::vector<std::string> boxes = WaitForWindow(display_.name(), kReadErrorTitle, 10s);
+  ASSERT_EQ(boxes.size(), 1u) << "no message about the stopped server appeared";
+  Settled(boxes.front());
+  PressKey(boxes.front(), "Return");
+  EXPECT_TRUE(program_->waitForExit(5s).has_value()) << "the program did not end after the message";
 }
 
 }  // namespace

@@ -176,7 +176,7 @@ std::unique_ptr<PgTestServer> PgTestServer::Start(std::string& error, bool detac
       // pg_ctl hands the options to the shell: '' is the empty value there.
       options += std::string(option) == "listen_addresses=" ? "listen_addresses=''" : option;
     }
-    if (Run(user, {programs + "/pg_ctl", "-D", data, "-l", log, "-w", "-t", "60", "-o", options, "start"}, {}) != 0) {
+    if (Run(user, {programs + "/pg_ctl", "-D", data, "-l", log, "-w", "-t", "60", "-o", options, "start"}, log) != 0) {
       error = "the server did not start: " + LastLines(log);
       return nullptr;
     }
@@ -262,7 +262,7 @@ void PgTestServer::stop(bool fast) {
   if (!UserFor(user, error)) return;
   Run(user, {ServerPrograms() + "/pg_ctl", "-D", folder_ + "/data", "-w", "-t", "60", "-m", fast ? "fast" : "immediate",
              "stop"},
-      {});
+      folder_ + "/server.log");
 }
 
 std::string PgTestServer::uri(const std::string& database, const std::string& file, const std::string& user) const {
