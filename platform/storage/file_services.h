@@ -5,15 +5,21 @@
 //   40 duplicate key          43 record held by another     46 key file invalid (BUILD it)
 //   52 file already open      80 no transactions            89 changed by another station
 //   90 failure in the driver's own terms: FILEERRORCODE()/FILEERRORMSG() are SQLite's
-//      result code and message, or the driver's own reason ("declaration", "syntax", ...).
+//      result code and message, PostgreSQL's SQLSTATE and message (libpq's for a server
+//      that cannot be reached or was lost: 08001, 08006), or the driver's own reason
+//      ("declaration", "syntax", ...).
 // Calls on a file that is not open give 90 ("file is not open"), except FILE_OPEN,
 // FILE_CREATE, FILE_CLOSE, FILE_SEND, FILE_CLEAR and the declaration properties.
 //
-// Storage (driver KORVANTE): one SQLite database per file; table "records" with one
-// column per field (texts as UTF-8 without trailing blanks, numbers and dates as
-// integers), one column per memo part, and per key one BLOB column holding the key's
-// value in the runtime's collation, indexed. Several processes ("stations") may use one
-// file at once.
+// Storage (driver KORVANTE), chosen by the file's name (file_name.h): a path names one
+// SQLite database (sqlite_engine.h), a PostgreSQL connection URI a table on that server
+// (pg_engine.h). Either way one table of records with one column per field (texts as
+// UTF-8 without trailing blanks, numbers and dates as integers), one column per memo
+// part, and per key one binary column holding the key's value in the runtime's
+// collation, indexed, so that both engines read every key in the same order. Several
+// processes ("stations") may use one file at once; on a server they may sit at many
+// machines. "Recover=" also sets, on a server, how long a connection is tried and how
+// long a statement waits for another station's lock (lock_timeout): no call waits longer.
 //
 // Thread safety: as File (file.h): one thread at a time per file.
 #pragma once
