@@ -1,14 +1,15 @@
 // browse_bench: what a person waits for at the browse window, at one size of data file.
 //
-//   browse_bench program DIR RESULTS [SAMPLES]
-//       Runs the browse window on DIR/Data.kvd (from DIR, as the program runs) on the
-//       headless backend and times, through scripted input: the start of the window to
-//       its first page, cold (the data file dropped from the page cache before each
-//       opening) and warm; one row down at the bottom edge of the page; one page down; End
-//       and Home (the jumps to the last and first record); a locator letter; thumb drags
-//       to ten positions; "Autofit all". Steps start at random places of the file
-//       (untimed thumb drags). Writes the medians, the places the steps read at, the page
-//       size and the process's peak memory.
+//   browse_bench program DIR|URI RESULTS [SAMPLES]
+//       Runs the browse window on DIR/Data.kvd (from DIR, as the program runs), or on the
+//       file a server's URI names (as `quillet URI` does), on the headless backend and
+//       times, through scripted input: the start of the window to its first page, cold
+//       (the data file dropped from the page cache before each opening; not for a file on
+//       a server, whose cache is the server's) and warm; one row down at the bottom edge
+//       of the page; one page down; End and Home (the jumps to the last and first
+//       record); a locator letter; thumb drags to ten positions; "Autofit all". Steps
+//       start at random places of the file (untimed thumb drags). Writes the medians, the
+//       places the steps read at, the page size and the process's peak memory.
 //
 //   browse_bench reference DIR PROGRAM_RESULTS RESULTS keyset|offset [SAMPLES]
 //       Reads the same pages at the same places (from PROGRAM_RESULTS) with a bare
@@ -32,11 +33,13 @@
 #include "bench/browse/person_script.h"
 #include "bench/browse/reference_paging.h"
 #include "app/browse_data_file.h"
+#include "app/command_line.h"
 #include "app/dictionary.h"
 #include "app/module_routines.h"
 #include "app/program_main.h"
 #include "app/program_objects.h"
 #include "app/program_variables.h"
+#include "platform/storage/file_name.h"
 #include "platform/ui/headless_backend.h"
 #include "platform/ui/startup.h"
 
@@ -47,7 +50,7 @@ constexpr const char* kDataFile = "Data.kvd";
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: browse_bench program DIR RESULTS [SAMPLES]\n"
+               "usage: browse_bench program DIR|URI RESULTS [SAMPLES]\n"
                "       browse_bench reference DIR PROGRAM_RESULTS RESULTS keyset|offset [SAMPLES]\n");
   return 2;
 }
@@ -79,7 +82,12 @@ class Program {
 
 int MeasureProgram(const std::string& dir, const std::string& resultsPath, int samples) {
   bench::Results results(resultsPath);  // before the change of folder: the path may be relative
-  if (::chdir(dir.c_str()) != 0) {
+  const bool onServer = qor::IsServerFileName(dir);
+  if (onServer) {
+    quillet::ProgramOptions options;
+    options.dataFile = dir;
+    quillet::UseProgramOptions(options);
+  } else if (::chdir(dir.c_str()) != 0) {
     std::perror(dir.c_str());
     return 1;
   }
@@ -93,14 +101,16 @@ int MeasureProgram(const std::string& dir, const std::string& resultsPath, int s
     // Cold openings first, then the file is read whole for the warm openings and the
     // session, which are measured with the file in the page cache.
     long stillCached = 0;
-    for (int i = 0; i < kOpenings; ++i) {
+    for (int i = 0; i < kOpenings && !onServer; ++i) {
       stillCached = std::max(stillCached, bench::DropFromPageCache(kDataFile));
       person.ScriptOpening("open_cold");
       person.StartClock();
       program.RunWindow();
     }
-    results.fact("cold_cached_pages", std::to_string(stillCached));
-    bench::ReadIntoPageCache(kDataFile);
+    if (!onServer) {
+      results.fact("cold_cached_pages", std::to_string(stillCached));
+      bench::ReadIntoPageCache(kDataFile);
+    }
     for (int i = 0; i < kOpenings; ++i) {
       person.ScriptOpening("open");
       person.StartClock();

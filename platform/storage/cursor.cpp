@@ -12,10 +12,12 @@ namespace {
 
 using BindValue = std::variant<std::int64_t, std::string>;
 
-// The SQL of one keyset fetch and its parameters. Only identifiers of the declaration go
-// into the text; anchor and range values are parameters.
+// The SQL of one keyset fetch of up to `limit` rows and its parameters. Only identifiers of
+// the declaration go into the text, and the limit, a number the driver computes (so that a
+// server plans the statement once for its page: with the limit a parameter it could not
+// tell a page from the whole table); anchor and range values are parameters.
 std::string BuildFetch(const FileState& file, const Order& order, const Anchor& anchor, const Range& range,
-                       bool sqlForward, bool withMemos, std::vector<BindValue>* binds) {
+                       bool sqlForward, bool withMemos, std::int64_t limit, std::vector<BindValue>* binds) {
   const bool byKey = order.key > 0;
   const KeyShape* key = byKey ? &file.schema.keys[static_cast<std::size_t>(order.key - 1)] : nullptr;
   const std::string column = byKey ? Quoted(key->column) : std::string("kvd_id");
@@ -49,7 +51,7 @@ std::string BuildFetch(const FileState& file, const Order& order, const Anchor& 
   if (byKey && range.hasLow) addValue(range.lowInclusive ? ">=" : ">", range.low);
   if (byKey && range.hasHigh) addValue(range.highInclusive ? "<=" : "<", range.high);
   for (std::size_t i = 0; i < conditions.size(); ++i) sql += (i == 0 ? " WHERE " : " AND ") + conditions[i];
-  sql += " ORDER BY " + column + (sqlForward ? "" : " DESC") + " LIMIT ?";
+  sql += " ORDER BY " + column + (sqlForward ? "" : " DESC") + " LIMIT " + std::to_string(limit);
   return sql;
 }
 
@@ -83,9 +85,9 @@ void Cursor::setPages(int pagesBehind, int pagesAhead) {
   pagesAhead_ = std::max(0, pagesAhead);
 }
 
-std::string Cursor::fetchSql(const FileState& file, bool sqlForward, bool withMemos) const {
-  if (order_.sorted) return order_.sorted->fetchSql(anchor_, sqlForward);
-  return BuildFetch(file, order_, anchor_, range_, sqlForward, withMemos, nullptr);
+std::string Cursor::fetchSql(const FileState& file, bool sqlForward, bool withMemos, std::int64_t limit) const {
+  if (order_.sorted) return order_.sorted->fetchSql(anchor_, sqlForward, limit);
+  return BuildFetch(file, order_, anchor_, range_, sqlForward, withMemos, limit, nullptr);
 }
 
 bool Cursor::servable(const Slot& slot, bool memos) const {
@@ -98,7 +100,7 @@ int Cursor::query(FileState& file, bool forward, std::int64_t limit, bool memos,
   if (order_.sorted) return order_.sorted->fetch(anchor_, forward, limit, memos, rows);
   const bool sqlForward = forward != order_.reversed;
   std::vector<BindValue> binds;
-  std::string sql = BuildFetch(file, order_, anchor_, range_, sqlForward, memos, &binds);
+  std::string sql = BuildFetch(file, order_, anchor_, range_, sqlForward, memos, limit, &binds);
   StatementUse statement(file.conn().statement(sql));
   if (!statement) {
     SetConnectionError(file);
@@ -112,7 +114,6 @@ int Cursor::query(FileState& file, bool forward, std::int64_t limit, bool memos,
       statement.bindBlob(parameter++, std::get<std::string>(value));
     }
   }
-  statement.bindInt(parameter, limit);
   Step step;
   while ((step = statement.step()) == Step::Row) {
     rows.emplace_back();

@@ -96,8 +96,8 @@ class Cursor {
   int read(FileState& file, bool forward, int pageSize, bool memos, Row& row,
            const std::function<bool(const Row&)>& accept = {});
 
-  // The SQL of a fetch, for tests of the query plans.
-  std::string fetchSql(const FileState& file, bool sqlForward, bool withMemos) const;
+  // The SQL of a fetch of `limit` rows, for tests of the query plans.
+  std::string fetchSql(const FileState& file, bool sqlForward, bool withMemos, std::int64_t limit = 20) const;
 
  private:
   struct Slot {

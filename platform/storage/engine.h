@@ -138,8 +138,9 @@ class Connection {
   // process: what was made in a session (temporary tables) exists while it is the same.
   std::uint64_t session() const { return session_; }
 
-  // The cached statement for `sql`, prepared on first use; nullptr when it does not
-  // prepare (failure() says why).
+  // The cached statement for `sql`, prepared on first use (or when it runs again); nullptr
+  // when it cannot be made (failure() says why; an engine may find a faulty text only when
+  // the statement runs).
   virtual Statement* statement(const std::string& sql) = 0;
   // Runs statements without parameters or results; false on failure.
   virtual bool exec(const std::string& sql) = 0;

@@ -108,8 +108,9 @@ void FileState::route(Connection* through, const std::string& table) {
   dataSqlNoMemo = "SELECT " + schema.selectList(false) + " FROM " + records;
   byIdSql = dataSql + " WHERE kvd_id = ?";
   byIdSqlNoMemo = dataSqlNoMemo + " WHERE kvd_id = ?";
-  scanSql = dataSql + " WHERE kvd_id > ? ORDER BY kvd_id LIMIT ?";
-  scanSqlNoMemo = dataSqlNoMemo + " WHERE kvd_id > ? ORDER BY kvd_id LIMIT ?";
+  const std::string chunk = " WHERE kvd_id > ? ORDER BY kvd_id LIMIT " + std::to_string(kScanChunk);
+  scanSql = dataSql + chunk;
+  scanSqlNoMemo = dataSqlNoMemo + chunk;
   insertSql = schema.insertSql(records);
 }
 

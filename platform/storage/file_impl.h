@@ -20,6 +20,10 @@ namespace qor::storage {
 
 struct Transaction;
 
+// The records ForEachRecord reads a query: enough that a query's cost is small beside
+// reading them.
+inline constexpr std::int64_t kScanChunk = 4096;
+
 struct FileState {
   File* file = nullptr;
   bool bound = false;
@@ -38,7 +42,7 @@ struct FileState {
   // The statements of every read, made by route() so that no read builds them again:
   // "SELECT <select list> FROM <records>" with and without memos, the same
   // " WHERE kvd_id = ?" (FetchById), and the same " WHERE kvd_id > ? ORDER BY kvd_id
-  // LIMIT ?" (ForEachRecord).
+  // LIMIT <kScanChunk>" (ForEachRecord).
   std::string dataSql, dataSqlNoMemo;
   std::string byIdSql, byIdSqlNoMemo;
   std::string scanSql, scanSqlNoMemo;

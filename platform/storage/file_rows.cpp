@@ -56,8 +56,6 @@ int FetchById(FileState& state, std::int64_t id, bool memos, Row& row) {
 
 int ForEachRecord(FileState& state, Connection& db, bool memos,
                   const std::function<bool(Row&, const Statement&)>& each) {
-  // Enough rows per query that a query's cost is small beside reading them.
-  constexpr std::int64_t kChunk = 4096;
   const std::string& sql = memos ? state.scanSql : state.scanSqlNoMemo;
   std::int64_t after = 0;
   for (;;) {
@@ -67,7 +65,6 @@ int ForEachRecord(FileState& state, Connection& db, bool memos,
       return -1;
     }
     chunk.bindInt(1, after);
-    chunk.bindInt(2, kChunk);
     std::int64_t read = 0;
     Row row;
     Step step;
@@ -81,7 +78,7 @@ int ForEachRecord(FileState& state, Connection& db, bool memos,
       SetConnectionError(state, db);
       return -1;
     }
-    if (read < kChunk) return 0;
+    if (read < kScanChunk) return 0;
   }
 }
 

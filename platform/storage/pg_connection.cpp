@@ -148,13 +148,16 @@ std::string NumberedParameters(std::string_view sql, int& parameters, std::vecto
 
 // ---- Statements ----
 
-PgStatement::PgStatement(PgConnection& connection, std::string name, std::string sql, int parameters)
+PgStatement::PgStatement(PgConnection& connection, std::string name, std::string sql, std::string numbered,
+                         std::vector<Oid> types)
     : connection_(connection),
       name_(std::move(name)),
       sql_(std::move(sql)),
-      values_(static_cast<std::size_t>(parameters)),
-      given_(static_cast<std::size_t>(parameters), false),
-      formats_(static_cast<std::size_t>(parameters), 0) {}
+      numbered_(std::move(numbered)),
+      types_(std::move(types)),
+      values_(types_.size()),
+      given_(types_.size(), false),
+      formats_(types_.size(), 0) {}
 
 PgStatement::~PgStatement() { PQclear(result_); }
 
@@ -186,8 +189,23 @@ Step PgStatement::step() {
       values[i] = given_[i] ? values_[i].data() : nullptr;
       lengths[i] = static_cast<int>(values_[i].size());
     }
-    PGresult* result = PQexecPrepared(connection_.handle(), name_.c_str(), static_cast<int>(count), values.data(),
-                                      lengths.data(), formats_.data(), 1);
+    // The first run parses, plans and runs it in one round trip; one that runs again is
+    // prepared then, and planned once for all its runs.
+    PGconn* conn = connection_.handle();
+    PGresult* result = nullptr;
+    if (runs_++ == 0) {
+      result = PQexecParams(conn, numbered_.c_str(), static_cast<int>(count), types_.data(), values.data(),
+                            lengths.data(), formats_.data(), 1);
+    } else {
+      if (!prepared_) {
+        PGresult* prepared = PQprepare(conn, name_.c_str(), numbered_.c_str(), static_cast<int>(count), types_.data());
+        if (!connection_.checkResult(prepared)) return Step::Failed;
+        PQclear(prepared);
+        prepared_ = true;
+      }
+      result = PQexecPrepared(conn, name_.c_str(), static_cast<int>(count), values.data(), lengths.data(),
+                              formats_.data(), 1);
+    }
     if (!connection_.checkResult(result)) return Step::Failed;
     result_ = result;
     row_ = -1;
@@ -349,7 +367,8 @@ class PgBulkInsert final : public BulkInsert {
 
 PgConnection::~PgConnection() { close(); }
 
-bool PgConnection::open(const std::string& uri, const std::vector<std::string>& secrets, int timeoutSeconds) {
+bool PgConnection::open(const std::string& uri, const std::vector<std::string>& secrets, int timeoutSeconds,
+                        const std::string& setup) {
   close();
   secrets_ = secrets;
   const std::string timeout = std::to_string(std::max(2, timeoutSeconds));
@@ -403,7 +422,7 @@ bool PgConnection::open(const std::string& uri, const std::vector<std::string>& 
   PQsetErrorVerbosity(conn_, PQERRORS_DEFAULT);
   beginSession();
   setFailure({}, {}, err::NoError);
-  if (!exec(std::string("LISTEN ") + kChangeChannel)) {
+  if (!exec((setup.empty() ? std::string() : setup + "; ") + "LISTEN " + kChangeChannel)) {
     const EngineFailure failure = this->failure();
     close();
     setFailure(failure.code, failure.message, failure.runtimeCode);
@@ -461,20 +480,16 @@ Statement* PgConnection::statement(const std::string& sql) {
     setFailure({}, "file is not open");
     return nullptr;
   }
-  if (!sendDeferred()) return nullptr;
   int parameters = 0;
   std::vector<bool> used;
-  const std::string numbered = NumberedParameters(sql, parameters, &used);
+  std::string numbered = NumberedParameters(sql, parameters, &used);
   // A parameter the text does not use has no type to infer: any will do.
   std::vector<Oid> types(static_cast<std::size_t>(parameters), 0);
   for (std::size_t i = 0; i < types.size(); ++i) {
     if (!used[i]) types[i] = kInt8Oid;
   }
-  std::string name = "kvd_" + std::to_string(nextStatement_++);
-  PGresult* prepared = PQprepare(conn_, name.c_str(), numbered.c_str(), parameters, types.data());
-  if (!checkResult(prepared)) return nullptr;
-  PQclear(prepared);
-  auto made = std::make_unique<PgStatement>(*this, std::move(name), sql, parameters);
+  auto made = std::make_unique<PgStatement>(*this, "kvd_" + std::to_string(nextStatement_++), sql, std::move(numbered),
+                                            std::move(types));
   Statement* kept = made.get();
   statements_.emplace(sql, std::move(made));
   return kept;

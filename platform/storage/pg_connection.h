@@ -2,9 +2,10 @@
 // statements, the PostgreSQL engine's Connection (engine.h). Internal to the storage
 // library (the framework never sees libpq).
 //
-// - Statements are prepared once per SQL text (the driver's `?` and `?N` parameters become
-//   `$N`) and run with their values as bound parameters: integers and texts in text form,
-//   reals and blobs in binary form; results come in binary form. A statement's result is
+// - Statements are kept per SQL text (the driver's `?` and `?N` parameters become `$N`)
+//   and run with their values as bound parameters: integers and texts in text form, reals
+//   and blobs in binary form; results come in binary form. A statement's first run is one
+//   round trip; one that runs again is prepared then, and planned once for all its runs. A statement's result is
 //   read whole when it runs, so that other statements may run on the connection while its
 //   rows are read (ForEachRecord reads big tables in chunks for that reason).
 // - Failures carry PostgreSQL's SQLSTATE as their code and its message; the runtime codes:
@@ -36,7 +37,9 @@ class PgConnection;
 
 class PgStatement final : public Statement {
  public:
-  PgStatement(PgConnection& connection, std::string name, std::string sql, int parameters);
+  // `numbered` is `sql` with PostgreSQL's parameters; `types` one type per parameter (0:
+  // the server infers it).
+  PgStatement(PgConnection& connection, std::string name, std::string sql, std::string numbered, std::vector<Oid> types);
   ~PgStatement() override;
 
   void bindNull(int n) override;
@@ -55,7 +58,10 @@ class PgStatement final : public Statement {
  private:
   void set(int n, std::string value, int format);
   PgConnection& connection_;
-  std::string name_, sql_;
+  std::string name_, sql_, numbered_;
+  std::vector<Oid> types_;
+  int runs_ = 0;
+  bool prepared_ = false;
   std::vector<std::string> values_;
   std::vector<bool> given_;
   std::vector<int> formats_;
@@ -98,9 +104,11 @@ class PgConnection final : public Connection {
 
   // Connects to `uri` (libpq's form, the driver's `file` taken out) within
   // `timeoutSeconds` (at least 2; the URI's connect_timeout wins); `secrets` are the URI's
-  // password as written and decoded, kept out of messages. False with failure() set (the
-  // code then the SQLSTATE of the server's refusal, or empty).
-  bool open(const std::string& uri, const std::vector<std::string>& secrets, int timeoutSeconds);
+  // password as written and decoded, kept out of messages; `setup` statements that set the
+  // session up (run with the LISTEN, in one round trip). False with failure() set (the code
+  // then the SQLSTATE of the server's refusal).
+  bool open(const std::string& uri, const std::vector<std::string>& secrets, int timeoutSeconds,
+            const std::string& setup = {});
   void close() override;
   bool isOpen() const override { return conn_ != nullptr; }
   PGconn* handle() const { return conn_; }

@@ -137,19 +137,33 @@ bool PgEngine::connect(FileState& state) {
     SetDriverError("name", DisplayName(state) + ": " + name_.error);
     return false;
   }
-  if (!db_.open(name_.connection, name_.secrets, (state.busyMilliseconds + 999) / 1000)) {
+  // lock_timeout 0 would wait for ever: "Recover=0" waits as short as the server can.
+  const std::string setup = "SET lock_timeout = " + std::to_string(std::max(1, state.busyMilliseconds));
+  if (!db_.open(name_.connection, name_.secrets, (state.busyMilliseconds + 999) / 1000, setup)) {
     const EngineFailure& failure = db_.failure();
     SetDriverError(failure.code, DisplayName(state) + ": " + failure.message, failure.runtimeCode);
     return false;
   }
-  setBusyTimeout(state.busyMilliseconds);
+  // The schema the connection works in and the file's tables and key indexes in it (their
+  // oids), in one round trip.
   std::string schema;
   bool none = false;
   {
-    StatementUse current(db_.statement("SELECT current_schema()"));
-    if (!current || current.step() != Step::Row) return failed(state);
-    none = current->kind(0) == ColumnKind::Null;
-    schema.assign(current.columnBytes(0));
+    const std::size_t keys = state.schema.keys.size();
+    std::string sql = "SELECT s.name";
+    for (std::size_t n = 0; n < keys + 2; ++n) sql += ", to_regclass(quote_ident(s.name) || '.' || quote_ident(?))::oid";
+    StatementUse facts(db_.statement(sql + " FROM (SELECT current_schema() AS name) s"));
+    if (!facts) return failed(state);
+    facts.bindText(1, name_.table);
+    facts.bindText(2, name_.table + "#declaration");
+    for (std::size_t k = 0; k < keys; ++k) facts.bindText(static_cast<int>(k + 3), name_.table + "#k" + std::to_string(k + 1));
+    if (facts.step() != Step::Row) return failed(state);
+    none = facts->kind(0) == ColumnKind::Null;
+    schema.assign(facts.columnBytes(0));
+    oid_ = static_cast<std::uint32_t>(facts.columnInt(1));
+    declared_ = facts->kind(2) != ColumnKind::Null;
+    indexOids_.clear();
+    for (std::size_t k = 0; k < keys; ++k) indexOids_.push_back(facts.columnInt(static_cast<int>(k + 3)));
   }
   if (none) {
     SetDriverError("schema", DisplayName(state) + ": the connection has no schema to work in (its search_path is empty)");
@@ -172,20 +186,28 @@ std::string PgEngine::indexName(int key) const {
   return schema_ + "." + Quoted(name_.table + "#k" + std::to_string(key));
 }
 
+namespace {
+
+// The type oids of the columns the driver makes (PostgreSQL's pg_type.h).
+Oid TypeOid(const std::string& type) {
+  if (type == "bigint") return 20;
+  if (type == "text") return 25;
+  if (type == "double precision") return 701;
+  return 17;  // bytea
+}
+
+}  // namespace
+
 bool PgEngine::checkTable(FileState& state, bool forWriting, bool indexes) {
   const std::string name = DisplayName(state);
-  std::string value;
-  bool null = false;
-  if (!QueryOne(db_, "SELECT to_regclass(?)::oid", table_, value, null)) return failed(state);
-  if (null) {
+  if (oid_ == 0) {
     SetDriverError("42P01", name + ": no such file on the server (the database has no table " + table_ + ")",
                    err::FileNotFound);
     return false;
   }
-  oid_ = static_cast<std::uint32_t>(std::stoul(value));
   {
     StatementUse rights(db_.statement(
-        "SELECT has_table_privilege(?::oid, 'SELECT'), has_table_privilege(?1::oid, 'INSERT') AND "
+        "SELECT has_table_privilege(?1::oid, 'SELECT'), has_table_privilege(?1::oid, 'INSERT') AND "
         "has_table_privilege(?1::oid, 'UPDATE') AND has_table_privilege(?1::oid, 'DELETE')"));
     if (!rights) return failed(state);
     rights.bindInt(1, oid_);
@@ -197,8 +219,7 @@ bool PgEngine::checkTable(FileState& state, bool forWriting, bool indexes) {
     }
   }
   // The declaration the file was made for.
-  if (!QueryOne(db_, "SELECT to_regclass(?)::oid", declaration_, value, null)) return failed(state);
-  if (null) {
+  if (!declared_) {
     SetDriverError("declaration", name + " was not made by the KORVANTE driver");
     return false;
   }
@@ -220,57 +241,75 @@ bool PgEngine::checkTable(FileState& state, bool forWriting, bool indexes) {
                    name + " was made for another declaration: the file has " + has + " where the program declares " + wants);
     return false;
   }
-  // The columns, as the declaration makes them.
-  {
-    const std::vector<ExpectedColumn> expected = ExpectedColumns(state.schema);
-    StatementUse columns(db_.statement(
-        "SELECT attname, format_type(atttypid, atttypmod) FROM pg_attribute WHERE attrelid = ?::oid AND attnum > 0 "
-        "AND NOT attisdropped ORDER BY attnum"));
-    if (!columns) return failed(state);
-    columns.bindInt(1, oid_);
-    std::size_t n = 0;
-    Step step;
-    std::string problem;
-    while ((step = columns.step()) == Step::Row) {
-      const std::string column(columns.columnBytes(0)), type(columns.columnBytes(1));
-      if (problem.empty() && (n >= expected.size() || expected[n].name != column || expected[n].type != type)) {
-        problem = "column " + std::to_string(n + 1) + " is " + column + " " + type + (n < expected.size() ?
-                  " where " + expected[n].name + " " + expected[n].type + " belongs" : " where there should be none");
-      }
-      ++n;
-    }
-    if (step != Step::Done) return failed(state);
-    if (problem.empty() && n < expected.size()) problem = "column " + expected[n].name + " is missing";
-    if (!problem.empty()) {
-      SetDriverError("declaration", name + ": the table's columns are not its declaration's: " + problem);
-      return false;
-    }
-  }
+  if (!checkColumns(state)) return false;
   if (!indexes) return true;
-  // Every key's index, as the declaration makes it.
+  // Every key's index is there (how it is made, and that it orders its table, the check
+  // finds out: a server reads in key order through any index, or none, only slower).
   const auto& keys = state.file->declaration().keys;
-  for (std::size_t k = 0; k < state.schema.keys.size(); ++k) {
-    StatementUse index(db_.statement(
-        "SELECT i.indisunique, i.indisvalid AND i.indisready, a.attname FROM pg_index i JOIN pg_class c ON c.oid = "
-        "i.indexrelid JOIN pg_am m ON m.oid = c.relam LEFT JOIN pg_attribute a ON a.attrelid = i.indrelid AND a.attnum = "
-        "i.indkey[0] WHERE i.indexrelid = to_regclass(?) AND i.indrelid = ?::oid AND i.indnatts = 1 AND m.amname = "
-        "'btree' AND i.indexprs IS NULL AND i.indpred IS NULL"));
-    if (!index) return failed(state);
-    index.bindText(1, indexName(static_cast<int>(k + 1)));
-    index.bindInt(2, oid_);
-    const Step step = index.step();
-    if (step == Step::Failed) return failed(state);
-    const KeyShape& shape = state.schema.keys[k];
-    const bool sound = step == Step::Row && (index.columnInt(0) != 0) == !shape.withRecordNumber &&
-                       index.columnInt(1) != 0 && index.columnBytes(2) == shape.column;
-    if (!sound) {
-      SetDriverError("index", name + ": the index of key " + keys[k].label + " is " +
-                                  (step == Step::Done ? "missing" : "not the key's") + ": rebuild the keys",
-                     err::InvalidKeyFile);
-      return false;
-    }
+  for (std::size_t k = 0; k < indexOids_.size(); ++k) {
+    if (indexOids_[k] != 0) continue;
+    SetDriverError("index", name + ": the index of key " + keys[k].label + " is missing: rebuild the keys",
+                   err::InvalidKeyFile);
+    return false;
   }
   return true;
+}
+
+std::string PgEngine::indexProblem(const KeyShape& shape, std::size_t key) {
+  StatementUse index(db_.statement(
+      "SELECT indisunique, indisvalid AND indisready AND indnatts = 1 AND indexprs IS NULL AND indpred IS NULL AND "
+      "(SELECT relam FROM pg_class WHERE oid = indexrelid) = 403, pg_get_indexdef(indexrelid, 1, true) "
+      "FROM pg_index WHERE indexrelid = ?::oid AND indrelid = ?::oid"));
+  if (!index) return db_.failure().message;
+  index.bindInt(1, indexOids_[key]);
+  index.bindInt(2, oid_);
+  const Step step = index.step();
+  if (step == Step::Failed) return db_.failure().message;
+  if (step == Step::Done) return "has no index";
+  if ((index.columnInt(0) != 0) != !shape.withRecordNumber) return "has an index that is not unique as it should be";
+  // pg_get_indexdef names the column as SQL would write it: the driver's names need no quotes.
+  if (index.columnInt(1) == 0 || index.columnBytes(2) != shape.column) return "has an index that is not the key's";
+  return {};
+}
+
+bool PgEngine::checkColumns(FileState& state) {
+  const std::vector<ExpectedColumn> expected = ExpectedColumns(state.schema);
+  // The table's columns as a query of it describes them (what reading it needs anyway).
+  PGresult* shape = PQexec(db_.handle(), ("SELECT * FROM " + table_ + " LIMIT 0").c_str());
+  if (PQresultStatus(shape) != PGRES_TUPLES_OK) {
+    db_.failWith(shape);
+    return failed(state);
+  }
+  bool same = PQnfields(shape) == static_cast<int>(expected.size());
+  for (int n = 0; same && n < PQnfields(shape); ++n) {
+    same = expected[static_cast<std::size_t>(n)].name == PQfname(shape, n) &&
+           TypeOid(expected[static_cast<std::size_t>(n)].type) == PQftype(shape, n);
+  }
+  PQclear(shape);
+  if (same) return true;
+  // Not: the catalog says how, in SQL's words.
+  StatementUse columns(db_.statement(
+      "SELECT attname, format_type(atttypid, atttypmod) FROM pg_attribute WHERE attrelid = ?::oid AND attnum > 0 "
+      "AND NOT attisdropped ORDER BY attnum"));
+  if (!columns) return failed(state);
+  columns.bindInt(1, oid_);
+  std::size_t n = 0;
+  Step step;
+  std::string problem;
+  while ((step = columns.step()) == Step::Row) {
+    const std::string column(columns.columnBytes(0)), type(columns.columnBytes(1));
+    if (problem.empty() && (n >= expected.size() || expected[n].name != column || expected[n].type != type)) {
+      problem = "column " + std::to_string(n + 1) + " is " + column + " " + type +
+                (n < expected.size() ? " where " + expected[n].name + " " + expected[n].type + " belongs"
+                                     : " where there should be none");
+    }
+    ++n;
+  }
+  if (step != Step::Done) return failed(state);
+  if (problem.empty() && n < expected.size()) problem = "column " + expected[n].name + " is missing";
+  if (problem.empty()) problem = "their names or types differ";
+  SetDriverError("declaration", DisplayName(state) + ": the table's columns are not its declaration's: " + problem);
+  return false;
 }
 
 bool PgEngine::open(FileState& state, bool forWriting, bool exclusive) {
@@ -299,7 +338,6 @@ void PgEngine::close(FileState&) {
 }
 
 void PgEngine::setBusyTimeout(int milliseconds) {
-  // lock_timeout 0 would wait for ever: "Recover=0" waits as short as the server can.
   if (db_.isOpen()) db_.exec("SET lock_timeout = " + std::to_string(std::max(1, milliseconds)));
 }
 
@@ -457,10 +495,9 @@ bool PgEngine::check(FileState& state, FileCheckReport& report) {
   }
   for (std::size_t k = 0; k < state.schema.keys.size(); ++k) {
     const std::string index = indexName(static_cast<int>(k + 1));
-    bool missing = false;
-    if (!QueryOne(db_, "SELECT to_regclass(?)::oid", index, value, missing)) return failed(state);
-    if (missing) {
-      findings.keys.add("key " + keys[k].label + " has no index");
+    if (std::string problem = indexOids_[k] == 0 ? "has no index" : indexProblem(state.schema.keys[k], k);
+        !problem.empty()) {
+      findings.keys.add("key " + keys[k].label + " " + problem);
       continue;
     }
     if (noAmcheck) continue;

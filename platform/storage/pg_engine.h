@@ -109,9 +109,14 @@ class PgEngine final : public Engine {
   // Takes the file's URI apart, connects and finds the schema; false with the runtime
   // error set.
   bool connect(FileState& state);
-  // Finds the file's table and checks it is this declaration's (what FILE_OPEN checks);
+  // Checks that the file's table is there and this declaration's (what FILE_OPEN checks);
   // `indexes` also checks every key's index. False with the runtime error set.
   bool checkTable(FileState& state, bool forWriting, bool indexes);
+  // The table's columns against the declaration's; false with the runtime error set.
+  bool checkColumns(FileState& state);
+  // What is wrong with key `key`'s index (0-based), made as `shape` says; empty when it is
+  // sound.
+  std::string indexProblem(const KeyShape& shape, std::size_t key);
   // Sets the runtime error for the failure on the own connection.
   bool failed(FileState& state);
   // Inside a transaction of the own connection: makes the file's table, indexes, trigger
@@ -130,7 +135,9 @@ class PgEngine final : public Engine {
   std::string schema_;       // the file's schema, quoted
   std::string table_;        // the file's table, qualified and quoted
   std::string declaration_;  // its declaration table, qualified and quoted
-  std::uint32_t oid_ = 0;
+  std::uint32_t oid_ = 0;   // the file's table (0: there is none), as connect() found it
+  bool declared_ = false;   // its declaration table exists
+  std::vector<std::int64_t> indexOids_;  // its key indexes' oids (0: none of that name)
   std::vector<std::string> insertColumns_;  // the columns of an add, as Schema::insertSql has them
   bool uniqueKeys_ = false;  // a key of the declaration allows no duplicates
   std::vector<std::int64_t> numbers_;  // record numbers taken from the sequence, not yet used

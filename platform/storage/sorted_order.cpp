@@ -193,7 +193,8 @@ bool SortedOrder::atPosition(std::string_view position, Anchor& anchor) {
 namespace {
 
 // The page query from `anchor`; `bound` receives the value to bind first, if it has one.
-std::string PageSql(const std::string& table, const Anchor& anchor, bool forward, std::optional<std::string>* bound) {
+std::string PageSql(const std::string& table, const Anchor& anchor, bool forward, std::int64_t limit,
+                    std::optional<std::string>* bound) {
   std::string sql = "SELECT id, sort FROM " + table;
   const char* op = nullptr;
   std::string value;
@@ -214,15 +215,15 @@ std::string PageSql(const std::string& table, const Anchor& anchor, bool forward
       break;
   }
   if (op) sql.append(" WHERE sort ").append(op).append(" ?");
-  sql += forward ? " ORDER BY sort LIMIT ?" : " ORDER BY sort DESC LIMIT ?";
+  sql += (forward ? " ORDER BY sort LIMIT " : " ORDER BY sort DESC LIMIT ") + std::to_string(limit);
   if (bound && op) *bound = std::move(value);
   return sql;
 }
 
 }  // namespace
 
-std::string SortedOrder::fetchSql(const Anchor& anchor, bool forward) const {
-  return PageSql(temporaryTable(), anchor, forward, nullptr);
+std::string SortedOrder::fetchSql(const Anchor& anchor, bool forward, std::int64_t limit) const {
+  return PageSql(temporaryTable(), anchor, forward, limit, nullptr);
 }
 
 int SortedOrder::ensureFresh() {
@@ -345,7 +346,7 @@ int SortedOrder::fetch(const Anchor& anchor, bool forward, std::int64_t limit, b
   Anchor seek = anchor;
   for (;;) {
     std::optional<std::string> bound;
-    const std::string sql = PageSql(temporaryTable(), seek, forward, &bound);
+    const std::string sql = PageSql(temporaryTable(), seek, forward, limit, &bound);
     std::vector<std::pair<std::int64_t, std::string>> page;
     {
       StatementUse statement(file_.own().statement(sql));
@@ -353,9 +354,7 @@ int SortedOrder::fetch(const Anchor& anchor, bool forward, std::int64_t limit, b
         SetConnectionError(file_, file_.own());
         return -1;
       }
-      int parameter = 1;
-      if (bound) statement.bindBlob(parameter++, *bound);
-      statement.bindInt(parameter, limit);
+      if (bound) statement.bindBlob(1, *bound);
       Step step;
       while ((step = statement.step()) == Step::Row) {
         page.emplace_back(statement.columnInt(0), std::string(statement.columnBytes(1)));

@@ -70,7 +70,7 @@ class SortedOrder {
   static std::int64_t RecordOfPosition(std::string_view position);
 
   // The SQL of a page fetch from `anchor`, for tests of the query plans.
-  std::string fetchSql(const Anchor& anchor, bool forward) const;
+  std::string fetchSql(const Anchor& anchor, bool forward, std::int64_t limit = 20) const;
 
  private:
   int ensureFresh();

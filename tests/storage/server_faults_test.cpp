@@ -171,6 +171,11 @@ TEST_F(ServerFaults, ALockOrAStatementThatTakesTooLongEndsWithAnError) {
   PersonFile people(database.uri("people.kvd"));
   CreateAndOpen(people);
   ADD_PERSON(people, "Adams", "C", 1, "a");
+  // A station whose server sets a statement timeout.
+  PersonFile hurried(database.uri("people.kvd") + "&options=-c%20statement_timeout%3D300");
+  qor::FILE_SEND(hurried.file, "Recover=30");
+  qor::FILE_OPEN(hurried.file, 0x40);
+  ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
   // Another session takes the whole table.
   const std::string conninfo = "host=" + database.server().folder() + " dbname=" + database.name() + " user=quillet";
   PGconn* outside = PQconnectdb(conninfo.c_str());
@@ -184,11 +189,7 @@ TEST_F(ServerFaults, ALockOrAStatementThatTakesTooLongEndsWithAnError) {
   ExpectFailure(qor::err::DriverError, "lock timeout");
   EXPECT_EQ(qor::FILEERRORCODE(), "55P03");
   EXPECT_LT(Clock::now() - start, std::chrono::seconds(5));
-  // A statement timeout the server sets ends the statement sooner.
-  PersonFile hurried(database.uri("people.kvd") + "&options=-c%20statement_timeout%3D300");
-  qor::FILE_SEND(hurried.file, "Recover=30");
-  qor::FILE_OPEN(hurried.file, 0x40);
-  ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
+  // The statement timeout ends the statement sooner than its Recover= would.
   start = Clock::now();
   qor::FILE_SETk(hurried.byName());
   qor::FILE_NEXT(hurried.file);

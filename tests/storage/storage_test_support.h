@@ -45,8 +45,9 @@ inline void CreateAndOpen(PersonFile& people) {
 
 // The plan the file's engine makes of `sql`, one of the driver's reading statements, on
 // the file's own connection: SQLite's EXPLAIN QUERY PLAN details, or PostgreSQL's EXPLAIN
-// with every parameter but the last bound to a value of `blobs` and the last (the LIMIT)
-// to 20. "error: ..." when it cannot be made.
+// of the generic plan it keeps for a prepared statement (the one it uses once the
+// statement has run a few times), its parameters taken from `blobs` when they are given
+// (else 20). "error: ..." when it cannot be made.
 inline std::string QueryPlan(qor::File& file, const std::string& sql, const std::vector<std::string>& blobs) {
   qor::storage::FileState& state = qor::storage::StateOf(file);
   std::string details;
@@ -62,24 +63,26 @@ inline std::string QueryPlan(qor::File& file, const std::string& sql, const std:
   }
   int count = 0;
   const std::string numbered = qor::storage::NumberedParameters(sql, count);
-  std::vector<std::string> values(blobs.begin(), blobs.end());
-  values.resize(static_cast<std::size_t>(count));
-  if (count > 0) values.back() = "20";
-  std::vector<const char*> pointers;
-  std::vector<int> lengths, formats;
+  std::string values;
   for (int i = 0; i < count; ++i) {
-    pointers.push_back(values[static_cast<std::size_t>(i)].data());
-    lengths.push_back(static_cast<int>(values[static_cast<std::size_t>(i)].size()));
-    formats.push_back(i + 1 < count ? 1 : 0);
+    const std::size_t n = static_cast<std::size_t>(i);
+    values += (i ? ", " : "") + (n < blobs.size() ? "'\\x" + qor::storage::ToHex(blobs[n]) + "'::bytea" : std::string("20"));
   }
-  PGresult* plan = PQexecParams(qor::storage::PgEngineOf(state).connection().handle(), ("EXPLAIN " + numbered).c_str(),
-                                count, nullptr, pointers.data(), lengths.data(), formats.data(), 0);
-  if (PQresultStatus(plan) != PGRES_TUPLES_OK) {
-    details = std::string("error: ") + PQresultErrorMessage(plan);
-  } else {
-    for (int row = 0; row < PQntuples(plan); ++row) details += std::string(PQgetvalue(plan, row, 0)) + "\n";
-  }
-  PQclear(plan);
+  PGconn* conn = qor::storage::PgEngineOf(state).connection().handle();
+  auto run = [&](const std::string& text) {
+    PGresult* result = PQexec(conn, text.c_str());
+    if (PQresultStatus(result) != PGRES_TUPLES_OK && PQresultStatus(result) != PGRES_COMMAND_OK) {
+      details += std::string("error: ") + PQresultErrorMessage(result);
+    } else {
+      for (int row = 0; row < PQntuples(result); ++row) details += std::string(PQgetvalue(result, row, 0)) + "\n";
+    }
+    PQclear(result);
+  };
+  run("PREPARE kvd_plan AS " + numbered);
+  run("SET plan_cache_mode = force_generic_plan");
+  run("EXPLAIN EXECUTE kvd_plan" + (count ? "(" + values + ")" : std::string()));
+  run("RESET plan_cache_mode");
+  run("DEALLOCATE kvd_plan");
   return details;
 }
 
