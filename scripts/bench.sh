@@ -8,8 +8,9 @@
 # kept in bench-data/ (each with a stamp written only after it was made completely), so
 # later runs reuse them. BENCH_SIZES (e.g. "1000 100000"), BENCH_SAMPLES, BENCH_ROUNDS,
 # BENCH_XVFB_RUNS and BENCH_ADDING_ROWS (the records added by kvd import and generate and
-# the Python script, 0: not measured) change what is measured, for a quick look; the
-# document is written from whatever ran.
+# the Python script, 0: not measured) and BENCH_SERVER_RECORDS (the records of the file
+# on the PostgreSQL server the run starts, 0: not measured) change what is measured, for
+# a quick look; the document is written from whatever ran.
 set -euo pipefail
 bin="$(cd "$1" && pwd)"
 top="$(cd "$(dirname "$0")/.." && pwd)"
@@ -72,6 +73,23 @@ largest=0
 for size in $sizes; do [ "$size" -gt "$largest" ] && largest="$size"; done
 echo "Keyed-file driver (bench/storage), up to $largest records..."
 "$bin/storage_bench" "$largest" | tee "$results/storage.txt"
+
+# ---- The driver on a PostgreSQL server of this run (loopback) -------------------------
+server_file="$results/pg-server"
+server_records="${BENCH_SERVER_RECORDS:-1000000}"
+if [ "$server_records" -gt 0 ]; then
+  "$bin/pg_test_server" start "$server_file"
+  trap '"$bin/pg_test_server" stop "$server_file"' EXIT
+  echo "The driver on a PostgreSQL server (bench/server), $server_records records..."
+  "$bin/server_bench" "$(cat "$server_file")" "$server_records" | tee "$results/server.txt"
+  uri="$(sed -n 's/^uri //p' "$results/server.txt")"
+  for round in $(seq 1 "$rounds"); do
+    echo "Browse window on the server's file, round $round of $rounds..."
+    "$bin/browse_bench" program "$uri" "$results/server-program-$round.tsv" "$samples"
+  done
+  "$bin/pg_test_server" stop "$server_file"
+  trap - EXIT
+fi
 
 # ---- The browse window, the references, the real program under Xvfb -------------------
 # A private virtual display (scripts/xvfb.sh: Xvfb picks a free display number itself, so

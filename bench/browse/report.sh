@@ -5,8 +5,9 @@
 # RESULTS holds what scripts/bench.sh gathered, for each size N: program-N-R.tsv and
 # keyset-N-R.tsv for each round R, offset-N.tsv (browse_bench), first-N.tsv
 # (first_page); and adding.tsv (bench/kvd/adding.sh), storage.txt (the driver's
-# benchmark), machine.txt, run.txt (samples, rounds, start and end), findings.md (where
-# the time goes, from profiling; included as it stands).
+# benchmark), server.txt and server-program-R.tsv (the driver and the browse window on a
+# PostgreSQL server), machine.txt, run.txt (samples, rounds, start and end), findings.md
+# (where the time goes, from profiling; included as it stands).
 set -euo pipefail
 results="$1"
 docs="$2"
@@ -127,6 +128,24 @@ python_rate="$(rate "$(adding_time import python)")"
 import_rate="$(rate "$(adding_time import kvd)")"
 generate_rate="$(rate "$(adding_time generate kvd)")"
 
+# The browse window on a PostgreSQL server: each step's best round; the driver's figures
+# there (server_bench's "result" lines).
+server_all="$results/server-all.tsv"
+cat "$results"/server-program-*.tsv 2>/dev/null | awk -F'\t' '$1 == "time" { if (!($2 in best) || $4 + 0 < best[$2] + 0) best[$2] = $4 }
+                                                            END { for (k in best) print k "\t" best[k] }' >"$server_all" || true
+server_value() { awk -F'\t' -v s="$1" '$1 == s { print $2 }' "$server_all"; }
+server_result() { sed -n "s/^result $1 //p" "$results/server.txt" 2>/dev/null || true; }
+server_steps="open row page end start locator thumb"
+server_worst=""
+server_worst_step=""
+server_missed=""
+for step in $server_steps; do
+  v="$(server_value "$step")"
+  [ -n "$v" ] || continue
+  if [ -z "$server_worst" ] || awk -v a="$v" -v b="$server_worst" 'BEGIN { exit !(a > b) }'; then server_worst="$v"; server_worst_step="$step"; fi
+  if awk -v a="$v" 'BEGIN { exit !(a > 2000) }'; then server_missed+=" $step"; fi
+done
+
 summary="$results/summary.txt"
 {
   echo "Browse benchmark (BrowseDataFile, page of $page rows): ratios to the bare keyset query, growth to the largest size"
@@ -152,6 +171,13 @@ summary="$results/summary.txt"
   printf ' %12s\n' "$(ratio "$(awk -F'\t' -v s="$largest" '$1 == s { print $2 }' "$memory")" "$(awk -F'\t' -v s="$smallest" '$1 == s { print $2 }' "$memory")")"
   echo "  adding $adding_rows records (rows/s): kvd import $(thousands "$import_rate"), kvd generate $(thousands "$generate_rate"), python $(thousands "$python_rate")"
   echo "  goals: quillet / keyset <= 2.00; growth <= 2.00; cold open / limit <= 1.00; memory growth <= 1.25; first page growth <= 2.00; kvd >= 2x python"
+  if [ -s "$server_all" ]; then
+    printf '  on a PostgreSQL server (ms):'
+    for step in $server_steps; do printf ' %s %s' "$step" "$(awk -v v="$(server_value "$step")" 'BEGIN { if (v == "") print "-"; else printf "%.2f", v / 1000 }')"; done
+    echo
+    echo "  on a PostgreSQL server: page / bare libpq $(server_result page_ratio_forward) forwards, $(server_result page_ratio_backward) backwards; adding through COPY $(server_result add_ratio)x row by row"
+    echo "  goals on a server: every step < 2 ms; page / bare <= 1.50; adding >= 3x"
+  fi
 } >"$summary"
 
 doc="$docs/performance.md"
@@ -281,6 +307,28 @@ doc="$docs/performance.md"
   echo
   echo "Peak resident set at $(human "$largest") / at $(human "$smallest"): window procedure **$m** ($(verdict "$m" 1.25)), real program **$mr** ($(verdict "$mr" 1.25))."
   echo
+  if [ -s "$server_all" ]; then
+    echo "## On a PostgreSQL server (goal: every step under 2 ms on loopback)"
+    echo
+    echo "The same window procedure on the headless backend, over a file of $(sed -n 's/^Adding \([0-9]*\) records.*/\1/p' "$results/server.txt" | head -1) records on a PostgreSQL server that the run"
+    echo "starts on this machine (tests/support/pg_test_server: its own folder, a Unix socket; \`$(head -1 "$results/server.txt")\`), named by its URI as"
+    echo "\`quillet URI\` does; the file made by the driver (bench/server/server_bench.cpp), best of the same rounds. Openings are warm only:"
+    echo "a server's cache is the server's. An opening makes a new connection, which costs a PostgreSQL server the start of a process of its own:"
+    echo "a bare libpq connection and its first query took $(server_result connect_ms) ms in the same run, the driver's FILE_OPEN (that connection and its"
+    echo "checks of the table, its declaration and its indexes) $(server_result open_ms) ms."
+    echo
+    echo "| step | median | goal |"
+    echo "|---|---:|---|"
+    for step in $server_steps; do
+      v="$(server_value "$step")"
+      echo "| $(label "$step") | $(fmt "$v") | $(verdict "$(awk -v v="$v" 'BEGIN { if (v == "") print ""; else printf "%.3f", v / 1000 }')" 2) |"
+    done
+    echo
+    echo "The driver on the server against bare libpq in the same run (bench/server, text below): a page of 20 in key order"
+    echo "$(server_result page_ratio_forward)× the bare keyset query forwards and $(server_result page_ratio_backward)× backwards (goal: at most 1.5×); adding"
+    echo "records through COPY, as \`kvd import\` and \`kvd generate\` do, $(server_result add_ratio)× the rate of row-by-row inserts (goal: at least 3×)."
+    echo
+  fi
   echo "## Goals"
   echo
   echo "| goal | result | |"
@@ -325,6 +373,12 @@ doc="$docs/performance.md"
   rg="$(ratio "$generate_rate" "$python_rate")"
   echo "| \`kvd import\` at least 2× the Python script's rate | $ri× ($(thousands "$import_rate") rows a second) | $(at_least "$ri" 2) |"
   echo "| \`kvd generate\` at least 2× the Python script's rate | $rg× ($(thousands "$generate_rate") rows a second) | $(at_least "$rg" 2) |"
+  if [ -s "$server_all" ]; then
+    worst_page="$(awk -v a="$(server_result page_ratio_forward)" -v b="$(server_result page_ratio_backward)" 'BEGIN { print (a + 0 > b + 0 ? a : b) }')"
+    echo "| on a server: a page at most 1.5× the bare libpq keyset query | $(server_result page_ratio_forward) forwards, $(server_result page_ratio_backward) backwards | $(verdict "$worst_page" 1.5) |"
+    echo "| on a server: adding through COPY at least 3× the rate of row-by-row inserts | $(server_result add_ratio)× | $(at_least "$(server_result add_ratio)" 3) |"
+    echo "| on a server: every step of the window under 2 ms | worst: $(fmt "$server_worst") ($server_worst_step); over:${server_missed:- none} | $(verdict "$(awk -v v="$server_worst" 'BEGIN { printf "%.3f", v / 1000 }')" 2) |"
+  fi
   echo
   echo "![Cost against file size](performance.png)"
   echo
@@ -337,6 +391,14 @@ doc="$docs/performance.md"
   echo '```'
   cat "$results/storage.txt" 2>/dev/null || echo "(not run)"
   echo '```'
+  if [ -f "$results/server.txt" ]; then
+    echo
+    echo "## The driver on a PostgreSQL server (bench/server, same run)"
+    echo
+    echo '```'
+    grep -v '^result \|^uri ' "$results/server.txt"
+    echo '```'
+  fi
 } >"$doc"
 
 # The plot: one panel per step, cost against file size, one line per approach; the

@@ -10,7 +10,10 @@
 //     with its position, as the browse list reads) at 200 positions spread over the file,
 //     against the bare keyset query (WHERE key >= $1 ORDER BY key LIMIT 20, prepared, every
 //     column read in binary).
+//  3. A bare libpq connection to the server and its first query (median of 15): what any
+//     program pays before its first page, beside the driver's FILE_OPEN of the file.
 //
+// Besides the text, lines "result NAME VALUE" give the figures to scripts (report.sh).
 // Goals: adding at least 3x the rate of the row-by-row inserts; a page at most 1.5x the
 // bare query. The file stays in the database "bench" (the browse window's benchmark reads
 // it next); its URI is the last line printed.
@@ -273,7 +276,31 @@ int main(int argc, char** argv) {
   std::printf("  %-9s %9.1f %9.1f %6.2f\n", "forwards", forward.ours, forward.bare, forward.ours / forward.bare);
   std::printf("  %-9s %9.1f %9.1f %6.2f\n", "backwards", backward.ours, backward.bare, backward.ours / backward.bare);
   std::printf("  goal: ratio <= 1.50\n");
+
+  std::printf("\nOpening (milliseconds, median of 15)\n");
+  std::vector<double> connects, opens;
+  for (int i = 0; i < 15; ++i) {
+    auto start = Clock::now();
+    PGconn* fresh = Connect(folder, "bench");
+    PQclear(PQexec(fresh, "SELECT 1"));
+    connects.push_back(Seconds(start) * 1e3);
+    PQfinish(fresh);
+    start = Clock::now();
+    qor::FILE_OPEN(data.file, 0x40);
+    Check("open");
+    opens.push_back(Seconds(start) * 1e3);
+    qor::FILE_CLOSE(data.file);
+  }
+  std::sort(connects.begin(), connects.end());
+  std::sort(opens.begin(), opens.end());
+  std::printf("  a bare libpq connection and its first query: %.2f ms\n", connects[7]);
+  std::printf("  FILE_OPEN of the file (connection, checks of the table and its declaration): %.2f ms\n", opens[7]);
   PQfinish(conn);
-  std::printf("\nuri %s\n", uri.c_str());
+
+  std::printf("\nresult add_rate %.0f\nresult row_rate %.0f\nresult add_ratio %.2f\n", oursRate, bareRate, oursRate / bareRate);
+  std::printf("result page_ratio_forward %.2f\nresult page_ratio_backward %.2f\n", forward.ours / forward.bare,
+              backward.ours / backward.bare);
+  std::printf("result connect_ms %.2f\nresult open_ms %.2f\n", connects[7], opens[7]);
+  std::printf("uri %s\n", uri.c_str());
   return 0;
 }

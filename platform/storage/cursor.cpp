@@ -130,8 +130,8 @@ int Cursor::fetch(FileState& file, bool forward, std::int64_t limit, std::int64_
   std::vector<Row> rows;
   // A file replaced under this station (made anew by a tool) is reported, not read on;
   // a server may announce it while the query runs.
-  if (!file.engine->stillTheFile(file) || query(file, forward, limit, memos, rows) != 0 ||
-      !file.engine->stillTheFile(file)) {
+  if (!file.engine->stillTheFile(file, false) || query(file, forward, limit, memos, rows) != 0 ||
+      !file.engine->stillTheFile(file, true)) {
     flush();
     return -1;
   }

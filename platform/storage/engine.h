@@ -156,6 +156,7 @@ class Connection {
   // Calls `trace` with the SQL text of every statement the connection runs from now on
   // (an empty function: none), for tests and diagnostics.
   void setTrace(std::function<void(std::string_view)> trace) { trace_ = std::move(trace); }
+  bool tracing() const { return static_cast<bool>(trace_); }
   void traced(std::string_view sql) const {
     if (trace_) trace_(sql);
   }
@@ -260,7 +261,9 @@ class Engine {
   virtual Connection& own() = 0;
   // False, with the runtime error set, when the file's name no longer names the file that
   // was opened (a tool made it anew meanwhile): reading it on would read another file.
-  virtual bool stillTheFile(FileState& state) = 0;
+  // Asked before every fetch of records, and again after it (`afterFetch`) for an engine
+  // that may learn of it only while a fetch runs.
+  virtual bool stillTheFile(FileState& state, bool afterFetch) = 0;
   // Whether the transaction the file takes part in has ended by itself after a failed
   // write (the engine rolled it back, or will only roll it back): nothing more of it is
   // written.

@@ -409,7 +409,7 @@ bool PgEngine::transactionLost(FileState& state) {
   return state.inTransaction && PQtransactionStatus(static_cast<PgConnection&>(state.conn()).handle()) == PQTRANS_INERROR;
 }
 
-bool PgEngine::stillTheFile(FileState& state) {
+bool PgEngine::stillTheFile(FileState& state, bool) {
   if (!db_.dropped(oid_)) return true;
   SetDriverError("replaced", DisplayName(state) + " was replaced by another file, or removed: open it again");
   return false;

@@ -79,7 +79,7 @@ class PgEngine final : public Engine {
   // The station that makes the file anew or removes it announces it (kvd_changes); the
   // announcement is read without a round trip, so a read right after it may still meet
   // the new file.
-  bool stillTheFile(FileState& state) override;
+  bool stillTheFile(FileState& state, bool afterFetch) override;
   // A statement that failed in the transaction (not in a savepoint) ended it: the server
   // will only roll it back.
   bool transactionLost(FileState& state) override;

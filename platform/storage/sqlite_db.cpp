@@ -24,7 +24,7 @@ int RuntimeCodeOfSqlite(int extendedCode) {
 Step SqliteStatement::step() {
   if (!started_) {
     started_ = true;
-    connection_.traced(sqlite3_sql(statement_));
+    if (connection_.tracing()) connection_.traced(sqlite3_sql(statement_));
   }
   const int rc = sqlite3_step(statement_);
   if (rc == SQLITE_ROW) return Step::Row;

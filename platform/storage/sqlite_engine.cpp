@@ -187,7 +187,10 @@ bool SqliteEngine::open(FileState& state, bool forWriting, bool exclusive) {
   return true;
 }
 
-bool SqliteEngine::stillTheFile(FileState& state) { return StillTheFile(state.path, device_, inode_); }
+bool SqliteEngine::stillTheFile(FileState& state, bool afterFetch) {
+  // A fetch reads the file this connection opened, whatever its name names meanwhile.
+  return afterFetch || StillTheFile(state.path, device_, inode_);
+}
 
 bool SqliteEngine::transactionLost(FileState& state) {
   // SQLite rolls a transaction back by itself when a write in it fails on the disk (I/O

@@ -37,7 +37,7 @@ class SqliteEngine final : public Engine {
   std::int64_t storedBytes(FileState& state) override;
 
   Connection& own() override { return db_; }
-  bool stillTheFile(FileState& state) override;
+  bool stillTheFile(FileState& state, bool afterFetch) override;
   bool transactionLost(FileState& state) override;
   SqliteConnection& connection() { return db_; }
   std::string recordsTable() const override { return "records"; }
