@@ -496,7 +496,13 @@ bool RuntimeWindow::handleKey(ControlId id, QKeyEvent* event) {
     }
     if (pressDefaultButton()) return true;
   }
-  return control && control->view.type == ctl::List;  // a list takes every key itself
+  if (control && control->view.type == ctl::List) {  // a list takes every key itself
+    // Left and Right scroll its columns sideways, as the person sees them.
+    if ((base == key::Left || base == key::Right) && plain)
+      if (ListControl* list = listControl(id)) list->scrollSideways(base == key::Right);
+    return true;
+  }
+  return false;
 }
 
 bool RuntimeWindow::eventFilter(QObject* watched, QEvent* event) {

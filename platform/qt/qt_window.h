@@ -8,7 +8,8 @@
 //   a key on a control or the window -> Key with the runtime's code and character; an
 //                                    alerted key (on the control or the window) and any
 //                                    key on a list is taken from Qt, others still act
-//                                    (typing in an entry, Tab moving the focus)
+//                                    (typing in an entry, Tab moving the focus); Left and
+//                                    Right on a list scroll its columns sideways too
 //   Enter                          -> on an entry EntryAccepted, on a button ButtonPressed,
 //                                    elsewhere the default button when there is one
 //   a button clicked               -> ButtonPressed;  an entry edited -> TextEdited

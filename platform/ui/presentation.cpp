@@ -38,6 +38,8 @@ ControlView MakeControlView(const WindowState& window, const ControlState& c) {
   v.isDefault = c.isDefault;
   v.transparent = c.transparent;
   v.vscroll = c.vscroll;
+  v.hscroll = ShowsHorizontalScroll(window, c);
+  v.cellMargin = c.measured.chrome.cellMargin;
   v.thumb = c.thumb;
   v.selection = c.selection;
   bool anyEditor = false;

@@ -135,7 +135,8 @@ std::optional<std::string> ReadColumn(ControlState& c, int property, int index) 
     case prop::DataLeftIndent:
     case prop::DataRightIndent:
     case prop::DataCenterOffset:
-    case prop::DataDecimalOffset: return Num(col->dataIndents[static_cast<std::size_t>(SlotOf(property, prop::DataLeftIndent))]);
+    case prop::DataDecimalOffset:
+      return Num(DataIndent(c, *col, static_cast<std::size_t>(SlotOf(property, prop::DataLeftIndent))));
     case prop::HeaderLeftIndent:
     case prop::HeaderRightIndent:
     case prop::HeaderCenterOffset:

@@ -75,8 +75,11 @@ inline constexpr int ColumnHeader = 32259;
 inline constexpr int ColumnWidth = 32260;
 inline constexpr int ColumnPicture = 32261;   // display picture, e.g. "@s20"
 inline constexpr int ColumnExists = 32266;    // 1 when the column exists (read only)
-inline constexpr int DataLeftIndent = 32273;  // the data's four indent values (only the one of
-inline constexpr int DataRightIndent = 32275; //  the column's alignment is non-zero)
+// The data's four indent values: the column's indent in the slot of its alignment; read
+// back, the slot opposite its alignment (both sides of a centred column) adds the list's
+// cell margin (backend.h ListChrome), which keeps a cell's text off the column's edge.
+inline constexpr int DataLeftIndent = 32273;
+inline constexpr int DataRightIndent = 32275;
 inline constexpr int DataCenterOffset = 32277;
 inline constexpr int DataDecimalOffset = 32279;
 inline constexpr int HeaderLeftIndent = 32281;  // the header's four indent values
