@@ -4,6 +4,7 @@
 #include <variant>
 
 #include "platform/core/error_state.h"
+#include "platform/storage/file_health.h"
 #include "platform/storage/file_impl.h"
 #include "platform/storage/sorted_order.h"
 
@@ -128,7 +129,8 @@ int Cursor::query(FileState& file, bool forward, std::int64_t limit, bool memos,
 
 int Cursor::fetch(FileState& file, bool forward, std::int64_t limit, std::int64_t keepBehind, bool memos) {
   std::vector<Row> rows;
-  if (query(file, forward, limit, memos, rows) != 0) {
+  // A file replaced under this station (made anew by a tool) is reported, not read on.
+  if (!StillTheFile(file.path, file.device, file.inode) || query(file, forward, limit, memos, rows) != 0) {
     flush();
     return -1;
   }

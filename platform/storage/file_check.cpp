@@ -10,6 +10,7 @@
 #include "platform/storage/file_impl.h"
 #include "platform/storage/key_codec.h"
 #include "platform/storage/record_codec.h"
+#include "platform/storage/sqlite_guard.h"
 
 namespace qor {
 namespace {
@@ -65,22 +66,6 @@ void RunIntegrityCheck(sqlite3* db, ProblemList& keys, ProblemList& records) {
     records.add(std::string("integrity check stopped: ") + sqlite3_errmsg(db));
   }
   sqlite3_finalize(check);
-}
-
-void CheckIndexesExist(FileState& state, ProblemList& keys) {
-  std::set<std::string> indexes;
-  sqlite3_stmt* list = nullptr;
-  if (sqlite3_prepare_v2(state.db.handle(), "SELECT name FROM sqlite_schema WHERE type = 'index'", -1, &list,
-                         nullptr) == SQLITE_OK) {
-    while (sqlite3_step(list) == SQLITE_ROW) {
-      if (const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(list, 0))) indexes.insert(name);
-    }
-  }
-  sqlite3_finalize(list);
-  const auto& declared = state.file->declaration().keys;
-  for (std::size_t k = 0; k < state.schema.keys.size(); ++k) {
-    if (!indexes.count(state.schema.keys[k].index)) keys.add("key " + declared[k].label + " has no index");
-  }
 }
 
 // One stored value against its field: the kind SQLite holds and, for texts, the length.
@@ -147,8 +132,11 @@ FileCheckReport FILE_CHECK(File& file) {
   storage::Database& db = state.db;
 
   ProblemList records("problems with records"), keys("problems with keys"), values("values that do not fit");
+  std::vector<storage::SchemaProblem> schema;
+  std::string failure;
+  if (!storage::CheckSchema(db.handle(), state.schema, schema, failure)) records.add("the schema cannot be read: " + failure);
+  for (auto& problem : schema) (problem.repairable ? keys : records).add(std::move(problem.text));
   RunIntegrityCheck(db.handle(), keys, records);
-  CheckIndexesExist(state, keys);
   ScanRecords(state, report, keys, values, records);
   db.close();
 

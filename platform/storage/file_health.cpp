@@ -1,5 +1,6 @@
 #include "platform/storage/file_health.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include "platform/core/error_state.h"
 #include "platform/storage/key_codec.h"
 #include "platform/storage/record_codec.h"
+#include "platform/storage/sqlite_guard.h"
 
 namespace qor::storage {
 namespace {
@@ -49,6 +51,22 @@ bool PageOfIndex(FileState& state, const std::map<long long, std::string>& roots
 }
 
 }  // namespace
+
+FileIdentity IdentityOf(const std::string& path) {
+  FileIdentity identity;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return identity;
+  struct stat info {};
+  unsigned char counter[4] = {};
+  if (::fstat(fd, &info) == 0) {
+    identity.exists = true;
+    identity.device = info.st_dev;
+    identity.inode = info.st_ino;
+    if (::pread(fd, counter, sizeof counter, 24) == sizeof counter) identity.changeCounter = BigEndian32(counter);
+  }
+  ::close(fd);
+  return identity;
+}
 
 bool Writable(const std::string& path, const struct stat& info) {
   return ::access(path.c_str(), W_OK) == 0 && (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
@@ -105,6 +123,7 @@ bool CheckOnDisk(const std::string& path, const struct stat& info, int busyMilli
     return false;
   }
   sqlite3_extended_result_codes(db, 1);
+  HardenConnection(db);
   sqlite3_busy_timeout(db, busyMilliseconds);
   // A read transaction: its first read plays back a journal whose writer died (when the
   // connection may write), and while it lasts no other station's commit is half written.
@@ -134,12 +153,29 @@ bool CheckBeforeUse(FileState& state, bool forWriting, struct stat& info) {
     SetDriverError("2", path + ": no such file", err::FileNotFound);
     return false;
   }
+  if (::access(path.c_str(), R_OK) != 0 || (info.st_mode & (S_IRUSR | S_IRGRP | S_IROTH)) == 0) {
+    SetDriverError("13", path + " cannot be read: permission denied", err::AccessDenied);
+    return false;
+  }
   if (forWriting && !Writable(path, info)) {
     SetDriverError("13", path + " is read only", err::AccessDenied);
     return false;
   }
   if (!CheckOnDisk(path, info, state.busyMilliseconds)) return false;
   state.path = path;
+  return true;
+}
+
+bool StillTheFile(const std::string& path, std::uint64_t device, std::uint64_t inode) {
+  struct stat now {};
+  if (::stat(path.c_str(), &now) != 0) {
+    SetDriverError("2", path + ": no such file (it was removed)", err::FileNotFound);
+    return false;
+  }
+  if (now.st_dev != device || now.st_ino != inode) {
+    SetDriverError("replaced", path + " was replaced by another file: open it again");
+    return false;
+  }
   return true;
 }
 
@@ -192,6 +228,26 @@ bool CheckDeclaration(FileState& state) {
   const std::string wants = i < declared.size() ? "\"" + declared[i] + "\"" : "nothing more";
   SetDriverError("declaration", name + " was made for another declaration: the file has " + has +
                                     " where the program declares " + wants);
+  return false;
+}
+
+bool CheckSchemaAtOpen(FileState& state, bool repairing) {
+  std::vector<SchemaProblem> problems;
+  std::string failure;
+  if (!CheckSchema(state.db.handle(), state.schema, problems, failure)) {
+    SetDriverError(std::to_string(state.db.lastCode()), state.path + ": its schema cannot be read: " + failure);
+    return false;
+  }
+  for (const SchemaProblem& problem : problems) {
+    if (!problem.repairable) {
+      SetDriverError("schema", state.path + ": " + problem.text);
+      return false;
+    }
+  }
+  if (problems.empty() || repairing) return true;
+  SetDriverError("schema", state.path + ": a key index is damaged: " + problems.front().text +
+                               " (rebuilding the keys repairs it)",
+                 err::InvalidKeyFile);
   return false;
 }
 
@@ -265,6 +321,13 @@ bool RebuildKeys(FileState& state) {
     return rc;
   };
   if (!OpenOwnConnection(state, false)) return false;
+  if (!CheckSchemaAtOpen(state, true)) {
+    db.close();
+    return false;
+  }
+  for (const std::string& drop : DropGuardStatements()) {
+    if (int rc = db.exec(drop); rc != SQLITE_OK) return fail(rc);
+  }
   // Drop the indexes; a damaged index may not even drop, then its schema entry goes and
   // the whole file is copied afresh (VACUUM) without its pages.
   bool copyAfresh = false;
@@ -274,6 +337,7 @@ bool RebuildKeys(FileState& state) {
   if (copyAfresh) {
     db.close();
     if (int rc = openFile(); rc != SQLITE_OK) return fail(rc);
+    db.allowSchemaRepair(true);
     if (int rc = db.exec("PRAGMA writable_schema = ON"); rc != SQLITE_OK) return fail(rc);
     for (const KeyShape& key : state.schema.keys) {
       StatementUse remove(db.statement("DELETE FROM sqlite_schema WHERE type = 'index' AND name = ?"));
@@ -282,6 +346,7 @@ bool RebuildKeys(FileState& state) {
       if (int rc = remove.step(); rc != SQLITE_DONE) return fail(db.fail(rc));
     }
     db.exec("PRAGMA writable_schema = OFF");
+    db.allowSchemaRepair(false);
     db.close();
     if (int rc = openFile(); rc != SQLITE_OK) return fail(rc);
     if (int rc = db.exec("VACUUM"); rc != SQLITE_OK) return fail(rc);
@@ -323,8 +388,10 @@ bool RebuildKeys(FileState& state) {
       return fail(rc);
     }
   }
-  for (const std::string& index : state.schema.indexStatements()) {
-    if (int rc = db.exec(index); rc != SQLITE_OK) {
+  std::vector<std::string> remade = state.schema.indexStatements();
+  for (const std::string& guard : GuardStatements()) remade.push_back(guard);
+  for (const std::string& statement : remade) {
+    if (int rc = db.exec(statement); rc != SQLITE_OK) {
       db.exec("ROLLBACK");
       return fail(rc);
     }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/storage/file_impl.h"
+#include "platform/storage/file_remove.h"
 
 namespace qor::storage {
 
@@ -25,9 +26,14 @@ bool Writable(const std::string& path, const struct stat& info);
 bool CheckOnDisk(const std::string& path, const struct stat& info, int busyMilliseconds);
 
 // The checks before the closed file is opened, rebuilt or checked, at its name(): it exists
-// (else 2), it can be written when `forWriting` (else 5), and CheckOnDisk. On success
+// (else 2), it can be read (else 5, also for the superuser when no permission bit lets
+// anyone read it), it can be written when `forWriting` (else 5), and CheckOnDisk. On success
 // `state.path` is that name and `info` its status; false with the error set.
 bool CheckBeforeUse(FileState& state, bool forWriting, struct stat& info);
+
+// Whether `path` still names the file of `device` and `inode` (one stat); false, with error
+// 2 when it is gone and 90 "replaced" when another file took its name.
+bool StillTheFile(const std::string& path, std::uint64_t device, std::uint64_t inode);
 
 // Opens the file's own connection to `state.path` (read only or not) with the file's busy
 // timeout, and checks the declaration stored in it (CheckDeclaration). False with the
@@ -39,6 +45,12 @@ bool OpenOwnConnection(FileState& state, bool readOnly);
 // was not made by this driver.
 bool CheckDeclaration(FileState& state);
 
+// The file's schema against what the driver makes (sqlite_guard.h, CheckSchema), on the
+// open own connection: false with error 90 naming the first object the driver did not
+// make, or with 46 for a key index or guard that FILE_BUILDf repairs (unless
+// `repairing`, which lets those pass).
+bool CheckSchemaAtOpen(FileState& state, bool repairing);
+
 // Runs SQLite's quick check of the whole file. Returns 0 when it is sound, 46 when only
 // key indexes are damaged (a rebuild repairs them), 90 when the records themselves are
 // damaged; `report` receives SQLite's first messages.
@@ -48,6 +60,11 @@ int CheckIntegrity(FileState& state, std::string& report);
 // values from the fields and makes the indexes anew, dropping damaged index pages. Sets
 // the runtime error; true on success.
 bool RebuildKeys(FileState& state);
+
+// The file at `path` as it is now: device, inode and SQLite's change counter (header bytes
+// 24..27). Reads the header with a handle of its own, so call it only while no connection
+// of this process has the file open (closing that handle would drop their locks).
+FileIdentity IdentityOf(const std::string& path);
 
 // Files up to this size are fully checked when opened; larger ones when damage shows.
 inline constexpr long long kCheckOnOpenBytes = 32ll << 20;

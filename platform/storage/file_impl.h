@@ -47,6 +47,7 @@ struct FileState {
   bool open = false;
   bool readOnly = false;
   std::string path;
+  std::uint64_t device = 0, inode = 0;  // the file opened at path (replacements show)
   int busyMilliseconds = 5000;
   bool quickScan = false;
 

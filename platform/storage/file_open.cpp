@@ -1,14 +1,19 @@
 // Opening, creating, rebuilding and closing files; driver options.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/core/error_state.h"
 #include "platform/core/text.h"
 #include "platform/storage/file_health.h"
 #include "platform/storage/file_impl.h"
+#include "platform/storage/file_remove.h"
 #include "platform/storage/file_services.h"
+#include "platform/storage/sqlite_guard.h"
 
 namespace qor {
 namespace {
@@ -52,6 +57,7 @@ void FILE_OPEN(File& file, int mode) {
   const bool wantsWrite = (mode & 3) != 0;
   struct stat info {};
   if (!storage::CheckBeforeUse(state, wantsWrite, info) || !storage::OpenOwnConnection(state, !wantsWrite)) return;
+  if (!storage::CheckSchemaAtOpen(state, false)) return state.db.close();
   const std::string& path = state.path;
   auto abandon = [&] {
     state.db.close();
@@ -88,6 +94,14 @@ void FILE_OPEN(File& file, int mode) {
       return abandon();
     }
   }
+  // The name may have been removed or replaced between the look before opening and the
+  // sharing lock (FILE_REMOVE_UNCHANGED removes under the exclusive lock).
+  if (!storage::StillTheFile(path, info.st_dev, info.st_ino)) {
+    state.open = false;
+    return abandon();
+  }
+  state.device = info.st_dev;
+  state.inode = info.st_ino;
   state.readOnly = !wantsWrite;
   state.cursor.start({}, {});
   state.cursorKey = 0;
@@ -96,10 +110,11 @@ void FILE_OPEN(File& file, int mode) {
   ClearError();
 }
 
-void FILE_CREATE(File& file) {
-  FileState& state = storage::StateOf(file);
-  if (!storage::EnsureBound(state) || !storage::EnsureClosed(state, "creating it anew")) return;
-  const std::string path = file.name();
+namespace {
+
+// Makes the file of the declaration under a temporary name beside `path` and returns that
+// name, or an empty text with the error set (nothing is left behind).
+std::string MakeUnderTemporaryName(FileState& state, const std::string& path) {
   const std::string fresh = path + ".kvd-new-" + std::to_string(::getpid());
   ::unlink(fresh.c_str());
   RemoveJournals(fresh);
@@ -112,6 +127,7 @@ void FILE_CREATE(File& file) {
     db.close();
     ::unlink(fresh.c_str());
     RemoveJournals(fresh);
+    return std::string();
   };
   if (int rc = db.open(fresh, false, true); rc != SQLITE_OK) return fail(rc);
   const std::string header = "PRAGMA application_id = " + std::to_string(storage::kApplicationId) +
@@ -121,7 +137,10 @@ void FILE_CREATE(File& file) {
   for (const std::string& statement : state.schema.createStatements()) {
     if (int rc = db.exec(statement); rc != SQLITE_OK) return fail(rc);
   }
-  const auto lines = DeclarationText(file.declaration());
+  for (const std::string& statement : storage::GuardStatements()) {
+    if (int rc = db.exec(statement); rc != SQLITE_OK) return fail(rc);
+  }
+  const auto lines = DeclarationText(state.file->declaration());
   for (std::size_t i = 0; i < lines.size(); ++i) {
     storage::StatementUse insert(db.statement("INSERT INTO kvd_declaration(line, text) VALUES(?, ?)"));
     if (!insert) return fail(db.lastCode());
@@ -131,12 +150,59 @@ void FILE_CREATE(File& file) {
   }
   if (int rc = db.exec("COMMIT"); rc != SQLITE_OK) return fail(rc);
   db.close();
+  RemoveJournals(fresh);
+  return fresh;
+}
+
+// Moves `fresh` to `path` without replacing a file that is there (renameat2 with
+// RENAME_NOREPLACE, or a hard link on file systems without it). False with errno set.
+bool MoveIntoPlaceWithoutReplacing(const std::string& fresh, const std::string& path) {
+  if (::renameat2(AT_FDCWD, fresh.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  if (::link(fresh.c_str(), path.c_str()) != 0) return false;
+  ::unlink(fresh.c_str());
+  return true;
+}
+
+}  // namespace
+
+void FILE_CREATE(File& file) {
+  FileState& state = storage::StateOf(file);
+  if (!storage::EnsureBound(state) || !storage::EnsureClosed(state, "creating it anew")) return;
+  const std::string path = file.name();
+  const std::string fresh = MakeUnderTemporaryName(state, path);
+  if (fresh.empty()) return;
   RemoveJournals(path);
   if (::rename(fresh.c_str(), path.c_str()) != 0) {
-    storage::SetDriverError("rename", "cannot replace " + path, err::AccessDenied);
+    storage::SetDriverError(std::to_string(errno), "cannot replace " + path + ": " + std::strerror(errno),
+                            err::AccessDenied);
     ::unlink(fresh.c_str());
     return;
   }
+  ClearError();
+}
+
+void FILE_CREATE_NEW(File& file, FileIdentity& made) {
+  made = {};
+  FileState& state = storage::StateOf(file);
+  if (!storage::EnsureBound(state) || !storage::EnsureClosed(state, "creating it")) return;
+  const std::string path = file.name();
+  const std::string fresh = MakeUnderTemporaryName(state, path);
+  if (fresh.empty()) return;
+  // A journal beside the name could only be another file's, played back into this one.
+  RemoveJournals(path);
+  if (!MoveIntoPlaceWithoutReplacing(fresh, path)) {
+    const int error = errno;
+    ::unlink(fresh.c_str());
+    if (error == EEXIST) {
+      storage::SetDriverError("exists", path + " exists already");
+    } else {
+      storage::SetDriverError(std::to_string(error), "cannot create " + path + ": " + std::strerror(error),
+                              err::AccessDenied);
+    }
+    return;
+  }
+  made = storage::IdentityOf(path);
   ClearError();
 }
 

@@ -91,7 +91,9 @@ FieldRef WHAT(File& file, int n) { return file.layout().ref(file.record(), n); }
 std::int64_t RECORDS(File& file) {
   storage::FileState& state = storage::StateOf(file);
   if (!storage::EnsureOpen(state)) return 0;
-  storage::StatementUse count(state.conn().statement("SELECT count(*) FROM " + state.records));
+  // Counted in the table itself: SQLite would otherwise count the smallest index, which
+  // tells nothing when that index is what is damaged.
+  storage::StatementUse count(state.conn().statement("SELECT count(*) FROM " + state.records + " NOT INDEXED"));
   if (!count) {
     storage::SetSqliteError(state, state.conn().lastCode());
     return 0;

@@ -29,8 +29,9 @@ std::string Schema::selectList(bool withMemos) const {
 std::vector<std::string> Schema::indexStatements() const {
   std::vector<std::string> statements;
   for (const auto& key : keys) {
-    statements.push_back(std::string("CREATE ") + (key.withRecordNumber ? "" : "UNIQUE ") + "INDEX " +
-                         Quoted(key.index) + " ON records(" + Quoted(key.column) + ")");
+    // Unique also for keys that allow duplicates: their values end with the record number,
+    // so two equal values can only come from damage, which reading in key order would skip.
+    statements.push_back("CREATE UNIQUE INDEX " + Quoted(key.index) + " ON records(" + Quoted(key.column) + ")");
   }
   return statements;
 }

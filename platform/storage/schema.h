@@ -36,8 +36,9 @@ struct Schema {
   int firstMemoColumn() const { return firstKeyColumn() + static_cast<int>(keys.size()); }
   std::string selectList(bool withMemos) const;
 
-  std::vector<std::string> createStatements() const;   // tables and indexes, no data
-  std::vector<std::string> indexStatements() const;    // CREATE INDEX of every key
+  // The declaration's table, the records table, then the key indexes; no data.
+  std::vector<std::string> createStatements() const;
+  std::vector<std::string> indexStatements() const;  // CREATE UNIQUE INDEX of every key
   // INSERT into `table` of every column; parameters in the order of the select list
   // (memos included).
   std::string insertSql(const std::string& table) const;

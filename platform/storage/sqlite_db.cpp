@@ -1,5 +1,7 @@
 #include "platform/storage/sqlite_db.h"
 
+#include "platform/storage/sqlite_guard.h"
+
 namespace qor::storage {
 
 Database::~Database() { close(); }
@@ -18,6 +20,13 @@ int Database::open(const std::string& path, bool readOnly, bool create) {
     return rc;
   }
   sqlite3_extended_result_codes(db_, 1);
+  if (rc = HardenConnection(db_); rc != SQLITE_OK) {
+    lastCode_ = rc;
+    lastMessage_ = "the connection cannot be made safe: " + std::string(sqlite3_errstr(rc));
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+    return rc;
+  }
   lastCode_ = SQLITE_OK;
   lastMessage_.clear();
   return rc;
@@ -69,6 +78,10 @@ int Database::exec(const std::string& sql) {
   int rc = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr);
   if (rc != SQLITE_OK) return fail(rc);
   return rc;
+}
+
+void Database::allowSchemaRepair(bool allow) {
+  if (db_) sqlite3_db_config(db_, SQLITE_DBCONFIG_DEFENSIVE, allow ? 0 : 1, nullptr);
 }
 
 void Database::setBusyTimeout(int milliseconds) {

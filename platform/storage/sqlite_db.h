@@ -24,9 +24,9 @@ class Database {
   Database& operator=(const Database&) = delete;
   ~Database();  // finalizes the statements and closes the connection
 
-  // Opens `path` (read only or read and write; `create` makes a missing file). Returns
-  // SQLite's result code; on failure the connection is closed again and lastMessage()
-  // says why.
+  // Opens `path` (read only or read and write; `create` makes a missing file) with the
+  // defensive settings of sqlite_guard.h. Returns SQLite's result code; on failure the
+  // connection is closed again and lastMessage() says why.
   int open(const std::string& path, bool readOnly, bool create);
   void close();
   bool isOpen() const { return db_ != nullptr; }
@@ -41,6 +41,9 @@ class Database {
   // Runs statements without results; returns SQLite's result code.
   int exec(const std::string& sql);
   void setBusyTimeout(int milliseconds);
+  // Lifts SQLite's defensive mode while a damaged schema is repaired (writable_schema),
+  // and sets it again.
+  void allowSchemaRepair(bool allow);
 
   int lastCode() const { return lastCode_; }
   const std::string& lastMessage() const { return lastMessage_; }

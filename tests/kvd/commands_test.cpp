@@ -45,8 +45,8 @@ class CommandsTest : public ::testing::Test {
   }
   // Runs SQL on a data file behind the driver's back, to damage it the way other tools could.
   void Tamper(const std::string& file, const std::string& sql) {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    sqlite3* db = qor::testing::OpenPastTheGuard(file);
+    ASSERT_NE(db, nullptr);
     char* message = nullptr;
     EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message), SQLITE_OK) << (message ? message : "");
     sqlite3_free(message);
@@ -284,7 +284,7 @@ TEST_F(CommandsTest, CheckFindsAMissingIndexAndRepairMakesIt) {
   Tamper(data, "DROP INDEX kvd_index_BY_LNAME");
   io.out.str("");
   EXPECT_EQ(RunCheck({data, false}, io.console), kFailure);
-  EXPECT_EQ(io.out.str(), data + ": key DAT:BY_LNAME has no index\n");
+  EXPECT_EQ(io.out.str(), data + ": the file has no index \"kvd_index_BY_LNAME\"\n");
   EXPECT_EQ(RunCheck({data, true}, io.console), kSuccess) << io.err.str();
   CapturedConsole again;
   EXPECT_EQ(RunCheck({data, false}, again.console), kSuccess) << again.out.str();

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/guard_bypass.h"
 #include "tests/support/temp_folder.h"
 #include "tools/kvd/commands.h"
 #include "tools/kvd/data_file_access.h"

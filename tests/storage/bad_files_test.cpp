@@ -60,8 +60,7 @@ TEST_F(BadFiles, MissingAndReadOnlyFiles) {
 void LeaveHotJournal(const std::string& path) {
   const pid_t writer = ::fork();
   if (writer == 0) {
-    sqlite3* db = nullptr;
-    sqlite3_open(path.c_str(), &db);
+    sqlite3* db = qor::testing::OpenPastTheGuard(path);
     sqlite3_exec(db, "PRAGMA cache_size = 1; BEGIN; UPDATE records SET NAME = 'Half written', CITY = 'Nowhere'",
                  nullptr, nullptr, nullptr);
     ::_exit(0);
@@ -157,6 +156,33 @@ TEST_F(BadFiles, TextsLongerThanTheirFieldAreCut) {
   EXPECT_EQ(people.code(), "ABCDEFG");
   people.set("A name far too long", "C", 1, "X");
   EXPECT_EQ(std::string(people.record.NAME, 12), "A name far t");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BadFiles, AFileReplacedUnderAReaderIsNoticedAtItsNextRead) {
+  Make(3);
+  qor::FILE_OPEN(people.file, 0x40);
+  ASSERT_EQ(qor::ERRCODE(), 0);
+  qor::FILE_SETk(people.byName());
+  qor::FILE_NEXT(people.file);
+  ASSERT_EQ(qor::ERRCODE(), 0);
+  // Another program makes the file anew (kvd create --force) while this one reads.
+  PersonFile maker(path);
+  qor::FILE_CREATE(maker.file);
+  ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
+  qor::FILE_SETk(people.byName());
+  qor::FILE_NEXT(people.file);
+  EXPECT_EQ(qor::ERRCODE(), 90);
+  EXPECT_NE(qor::FILEERRORMSG().find("was replaced by another file: open it again"), std::string::npos)
+      << qor::FILEERRORMSG();
+  qor::FILE_CLOSE(people.file);
+  qor::FILE_OPEN(people.file, 0x40);
+  ASSERT_EQ(qor::ERRCODE(), 0);
+  EXPECT_EQ(qor::RECORDS(people.file), 0);
+  qor::FILE_CLOSE(people.file);
 }
 
 }  // namespace

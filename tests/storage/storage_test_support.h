@@ -16,6 +16,7 @@
 #include "platform/storage/file.h"
 #include "platform/storage/file_services.h"
 #include "person_file.h"
+#include "tests/support/guard_bypass.h"
 #include "tests/support/temp_folder.h"
 
 namespace storage_test {
@@ -35,8 +36,7 @@ inline void CreateAndOpen(PersonFile& people) {
 
 // Runs one SQL text on a file with SQLite directly (as another tool would).
 inline std::string Sql(const std::string& path, const std::string& sql) {
-  sqlite3* db = nullptr;
-  sqlite3_open(path.c_str(), &db);
+  sqlite3* db = qor::testing::OpenPastTheGuard(path);
   std::string out;
   char* error = nullptr;
   sqlite3_exec(

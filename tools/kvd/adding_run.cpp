@@ -5,14 +5,16 @@ namespace kvd {
 AddingRun::~AddingRun() { undo(); }
 
 std::string AddingRun::begin() {
-  madeFile_ = !PathExists(data_.path());
+  madeFile_ = false;
+  kept_.clear();
   open_ = true;
-  if (madeFile_) {
-    if (auto error = data_.create(); !error.empty()) {
-      madeFile_ = false;  // nothing was made
+  if (!PathExists(data_.path())) {
+    bool existed = false;
+    if (auto error = data_.createNew(made_, existed); !error.empty() && !existed) {
       undo();
       return error;
     }
+    madeFile_ = !existed;  // else another run made it meanwhile: this one adds to it
   }
   std::string error = data_.openForWriting();
   if (error.empty()) error = data_.beginTransaction();
@@ -36,7 +38,14 @@ void AddingRun::undo() {
   open_ = false;
   data_.rollback();
   data_.close();
-  if (madeFile_) data_.remove();
+  if (madeFile_) {
+    if (auto error = data_.removeUnchanged(made_); !error.empty()) kept_ = error;
+  }
+}
+
+std::string AddingRun::undoneOutcome() const {
+  if (!madeFile_) return data_.path() + " is unchanged";
+  return kept_.empty() ? data_.path() + " was not made" : kept_;
 }
 
 }  // namespace kvd

@@ -3,6 +3,10 @@
 // add; at the end it either commits, or undoes everything: rolls the transaction back
 // and, when the run made the file, removes it. So a failed or interrupted run leaves the
 // file as it was before, or no file at all.
+//
+// Several runs may start on one new name at once: the file is made atomically, and a run
+// that finds it made meanwhile adds to it. A run removes only the file that it made, and
+// only while no other station uses it or has written to it.
 #pragma once
 
 #include <string>
@@ -24,12 +28,15 @@ class AddingRun {
   std::string commit();
   void undo();
 
-  // What an undone run leaves, for its messages: "FILE was not made" or "FILE is unchanged".
-  std::string undoneOutcome() const { return data_.path() + (madeFile_ ? " was not made" : " is unchanged"); }
+  // What an undone run leaves, for its messages: "FILE was not made", "FILE is unchanged",
+  // or, when another station took up the file this run made, why the file stays.
+  std::string undoneOutcome() const;
 
  private:
   DataFileAccess& data_;
   bool madeFile_ = false;
+  qor::FileIdentity made_;
+  std::string kept_;  // why the file this run made stays, when it does
   bool open_ = false;
 };
 

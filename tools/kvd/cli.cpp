@@ -2,6 +2,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include <charconv>
+#include <cstdint>
 #include <iostream>
 
 #include "tools/kvd/commands.h"
@@ -42,6 +44,21 @@ constexpr const char* kCheckFooter =
     "key values with its fields and every stored value with its field. Exit code 0 only when\n"
     "the file is sound. --repair rebuilds the keys when they are what is wrong.";
 
+// A whole number as people write it: digits only (no sign, no blanks), within 64 bits.
+// CLI11 alone would take "-1" as 2^64-1 and wrap numbers that are too large.
+const CLI::Validator kWholeNumber(
+    [](std::string& text) -> std::string {
+      std::uint64_t value = 0;
+      const char* end = text.data() + text.size();
+      auto [stop, error] = std::from_chars(text.data(), end, value);
+      if (text.empty() || error == std::errc::result_out_of_range) {
+        return "'" + text + "' is not a whole number from 0 to " + std::to_string(UINT64_MAX);
+      }
+      if (error != std::errc() || stop != end) return "'" + text + "' is not a whole number (digits only)";
+      return {};
+    },
+    "UINT");
+
 }  // namespace
 
 int RunCommandLine(int argc, char** argv) {
@@ -60,6 +77,7 @@ int RunCommandLine(int argc, char** argv) {
   importCommand->add_option("CSV", import.csv, "the CSV file to read")->required();
   importCommand->add_flag("--skip-bad", import.skipBad, "leave bad rows out and add the good ones");
   importCommand->add_option("--max-messages", import.maxMessages, "row messages shown at most (0: all)")
+      ->check(kWholeNumber)
       ->capture_default_str();
   importCommand->footer(kImportFooter);
 
@@ -73,8 +91,10 @@ int RunCommandLine(int argc, char** argv) {
   CLI::App* generateCommand =
       app.add_subcommand("generate", "Add COUNT synthetic name-and-address records (made when FILE is missing).");
   generateCommand->add_option("FILE", generate.file, "the data file to add to")->required();
-  generateCommand->add_option("COUNT", generate.count, "how many records")->required();
-  generateCommand->add_option("--seed", generate.seed, "the seed of the random sequence")->capture_default_str();
+  generateCommand->add_option("COUNT", generate.count, "how many records")->required()->check(kWholeNumber);
+  generateCommand->add_option("--seed", generate.seed, "the seed of the random sequence")
+      ->check(kWholeNumber)
+      ->capture_default_str();
   generateCommand->footer(kGenerateFooter);
 
   InfoOptions info;

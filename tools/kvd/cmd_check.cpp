@@ -1,5 +1,6 @@
 // kvd check.
 #include "platform/core/error_state.h"
+#include "platform/core/text.h"
 #include "platform/storage/file_check.h"
 #include "platform/storage/file_services.h"
 #include "tools/kvd/commands.h"
@@ -11,7 +12,7 @@ namespace kvd {
 namespace {
 
 void WriteProblems(const std::string& file, const qor::FileCheckReport& report, std::ostream& out) {
-  for (const std::string& problem : report.problems) out << file << ": " << problem << '\n';
+  for (const std::string& problem : report.problems) out << qor::EscapeControls(file + ": " + problem) << '\n';
 }
 
 std::string Summary(const qor::FileCheckReport& report) {

@@ -9,7 +9,18 @@ int RunCreate(const CreateOptions& options, Console& console) {
     return Fail(console, options.file + ": already exists (--force replaces it)");
   }
   DataFileAccess data(options.file);
-  if (auto error = data.create(); !error.empty()) return Fail(console, error);
+  if (options.force) {
+    if (auto error = data.create(); !error.empty()) return Fail(console, error);
+  } else {
+    qor::FileIdentity made;
+    bool existed = false;
+    // Another program may make the file between the look above and this.
+    if (auto error = data.createNew(made, existed); existed) {
+      return Fail(console, options.file + ": already exists (--force replaces it)");
+    } else if (!error.empty()) {
+      return Fail(console, error);
+    }
+  }
   console.out << options.file << ": created, empty\n";
   return kSuccess;
 }

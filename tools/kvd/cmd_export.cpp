@@ -1,9 +1,14 @@
 // kvd export.
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
 
 #include <cerrno>
 #include <cstring>
 
+#include "platform/core/text.h"
 #include "tools/kvd/column_map.h"
 #include "tools/kvd/commands.h"
 #include "tools/kvd/csv_writer.h"
@@ -26,17 +31,28 @@ class CsvTarget {
   CsvTarget& operator=(const CsvTarget&) = delete;
 
   std::string open() {
-    stream_ = std::fopen(temporary_.c_str(), "wb");
-    return stream_ ? std::string() : path_ + ": cannot write: " + std::strerror(errno);
+    ::unlink(temporary_.c_str());
+    // Made afresh (never a file or link planted under the temporary name).
+    const int fd = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd >= 0) stream_ = ::fdopen(fd, "wb");
+    if (!stream_) {
+      const std::string error = path_ + ": cannot write: " + std::strerror(errno);
+      if (fd >= 0) ::close(fd);
+      ::unlink(temporary_.c_str());
+      return error;
+    }
+    return {};
   }
   std::FILE* stream() const { return stream_; }
   std::string keep() {
-    const bool closed = std::fclose(stream_) == 0;
+    int failure = 0;
+    if (std::fflush(stream_) != 0 || ::fsync(::fileno(stream_)) != 0) failure = errno;
+    if (std::fclose(stream_) != 0 && failure == 0) failure = errno;
     stream_ = nullptr;
-    if (!closed || std::rename(temporary_.c_str(), path_.c_str()) != 0) {
-      const std::string error = path_ + ": cannot write: " + std::strerror(errno);
+    if (failure == 0 && std::rename(temporary_.c_str(), path_.c_str()) != 0) failure = errno;
+    if (failure != 0) {
       ::unlink(temporary_.c_str());
-      return error;
+      return path_ + ": cannot write: " + std::strerror(failure);
     }
     return {};
   }
@@ -53,6 +69,19 @@ class CsvTarget {
   std::FILE* stream_ = nullptr;
 };
 
+// The output must not be the data file itself (through any name) nor anything that is not
+// a regular file (a device, a folder, a pipe), which the rename into place would replace.
+std::string CheckOutput(const std::string& data, const std::string& csv) {
+  struct stat output {};
+  if (::stat(csv.c_str(), &output) != 0) return {};
+  if (!S_ISREG(output.st_mode)) return csv + ": exists and is not a regular file; nothing was written (- writes to standard output)";
+  struct stat source {};
+  if (::stat(data.c_str(), &source) == 0 && source.st_dev == output.st_dev && source.st_ino == output.st_ino) {
+    return csv + ": is the data file itself; nothing was written";
+  }
+  return {};
+}
+
 }  // namespace
 
 int RunExport(const ExportOptions& options, Console& console) {
@@ -64,9 +93,10 @@ int RunExport(const ExportOptions& options, Console& console) {
   const long long total = data.recordCount(error);
   if (total < 0) return Fail(console, error);
 
-  const bool toFile = !options.csv.empty();
+  const bool toFile = !options.csv.empty() && options.csv != "-";
   CsvTarget target(options.csv);
   if (toFile) {
+    if (auto problem = CheckOutput(options.file, options.csv); !problem.empty()) return Fail(console, problem);
     if (auto problem = target.open(); !problem.empty()) return Fail(console, problem);
   }
   CsvWriter writer(toFile ? target.stream() : console.csvOut);
@@ -84,14 +114,23 @@ int RunExport(const ExportOptions& options, Console& console) {
     ++written;
     for (const std::string& problem : problems) {
       progress.finish();
-      console.err << "kvd: " << options.file << ": record " << written << " in last-name order: " << problem << '\n';
+      console.err << "kvd: " << qor::EscapeControls(options.file + ": record " + std::to_string(written) + " in last-name order: " + problem) << '\n';
     }
     progress.update(written, total > 0 ? static_cast<double>(written) / static_cast<double>(total) : -1.0);
   }
   progress.finish();
   if (!error.empty()) return Fail(console, error);
+  // Every record is read once in key order; fewer means records were passed over.
+  const long long after = data.recordCount(error);
+  if (after < 0) return Fail(console, error);
+  if (static_cast<long long>(written) < std::min(total, after)) {
+    return Fail(console, options.file + ": only " + GroupedNumber(written) + " of " + Counted(static_cast<std::uint64_t>(total), "record", "records") +
+                             " could be read in last-name order (check the file); " +
+                             (toFile ? options.csv + " was not written" : "the output is incomplete"));
+  }
   if (!writer.finish()) {
-    return Fail(console, (toFile ? options.csv : std::string("standard output")) + ": cannot write: " + std::strerror(errno));
+    return Fail(console, (toFile ? options.csv : std::string("standard output")) + ": cannot write: " +
+                             std::strerror(writer.error()));
   }
   if (toFile) {
     if (auto problem = target.keep(); !problem.empty()) return Fail(console, problem);

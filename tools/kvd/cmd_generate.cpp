@@ -12,7 +12,6 @@ int RunGenerate(const GenerateOptions& options, Console& console) {
   DataFileAccess data(options.file);
   AddingRun run(data);
   if (auto error = run.begin(); !error.empty()) return Fail(console, error);
-  const std::string outcome = run.undoneOutcome();
 
   PersonGenerator generator(options.seed);
   Person person;
@@ -20,18 +19,18 @@ int RunGenerate(const GenerateOptions& options, Console& console) {
   for (std::uint64_t done = 0; done < options.count; ++done) {
     if (Interrupted()) {
       run.undo();
-      return Fail(console, options.file + ": interrupted; " + outcome);
+      return Fail(console, options.file + ": interrupted; " + run.undoneOutcome());
     }
     generator.next(person);
     FillDataRecord(person, data.record());
     if (auto added = data.add(); !added.error.empty()) {
       run.undo();
-      return Fail(console, added.error + "; " + outcome);
+      return Fail(console, added.error + "; " + run.undoneOutcome());
     }
     progress.update(done + 1, static_cast<double>(done + 1) / static_cast<double>(options.count));
   }
   progress.finish();
-  if (auto error = run.commit(); !error.empty()) return Fail(console, error + "; " + outcome);
+  if (auto error = run.commit(); !error.empty()) return Fail(console, error + "; " + run.undoneOutcome());
   console.out << options.file << ": " << Counted(options.count, "record", "records") << " generated (seed "
               << options.seed << ")\n";
   return kSuccess;

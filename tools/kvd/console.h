@@ -21,7 +21,8 @@ inline constexpr int kSuccess = 0;
 inline constexpr int kFailure = 1;  // bad input, a damaged file, a failed write
 inline constexpr int kUsage = 2;    // the command line is wrong
 
-// Writes "kvd: MESSAGE" on a line of its own to `err` and returns kFailure.
+// Writes "kvd: MESSAGE" on a line of its own to `err`, its control characters escaped
+// (qor::EscapeControls), and returns kFailure.
 int Fail(Console& console, const std::string& message);
 
 }  // namespace kvd

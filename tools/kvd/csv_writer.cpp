@@ -2,6 +2,8 @@
 
 #include <csv.h>
 
+#include <cerrno>
+
 namespace kvd {
 
 namespace {
@@ -41,8 +43,10 @@ void CsvWriter::write(const std::vector<std::string>& values) {
 }
 
 void CsvWriter::flushBuffer() {
+  errno = 0;
   if (!buffer_.empty() && !failed_ && std::fwrite(buffer_.data(), 1, buffer_.size(), out_) != buffer_.size()) {
     failed_ = true;
+    error_ = errno ? errno : EIO;
   }
   buffer_.clear();
 }
@@ -50,7 +54,11 @@ void CsvWriter::flushBuffer() {
 bool CsvWriter::finish() {
   finished_ = true;
   flushBuffer();
-  if (!failed_ && std::fflush(out_) != 0) failed_ = true;
+  errno = 0;
+  if (!failed_ && std::fflush(out_) != 0) {
+    failed_ = true;
+    error_ = errno ? errno : EIO;
+  }
   return !failed_;
 }
 

@@ -26,14 +26,17 @@ class CsvWriter {
   void write(const std::vector<std::string>& values);
   // Writes out everything buffered and flushes the stream; the writer then writes no more
   // (the stream may be closed). False when any write failed (a full disk, a closed pipe):
-  // errno then says why.
+  // error() then says why.
   bool finish();
+  // The errno of the first failed write (0 when none failed).
+  int error() const { return error_; }
 
  private:
   void flushBuffer();
   std::FILE* out_;
   std::string buffer_;
   bool failed_ = false;
+  int error_ = 0;
   bool finished_ = false;
 };
 

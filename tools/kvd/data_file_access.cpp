@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 
 #include "platform/core/error_state.h"
-#include "platform/storage/file_remove.h"
 #include "platform/storage/file_services.h"
 #include "platform/storage/properties.h"
 #include "platform/storage/transactions.h"
@@ -70,8 +69,14 @@ std::string DataFileAccess::openForWriting() {
 
 void DataFileAccess::close() { qor::FILE_CLOSE(file_); }
 
-std::string DataFileAccess::remove() {
-  qor::FILE_REMOVE(file_);
+std::string DataFileAccess::createNew(qor::FileIdentity& made, bool& existed) {
+  qor::FILE_CREATE_NEW(file_, made);
+  existed = qor::ERRCODE() != 0 && qor::FILEERRORCODE() == "exists";
+  return Outcome(path_);
+}
+
+std::string DataFileAccess::removeUnchanged(const qor::FileIdentity& made) {
+  qor::FILE_REMOVE_UNCHANGED(file_, made);
   return Outcome(path_);
 }
 

@@ -10,6 +10,7 @@
 
 #include "app/data_file.h"
 #include "platform/storage/file.h"
+#include "platform/storage/file_remove.h"
 
 namespace kvd {
 
@@ -27,11 +28,15 @@ class DataFileAccess {
 
   // A new, empty file of the declaration, replacing any file at the path.
   std::string create();
+  // A new, empty file of the declaration when there is none at the path; `made` names it.
+  // `existed` tells that a file was there (or appeared meanwhile) and was left as it is.
+  std::string createNew(qor::FileIdentity& made, bool& existed);
   std::string openForReading();
   std::string openForWriting();
   void close();
-  // Removes the (closed) file and its companion files.
-  std::string remove();
+  // Removes the (closed) file and its companion files, only when it is still the file
+  // `made` names, unchanged, and no other station has it open.
+  std::string removeUnchanged(const qor::FileIdentity& made);
 
   // One transaction around every add: all of them or none reach the file.
   std::string beginTransaction();

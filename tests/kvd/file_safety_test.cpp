@@ -1,0 +1,196 @@
+// kvd against what can go wrong around its files: two programs making one new file at
+// once, outputs that must not be replaced, numbers and texts that must not be taken as
+// they stand, files that cannot be read, writes that fail.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "kvd_test_support.h"
+
+namespace kvd {
+namespace {
+
+using testing::CapturedConsole;
+using testing::ReadFile;
+using testing::RecordsOf;
+using testing::RunKvd;
+using testing::TempFolder;
+using testing::WriteFile;
+
+std::string Quoted(const std::string& path) { return "'" + path + "'"; }
+
+// A CSV whose first row is bad and that takes kvd a while to read: an import of it holds
+// its new file open, writing nothing, for most of its run, then gives up.
+std::string SlowBadCsv() {
+  std::string csv = "LNAME,FNAME,LA_DATE\nFirst,Row,not a date\n";
+  for (int i = 0; i < 200000; ++i) csv += "Name" + std::to_string(i) + ",First,2020-01-01\n";
+  return csv;
+}
+
+TEST(KvdRaces, AFailedImportRemovesOnlyTheFileItMadeAndNobodyElseWroteTo) {
+  TempFolder folder;
+  const std::string data = folder.file("New.kvd"), csv = folder.file("bad.csv");
+  WriteFile(csv, SlowBadCsv());
+  // The import makes the file; a generate that starts once the file is there adds to it;
+  // the import then fails and must leave the file that the generate wrote to.
+  const std::string script = "'" + testing::KvdProgram() + "' import " + Quoted(data) + " " + Quoted(csv) +
+                             " >/dev/null 2>" + Quoted(folder.file("import.err")) + " & " +
+                             "while [ ! -e " + Quoted(data) + " ]; do sleep 0.001; done; '" +
+                             testing::KvdProgram() + "' generate " + Quoted(data) + " 10 >/dev/null 2>" +
+                             Quoted(folder.file("generate.err")) + "; echo $? >" + Quoted(folder.file("generate.rc")) +
+                             "; wait $!; echo $? >" + Quoted(folder.file("import.rc"));
+  ASSERT_EQ(std::system(script.c_str()), 0);
+  EXPECT_EQ(ReadFile(folder.file("import.rc")), "1\n") << ReadFile(folder.file("import.err"));
+  const std::string generated = ReadFile(folder.file("generate.rc"));
+  if (generated == "0\n") {
+    ASSERT_TRUE(PathExists(data)) << "generate reported success, but its file is gone";
+    EXPECT_EQ(RecordsOf(data).size(), 10u);
+    EXPECT_NE(ReadFile(folder.file("import.err")).find("by another station"), std::string::npos)
+        << ReadFile(folder.file("import.err"));
+  } else {
+    // The only other honest outcome: generate failed and said so.
+    EXPECT_FALSE(ReadFile(folder.file("generate.err")).empty());
+  }
+}
+
+TEST(KvdRaces, AFileMadeMeanwhileIsNeitherReplacedNorRemoved) {
+  TempFolder folder;
+  CapturedConsole io;
+  const std::string data = folder.file("Data.kvd");
+  // What a second program finds when the first one's file appeared after its own look.
+  DataFileAccess first(data), second(data);
+  qor::FileIdentity made, again;
+  bool existed = true;
+  ASSERT_EQ(first.createNew(made, existed), "");
+  EXPECT_FALSE(existed);
+  ASSERT_EQ(RunGenerate({data, 3, 1}, io.console), kSuccess) << io.err.str();
+  EXPECT_NE(second.createNew(again, existed), "");
+  EXPECT_TRUE(existed);
+  EXPECT_EQ(RecordsOf(data).size(), 3u);
+  // The first program's undo: the file was written to since it was made, so it stays.
+  EXPECT_EQ(first.removeUnchanged(made), data + " was written to by another station meanwhile: it stays");
+  EXPECT_EQ(RecordsOf(data).size(), 3u);
+  // A file nobody touched goes.
+  const std::string other = folder.file("Other.kvd");
+  DataFileAccess third(other);
+  ASSERT_EQ(third.createNew(made, existed), "");
+  EXPECT_EQ(third.removeUnchanged(made), "");
+  EXPECT_FALSE(PathExists(other));
+}
+
+class KvdExportOutput : public ::testing::Test {
+ protected:
+  TempFolder folder;
+  CapturedConsole io;
+  std::string data = folder.file("s.kvd");
+  void SetUp() override { ASSERT_EQ(RunGenerate({data, 20, 1}, io.console), kSuccess); }
+};
+
+TEST_F(KvdExportOutput, RefusesTheDataFileAndWhatIsNotARegularFile) {
+  std::filesystem::create_symlink(data, folder.file("link.csv"));
+  std::filesystem::create_directory(folder.file("folder.csv"));
+  const struct {
+    std::string output, message;
+  } cases[] = {
+      {data, data + ": is the data file itself; nothing was written"},
+      {folder.file("link.csv"), folder.file("link.csv") + ": is the data file itself; nothing was written"},
+      {"/dev/null", "/dev/null: exists and is not a regular file; nothing was written (- writes to standard output)"},
+      {folder.file("folder.csv"),
+       folder.file("folder.csv") + ": exists and is not a regular file; nothing was written (- writes to standard output)"},
+  };
+  for (const auto& c : cases) {
+    io.err.str("");
+    EXPECT_EQ(RunExport({data, c.output}, io.console), kFailure) << c.output;
+    EXPECT_EQ(io.err.str(), "kvd: " + c.message + "\n");
+  }
+  EXPECT_EQ(RecordsOf(data).size(), 20u);
+  struct stat device {};
+  ASSERT_EQ(::stat("/dev/null", &device), 0);
+  EXPECT_TRUE(S_ISCHR(device.st_mode));
+}
+
+TEST_F(KvdExportOutput, FailsWhenItCouldNotReadEveryRecordInKeyOrder) {
+  // An index that holds only half the records while its schema says it holds all: reading
+  // in key order meets ten of the twenty.
+  sqlite3* db = qor::testing::OpenPastTheGuard(data);
+  ASSERT_EQ(sqlite3_exec(db,
+                         "DROP INDEX kvd_index_BY_LNAME; "
+                         "CREATE UNIQUE INDEX \"kvd_index_BY_LNAME\" ON records(\"kvd_key_BY_LNAME\") WHERE kvd_id <= 10; "
+                         "PRAGMA writable_schema = ON; "
+                         "UPDATE sqlite_schema SET sql = replace(sql, ' WHERE kvd_id <= 10', '') "
+                         "WHERE name = 'kvd_index_BY_LNAME';",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+  const std::string csv = folder.file("out.csv");
+  EXPECT_EQ(RunExport({data, csv}, io.console), kFailure);
+  EXPECT_EQ(io.err.str(), "kvd: " + data + ": only 10 of 20 records could be read in last-name order (check the file); " +
+                              csv + " was not written\n");
+  EXPECT_FALSE(PathExists(csv));
+}
+
+TEST_F(KvdExportOutput, ADashWritesToStandardOutput) {
+  const testing::Run run = RunKvd(folder, "export " + Quoted(data) + " -");
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 21);
+  EXPECT_FALSE(PathExists(folder.file("-")));
+}
+
+TEST_F(KvdExportOutput, AFailedWriteReportsItsOwnError) {
+  // Enough records that the writes fail long before the end, with many reads after them.
+  ASSERT_EQ(RunGenerate({data, 3000, 2}, io.console), kSuccess);
+  const std::string err = folder.file("export.err");
+  const std::string command =
+      "'" + testing::KvdProgram() + "' export " + Quoted(data) + " - >/dev/full 2>" + Quoted(err);
+  const int status = std::system(command.c_str());
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_EQ(ReadFile(err), "kvd: standard output: cannot write: No space left on device\n");
+}
+
+TEST(KvdArguments, NumbersMustBeWholeNumbersThatFit) {
+  TempFolder folder;
+  const std::string data = Quoted(folder.file("Data.kvd"));
+  const std::string cases[] = {"generate " + data + " -1", "generate " + data + " 99999999999999999999",
+                               "generate " + data + " 12x", "generate " + data + " 5 --seed -3",
+                               "import " + data + " x.csv --max-messages -1"};
+  for (const std::string& arguments : cases) {
+    const testing::Run run = RunKvd(folder, arguments);
+    EXPECT_EQ(run.exitCode, 2) << arguments;
+    EXPECT_NE(run.err.find("is not a whole number"), std::string::npos) << arguments << ": " << run.err;
+  }
+  EXPECT_FALSE(PathExists(folder.file("Data.kvd")));
+  EXPECT_EQ(RunKvd(folder, "generate " + data + " 18446744073709551615x").exitCode, 2);
+  EXPECT_EQ(RunKvd(folder, "generate " + data + " 3").exitCode, 0);
+}
+
+TEST(KvdMessages, TextsFromAFileCannotDriveTheTerminal) {
+  TempFolder folder;
+  CapturedConsole io;
+  const std::string data = folder.file("Data.kvd");
+  ASSERT_EQ(RunCreate({data, false}, io.console), kSuccess);
+  sqlite3* db = qor::testing::OpenPastTheGuard(data);
+  ASSERT_EQ(sqlite3_exec(db, "UPDATE kvd_declaration SET text = 'field \x1b]0;owned\x07\x1b[2J\xc2\x9b' WHERE line = 1",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+  EXPECT_EQ(RunExport({data, ""}, io.console), kFailure);
+  const std::string message = io.err.str();
+  EXPECT_EQ(message.find('\x1b'), std::string::npos) << message;
+  EXPECT_EQ(message.find("\xc2\x9b"), std::string::npos) << message;
+  EXPECT_NE(message.find("field \\x1b]0;owned\\x07\\x1b[2J\\u009b"), std::string::npos) << message;
+}
+
+TEST(KvdMessages, AFileThatNoOneMayReadSaysSo) {
+  TempFolder folder;
+  CapturedConsole io;
+  const std::string data = folder.file("Data.kvd");
+  ASSERT_EQ(RunGenerate({data, 2, 1}, io.console), kSuccess);
+  ::chmod(data.c_str(), 0);
+  EXPECT_EQ(RunInfo({data}, io.console), kFailure);
+  EXPECT_EQ(io.err.str(), "kvd: " + data + " cannot be read: permission denied\n");
+}
+
+}  // namespace
+}  // namespace kvd

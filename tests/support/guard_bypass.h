@@ -1,0 +1,20 @@
+// Opening a data file with SQLite directly, as a tool that goes around the file's write
+// guard would (its triggers switched off), so that tests can damage files the ways other
+// programs could.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <string>
+
+namespace qor::testing {
+
+// sqlite3_open with triggers off; the caller closes the handle.
+inline sqlite3* OpenPastTheGuard(const std::string& path) {
+  sqlite3* db = nullptr;
+  sqlite3_open(path.c_str(), &db);
+  sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+  return db;
+}
+
+}  // namespace qor::testing
