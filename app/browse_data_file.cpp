@@ -89,11 +89,13 @@ Outcome BrowseDataFileProcedure::DataBrowseWindow::Setup() {
   list.BindColumn(record.SEX, p.row.SEX);
   const qor::RecordLayout& layout = DataFile().layout();
   list.BindLongColumn(layout.ref(&record, layout.find("DAT:LA_DATE")), qor::FieldRef::Of(p.row.LA_DATE));
+  p.CreateStatusLine();
 
   p.resizer.Setup(kResizeStrategy, 1, 0);
   AttachResizer(&p.resizer);
   p.resizer.AUTOTRANSPARENT = 1;
   p.resizer.DeriveParents();
+  p.AnchorStatusLine();
 
   ArmKeys();
   p.ArmDesktopKeys();

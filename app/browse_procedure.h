@@ -14,17 +14,24 @@
 // A column is fitted to the widest of its header and of the rows the list queue holds
 // (the page in view), each as the list shows it.
 //
-// The keys a desktop user tries (window_keys.cpp): Esc closes the window as "Close"
+// The keys a desktop user tries (browse_dispatch.cpp): Esc closes the window as "Close"
 // does; Ctrl+C on the list, and "Copy" on its popup menu, put the selected row on the
 // clipboard as the list shows it, its cells separated by tabs.
+//
+// The status line (status_line.cpp): a text under the list, beside the buttons, with the
+// number of records in the file and the selected record's last and first name. The
+// records are counted on a thread of their own once the first page is shown ("counting…"
+// until then); an empty list says "No records" where its rows would be.
 //
 // Main thread only; one call at a time.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "app/browse_row.h"
+#include "app/record_counter.h"
 #include "browse/browse_list.h"
 #include "browse/locator.h"
 #include "browse/string_thumb.h"
@@ -60,8 +67,9 @@ class BrowseDataFileProcedure {
     // handling ("Close" closes the window with response Cancelled).
     Outcome OnAccepted() override;
     // Esc closes the window with response Cancelled; Ctrl+C on the list and the popup
-    // menu's "Copy" copy the selected row; each of them is dealt with (Notified) here.
-    // Every other event goes to the base dispatch.
+    // menu's "Copy" copy the selected row; the end of the record count shows it; each of
+    // them is dealt with (Notified) here. Every other event goes to the base dispatch; the
+    // opening then starts the record count. After every event the status line follows.
     Outcome Dispatch() override;
 
    private:
@@ -92,6 +100,8 @@ class BrowseDataFileProcedure {
   static constexpr std::int32_t kDoubleClickWindow = 50;
   // The event the popup menu's "Copy" posts to the list.
   static constexpr int kCopyRowEvent = qor::event::FirstProgramEvent;
+  // The event the record count posts to the window when it has finished.
+  static constexpr int kRecordsCountedEvent = qor::event::FirstProgramEvent + 1;
   // The highest column number "Autofit all" tries.
   static constexpr int kMaxColumns = 255;
 
@@ -125,6 +135,21 @@ class BrowseDataFileProcedure {
   // by tabs. Nothing when the list is empty.
   void CopySelectedRow();
 
+  // Makes the status line: a text control from the list's left edge to just before the
+  // leftmost button below the list, level with the buttons. Before the resizer is set up.
+  void CreateStatusLine();
+  // Lets the status line follow the window's width (after the resizer's set-up).
+  void AnchorStatusLine();
+  // Counts the file's records anew, on the counter's thread.
+  void RecountRecords();
+  // Brings the status line's text up to date: "N records" ("counting…" meanwhile), then
+  // the selected record's "last name, first name".
+  void ShowStatus();
+  // The status line's text for `count` records (RecordCounter::kUnknown: not known) and a
+  // selected record named `lastName` and `firstName` (both blank: none).
+  static std::string StatusText(bool counting, std::int64_t count, std::string_view lastName,
+                                std::string_view firstName);
+
   // --- The procedure's state --------------------------------------------------------
 
   std::uint8_t dataOpen = 0;            // the set-up opened DataFile
@@ -142,6 +167,12 @@ class BrowseDataFileProcedure {
   Locator locator;
   StringThumb thumb;
   WindowResizer resizer;
+  qor::ControlId statusLine = 0;        // the status line's text control
+  std::string statusShown;              // its text as last set
+  bool countStarted = false;            // the record count has been started
+  // Last: destroyed first, so that a count still running is waited for while the rest of
+  // the procedure's state is whole.
+  RecordCounter recordCounter;
 };
 
 }  // namespace quillet

@@ -2,12 +2,15 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyleHints>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cstdlib>
+
+#include "platform/qt/qt_text.h"
 
 namespace qor::qt {
 
@@ -166,6 +169,18 @@ ListControl::ListControl(QWidget* parent) : QFrame(parent) {
           [this](int section) { emit dividerDoubleClicked(section + 1); });
   table_->viewport()->installEventFilter(this);
   header_->viewport()->installEventFilter(this);
+
+  emptyText_ = new QLabel(table_->viewport());
+  emptyText_->setAlignment(Qt::AlignCenter);
+  emptyText_->setAttribute(Qt::WA_TransparentForMouseEvents);
+  emptyText_->setForegroundRole(QPalette::PlaceholderText);
+  emptyText_->hide();
+}
+
+void ListControl::applyEmptyText() {
+  emptyText_->setText(ToQString(view_.emptyText));
+  emptyText_->setGeometry(table_->viewport()->rect());
+  emptyText_->setVisible(!view_.emptyText.empty() && model_->rowCount() == 0);
 }
 
 void ListControl::present(const ControlView& view, const WindowUnits& units) {
@@ -195,6 +210,7 @@ void ListControl::present(const ControlView& view, const WindowUnits& units) {
   if (!scrollBar_->isSliderDown()) scrollBar_->setValue(std::clamp(view.thumb, 0, 100));
   selection_ = view.selection;
   applySelection();
+  applyEmptyText();
 }
 
 void ListControl::presentRows(const ListRows& rows) {
@@ -202,6 +218,7 @@ void ListControl::presentRows(const ListRows& rows) {
   selection_ = rows.selection;
   if (!headerPressed_) applyColumns();
   applySelection();
+  applyEmptyText();
 }
 
 void ListControl::applyColumns() {
@@ -292,6 +309,7 @@ bool ListControl::eventFilter(QObject* watched, QEvent* event) {
   }
   if (watched != table_->viewport()) return false;
   switch (event->type()) {
+    case QEvent::Resize: emptyText_->setGeometry(table_->viewport()->rect()); return false;
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick: {
       auto* mouseEvent = static_cast<QMouseEvent*>(event);

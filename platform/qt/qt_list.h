@@ -10,7 +10,8 @@
 // wheel) reaches them, the header scrolling with the rows.
 //
 // A cell's text keeps the list's cell margin free at the edge opposite its alignment, so
-// that it never touches the column's divider; so does a header's.
+// that it never touches the column's divider; so does a header's. A list without rows
+// shows its empty text (when it has one) in the middle of where the rows would be.
 //
 // Column widths, row height and indents are in window units, shown in pixels of the
 // window's units. A divider the person drags is reported when the mouse is released, as
@@ -22,6 +23,7 @@
 
 #include <QFrame>
 #include <QHeaderView>
+#include <QLabel>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -109,6 +111,7 @@ class ListControl : public QFrame {
  private:
   void applyColumns();
   void applySelection();
+  void applyEmptyText();
   void scrollBarAction(int action);
   void reportThumb(int position);
   void headerReleased();
@@ -118,6 +121,7 @@ class ListControl : public QFrame {
   ListHeader* header_ = nullptr;
   QScrollBar* scrollBar_ = nullptr;
   ListModel* model_ = nullptr;
+  QLabel* emptyText_ = nullptr;  // over the rows' viewport, shown while there are none
   ControlView view_;
   WindowUnits units_{1, 1};
   int selection_ = 0;

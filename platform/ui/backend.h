@@ -54,6 +54,7 @@ struct ControlView {
   std::string icon;          // button icon name ("~name": a named icon), empty none
   std::string toolTip;
   std::string status;        // list: status text while it has the focus
+  std::string emptyText;     // list: shown in place of the rows while it has none
   FontSpec font;             // resolved: never empty (the window's font filled in)
   bool hidden = false;       // the control's own flag (a control on a hidden tab is not hidden itself)
   bool disabled = false;

@@ -32,6 +32,7 @@ ControlView MakeControlView(const WindowState& window, const ControlState& c) {
   v.icon = c.icon;
   v.toolTip = c.toolTip;
   v.status = c.status;
+  v.emptyText = c.emptyText;
   v.font = ResolveFont(window, c);
   v.hidden = c.hidden;
   v.disabled = c.disabled;

@@ -210,6 +210,7 @@ std::optional<std::string> ReadControl(WindowState& w, ControlState& c, int prop
       return list || c.type == ctl::Sheet ? std::optional(Num(c.selection)) : std::nullopt;
     case prop::ThumbPosition: return list ? std::optional(Num(c.thumb)) : std::nullopt;
     case prop::ToolTip: return c.toolTip;
+    case prop::EmptyText: return list ? std::optional(c.emptyText) : std::nullopt;
     case prop::Visible: return Flag(IsVisible(w, c));
     case prop::AlertKey: {
       if (index < 1 || index > kAlertSlots) return std::nullopt;
@@ -266,6 +267,7 @@ bool WriteControl(WindowState& w, ControlState& c, int property, int index, std:
       break;
     case prop::ThumbPosition: if (!list) return false; c.thumb = static_cast<int>(std::clamp<std::int64_t>(n, 0, 100)); break;
     case prop::ToolTip: c.toolTip = std::string(text); break;
+    case prop::EmptyText: if (!list) return false; c.emptyText = std::string(text); break;
     case prop::AlertKey:
       if (index < 1 || index > kAlertSlots) return false;
       c.alerts[index] = Clamp32(n);

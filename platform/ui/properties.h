@@ -69,6 +69,7 @@ inline constexpr int MaxHeight = 31920;
 inline constexpr int ColumnEditor = 32005;   // list, index column: control laid over the selected row's cell
 inline constexpr int AlertKey = 32006;       // index slot 1..255: an alerted key code (0: none)
 inline constexpr int NextControl = 32011;    // window, index c: the control after c (0: none)
+inline constexpr int EmptyText = 32320;      // list: shown in place of the rows while it has none
 
 // List columns (index = column, 1-based)
 inline constexpr int ColumnHeader = 32259;

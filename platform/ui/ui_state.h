@@ -56,6 +56,7 @@ struct ControlState {
   Rect rect;
   bool autoWidth = false, autoHeight = false;  // kDefaultSize: follows its text
   std::string text, icon, toolTip, status;
+  std::string emptyText;  // list
   FontSpec font;  // own parts; empty parts come from the window
   bool hidden = false, disabled = false, isDefault = false, transparent = false;
   bool vscroll = false, drop = false, skip = false, fixedWidth = false;

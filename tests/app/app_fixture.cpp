@@ -12,6 +12,7 @@
 #include "platform/ui/input.h"
 #include "platform/ui/properties.h"
 #include "platform/ui/startup.h"
+#include "platform/ui/window_resource.h"
 #include "platform/ui/windows.h"
 #include "resources/window_resources.h"
 #include "tests/support/qt_application.h"
@@ -169,6 +170,19 @@ std::vector<Person> ProgramTest::Expected(std::size_t first, std::size_t count) 
 
 int ProgramTest::PageRows() const {
   return static_cast<int>(qor::GetPropV(qor::prop::VisibleRows, browse_window::List, 0, BrowseWindow()));
+}
+
+qor::ControlId ProgramTest::StatusLine() const {
+  const qor::WindowId window = BrowseWindow();
+  for (auto c = static_cast<qor::ControlId>(qor::GetPropV(qor::prop::NextControl, 0, 0, window)); c != 0;
+       c = static_cast<qor::ControlId>(qor::GetPropV(qor::prop::NextControl, 0, c, window)))
+    if (qor::GetPropV(qor::prop::Type, c, 0, window) == qor::ctl::Text) return c;
+  return 0;
+}
+
+std::string ProgramTest::StatusText() const {
+  const qor::ControlId status = StatusLine();
+  return status == 0 ? std::string() : qor::Cp1252ToUtf8(qor::GetPropS(qor::prop::Text, status, 0, BrowseWindow()));
 }
 
 void ProgramTest::PressKey(QWidget* widget, int qtKey, const QString& text, Qt::KeyboardModifiers modifiers) {

@@ -72,6 +72,9 @@ class ProgramTest : public ::testing::Test {
   std::vector<Person> Expected(std::size_t first, std::size_t count) const;
   // The list's visible rows (property 31886).
   int PageRows() const;
+  // The status line: the window's text control (0 when it has none), and its text (UTF-8).
+  qor::ControlId StatusLine() const;
+  std::string StatusText() const;
 
   // --- Acting as the person -----------------------------------------------------------
   void PressKey(QWidget* widget, int qtKey, const QString& text = {}, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
