@@ -45,7 +45,8 @@ class ListHeader : public QHeaderView {
 };
 
 // Cells drawn with the column's alignment and indent, clipped at the column's edge, with
-// the column's divider.
+// the column's divider, in the column's text colour when it has one (also on the
+// selected row: a greyed column stays grey there).
 class ListCellDelegate : public QStyledItemDelegate {
   Q_OBJECT
  public:
@@ -104,6 +105,8 @@ class ListControl : public QFrame {
   // double-clicked.
   void dividerDragged(int column, int width);
   void dividerDoubleClicked(int column);
+  // The columns were scrolled sideways: cells are elsewhere on the screen now.
+  void columnsScrolled();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -4,10 +4,11 @@
 // Roles: DisplayRole the cell's text without trailing blanks (the picture's padding),
 // TextAlignmentRole the column's alignment (L left, R and D right, C centred),
 // kIndentRole the column's indent in pixels (the offset from the aligned edge),
-// kDividerRole whether the column has a divider on its right, kMarginRole the pixels kept
-// free at the edge opposite the alignment (both edges when centred), so that no text
-// touches a divider. Header data: the header text, the header's alignment and indent (C:
-// the offset from the centre), and the same margin.
+// kDividerRole whether the column has a divider on its right, kTextColorRole the
+// column's runtime text colour (property 32296; invalid for the list's own), kMarginRole
+// the pixels kept free at the edge opposite the alignment (both edges when centred), so
+// that no text touches a divider. Header data: the header text, the header's alignment
+// and indent (C: the offset from the centre), and the same margin.
 #pragma once
 
 #include <QAbstractTableModel>
@@ -25,7 +26,8 @@ class ListModel : public QAbstractTableModel {
  public:
   static constexpr int kIndentRole = Qt::UserRole + 1;
   static constexpr int kDividerRole = Qt::UserRole + 2;
-  static constexpr int kMarginRole = Qt::UserRole + 3;
+  static constexpr int kTextColorRole = Qt::UserRole + 3;  // the column's runtime text colour; none for the list's own
+  static constexpr int kMarginRole = Qt::UserRole + 4;
 
   explicit ListModel(QObject* parent = nullptr);
 
