@@ -1,6 +1,7 @@
 #include "app/browse_data_file.h"
 
 #include "app/browse_procedure.h"
+#include "app/command_line.h"
 #include "app/data_file.h"
 #include "app/dictionary.h"
 #include "app/program_objects.h"
@@ -96,6 +97,11 @@ Outcome BrowseDataFileProcedure::DataBrowseWindow::Setup() {
   p.resizer.AUTOTRANSPARENT = 1;
   p.resizer.DeriveParents();
   p.AnchorStatusLine();
+  // The layout kept from the last run, laid out at once so that the first page fills it.
+  if (CurrentProgramOptions().resetLayout)
+    p.layout.Forget();
+  else if (p.layout.Restore(browse_window::List))
+    p.resizer.Relayout();
 
   ArmKeys();
   p.ArmDesktopKeys();
@@ -103,6 +109,7 @@ Outcome BrowseDataFileProcedure::DataBrowseWindow::Setup() {
 }
 
 Outcome BrowseDataFileProcedure::DataBrowseWindow::Teardown() {
+  if (OPENED != 0 && DEAD == 0) procedure_.layout.Keep(browse_window::List);
   if (const Outcome base = WindowController::Teardown(); base != Outcome::Proceed) return base;
   if (procedure_.dataOpen != 0) DataRelations().CloseWithRelations(false);
   return Outcome::Proceed;

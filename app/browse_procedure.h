@@ -18,6 +18,10 @@
 // does; Ctrl+C on the list, and "Copy" on its popup menu, put the selected row on the
 // clipboard as the list shows it, its cells separated by tabs.
 //
+// The layout (browse_data_file.cpp): the window's size and position and the columns'
+// widths are kept for the person when the window closes and given back when it opens,
+// as far as they fit (windows/remembered_layout.h); --reset-layout forgets them.
+//
 // The status line (status_line.cpp): a text under the list, beside the buttons, with the
 // number of records in the file and the selected record's last and first name. The
 // records are counted on a thread of their own once the first page is shown ("counting…"
@@ -41,6 +45,7 @@
 #include "platform/ui/windows.h"
 #include "windows/toolbar.h"
 #include "windows/window_controller.h"
+#include "windows/remembered_layout.h"
 #include "windows/window_resizer.h"
 
 namespace qor {
@@ -58,10 +63,12 @@ class BrowseDataFileProcedure {
 
     // Takes PendingRequest, runs the base set-up (its non-Proceed answer is returned at
     // once), opens the data file through DataRelations, sets the browse list, locator,
-    // thumb and columns up, shows the window and sets the resizer up. Failures to open
-    // are reported through AppErrors by the parts concerned; the set-up goes on.
+    // thumb, columns and status line up, shows the window, sets the resizer up and gives
+    // the window the layout kept from the last run. Failures to open are reported through
+    // AppErrors by the parts concerned; the set-up goes on.
     Outcome Setup() override;
-    // The base tear-down; then, when the set-up opened the data file, closes it.
+    // Keeps the window's layout for the next run (when it was shown); the base tear-down;
+    // then, when the set-up opened the data file, closes it.
     Outcome Teardown() override;
     // "Autofit all" fits every column first and gives the list the focus; then the base
     // handling ("Close" closes the window with response Cancelled).
@@ -167,6 +174,8 @@ class BrowseDataFileProcedure {
   Locator locator;
   StringThumb thumb;
   WindowResizer resizer;
+  // The window's size, position and column widths, kept for the person between runs.
+  RememberedLayout layout{"browse-window"};
   qor::ControlId statusLine = 0;        // the status line's text control
   std::string statusShown;              // its text as last set
   bool countStarted = false;            // the record count has been started

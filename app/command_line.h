@@ -8,6 +8,8 @@
 //   FILE        the data file to browse (default: Data.kvd in the working directory)
 //   --help      prints the usage and ends with exit code 0
 //   --version   prints the program's name and version and ends with exit code 0
+//   --reset-layout  forgets the window's size, position and column widths kept from
+//               earlier runs: the window opens as it was designed
 //
 // A command line that cannot be read (an unknown option, a second FILE) prints one line
 // naming the fault, and a hint to --help, on the error stream and ends with exit code 2.
@@ -22,6 +24,7 @@ namespace quillet {
 // arguments.
 struct ProgramOptions {
   std::string dataFile;  // empty: the declaration's own name, Data.kvd in the working directory
+  bool resetLayout = false;  // forget the window's layout kept from earlier runs
 };
 
 // The result of reading a command line: either run the program with `options`, or end at

@@ -70,9 +70,9 @@ void BrowseDataFileProcedure::RecountRecords() {
 void BrowseDataFileProcedure::ShowStatus() {
   if (statusLine == 0) return;
   const DataRecord& record = DataRecordBuffer();
-  const std::string text =
-      StatusText(!countStarted || recordCounter.Counting(), recordCounter.Count(),
-                 qor::TrimRight({record.LNAME, sizeof record.LNAME}), qor::TrimRight({record.FNAME, sizeof record.FNAME}));
+  const std::string text = StatusText(!countStarted || recordCounter.Counting(), recordCounter.Count(),
+                                      qor::TrimRight({record.LNAME, sizeof record.LNAME}),
+                                      qor::TrimRight({record.FNAME, sizeof record.FNAME}));
   if (text == statusShown) return;
   statusShown = text;
   qor::SetPropS(qor::prop::Text, statusLine, text);

@@ -103,6 +103,12 @@ void RuntimeWindow::showFirst(const WindowView& view, QWidget* owner) {
   else
     show();
   shown_ = true;
+  if (view.rect.x == kUnchanged || view.rect.y == kUnchanged) {
+    // The runtime left the place to the desktop: it learns where the window came to lie.
+    view_.rect.x = units_.toUnitsX(x());
+    view_.rect.y = units_.toUnitsY(y());
+    input::Moved(view_.id, view_.rect.x, view_.rect.y);
+  }
   applyFocus();
 }
 

@@ -4,6 +4,7 @@
 // reports what the person does through input.h, in window units of the window's font:
 //   the close box                  -> input::CloseBox (the window stays until the runtime closes it)
 //   a size or position the person gives that differs from the runtime's -> Resized / Moved
+//   (also the place a window comes to lie when the runtime left it to the desktop)
 //   the window activated or not    -> Activated
 //   a key on a control or the window -> Key with the runtime's code and character; an
 //                                    alerted key (on the control or the window) and any

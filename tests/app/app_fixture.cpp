@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QSettings>
 #include <sstream>
 
 #include "app/module_routines.h"
@@ -45,6 +46,7 @@ void PrintTo(const Person& person, std::ostream* os) { *os << person.lastName <<
 void ProgramTest::SetUp() {
   previousDirectory_ = std::filesystem::current_path();
   std::filesystem::current_path(folder_.path());
+  QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QString::fromStdString(config_.path().string()));
 
   scope_ = std::make_unique<QObject>();
   qor::ResetWindowServices();

@@ -1,7 +1,8 @@
 // The whole program in-process, on Qt's offscreen platform: the runtime's start-up with
 // the program's descriptor, the real ProgramMain (and so the real BrowseDataFile) over a
 // Data.kvd generated in a temporary working directory, and a script of steps that act
-// on the real widgets as a person would while the window runs.
+// on the real widgets as a person would while the window runs. The person's settings
+// (QSettings of the user scope) live in a temporary folder of the case's own.
 //
 // A script step runs on the GUI thread whenever Qt processes events (the runtime waits
 // for input between events); a step answers true when it is done, false to be asked
@@ -72,6 +73,8 @@ class ProgramTest : public ::testing::Test {
   std::vector<Person> Expected(std::size_t first, std::size_t count) const;
   // The list's visible rows (property 31886).
   int PageRows() const;
+  // The person's configuration folder of this case (QSettings' user scope).
+  std::filesystem::path ConfigFolder() const { return config_.path(); }
   // The status line: the window's text control (0 when it has none), and its text (UTF-8).
   qor::ControlId StatusLine() const;
   std::string StatusText() const;
@@ -101,6 +104,7 @@ class ProgramTest : public ::testing::Test {
   };
   qor::qt::QtBackend* backend_ = nullptr;
   qor::testing::TempFolder folder_;  // the working directory while a case runs
+  qor::testing::TempFolder config_;  // the person's configuration folder (QSettings)
   std::filesystem::path previousDirectory_;
   std::vector<NamedStep> steps_;
   std::size_t next_ = 0;

@@ -33,13 +33,16 @@ struct Case {
   const char* dataFile;   // when run
   const char* outHas;     // a text the usage or version output holds ("" for none)
   const char* errHas;     // a text the error output holds ("" for none)
+  bool resetLayout = false;  // when run
 };
 
 const Case kCases[] = {
     {"NoArguments", {}, true, 0, "", "", ""},
     {"AFile", {"people.kvd"}, true, 0, "people.kvd", "", ""},
     {"APathWithBlanks", {"my data/Data.kvd"}, true, 0, "my data/Data.kvd", "", ""},
-    {"Help", {"--help"}, false, 0, "", "FILE", ""},
+    {"ResetLayout", {"--reset-layout"}, true, 0, "", "", "", true},
+    {"AFileAndResetLayout", {"people.kvd", "--reset-layout"}, true, 0, "people.kvd", "", "", true},
+    {"Help", {"--help"}, false, 0, "", "--reset-layout", ""},
     {"Version", {"--version"}, false, 0, "", "quillet ", ""},
     {"UnknownOption", {"--frobnicate"}, false, 2, "", "", "--frobnicate"},
     {"TwoFiles", {"a.kvd", "b.kvd"}, false, 2, "", "", "b.kvd"},
@@ -54,6 +57,7 @@ TEST_P(CommandLineTest, AnswersWhatTheWayOfStartingAsks) {
   EXPECT_EQ(started.commandLine.exitCode, c.exitCode);
   if (c.run) {
     EXPECT_EQ(started.commandLine.options.dataFile, c.dataFile);
+    EXPECT_EQ(started.commandLine.options.resetLayout, c.resetLayout);
     EXPECT_TRUE(started.out.empty() && started.err.empty());
   }
   EXPECT_NE(started.out.find(c.outHas), std::string::npos) << started.out;

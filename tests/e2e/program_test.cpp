@@ -49,9 +49,13 @@ class QuilletBinaryTest : public ::testing::Test {
                      folder_.path().string(), std::string(), "/dev/null");
     ASSERT_EQ(kvd.waitForExit(15s), 0) << "kvd generate failed";
   }
-  void StartProgram() {
-    program_.emplace(std::vector<std::string>{(BinDir() / "quillet").string()}, folder_.path().string(),
-                     display_.name(), "/dev/null", LeakCheckOptions());
+  // The program in the data file's folder; its settings go to a configuration folder of
+  // the test's own, never the real one.
+  void StartProgram(std::vector<std::string> arguments = {}) {
+    arguments.insert(arguments.begin(), (BinDir() / "quillet").string());
+    std::vector<std::pair<std::string, std::string>> environment = LeakCheckOptions();
+    environment.emplace_back("XDG_CONFIG_HOME", config_.path().string());
+    program_.emplace(arguments, folder_.path().string(), display_.name(), "/dev/null", environment);
   }
   // A sanitizer build of the program checks for leaks at its end; Qt's D-Bus library
   // keeps a buffer to the end of the process, which is not the program's.
@@ -91,6 +95,7 @@ class QuilletBinaryTest : public ::testing::Test {
 
   VirtualDisplay display_;
   qor::testing::TempFolder folder_;
+  qor::testing::TempFolder config_;
   std::optional<ChildProcess> program_;
   std::string suppressions_;
 };
