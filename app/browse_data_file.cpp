@@ -1,8 +1,10 @@
 #include "app/browse_data_file.h"
 
 #include "app/browse_procedure.h"
+#include "app/browse_window_buttons.h"
 #include "app/command_line.h"
 #include "app/data_file.h"
+#include "app/data_query.h"
 #include "app/dictionary.h"
 #include "app/program_objects.h"
 #include "app/program_variables.h"
@@ -43,7 +45,7 @@ BrowseDataFileProcedure::~BrowseDataFileProcedure() { qor::freewindow(window); }
 
 void BrowseDataFileProcedure::Run() {
   qor::ClearRecord(BrowseRowLayout(), &row);
-  qor::pwopen(window, kBrowseWindow, kWindowLabel, {&listQueue});
+  qor::pwopen(window, BrowseWindowWith(BrowseButtonsFor(CurrentProgramOptions())), kWindowLabel, {&listQueue});
   BrowseView();
 
   LastResponse = browseWindow.Execute();
@@ -90,6 +92,12 @@ Outcome BrowseDataFileProcedure::DataBrowseWindow::Setup() {
   list.BindColumn(record.SEX, p.row.SEX);
   const qor::RecordLayout& layout = DataFile().layout();
   list.BindLongColumn(layout.ref(&record, layout.find("DAT:LA_DATE")), qor::FieldRef::Of(p.row.LA_DATE));
+  if (CurrentProgramOptions().query) {
+    DeclareDataQueryFields(p.query);
+    list.QUERY = &p.query;
+    list.QUERYCONTROL = browse_window::Query;
+    list.QUERYSHARED = 1;
+  }
   p.CreateStatusLine();
 
   p.resizer.Setup(kResizeStrategy, 1, 0);
@@ -121,10 +129,6 @@ Outcome BrowseDataFileProcedure::DataBrowseWindow::OnAccepted() {
     qor::SELECT(browse_window::List);  // End and letters work at once, as before the click
   }
   return WindowController::OnAccepted();
-}
-
-ResponseCode BrowseDataFileProcedure::DataBrowseList::EditRowInPlace(RequestCode&) {
-  return ResponseCode::Cancelled;
 }
 
 }  // namespace quillet

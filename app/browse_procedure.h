@@ -4,9 +4,14 @@
 // The procedure holds everything that belongs to that one call: the window QUICKWINDOW
 // (resource Quillet$QUILL001), its list queue, the state of column autofit, and the
 // window's parts, constructed in this order: the window controller (DataBrowseWindow),
-// the toolbar, the browse list (DataBrowseList), the locator, the string thumb and the
-// resizer. The two derived classes are declared in the procedure's scope and reach its
-// state through their link to the running procedure.
+// the toolbar, the browse list (DataBrowseList), the locator, the string thumb, the
+// resizer and the example query. The two derived classes are declared in the procedure's
+// scope and reach its state through their link to the running procedure.
+//
+// The options of the command line (command_line.h) add to the window: with --query its
+// resource gets a "Query" button (browse_window_buttons.h), the list's QUERYCONTROL and
+// its QUERY, the example query over the data file's queryable fields (data_query.h),
+// shared by the list's sort orders.
 //
 // Column autofit (column_autofit.cpp): a double click on a list column's divider, within
 // half a second of the column-resize event it brings, fits that column; "Autofit all"
@@ -23,9 +28,10 @@
 // as far as they fit (windows/remembered_layout.h); --reset-layout forgets them.
 //
 // The status line (status_line.cpp): a text under the list, beside the buttons, with the
-// number of records in the file and the selected record's last and first name. The
-// records are counted on a thread of their own once the first page is shown ("counting…"
-// until then); an empty list says "No records" where its rows would be.
+// number of records the list shows (all of the file's, or those a query lets through)
+// and the selected record's last and first name. The records are counted on a thread of
+// their own once the first page is shown, and again after a query ("counting…" until
+// then); an empty list says "No records" where its rows would be.
 //
 // Main thread only; one call at a time.
 #pragma once
@@ -43,9 +49,10 @@
 #include "platform/core/queue.h"
 #include "platform/ui/events.h"
 #include "platform/ui/windows.h"
+#include "query/example_query.h"
 #include "windows/toolbar.h"
-#include "windows/window_controller.h"
 #include "windows/remembered_layout.h"
+#include "windows/window_controller.h"
 #include "windows/window_resizer.h"
 
 namespace qor {
@@ -94,9 +101,6 @@ class BrowseDataFileProcedure {
     // after the last column-resize event, fits the column the click hit. Answers the base
     // operation's result.
     bool ProcessKey() override;
-    // The window has no insert, change or delete controls and no update procedure, so no
-    // record action reaches the list: answers Cancelled and changes nothing.
-    ResponseCode EditRowInPlace(RequestCode& request) override;
 
    private:
     BrowseDataFileProcedure& procedure_;
@@ -147,8 +151,11 @@ class BrowseDataFileProcedure {
   void CreateStatusLine();
   // Lets the status line follow the window's width (after the resizer's set-up).
   void AnchorStatusLine();
-  // Counts the file's records anew, on the counter's thread.
+  // Counts anew, on the counter's thread, the records the list reads: those of the file
+  // that its view's filter (ListFilter) lets through.
   void RecountRecords();
+  // The filter the list's view reads through now (empty: none).
+  static std::string ListFilter();
   // Brings the status line's text up to date: "N records" ("counting…" meanwhile), then
   // the selected record's "last name, first name".
   void ShowStatus();
@@ -174,11 +181,13 @@ class BrowseDataFileProcedure {
   Locator locator;
   StringThumb thumb;
   WindowResizer resizer;
+  ExampleQuery query;
   // The window's size, position and column widths, kept for the person between runs.
   RememberedLayout layout{"browse-window"};
   qor::ControlId statusLine = 0;        // the status line's text control
   std::string statusShown;              // its text as last set
   bool countStarted = false;            // the record count has been started
+  std::string countedFilter;            // the list's filter when the count started
   // Last: destroyed first, so that a count still running is waited for while the rest of
   // the procedure's state is whole.
   RecordCounter recordCounter;

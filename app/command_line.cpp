@@ -32,6 +32,8 @@ CommandLine ReadCommandLine(int argc, const char* const* argv, std::ostream& out
   app.add_option("FILE", result.options.dataFile, "the data file to browse (default: Data.kvd in the working directory)");
   bool version = false;
   app.add_flag("--version", version, "print the program's version and end");
+  app.add_flag("--query", result.options.query,
+               "add a Query button: find records by example values, bounds and wildcards");
   app.add_flag("--reset-layout", result.options.resetLayout,
                "forget the window's size, position and column widths kept from earlier runs");
 

@@ -8,6 +8,9 @@
 //   FILE        the data file to browse (default: Data.kvd in the working directory)
 //   --help      prints the usage and ends with exit code 0
 //   --version   prints the program's name and version and ends with exit code 0
+//   --query     adds a "Query" button (also on the list's popup menu) that opens the
+//               "Example values" window; the list then shows only the records that match
+//               the values typed there
 //   --reset-layout  forgets the window's size, position and column widths kept from
 //               earlier runs: the window opens as it was designed
 //
@@ -24,6 +27,7 @@ namespace quillet {
 // arguments.
 struct ProgramOptions {
   std::string dataFile;  // empty: the declaration's own name, Data.kvd in the working directory
+  bool query = false;    // the browse window has a Query button
   bool resetLayout = false;  // forget the window's layout kept from earlier runs
 };
 

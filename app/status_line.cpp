@@ -5,8 +5,11 @@
 #include <string>
 
 #include "app/browse_procedure.h"
+#include "app/browse_data_file.h"
 #include "app/data_file.h"
 #include "platform/core/text.h"
+#include "platform/storage/properties.h"
+#include "platform/storage/view.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/properties.h"
 #include "platform/ui/threads.h"
@@ -61,9 +64,14 @@ void BrowseDataFileProcedure::AnchorStatusLine() {
   resizer.SetStrategy(statusLine, PlaceRule(kPlaceFromNearEdge, kPlaceFromFarEdge), kKeepHeight | kStretchRight);
 }
 
+std::string BrowseDataFileProcedure::ListFilter() {
+  return qor::FILE_GET_PROPERTY(BrowseView(), qor::prop::ViewFilter);
+}
+
 void BrowseDataFileProcedure::RecountRecords() {
   countStarted = true;
-  recordCounter.Start(DataFile().name(), qor::THREAD(), kRecordsCountedEvent);
+  countedFilter = ListFilter();
+  recordCounter.Start(DataFile().name(), countedFilter, qor::THREAD(), kRecordsCountedEvent);
   ShowStatus();
 }
 

@@ -18,7 +18,7 @@ inline constexpr std::string_view kBrowseWindow = "Quillet$QUILL001";
 inline constexpr std::string_view kChooserWindow = "QZEIP";
 // The popup menu's toolbox: no controls of its own; its buttons are made at run time.
 inline constexpr std::string_view kToolboxWindow = "QZPOPUP";
-// "Example values", the query window with "&OK" and "Cancel" (nothing opens it).
+// "Example values", the query window with "&OK" and "Cancel"; the query adds its rows.
 inline constexpr std::string_view kQueryWindow = "QZQUERY";
 
 // Control numbers of the browse window.
@@ -28,6 +28,8 @@ inline constexpr int AutofitAll = 2;
 inline constexpr int Sheet = 3;
 inline constexpr int ByNameTab = 4;
 inline constexpr int Close = 5;
+// Buttons that command-line options add (app/browse_window_buttons.h).
+inline constexpr int Query = 9;
 }  // namespace browse_window
 
 // Control numbers of the query window.

@@ -97,6 +97,7 @@ void ProgramTest::Do(std::string name, std::function<void()> action) {
 
 void ProgramTest::RunProgram() {
   next_ = 0;
+  browseWindow_ = 0;
   abandoned_ = false;
   stepStarted_ = std::chrono::steady_clock::now();
   auto* timer = new QTimer(scope_.get());
@@ -130,22 +131,38 @@ void ProgramTest::Tick() {
 void ProgramTest::Abandon(const std::string& why) {
   abandoned_ = true;
   ADD_FAILURE() << why;
+  // A window opened over the browse window runs a loop of its own: it is closed first.
+  if (const qor::Window target = qor::TARGET(); target && target.number != BrowseWindow()) {
+    qor::input::CloseBox(target.number);
+  }
   if (const qor::WindowId window = BrowseWindow(); window != 0) {
     qor::input::CloseBox(window);
   }
 }
 
-qor::WindowId ProgramTest::BrowseWindow() const {
+qor::WindowId ProgramTest::TargetLabelled(const std::string& label) const {
   const qor::Window target = qor::TARGET();
-  if (!target || qor::WindowLabel(target) != kWindowLabel || backend_->window(target.number) == nullptr) return 0;
+  if (!target || qor::WindowLabel(target) != label || backend_->window(target.number) == nullptr) return 0;
   return target.number;
+}
+
+qor::WindowId ProgramTest::BrowseWindow() const {
+  if (const qor::WindowId target = TargetLabelled(kWindowLabel); target != 0) browseWindow_ = target;
+  if (browseWindow_ != 0 && (!qor::IsWindowOpen({browseWindow_}) || backend_->window(browseWindow_) == nullptr)) {
+    browseWindow_ = 0;
+  }
+  return browseWindow_;
 }
 
 qor::qt::ListControl* ProgramTest::List() const {
   return backend_->listControl(BrowseWindow(), browse_window::List);
 }
 
-QWidget* ProgramTest::Widget(qor::ControlId control) const { return backend_->controlWidget(BrowseWindow(), control); }
+QWidget* ProgramTest::Widget(qor::ControlId control) const { return WidgetOf(BrowseWindow(), control); }
+
+QWidget* ProgramTest::WidgetOf(qor::WindowId window, qor::ControlId control) const {
+  return backend_->controlWidget(window, control);
+}
 
 std::vector<Person> ProgramTest::ShownRows() const {
   std::vector<Person> rows;

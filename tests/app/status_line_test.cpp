@@ -78,15 +78,39 @@ TEST_F(RecordCounterTest, CountsTheFileOnItsOwnThreadAndTellsTheWindow) {
   ASSERT_EQ(kvd::RunGenerate({path, 1234, 3}, console), kvd::kSuccess) << err.str();
   RecordCounter counter;
   EXPECT_EQ(counter.Count(), RecordCounter::kUnknown);
-  counter.Start(path, qor::THREAD(), kCountedEvent);
+  counter.Start(path, "", qor::THREAD(), kCountedEvent);
   ASSERT_TRUE(WaitForTheCount());
   EXPECT_FALSE(counter.Counting());
   EXPECT_EQ(counter.Count(), 1234);
 }
 
+TEST_F(RecordCounterTest, WithAFilterOnlyTheRecordsItLetsThroughAreCounted) {
+  std::ostringstream out, err;
+  kvd::Console console{out, err};
+  const std::string path = folder_.file("Data.kvd");
+  ASSERT_EQ(kvd::RunGenerate({path, 800, 5}, console), kvd::kSuccess) << err.str();
+  kvd::CountOptions women;
+  women.file = path;
+  women.query.examples = {"SEX=F"};
+  std::ostringstream counted;
+  kvd::Console countConsole{counted, err};
+  ASSERT_EQ(kvd::RunCount(women, countConsole), kvd::kSuccess) << err.str();
+  const std::int64_t expected = std::stoll(counted.str());
+  ASSERT_GT(expected, 0);
+  ASSERT_LT(expected, 800);
+
+  RecordCounter counter;
+  counter.Start(path, "UPPER(DAT:SEX) = 'F'", qor::THREAD(), kCountedEvent);
+  ASSERT_TRUE(WaitForTheCount());
+  EXPECT_EQ(counter.Count(), expected);
+  counter.Start(path, "DAT:NOSUCHFIELD = 1", qor::THREAD(), kCountedEvent);
+  ASSERT_TRUE(WaitForTheCount());
+  EXPECT_EQ(counter.Count(), RecordCounter::kUnknown) << "a filter the view refuses counts nothing";
+}
+
 TEST_F(RecordCounterTest, AFileThatCannotBeOpenedIsNotCountedButTheWindowIsTold) {
   RecordCounter counter;
-  counter.Start(folder_.file("Missing.kvd"), qor::THREAD(), kCountedEvent);
+  counter.Start(folder_.file("Missing.kvd"), "", qor::THREAD(), kCountedEvent);
   ASSERT_TRUE(WaitForTheCount());
   EXPECT_EQ(counter.Count(), RecordCounter::kUnknown);
   EXPECT_TRUE(std::filesystem::is_empty(folder_.path())) << "counting made a file";
