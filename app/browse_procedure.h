@@ -101,6 +101,9 @@ class BrowseDataFileProcedure {
     // after the last column-resize event, fits the column the click hit. Answers the base
     // operation's result.
     bool ProcessKey() override;
+    // The base operation; then, when it completed (a record was added, changed or
+    // deleted), the status line's records are counted again.
+    ResponseCode RequestRecordAction(RequestCode request) override;
 
    private:
     BrowseDataFileProcedure& procedure_;

@@ -75,6 +75,12 @@ void BrowseDataFileProcedure::RecountRecords() {
   ShowStatus();
 }
 
+ResponseCode BrowseDataFileProcedure::DataBrowseList::RequestRecordAction(RequestCode request) {
+  const ResponseCode response = BrowseList::RequestRecordAction(request);
+  if (response == ResponseCode::Completed && procedure_.countStarted) procedure_.RecountRecords();
+  return response;
+}
+
 void BrowseDataFileProcedure::ShowStatus() {
   if (statusLine == 0) return;
   const DataRecord& record = DataRecordBuffer();
