@@ -39,6 +39,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/browse_row.h"
 #include "app/record_counter.h"
@@ -149,9 +150,18 @@ class BrowseDataFileProcedure {
   // by tabs. Nothing when the list is empty.
   void CopySelectedRow();
 
-  // Makes the status line: a text control from the list's left edge to just before the
-  // leftmost button below the list, level with the buttons. Before the resizer is set up.
+  // Makes the status line: a text control level with the buttons below the list, in the
+  // widest room between the list's left edge, the buttons an option adds there and
+  // "Autofit all". Before the resizer is set up.
   void CreateStatusLine();
+  // A stretch of one axis, in window units.
+  struct Span {
+    std::int32_t start = 0, length = 0;
+    friend bool operator==(const Span&, const Span&) = default;
+  };
+  // The widest stretch of [left, right) that keeps `gap` from every one of `taken`; a
+  // stretch of length 0 at `left` when there is none.
+  static Span WidestGap(std::int32_t left, std::int32_t right, std::vector<Span> taken, std::int32_t gap);
   // Lets the status line follow the window's width (after the resizer's set-up).
   void AnchorStatusLine();
   // Counts anew, on the counter's thread, the records the list reads: those of the file

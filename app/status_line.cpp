@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "app/browse_procedure.h"
 #include "app/browse_data_file.h"
@@ -39,21 +40,38 @@ std::string WithThousands(std::int64_t n) {
 
 }  // namespace
 
+BrowseDataFileProcedure::Span BrowseDataFileProcedure::WidestGap(std::int32_t left, std::int32_t right,
+                                                                std::vector<Span> taken, std::int32_t gap) {
+  std::sort(taken.begin(), taken.end(), [](const Span& a, const Span& b) { return a.start < b.start; });
+  Span widest{left, 0};
+  std::int32_t from = left;
+  const auto consider = [&](std::int32_t to) {
+    if (to - from > widest.length) widest = {from, to - from};
+  };
+  for (const Span& button : taken) {
+    consider(std::min(right, button.start - gap));
+    from = std::max(from, button.start + button.length + gap);
+  }
+  consider(right);
+  return widest;
+}
+
 void BrowseDataFileProcedure::CreateStatusLine() {
   const qor::Rect list = qor::GetPosition(browse_window::List);
   const qor::Rect autofit = qor::GetPosition(browse_window::AutofitAll);
-  // The leftmost button on the buttons' row: others may stand left of "Autofit all".
-  std::int32_t right = autofit.x;
+  // Buttons an option adds may stand on the row too, left of "Autofit all": the status
+  // line takes the widest room between them.
+  std::vector<Span> buttons;
   for (auto c = static_cast<qor::ControlId>(qor::GetPropV(qor::prop::NextControl, 0, 0)); c != 0;
        c = static_cast<qor::ControlId>(qor::GetPropV(qor::prop::NextControl, 0, c))) {
     const qor::Rect at = qor::GetPosition(c);
-    if (qor::GetPropV(qor::prop::Type, c) == qor::ctl::Button && at.y == autofit.y && at.x > list.x)
-      right = std::min(right, at.x);
+    if (qor::GetPropV(qor::prop::Type, c) == qor::ctl::Button && at.y == autofit.y && at.x < autofit.x)
+      buttons.push_back({at.x, at.width});
   }
+  const Span room = WidestGap(list.x, autofit.x - kGapBeforeButtons, buttons, kGapBeforeButtons);
   statusLine = qor::CREATE(0, qor::ctl::Text);
   if (statusLine == 0) return;
-  qor::SETPOSITION(statusLine, list.x, autofit.y + (autofit.height - kLineHeight) / 2,
-                   std::max(0, right - kGapBeforeButtons - list.x), kLineHeight);
+  qor::SETPOSITION(statusLine, room.start, autofit.y + (autofit.height - kLineHeight) / 2, room.length, kLineHeight);
   qor::UNHIDE(statusLine);
   qor::SetPropS(qor::prop::EmptyText, browse_window::List, kNoRecords);
   ShowStatus();

@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "app/browse_procedure.h"
+#include "app/command_line.h"
 #include "app/record_counter.h"
+#include "platform/ui/controls.h"
 #include "platform/ui/events.h"
 #include "platform/ui/headless_backend.h"
 #include "platform/ui/threads.h"
@@ -41,6 +43,30 @@ TEST(StatusTextTest, CountThenTheSelectedName) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.expected);
     EXPECT_EQ(BrowseDataFileProcedure::StatusText(c.counting, c.count, c.last, c.first), c.expected);
+  }
+}
+
+TEST(StatusLinePlaceTest, TheWidestRoomBesideTheButtons) {
+  using Span = BrowseDataFileProcedure::Span;
+  struct Case {
+    const char* name;
+    std::vector<Span> buttons;
+    Span expected;
+  };
+  // The row from the list's left edge (8) to 5 before "Autofit all" (240), 5 from buttons.
+  const Case cases[] = {
+      {"none", {}, {8, 232}},
+      {"one at the left edge", {{8, 45}}, {58, 182}},
+      {"three from the left", {{8, 45}, {63, 45}, {118, 45}}, {168, 72}},
+      {"one in the middle: the wider side", {{100, 45}}, {150, 90}},
+      {"given out of order", {{118, 45}, {8, 45}, {63, 45}}, {168, 72}},
+      {"no room at all", {{8, 240}}, {8, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Span room = BrowseDataFileProcedure::WidestGap(8, 240, c.buttons, 5);
+    EXPECT_EQ(room.start, c.expected.start);
+    EXPECT_EQ(room.length, c.expected.length);
   }
 }
 
@@ -136,6 +162,25 @@ TEST_F(StatusLineTest, TheStatusLineShowsTheRecordCountAndTheSelectedName) {
     SCOPED_TRACE(text);
     EXPECT_TRUE(text.starts_with("counting\u2026") || text.starts_with("400 records")) << "no other count shows";
   }
+}
+
+TEST_F(StatusLineTest, WithAQueryButtonTheStatusLineStandsBesideIt) {
+  MakeDataFile(50);
+  UseProgramOptions(ProgramOptions{.query = true});
+  qor::Rect status, query, autofit;
+  Then("the window is shown", [&] { return List() != nullptr && StatusLine() != 0; });
+  Do("look", [&] {
+    qor::SETTARGET(qor::Window{BrowseWindow()});
+    status = qor::GetPosition(StatusLine());
+    query = qor::GetPosition(browse_window::Query);
+    autofit = qor::GetPosition(browse_window::AutofitAll);
+  });
+  CloseWithButton();
+  RunProgram();
+  UseProgramOptions({});
+  EXPECT_GE(status.x, query.x + query.width) << "the status line lies over the Query button";
+  EXPECT_LE(status.x + status.width, autofit.x);
+  EXPECT_GT(status.width, 100);
 }
 
 TEST_F(StatusLineTest, AnEmptyFileSaysNoRecordsInTheListAndZeroInTheStatusLine) {
