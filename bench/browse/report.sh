@@ -40,7 +40,11 @@ smallest="${sizes[0]}"
 largest="${sizes[${#sizes[@]} - 1]}"
 page="$(awk -F'\t' '$1 == "fact" && $2 == "page" { print $3 }' "$results/program-$smallest-1.tsv")"
 
-steps="open row page end start locator thumb autofit first_window"
+steps="open row page end start locator thumb autofit query query_all query_contains first_window"
+# Steps that read through a filter, without an index range: their cost grows with the
+# file by nature, and no goal of the table holds them.
+scans="query_contains"
+is_scan() { case " $scans " in *" $1 "*) return 0 ;; *) return 1 ;; esac; }
 label() {
   case "$1" in
     open) echo "start of the window to its first page" ;;
@@ -51,6 +55,9 @@ label() {
     locator) echo "a locator letter" ;;
     thumb) echo "a thumb drag (10 positions)" ;;
     autofit) echo "\"Autofit all\"" ;;
+    query) echo "query ^smi*: its first page (the key's index range)" ;;
+    query_all) echo "empty query: the first page again, in key order" ;;
+    query_contains) echo "query *ann: its first page (read through the filter)" ;;
     first_window) echo "real \`quillet\` under Xvfb: start to first page shown" ;;
     idle) echo "the script's own steps (no input)" ;;
   esac
@@ -94,6 +101,7 @@ summary="$results/summary.txt"
   printf ' %12s\n' "growth"
   for step in $steps; do
     [ "$step" = first_window ] && continue
+    [ -n "$(value "$smallest" "$step" keyset)" ] || continue
     printf '  %-40s' "$step: quillet / keyset"
     for size in "${sizes[@]}"; do printf ' %9s' "$(ratio "$(value "$size" "$step" quillet)" "$(value "$size" "$step" keyset)")"; done
     printf ' %12s\n' "$(ratio "$(value "$largest" "$step" quillet)" "$(value "$smallest" "$step" quillet)")"
@@ -104,7 +112,11 @@ summary="$results/summary.txt"
   printf '  %-40s' "peak RSS (MB)"
   for size in "${sizes[@]}"; do printf ' %9s' "$(awk -F'\t' -v s="$size" '$1 == s { printf "%.1f", $2 / 1024 }' "$memory")"; done
   printf ' %12s\n' "$(ratio "$(awk -F'\t' -v s="$largest" '$1 == s { print $2 }' "$memory")" "$(awk -F'\t' -v s="$smallest" '$1 == s { print $2 }' "$memory")")"
-  echo "  goals: quillet / keyset <= 2.00; growth <= 2.00; memory growth <= 1.25; first page growth <= 2.00"
+  printf '  %-40s' "query ^smi* / empty query"
+  for size in "${sizes[@]}"; do printf ' %9s' "$(ratio "$(value "$size" query quillet)" "$(value "$size" query_all quillet)")"; done
+  printf '\n'
+  echo "  goals: quillet / keyset <= 2.00; growth <= 2.00; memory growth <= 1.25; first page growth <= 2.00;"
+  echo "         query ^smi* at $(human "$largest") <= 2.00 x a key-order page (the empty query)"
 } >"$summary"
 
 doc="$docs/performance.md"
@@ -133,6 +145,13 @@ doc="$docs/performance.md"
   echo "  The window and the keyset query run in $(sed -n 's/^rounds //p' "$results/run.txt") rounds, each going through every size in turn; a step's figure is its best round's median,"
   echo "  because this machine is shared and a busy moment slows one round of every size down (seen: the same step 2× apart between rounds)."
   echo "  Peak memory is the high-water mark of the resident set of the process that ran the window at that size (nothing else runs in it)."
+  echo "- The queries (the session's window has its Query button, as \`quillet --query\` shows it): from the first record, the example typed"
+  echo "  for the last name in the \"Example values\" window, timed from its OK until the window waits again with the result's first page shown"
+  echo "  (filter set, page read, the thumb's bounds read for the result). ^smi* reads through the key's index range; *ann, a text anywhere"
+  echo "  in the last name, reads through the filter from the first record until a page of matches is found (and once more for the thumb's"
+  echo "  first bound), so its cost grows with the file; it is measured $(sed -n 's/^scan_samples //p' "$results/run.txt" | head -1) times a round. After each query an empty query"
+  echo "  shows every record again, timed as the empty query: the same way to a page, in plain key order. The keyset reference of ^smi* is the"
+  echo "  page from the first name with that prefix."
   echo "- The real \`quillet\` binary under Xvfb, measured from outside (bench/browse/first_page.sh): the time from starting the process"
   echo "  until the window's picture (xwd) is the picture of its settled first page; median of $(sed -n 's/^xvfb_runs //p' "$results/run.txt") runs."
   echo
@@ -174,7 +193,11 @@ doc="$docs/performance.md"
     q="$(ratio "$(value "$largest" "$step" quillet)" "$(value "$smallest" "$step" quillet)")"
     k="$(ratio "$(value "$largest" "$step" keyset)" "$(value "$smallest" "$step" keyset)")"
     o="$(ratio "$(value "$largest" "$step" offset)" "$(value "$smallest" "$step" offset)")"
-    echo "| $(label "$step") | $q | $k | $o | $(verdict "$q" 2) |"
+    if is_scan "$step"; then
+      echo "| $(label "$step") | $q | $k | $o | none: reads through the filter |"
+    else
+      echo "| $(label "$step") | $q | $k | $o | $(verdict "$q" 2) |"
+    fi
   done
   echo
   echo "## Peak memory (goal: at $(human "$largest") at most 1.25× that at $(human "$smallest"))"
@@ -211,6 +234,7 @@ doc="$docs/performance.md"
   growth_step=""
   for step in $steps; do
     [ "$step" = first_window ] && continue
+    is_scan "$step" && continue
     g="$(ratio "$(value "$largest" "$step" quillet)" "$(value "$smallest" "$step" quillet)")"
     [ "$g" = "-" ] && continue
     if [ -z "$growth_worst" ] || awk -v a="$g" -v b="$growth_worst" 'BEGIN { exit !(a > b) }'; then growth_worst="$g"; growth_step="$step"; fi
@@ -219,6 +243,9 @@ doc="$docs/performance.md"
   echo "| peak memory at $(human "$largest") at most 1.25× that at $(human "$smallest") | $m | $(verdict "$m" 1.25) |"
   f="$(ratio "$(value "$largest" first_window quillet)" "$(value "$smallest" first_window quillet)")"
   echo "| first page of the real program on $(human "$largest") within 2× of that on $(human "$smallest") | $f | $(verdict "$f" 2) |"
+  qa="$(ratio "$(value "$largest" query quillet)" "$(value "$largest" query_all quillet)")"
+  qh="$(ratio "$(value "$largest" query quillet)" "$(value "$largest" start quillet)")"
+  echo "| first page of ^smi* on $(human "$largest") within 2× of a key-order page (the empty query, the same way to a page) | $qa (to Home: $qh) | $(verdict "$qa" 2) |"
   echo
   echo "![Cost against file size](performance.png)"
   echo
@@ -243,9 +270,9 @@ for step in $steps; do
 done
 awk -F'\t' '{ print $1 "\t" $2 / 1024 "\t" $3 / 1024 }' "$memory" | sort -n >"$plotdata/memory.dat"
 {
-  echo "set terminal pngcairo size 1500,1200 font 'Sans,9'"
+  echo "set terminal pngcairo size 1500,1500 font 'Sans,9'"
   echo "set output '$docs/performance.png'"
-  echo "set multiplot layout 3,4 title 'Quillet: cost against file size (medians, warm; log scales)'"
+  echo "set multiplot layout 4,4 title 'Quillet: cost against file size (medians, warm; log scales)'"
   echo "set logscale xy"
   echo "set format x '10^{%L}'"
   echo "set xrange [500:20000000]"
