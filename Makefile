@@ -42,6 +42,7 @@ test-sanitize: deps $(ASAN)/build.ninja
 		ctest --output-on-failure -j $(JOBS) --timeout 600
 
 bench: deps
+	@bash scripts/install-deps.sh --bench
 	cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUILLET_BENCH=ON -DQUILLET_TESTS=OFF
 	cmake --build build-release -j $(JOBS)
 	@bash scripts/bench.sh build-release/bin

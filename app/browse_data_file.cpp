@@ -123,8 +123,4 @@ Outcome BrowseDataFileProcedure::DataBrowseWindow::OnAccepted() {
   return WindowController::OnAccepted();
 }
 
-ResponseCode BrowseDataFileProcedure::DataBrowseList::EditRowInPlace(RequestCode&) {
-  return ResponseCode::Cancelled;
-}
-
 }  // namespace quillet

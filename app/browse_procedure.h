@@ -85,9 +85,6 @@ class BrowseDataFileProcedure {
     // after the last column-resize event, fits the column the click hit. Answers the base
     // operation's result.
     bool ProcessKey() override;
-    // The window has no insert, change or delete controls and no update procedure, so no
-    // record action reaches the list: answers Cancelled and changes nothing.
-    ResponseCode EditRowInPlace(RequestCode& request) override;
 
    private:
     BrowseDataFileProcedure& procedure_;

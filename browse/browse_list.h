@@ -46,7 +46,7 @@
 namespace quillet {
 
 class BrowseQuery;
-class CellEditorBase;
+class CellEditor;
 class LocatorBase;
 class PopupMenu;
 class ThumbBase;
@@ -66,7 +66,7 @@ struct BrowseSortOrder {
 struct EditListEntry {
   std::int32_t FIELD = 0;               // list column (1-based)
   std::uint8_t FREEUP = 0;              // the browse list frees the editor in Teardown
-  CellEditorBase* CONTROL = nullptr;    // none: the column is not editable
+  CellEditor* CONTROL = nullptr;    // none: the column is not editable
 };
 
 // How RefillPage finds the record to select.
@@ -112,8 +112,9 @@ class BrowseList : public ViewManager, public RegisteredBrowse {
   // bound to C++ references (WHAT / RecordLayout::ref give them).
   void BindLongColumn(qor::FieldRef recordField, qor::FieldRef queueField);
   // Registers `editor` for list column `column` (none: the column is not editable), in
-  // column order. With `freeUp` the browse list deletes the editor in Teardown.
-  void RegisterCellEditor(CellEditorBase* editor, std::int32_t column, bool freeUp);
+  // column order. With `freeUp` the browse list deletes the editor in Teardown; without,
+  // it stays the caller's.
+  void RegisterCellEditor(CellEditor* editor, std::int32_t column, bool freeUp);
 
   // --- Virtual operations, in slot order (after the view manager's eighteen) ---------
   //
@@ -139,9 +140,31 @@ class BrowseList : public ViewManager, public RegisteredBrowse {
   // update procedure or in place; repeats while the navigation request asks for more.
   // Answers the last response.
   virtual ResponseCode RequestRecordAction(RequestCode request);
-  // Carries out a request in the list box itself (no update procedure); `request` may
-  // be changed by the refresh that follows. Answers the response.
-  virtual ResponseCode EditRowInPlace(RequestCode& request) = 0;
+  // Carries out a request in the list box itself (edit_in_place.cpp), for a list without
+  // an update procedure; `request` may be changed by the refresh that follows. Answers
+  // Completed when the row was saved (or deleted), else Cancelled.
+  //   Delete: DeleteWithRelations, which asks first; then the page is refreshed.
+  //   Insert: a row for the new record (PrimeNewRecord made it) goes after the selected
+  //     row, in the last row's place when that one is selected; a full page loses its
+  //     last row. Change: the selected row, from the column the last edit left the
+  //     program-wide edit column at (cell_editor.h), or the double-clicked column.
+  //   Each column gets its editor (a TextCellEditor unless one is registered; a column
+  //     registered without one is greyed and skipped). The editor of the edit column lies
+  //     over its cell; Tab and Shift+Tab or a click move it between cells. Tab past the
+  //     last column, Enter, Up and Down, and the focus going elsewhere (another row, a
+  //     control, the window closing or resizing) complete the row by TABACTION,
+  //     ENTERACTION, ARROWACTION and FOCUSLOSSACTION: save it (AddRecord for an insert,
+  //     UpdateWithRelations for a change), abandon it, or ask question 35; an unchanged
+  //     row is abandoned without a question. Esc abandons it (an insert's row goes and its
+  //     record numbered in advance is withdrawn). A failed save, a Cancel, or a text an
+  //     editor refuses keeps the person in the row. The settings' bit 8 goes on with the
+  //     next (Up: previous) record through the navigation request, ARROWACTION's bit 16
+  //     in the same column. Events for other controls and the window's close and size
+  //     events are handled after the edit.
+  //   With no editable column the edit does not start.
+  // The edit runs a nested event loop of the window; the list's double click is off
+  // meanwhile. Afterwards the page is refreshed (RefreshAfterAction).
+  virtual ResponseCode EditRowInPlace(RequestCode& request);
   // Reads up to ITEMSTOFILL rows in `direction`, continuing from the last row (Down) or
   // the first row (Up) and skipping that row's own record; rows beyond the page drop
   // off at the other end. ITEMSTOFILL keeps the rows that were not read. A read error

@@ -1,7 +1,7 @@
 // The browse list's set-up, sort orders, columns, cell editors and release.
 #include "browse/browse_list.h"
 #include "browse/browse_query.h"
-#include "browse/cell_editor_base.h"
+#include "browse/cell_editor.h"
 #include "browse/thumb_base.h"
 #include "windows/popup_menu.h"
 #include "windows/window_controller.h"
@@ -91,7 +91,7 @@ void BrowseList::BindLongColumn(qor::FieldRef recordField, qor::FieldRef queueFi
   FIELDS->AppendPair(recordField, queueField);
 }
 
-void BrowseList::RegisterCellEditor(CellEditorBase* editor, std::int32_t column, bool freeUp) {
+void BrowseList::RegisterCellEditor(CellEditor* editor, std::int32_t column, bool freeUp) {
   if (EDITLIST == nullptr) return;
   editEntry_ = EditListEntry{column, static_cast<std::uint8_t>(freeUp ? 1 : 0), editor};
   qor::ADDqueuekey(*EDITLIST, kByColumn);

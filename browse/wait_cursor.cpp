@@ -8,15 +8,12 @@ namespace quillet {
 
 namespace {
 
-// The runtime's busy cursor.
-constexpr std::string_view kBusyCursor{"\xFF\x01\x03\x7F", 4};
-
 thread_local int waitDepth = 0;
 
 }  // namespace
 
 WaitCursor::WaitCursor() {
-  if (waitDepth++ == 0) qor::SETCURSOR(kBusyCursor);
+  if (waitDepth++ == 0) qor::SETCURSOR(qor::cursor::Busy);
 }
 
 WaitCursor::~WaitCursor() {

@@ -13,10 +13,6 @@
 
 namespace quillet {
 
-namespace {
-constexpr std::string_view kBusyCursor{"\xFF\x01\x03\x7F", 4};
-}  // namespace
-
 Outcome RelatedFiles::DeleteWithRelations(bool ask) {
   if (ask && ME->RaiseError(error_id::kConfirmDelete) != Outcome::Proceed) return Outcome::Notified;
   for (;;) {
@@ -31,7 +27,7 @@ Outcome RelatedFiles::DeleteWithRelations(bool ask) {
 // One attempt of DeleteWithRelations. *mayRetry is set when the record itself could not
 // be deleted, the one failure the user is offered to try again.
 Outcome RelatedFiles::DeleteOnce(bool* mayRetry) {
-  qor::SETCURSOR(kBusyCursor);
+  qor::SETCURSOR(qor::cursor::Busy);
   const std::string position = ME->PositionText();
   Outcome result = BeginChange(detail::EnlistForDelete);
   if (result == Outcome::Proceed) {

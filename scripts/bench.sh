@@ -7,8 +7,10 @@
 # Data files of 10^3, 10^5, 10^6 and 10^7 records are made once with `kvd generate` and
 # kept in bench-data/ (each with a stamp written only after it was made completely), so
 # later runs reuse them. BENCH_SIZES (e.g. "1000 100000"), BENCH_SAMPLES, BENCH_SCAN_SAMPLES
-# (the query that reads through its filter), BENCH_ROUNDS and BENCH_XVFB_RUNS change what is
-# measured, for a quick look; the document is written from whatever ran.
+# (the query that reads through its filter), BENCH_ROUNDS, BENCH_XVFB_RUNS and
+# BENCH_ADDING_ROWS (the records added by kvd import and generate and the Python script, 0:
+# not measured) change what is measured, for a quick look; the document is written from
+# whatever ran.
 set -euo pipefail
 bin="$(cd "$1" && pwd)"
 top="$(cd "$(dirname "$0")/.." && pwd)"
@@ -19,12 +21,12 @@ samples="${BENCH_SAMPLES:-30}"
 scan_samples="${BENCH_SCAN_SAMPLES:-3}"
 xvfb_runs="${BENCH_XVFB_RUNS:-5}"
 rounds="${BENCH_ROUNDS:-3}"
+adding_rows="${BENCH_ADDING_ROWS:-1000000}"
 seed=1
 
-# gnuplot draws the plot; the packages of make test do not need it.
-bash "$top/scripts/install-deps.sh" gnuplot-nox xvfb xdotool x11-apps
+bash "$top/scripts/install-deps.sh" --bench
 
-for program in kvd quillet browse_bench storage_bench; do
+for program in kvd quillet browse_bench storage_bench first_page; do
   if [ ! -x "$bin/$program" ]; then
     echo "bench.sh: $bin/$program is missing (build with -DQUILLET_BENCH=ON)" >&2
     exit 1
@@ -38,6 +40,7 @@ echo "samples $samples" >>"$results/run.txt"
 echo "scan_samples $scan_samples" >>"$results/run.txt"
 echo "xvfb_runs $xvfb_runs" >>"$results/run.txt"
 echo "rounds $rounds" >>"$results/run.txt"
+echo "adding_rows $adding_rows" >>"$results/run.txt"
 {
   echo "CPU:      $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//'), $(nproc) cores for the run ($(nproc --all) in the machine)"
   echo "Memory:   $(awk '/MemTotal/ { printf "%.1f GB", $2 / 1048576 }' /proc/meminfo)"
@@ -62,6 +65,11 @@ for size in $sizes; do
   echo "$want" >"$stamp"
 done
 
+# ---- Adding records: kvd import and kvd generate against a Python script --------------
+if [ "$adding_rows" -gt 0 ]; then
+  bash "$top/bench/kvd/adding.sh" "$bin/kvd" "$data" "$adding_rows" "$rounds" >"$results/adding.tsv"
+fi
+
 # ---- The driver's benchmark -----------------------------------------------------------
 largest=0
 for size in $sizes; do [ "$size" -gt "$largest" ] && largest="$size"; done
@@ -74,9 +82,6 @@ echo "Keyed-file driver (bench/storage), up to $largest records..."
 . "$top/scripts/xvfb.sh"
 start_xvfb
 
-for size in $sizes; do
-  cat "$data/$size/Data.kvd" >/dev/null  # warm: the figures are for files in the page cache
-done
 for round in $(seq 1 "$rounds"); do
   for size in $sizes; do
     dir="$data/$size"
@@ -89,7 +94,7 @@ for size in $sizes; do
   dir="$data/$size"
   echo "Offset paging and the real program under Xvfb on $size records..."
   "$bin/browse_bench" reference "$dir" "$results/program-$size-1.tsv" "$results/offset-$size.tsv" offset "$samples"
-  bash "$top/bench/browse/first_page.sh" "$bin/quillet" "$dir" "$xvfb_runs" >"$results/first-$size.tsv"
+  "$bin/first_page" "$bin/quillet" "$dir" "$xvfb_runs" >"$results/first-$size.tsv"
 done
 echo "finished $(date -u '+%Y-%m-%d %H:%M UTC')" >>"$results/run.txt"
 

@@ -3,7 +3,8 @@
 # Uses sudo when not run as root. Safe to run again: it does nothing when all are present.
 #
 #   scripts/install-deps.sh              the packages of make run and make test
-#   scripts/install-deps.sh PACKAGE...   these packages instead (make bench's extra ones)
+#   scripts/install-deps.sh --bench      the extra ones of make bench
+#   scripts/install-deps.sh PACKAGE...   these packages instead
 set -euo pipefail
 
 packages=(
@@ -14,7 +15,14 @@ packages=(
   libcli11-dev libcsv-dev
   xvfb xdotool x11-apps imagemagick fonts-liberation
 )
-[ $# -eq 0 ] || packages=("$@")
+# make bench: the plot (gnuplot), the real program on a virtual display watched through
+# the DAMAGE extension (bench/browse/first_page.cpp), the Python script held against kvd.
+bench_packages=(gnuplot-nox xvfb xdotool libx11-dev libxdamage-dev libxfixes-dev python3)
+if [ "${1:-}" = "--bench" ]; then
+  packages=("${bench_packages[@]}")
+elif [ $# -gt 0 ]; then
+  packages=("$@")
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "files/file_manager.h"
+#include "files/related_files.h"
 #include "platform/core/bind.h"
 #include "platform/core/record_layout.h"
 #include "platform/ui/controls.h"
@@ -92,9 +94,7 @@ Outcome WindowController::Teardown() {
     if (entry.FILE != nullptr) entry.FILE->ReinstateBuffer(entry.SAVED, false);
   });
   qor::DISPOSEqueue(FILES);
-  if (PRIMARY != nullptr) {
-    if (FormBufferFile* primaryFile = PRIMARY->PrimaryFileManager()) primaryFile->ReinstateBuffer(SAVED, false);
-  }
+  if (PRIMARY != nullptr && PRIMARY->ME != nullptr) PRIMARY->ME->ReinstateBuffer(SAVED, false);
 
   if (TOOLBAR != nullptr) TOOLBAR->Teardown();
   if (RESIZE != nullptr) RESIZE->Teardown();
@@ -144,7 +144,7 @@ void WindowController::AddHistory(qor::FieldRef field, qor::FieldRef recall, qor
   qor::ADDqueue(*HISTORY);
 }
 
-void WindowController::AddFormFile(FormBufferFile* file, std::uint16_t savedCopy) {
+void WindowController::AddFormFile(FileManager* file, std::uint16_t savedCopy) {
   if (file == nullptr) return;
   if (FILES == nullptr) FILES = qor::NEWqueue(FormFileLayout(), &formFileEntry_);
   formFileEntry_ = FormFileEntry{file, savedCopy};
@@ -221,20 +221,5 @@ void WindowController::BeginCompletion() {
     qor::POST(qor::event::Completed);
   }
 }
-
-// --- The form part -------------------------------------------------------------------
-// Priming, completing and closing an update form use the record operations of the
-// form's file managers; a window without a primary file (PRIMARY null) has none of it.
-
-void WindowController::PrimeFormFields() {}
-
-Outcome WindowController::PrepareRequest() { return Outcome::Proceed; }
-
-Outcome WindowController::OnCompleted() {
-  SnapshotHistory();
-  return Outcome::Proceed;
-}
-
-Outcome WindowController::OnCloseRequest() { return Outcome::Proceed; }
 
 }  // namespace quillet

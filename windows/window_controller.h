@@ -25,13 +25,14 @@
 #include "platform/core/field_ref.h"
 #include "platform/core/field_types.h"
 #include "platform/core/queue.h"
-#include "windows/form_files.h"
 #include "windows/registered_browse.h"
 #include "windows/request_codes.h"
 #include "windows/window_extensions.h"
 
 namespace quillet {
 
+class FileManager;
+class RelatedFiles;
 class Toolbar;
 
 // Registry records.
@@ -55,7 +56,7 @@ struct HistoryEntry {
 // A further file whose record buffer a form saves: its file manager and the id of the
 // saved copy (0: none).
 struct FormFileEntry {
-  FormBufferFile* FILE = nullptr;
+  FileManager* FILE = nullptr;
   std::uint16_t SAVED = 0;
 };
 
@@ -85,10 +86,20 @@ class WindowController {
   // Translates the window when a translator is attached, refreshes it and marks the
   // opening finished (INITED value 1).
   virtual void FinishOpening();
-  // Fills the fields of a record being primed for an insert. Empty here.
+  // Fills the fields of a record being primed for an insert. Empty here; a derived form
+  // may set RESPONSE to Cancelled to abandon the insert.
   virtual void PrimeFormFields();
-  // Prepares the record buffers for the requested form operation. The form part of the
-  // controller needs the file managers; here it answers Proceed and does nothing.
+  // Prepares the record buffers for the requested form operation (an update form: one
+  // with a PRIMARY file; without one it does nothing and answers Proceed):
+  //   1. opens the primary file and saves its linking values (SaveLinkValues);
+  //   2. saves a copy of each FILES entry's record buffer;
+  //   3. an insert (INSERTACTION not 0) is primed: PrimeFormFields, which may abandon it;
+  //   4. a delete with DELETEACTION 2 (asking first) or 4 (without a question) is done at
+  //      once: RESPONSE Completed when the record was deleted, else Cancelled;
+  //   5. saves a copy of the primary record buffer (SAVED), against which a close tells
+  //      whether the form was changed.
+  // Answers Proceed when the form is to be shown, Halt when the request has been
+  // completed or abandoned without it (RESPONSE then says which).
   virtual Outcome PrepareRequest();
   // Resets every browse list (force + FORCEDRESET, then FORCEDRESET is cleared), brings
   // their controls up to date, resets the file-drop handlers and redisplays the window.
@@ -113,12 +124,31 @@ class WindowController {
   // recall button, closes the window for a registered button (Notified), starts the
   // completion for the OK control.
   virtual Outcome OnAccepted();
-  // Event 549, the completion pass finished: takes the history snapshot
-  // (SnapshotHistory) and answers Proceed. Writing an update form's record (insert,
-  // change, delete completion) needs the form's file managers and is not done here.
+  // Event 549, the completion pass finished: takes the history snapshot, then completes
+  // an update form by its REQUEST (form_completion.cpp):
+  //   insert: adds the record; refused (the file manager said why), the form stays with
+  //     the first field selected (Notified). Added: INSERTACTION 2 closes with Completed;
+  //     4 asks question 3 ("add another record?"), No closes with Completed; on Yes, and
+  //     with 3, the form starts over with a fresh record (the buffers as before the form
+  //     was filled, a new auto-number) and remembers the record added in
+  //     LASTINSERTEDPOSITION (Notified).
+  //   change: writes the record when it differs from SAVED, under the busy cursor; a
+  //     failure that may be retried asks question 34 again and again (No closes the
+  //     window, Cancel stays); any other failure stays in the form. Written, the window
+  //     closes with Completed; unchanged it closes with Cancelled (Completed when a
+  //     toolbar is attached and no navigation request is pending).
+  //   delete: deletes the record with its relations (question 9 first), under the busy
+  //     cursor; a failure asks question 33: Yes tries again, No closes, Cancel stays.
+  // Without a PRIMARY file, or for any other request: Proceed.
   virtual Outcome OnCompleted();
-  // Events 513 and 514. The form part (the save question for a changed form) needs the
-  // file managers; here the window may close: Proceed.
+  // Events 513 and 514 (form_completion.cpp). A completed window, or one without a
+  // PRIMARY file, closes (Proceed). An insert or change form whose record buffer differs
+  // from SAVED follows CANCELACTION: 1 + 2 (the default 3) asks question 35 ("save the
+  // changes?"), Yes completes the form (event 1 for OKCONTROL), Cancel stays, No goes on;
+  // 1 alone completes it; 2 alone asks question 8, No stays. Closing an insert withdraws
+  // the record numbered in advance (refused: the form stays). After an "another record"
+  // cycle the response is Completed with the last record added re-read into the buffer.
+  // Staying answers Notified with the first field selected.
   virtual Outcome OnCloseRequest();
   // Handles the current event, in this order:
   //   1. an event of the window itself (FIELD() 0): OnWindowEvent; a non-Proceed
@@ -164,7 +194,7 @@ class WindowController {
   // and size of `field`; both must outlive the controller's Teardown.
   void AddHistory(qor::FieldRef field, qor::FieldRef recall, qor::ControlId control);
   // Appends a further form file with its saved copy id; creates FILES on first use.
-  void AddFormFile(FormBufferFile* file, std::uint16_t savedCopy);
+  void AddFormFile(FileManager* file, std::uint16_t savedCopy);
   // Starts the form's completion: for an insert or change form the runtime's completion
   // pass (SELECT(0)), which ends with event 549; for any other request event 549 at once.
   void BeginCompletion();
@@ -197,7 +227,7 @@ class WindowController {
   qor::ControlId OKCONTROL = 0;    // the form's OK button; 0 none
   std::uint8_t OPENED = 0;         // set by the owner once the window is open
   RequestCode ORIGINALREQUEST = RequestCode::None;
-  FormPrimaryFile* PRIMARY = nullptr;  // the form's primary file; none without a form
+  RelatedFiles* PRIMARY = nullptr;  // the form's primary file; none without a form
   RequestCode REQUEST = RequestCode::None;  // set by the caller before Setup
   AttachedResizer* RESIZE = nullptr;
   ResponseCode RESPONSE = ResponseCode::NotSet;
@@ -211,6 +241,17 @@ class WindowController {
   static constexpr std::uint8_t kFirstSizeSeen = 2;
 
  private:
+  Outcome CompleteInsert();
+  Outcome CompleteChange();
+  Outcome CompleteDelete();
+  // Gives FIRSTFIELD the focus (none when it is 0).
+  void SelectFirstField();
+  // A question of the error manager (without one: the default button).
+  int Ask(std::uint16_t id, int buttons, int defaultButton);
+  // A new copy of each FILES entry's record buffer; the one before is put back first when
+  // `restore`, else only dropped when there is one.
+  void CaptureFormFiles(bool restore);
+
   // Record buffers of the registries.
   BrowseRegistration browseEntry_;
   ButtonRegistration buttonEntry_;

@@ -3,7 +3,8 @@
 //   browse_bench program DIR RESULTS [SAMPLES [SCAN_SAMPLES]]
 //       Runs the browse window on DIR/Data.kvd (from DIR, as the program runs) on the
 //       headless backend and times, through scripted input: the start of the window to
-//       its first page; one row down at the bottom edge of the page; one page down; End
+//       its first page, cold (the data file dropped from the page cache before each
+//       opening) and warm; one row down at the bottom edge of the page; one page down; End
 //       and Home (the jumps to the last and first record); a locator letter; thumb drags
 //       to ten positions; "Autofit all"; with the window's Query button (quillet --query)
 //       the first page of the example ^smi* (a prefix of the key) and of *ann (a text
@@ -14,7 +15,7 @@
 //
 //   browse_bench reference DIR PROGRAM_RESULTS RESULTS keyset|offset [SAMPLES]
 //       Reads the same pages at the same places (from PROGRAM_RESULTS) with a bare
-//       SQLite keyset query, or with COUNT(*) and LIMIT/OFFSET paging (at most 10
+//       SQLite keyset query (opening cold and warm), or with COUNT(*) and LIMIT/OFFSET paging (at most 10
 //       samples a step: at 10^7 records one such page takes about half a second).
 //
 // The window is the program's own window procedure, BrowseDataFile, with the program's
@@ -30,6 +31,7 @@
 #include <string>
 
 #include "bench/browse/measure.h"
+#include "bench/browse/page_cache.h"
 #include "bench/browse/person_script.h"
 #include "bench/browse/reference_paging.h"
 #include "app/browse_data_file.h"
@@ -45,6 +47,7 @@
 namespace {
 
 constexpr int kOpenings = 15;
+constexpr const char* kDataFile = "Data.kvd";
 
 int Usage() {
   std::fprintf(stderr,
@@ -92,8 +95,19 @@ int MeasureProgram(const std::string& dir, const std::string& resultsPath, int s
   bench::PersonScript person(backend, results, plan);
   {
     Program program;
+    // Cold openings first, then the file is read whole for the warm openings and the
+    // session, which are measured with the file in the page cache.
+    long stillCached = 0;
     for (int i = 0; i < kOpenings; ++i) {
-      person.ScriptOpening();
+      stillCached = std::max(stillCached, bench::DropFromPageCache(kDataFile));
+      person.ScriptOpening("open_cold");
+      person.StartClock();
+      program.RunWindow();
+    }
+    results.fact("cold_cached_pages", std::to_string(stillCached));
+    bench::ReadIntoPageCache(kDataFile);
+    for (int i = 0; i < kOpenings; ++i) {
+      person.ScriptOpening("open");
       person.StartClock();
       program.RunWindow();
     }

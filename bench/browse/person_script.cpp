@@ -34,9 +34,9 @@ std::string PersonScript::nameOfRow(const qor::ListRows& rows, int row) const {
   return std::string(qor::TrimRight(rows.cells[row - 1][0]));
 }
 
-void PersonScript::ScriptOpening() {
-  backend_.run([this] {
-    results_.time("open", "quillet", MicrosSince(started_));
+void PersonScript::ScriptOpening(const std::string& step) {
+  backend_.run([this, step] {
+    results_.time(step, "quillet", MicrosSince(started_));
     const qor::ListRows rows = shown();
     if (rows.cells.empty()) {
       std::fprintf(stderr, "the window waited for input without a page shown\n");

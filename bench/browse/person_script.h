@@ -37,8 +37,9 @@ class PersonScript {
   PersonScript(qor::HeadlessBackend& backend, Results& results, ScriptPlan plan);
 
   // Scripts one opening: when the window first waits for input, the time since
-  // StartClock is "open"; the page shown then must not be empty; then the window closes.
-  void ScriptOpening();
+  // StartClock is `step` ("open", or "open_cold" for a file not in the page cache); the
+  // page shown then must not be empty; then the window closes.
+  void ScriptOpening(const std::string& step);
   // Call right before the window procedure starts.
   void StartClock() { started_ = Clock::now(); }
   // Scripts the whole session: every step `plan.samples` times at random places, the

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "app/data_file.h"
+#include "bench/browse/page_cache.h"
 #include "platform/storage/key_codec.h"
 
 namespace bench {
@@ -173,6 +174,11 @@ void ReferencePaging::measureKeyset(const Places& places, int samples, Results& 
       results.time(step, "keyset", warmPage(from_, &key, -1, rows));
     }
   };
+  for (std::size_t i = 0; i < n; ++i) {
+    DropFromPageCache(path_);
+    results.time("open_cold", "keyset", openKeyset());
+  }
+  ReadIntoPageCache(path_);
   for (std::size_t i = 0; i < n; ++i) results.time("open", "keyset", openKeyset());
   at("row", 1);
   at("page", pageRows_);

@@ -10,7 +10,8 @@
 // names it wrote as `place` lines), warm: the same page is read once untimed first, as
 // the program's untimed move to the place read it. Offset paging needs a row number for a
 // place: it is counted untimed, except for the locator, where finding the row number of
-// a last name is part of what such a browser does.
+// a last name is part of what such a browser does. The keyset approach also opens the
+// file cold (dropped from the page cache first, page_cache.h) as well as warm.
 //
 // Main thread only; one object per process.
 #pragma once

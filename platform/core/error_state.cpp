@@ -45,6 +45,7 @@ std::string ErrorTextFor(int code) {
     case err::NoTransactions: return "Function Not Supported";
     case err::RecordChanged: return "Record Changed By Another Station";
     case err::DriverError: return "File System Error";
+    case err::EntryRefused: return "Entry Not Valid";
     default: return "Error " + std::to_string(code);
   }
 }

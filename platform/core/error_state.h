@@ -30,6 +30,7 @@ inline constexpr int AlreadyOpen = 52;
 inline constexpr int NoTransactions = 80;
 inline constexpr int RecordChanged = 89;
 inline constexpr int DriverError = 90;
+inline constexpr int EntryRefused = 120;  // an entry's text does not read through its picture
 }  // namespace err
 
 // The runtime's standard text for a code ("File Not Found" for 2, ...).

@@ -2,10 +2,12 @@
 
 #include <QFontDatabase>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <algorithm>
 #include <cmath>
 
 #include "platform/qt/qt_text.h"
+#include "platform/ui/list_format.h"
 
 namespace qor::qt {
 
@@ -48,11 +50,28 @@ QFont MakeFont(const FontSpec& wanted) {
   return font;
 }
 
-std::optional<QColor> FontColor(const FontSpec& font) {
-  if (font.color < 0) return std::nullopt;
-  const int bgr = font.color;
-  return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
+std::optional<QColor> RuntimeColor(int value, const QPalette& palette) {
+  if (value == -1) return std::nullopt;
+  if ((value & kSystemColor) != 0) {
+    switch (value & 0xFF) {
+      case 5: return palette.color(QPalette::Base);
+      case 8: return palette.color(QPalette::Text);
+      case 13: return palette.color(QPalette::Highlight);
+      case 14: return palette.color(QPalette::HighlightedText);
+      case 15: return palette.color(QPalette::Button);
+      case 16: return palette.color(QPalette::Dark);
+      case 17: return palette.color(QPalette::Disabled, QPalette::Text);
+      case 18: return palette.color(QPalette::ButtonText);
+      case 20: return palette.color(QPalette::Light);
+      case 23: return palette.color(QPalette::ToolTipText);
+      case 24: return palette.color(QPalette::ToolTipBase);
+      default: return std::nullopt;
+    }
+  }
+  return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
 }
+
+std::optional<QColor> FontColor(const FontSpec& font) { return RuntimeColor(font.color, QGuiApplication::palette()); }
 
 WindowUnits::WindowUnits(const FontSpec& windowFont) {
   const QFontMetrics metrics(MakeFont(windowFont));

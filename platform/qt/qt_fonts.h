@@ -17,6 +17,7 @@
 #include <QColor>
 #include <QFont>
 #include <QFontMetrics>
+#include <QPalette>
 #include <QRect>
 #include <map>
 #include <optional>
@@ -36,7 +37,10 @@ inline constexpr int kStrikeOut = 0x4000;
 QString ResolveFamily(const QString& typeface);
 // The QFont of a runtime font (an empty typeface or a size of 0: Arial 8).
 QFont MakeFont(const FontSpec& font);
-// The text colour of a runtime font (0x00BBGGRR), none for -1.
+// A runtime colour: 0x00BBGGRR, or a system colour (bit 31 set, list_format.h
+// kSystemColor) taken from `palette`; none for -1 and for system colours it does not know.
+std::optional<QColor> RuntimeColor(int value, const QPalette& palette);
+// The text colour of a runtime font, none for -1.
 std::optional<QColor> FontColor(const FontSpec& font);
 
 // Converts between the window units of one font and pixels. Rounds to the nearest pixel

@@ -71,7 +71,11 @@ void ListCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
   painter->setFont(cell.font);
   const bool selected = cell.state & QStyle::State_Selected;
   const QPalette::ColorGroup group = (cell.state & QStyle::State_Enabled) ? QPalette::Normal : QPalette::Disabled;
-  painter->setPen(cell.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
+  const QVariant runtimeColor = index.data(ListModel::kTextColorRole);
+  const std::optional<QColor> columnColor =
+      runtimeColor.isValid() ? RuntimeColor(runtimeColor.toInt(), cell.palette) : std::nullopt;
+  painter->setPen(columnColor ? *columnColor
+                              : cell.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
   const Qt::Alignment alignment = AlignmentOf(index.data(Qt::TextAlignmentRole));
   const int indent = index.data(ListModel::kIndentRole).toInt();
   painter->drawText(Indented(cell.rect, alignment, indent), static_cast<int>(alignment | Qt::TextSingleLine), text);
@@ -165,7 +169,8 @@ void ListControl::present(const ControlView& view, const WindowUnits& units) {
                                             return a.width == b.width && a.align == b.align && a.indent == b.indent &&
                                                    a.headerAlign == b.headerAlign &&
                                                    a.headerIndent == b.headerIndent && a.header == b.header &&
-                                                   a.rightDivider == b.rightDivider && a.resizable == b.resizable;
+                                                   a.rightDivider == b.rightDivider && a.resizable == b.resizable &&
+                                                   a.textColor == b.textColor;
                                           });
   const bool unitsChanged = !(units == units_);
   view_ = view;

@@ -38,7 +38,8 @@ class ListHeader : public QHeaderView {
 };
 
 // Cells drawn with the column's alignment and indent, clipped at the column's edge, with
-// the column's divider.
+// the column's divider, in the column's text colour when it has one (also on the
+// selected row: a greyed column stays grey there).
 class ListCellDelegate : public QStyledItemDelegate {
   Q_OBJECT
  public:

@@ -71,6 +71,7 @@ QVariant ListModel::data(const QModelIndex& index, int role) const {
     case Qt::TextAlignmentRole: return QVariant::fromValue(Alignment(column.align));
     case kIndentRole: return units_.toPixelsX(column.indent);
     case kDividerRole: return column.rightDivider;
+    case kTextColorRole: return column.textColor == -1 ? QVariant() : QVariant(column.textColor);
     default: return {};
   }
 }

@@ -4,7 +4,8 @@
 // Roles: DisplayRole the cell's text without trailing blanks (the picture's padding),
 // TextAlignmentRole the column's alignment (L left, R and D right, C centred),
 // kIndentRole the column's indent in pixels (the offset from the aligned edge),
-// kDividerRole whether the column has a divider on its right. Header data: the header
+// kDividerRole whether the column has a divider on its right, kTextColorRole the
+// column's runtime text colour (property 32296; invalid for the list's own). Header data: the header
 // text, the header's alignment and indent (C: the offset from the centre).
 #pragma once
 
@@ -23,6 +24,7 @@ class ListModel : public QAbstractTableModel {
  public:
   static constexpr int kIndentRole = Qt::UserRole + 1;
   static constexpr int kDividerRole = Qt::UserRole + 2;
+  static constexpr int kTextColorRole = Qt::UserRole + 3;  // the column's runtime text colour; none for the list's own
 
   explicit ListModel(QObject* parent = nullptr);
 

@@ -155,7 +155,10 @@ void RuntimeWindow::applyFocus() {
   QWidget* target = control->widget->focusProxy() ? control->widget->focusProxy() : control->widget;
   if (control->view.type == ctl::Sheet) target = static_cast<QTabWidget*>(control->widget)->tabBar();
   if (target->focusPolicy() == Qt::NoFocus || !target->isEnabled()) return;
-  if (focusWidget() != target) target->setFocus(Qt::OtherFocusReason);
+  if (focusWidget() == target) return;
+  target->setFocus(Qt::OtherFocusReason);
+  // An entry the runtime focuses has its text wholly selected: typing replaces it.
+  if (auto* entry = qobject_cast<QLineEdit*>(target)) entry->selectAll();
 }
 
 void RuntimeWindow::presentControl(const ControlView& view) {
@@ -184,6 +187,8 @@ void RuntimeWindow::presentControl(const ControlView& view) {
         std::find(other.view.columnEditors.begin(), other.view.columnEditors.end(), view.id) !=
             other.view.columnEditors.end())
       placeEditors(id);
+  // A control that has the runtime's focus may have become visible or enabled just now.
+  if (shown_ && view.id == view_.focus) applyFocus();
 }
 
 void RuntimeWindow::create(Control& control) {
@@ -285,7 +290,10 @@ void RuntimeWindow::apply(Control& control) {
     case ctl::Text: static_cast<QLabel&>(widget).setText(ToQString(view.text)); break;
     case ctl::Entry: {
       auto& entry = static_cast<QLineEdit&>(widget);
-      if (FromQString(entry.text()) != view.text) entry.setText(ToQString(view.text));
+      if (FromQString(entry.text()) != view.text) {
+        entry.setText(ToQString(view.text));
+        if (entry.hasFocus()) entry.selectAll();
+      }
       break;
     }
     case ctl::Button: {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "platform/core/error_state.h"
 #include "platform/core/text.h"
 #include "platform/ui/events.h"
 #include "platform/ui/presentation.h"
@@ -41,12 +42,6 @@ void SetFlag(ControlId first, ControlId last, bool ControlState::*flag, bool val
   });
 }
 
-std::string FieldText(const FieldRef& field) {
-  std::string text = field.text();
-  if (field.type() == FieldType::FixedText) text = std::string(TrimRight(text));
-  return text;
-}
-
 }  // namespace
 
 void SELECT(ControlId control) {
@@ -59,8 +54,20 @@ void SELECT(ControlId control) {
     if (!w) return;
     owner = w->thread;
     if (control == 0) {
-      // The completion pass: no control of this runtime refuses its value.
-      Enqueue(*w, QueuedItem{.event = event::Completed});
+      // The completion pass: every entry accepts its value, or the first one that
+      // refuses it is rejected and takes the focus.
+      bool allRead = true;
+      for (auto& [id, c] : w->controls) {
+        std::vector<QueuedItem> rejected;
+        if (ReadEntry(c, rejected)) continue;
+        if (rejected.empty()) rejected.push_back(QueuedItem{.event = event::Rejected, .control = id});
+        Enqueue(*w, std::move(rejected.front()));
+        w->focus = id;
+        MarkHeader(*w);
+        allRead = false;
+        break;
+      }
+      if (allRead) Enqueue(*w, QueuedItem{.event = event::Completed});
     } else {
       if (!FindControl(*w, control)) return;
       if (w->focus != control) {
@@ -75,16 +82,28 @@ void SELECT(ControlId control) {
 
 void DISPLAY(ControlId control) {
   ForControls(control, control, true, [](WindowState& w, ControlState& c) {
-    if (!c.use.empty() && (c.type == ctl::Entry || c.type == ctl::Text)) c.text = FieldText(c.use);
+    if (c.type == ctl::Entry || c.type == ctl::Text) ShowEntryValue(c);
     MarkControl(w, c.id);
   });
   Flush();
 }
 
 void UPDATE(ControlId control) {
-  ForControls(control, control, true, [](WindowState&, ControlState& c) {
-    if (!c.use.empty() && c.type == ctl::Entry) c.use.assignText(c.text);
+  bool refused = false;
+  int owner = 0;
+  ForControls(control, control, true, [&](WindowState& w, ControlState& c) {
+    std::vector<QueuedItem> rejected;
+    if (ReadEntry(c, rejected)) return;
+    refused = true;
+    owner = w.thread;
+    for (QueuedItem& item : rejected) Enqueue(w, std::move(item));
   });
+  if (owner != 0 && owner != THREAD()) Wake(owner);
+  if (refused) {
+    SetError(err::EntryRefused);
+  } else {
+    ClearError();
+  }
 }
 
 void ENABLE(ControlId control, ControlId last) { SetFlag(control, last, &ControlState::disabled, false); }

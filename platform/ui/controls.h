@@ -14,14 +14,20 @@
 namespace qor {
 
 // Focuses `control` and queues event 257 (selected) for it. SELECT(0) runs the
-// completion pass: every control accepts its value (this runtime has no input checks)
-// and event 549 is queued for the window.
+// completion pass: every entry's text is read into its field (as UPDATE does); when all
+// of them read, event 549 is queued for the window; else event 26 for the first entry
+// refused (with its message, see UPDATE), which gets the focus, and no 549.
 void SELECT(ControlId control = 0);
 // Redraws `control` (0: every control): an entry or text control bound to a field
-// (property 31248) first takes the field's value as its text; list rows are re-read from
-// the bound queue. The result is presented before the thread next waits.
+// (property 31248) first takes the field's value as its text, an entry through its
+// picture (entry_picture.h); list rows are re-read from the bound queue. The result is
+// presented before the thread next waits.
 void DISPLAY(ControlId control = 0);
-// Copies `control`'s text (0: every control) into the field it edits (property 31248).
+// Copies `control`'s text (0: every control) into the field it edits (property 31248),
+// an entry's through its picture. An entry whose text does not read keeps its field's
+// value: ERRCODE() is then err::EntryRefused (else 0), and event 26 (rejected) is queued
+// for the entry, whose taking shows the person why in a message box (once per text
+// typed).
 void UPDATE(ControlId control = 0);
 // Enable, disable, hide, show `control`; with `last` the controls from `control` to
 // `last`.
@@ -53,8 +59,13 @@ void SETPOSITION(ControlId control, std::int32_t x, std::int32_t y, std::int32_t
 // style of 0, and a colour of -1 leave those parts as they are.
 void SETFONT(ControlId control, std::string_view typeface, std::int32_t size, std::int32_t color = -1,
              std::int32_t style = 0);
-// The mouse cursor for every window of the process: a 4-byte cursor id (icon.h codes of
-// the runtime, e.g. FF 01 03 7F the busy cursor), empty for the default arrow.
+// The runtime's cursor ids.
+namespace cursor {
+inline constexpr std::string_view Busy{"\xFF\x01\x03\x7F", 4};  // the hourglass
+}  // namespace cursor
+
+// The mouse cursor for every window of the process: a 4-byte cursor id (cursor::Busy
+// and the like), empty for the default arrow.
 void SETCURSOR(std::string_view cursor = {});
 // Sounds the runtime's beep (frequency and duration are hints).
 void BEEP(std::int32_t frequency = 0, std::int32_t duration = 0);

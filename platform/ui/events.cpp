@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <string>
+#include <utility>
 
+#include "platform/ui/dialogs.h"
 #include "platform/ui/input_translation.h"
 #include "platform/ui/presentation.h"
 #include "platform/ui/threads.h"
@@ -13,6 +16,8 @@ namespace qor {
 using namespace ui;
 
 namespace {
+
+constexpr std::string_view kRefusedEntryCaption = "Invalid Entry";
 
 Loop* InnermostLoop(ThreadState& thread) { return thread.loops.empty() ? nullptr : &thread.loops.back(); }
 
@@ -50,6 +55,15 @@ bool FetchEvent(ThreadState& thread, std::size_t index) {
         thread.keyChar = item.keyChar;
       }
       if (item.event == 0) continue;
+      if (!item.message.empty()) {
+        // A refused entry: the person learns why before the event is handled; the event
+        // then comes again, without its message.
+        std::string message = std::exchange(item.message, {});
+        thread.queue.push_front(std::move(item));
+        lock.unlock();
+        MessageBox(message, kRefusedEntryCaption, icon::Exclamation, button::Ok, button::Ok);
+        continue;
+      }
       loop.current = {item.event, item.control};
       std::vector<HandlerEntry> handlers;
       for (const HandlerEntry& h : window->handlers)

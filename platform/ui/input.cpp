@@ -83,6 +83,17 @@ std::vector<QueuedItem> TranslateListMouse(WindowState& w, ThreadState& thread, 
   return {};
 }
 
+// An entry the person edited and is leaving (the focus moves on, Enter, the window
+// closes) gives its text to its field. False when the text does not read: `events` then
+// gets event 26 for it (with the reason, the first time). Entries not edited, or not
+// bound to a field, read as given.
+bool LeaveEntry(ControlState* entry, std::vector<QueuedItem>& events) {
+  if (!entry || entry->type != ctl::Entry || !entry->edited) return true;
+  if (ReadEntry(*entry, events)) return true;
+  if (events.empty()) events.push_back(Event(event::Rejected, entry->id));
+  return false;
+}
+
 }  // namespace
 
 std::vector<QueuedItem> TranslateInput(WindowState& w, ThreadState& thread, const InputItem& in) {
@@ -124,17 +135,31 @@ std::vector<QueuedItem> TranslateInput(WindowState& w, ThreadState& thread, cons
       if (!c || c->disabled || !IsVisible(w, *c)) return {};
       return {Event(event::Accepted, c->id)};
     case Kind::Text:
-      if (c) c->text = in.text;  // already shown by the backend: not marked
+      if (c) {
+        c->text = in.text;  // already shown by the backend: not marked
+        c->edited = true;
+        c->refused = false;
+      }
       return {};
-    case Kind::EntryAccept:
+    case Kind::EntryAccept: {
       if (!c || c->disabled) return {};
-      return {Event(event::Accepted, c->id)};
+      std::vector<QueuedItem> events;
+      if (LeaveEntry(c, events)) events.push_back(Event(event::Accepted, c->id));
+      return events;
+    }
     case Kind::Tab:
       if (!c || c->type != ctl::Sheet || in.a < 1 || in.a > TabCount(w.controls, c->id)) return {};
       c->selection = in.a;
       MarkControl(w, c->id);
       return {Event(event::NewSelection, c->id)};
-    case Kind::Close: return {Event(event::CloseWindow, 0)};
+    case Kind::Close: {
+      // What was typed into the focused entry counts before the window is asked to close;
+      // text that does not read is left out (the person is told why).
+      std::vector<QueuedItem> events;
+      LeaveEntry(FindControl(w, w.focus), events);
+      events.push_back(Event(event::CloseWindow, 0));
+      return events;
+    }
     case Kind::Resize: {
       int width = std::max(0, in.a), height = std::max(0, in.b);
       if (w.minWidth > 0) width = std::max(width, w.minWidth);
@@ -152,10 +177,17 @@ std::vector<QueuedItem> TranslateInput(WindowState& w, ThreadState& thread, cons
       w.rect.x = in.a;
       w.rect.y = in.b;
       return {};
-    case Kind::Focus:
+    case Kind::Focus: {
       if (!c || c->id == w.focus) return {};
+      std::vector<QueuedItem> events;
+      if (!LeaveEntry(FindControl(w, w.focus), events)) {
+        MarkHeader(w);  // the focus goes back to the entry refused
+        return events;
+      }
       w.focus = c->id;
-      return {Event(event::Selected, c->id)};
+      events.push_back(Event(event::Selected, c->id));
+      return events;
+    }
     case Kind::Activate: return {Event(in.a ? event::GainFocus : event::LoseFocus, 0)};
   }
   return {};

@@ -20,6 +20,10 @@
 //   Column divider dragged: 32260 of the column and 31779, then 30.
 //   Divider double-clicked: 31779, then 30, then key code 5 (15 when 5 is alerted).
 //   Button pressed: 1 with ACCEPTED = the button. Entry accepted (Enter): 1.
+//   An entry whose text the person changed gives the text to its field (as UPDATE does,
+//   controls.h) when the person leaves it: Enter, the focus moved on, the close box.
+//   When the text does not read, event 26 comes instead (the reason shown once): Enter
+//   then gives no 1 and the focus stays on the entry (a close still follows).
 //   Tab chosen: 31887 of the sheet, then 2 for the sheet.
 //   Close box: 513 for the window. Size changed: 31311/31312, then 561 (only when the
 //   size differs from the runtime's). Focus moved by the person: 257 for the control.

@@ -10,6 +10,7 @@
 // Column n shows field n of the list's queue.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +18,12 @@
 #include "platform/core/field_ref.h"
 
 namespace qor {
+
+// A colour value with this bit set names a system colour by its number (the Windows
+// COLOR_ numbers: 5 window, 8 window text, 13 highlight, 14 highlighted text, 15 button
+// face, 17 grey text, 18 button text).
+inline constexpr std::int32_t kSystemColor = INT32_MIN;
+inline constexpr std::int32_t kSystemGrayText = kSystemColor + 17;
 
 struct ListColumn {
   int width = 0;                 // window units
@@ -28,6 +35,10 @@ struct ListColumn {
   std::string picture;           // e.g. "@s20", "@d02b"; empty shows the value as text
   bool rightDivider = false;
   bool resizable = false;
+  // The cells' text colour (property 32296, not part of the format string): 0x00BBGGRR,
+  // or a system colour's number with bit 31 set (kSystemColor + 17: grey text); -1 the
+  // list's own colour.
+  int textColor = -1;
   friend bool operator==(const ListColumn&, const ListColumn&) = default;
 };
 

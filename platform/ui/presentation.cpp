@@ -45,6 +45,7 @@ ControlView MakeControlView(const WindowState& window, const ControlState& c) {
     ListColumn shown = col.format;
     shown.indent = col.dataIndents[IndentSlot(shown.align)];
     shown.headerIndent = col.headerIndents[IndentSlot(shown.headerAlign)];
+    shown.textColor = col.textColor;
     v.columns.push_back(std::move(shown));
     anyEditor = anyEditor || col.editor != 0;
   }

@@ -166,7 +166,11 @@ bool WriteColumn(ControlState& c, int property, int index, std::string_view text
     case prop::ColumnWidth: col->format.width = std::max(0, Clamp32(n)); return true;
     case prop::ColumnPicture: col->format.picture = std::string(text); return true;
     case prop::ColumnEditor: col->editor = Clamp32(n); return true;
-    case prop::ColumnTextColor: col->textColor = Clamp32(n); return true;
+    case prop::ColumnTextColor:
+      // A colour is 32 bits, written signed or unsigned (0x80000011 is a system colour).
+      if (n < INT32_MIN || n > UINT32_MAX) return false;
+      col->textColor = static_cast<int>(static_cast<std::uint32_t>(n));
+      return true;
     case prop::DataLeftIndent:
     case prop::DataRightIndent:
     case prop::DataCenterOffset:
@@ -183,6 +187,19 @@ bool WriteColumn(ControlState& c, int property, int index, std::string_view text
   }
 }
 
+// A control laid over a list's cell is shown there; the one it replaces is hidden.
+void ShowColumnEditor(WindowState& w, int before, int now) {
+  if (before == now) return;
+  if (ControlState* old = before != 0 ? FindControl(w, before) : nullptr) {
+    old->hidden = true;
+    MarkControl(w, old->id);
+  }
+  if (ControlState* editor = now != 0 ? FindControl(w, now) : nullptr) {
+    editor->hidden = false;
+    MarkControl(w, editor->id);
+  }
+}
+
 std::optional<std::string> ReadControl(WindowState& w, ControlState& c, int property, int index) {
   bool list = c.type == ctl::List;
   if (IsColumnProperty(property)) return ReadColumn(c, property, index);
@@ -192,6 +209,7 @@ std::optional<std::string> ReadControl(WindowState& w, ControlState& c, int prop
     case prop::Skip: return Flag(c.skip);
     case prop::FixedWidth: return Flag(c.fixedWidth);
     case prop::Text: return c.text;
+    case prop::Picture: return c.type == ctl::Entry ? std::optional(c.picture) : std::nullopt;
     case prop::Type: return Num(c.type);
     case prop::Width: return Num(EffectiveRect(w, c).width);
     case prop::Height: return Num(EffectiveRect(w, c).height);
@@ -226,8 +244,11 @@ bool WriteControl(WindowState& w, ControlState& c, int property, int index, std:
   bool list = c.type == ctl::List;
   std::int64_t n = LeadingNumber(text);
   if (IsColumnProperty(property)) {
+    const ColumnState* col = Column(c, index);
+    const int editorBefore = col ? col->editor : 0;
     if (!WriteColumn(c, property, index, text)) return false;
     MarkControl(w, c.id);
+    if (property == prop::ColumnEditor) ShowColumnEditor(w, editorBefore, col->editor);
     return true;
   }
   switch (property) {
@@ -239,7 +260,14 @@ bool WriteControl(WindowState& w, ControlState& c, int property, int index, std:
     }
     case prop::Skip: c.skip = n != 0; return true;
     case prop::FixedWidth: c.fixedWidth = n != 0; return true;
-    case prop::Text: c.text = std::string(text); break;
+    case prop::Text:
+      c.text = std::string(text);
+      c.edited = c.refused = false;
+      break;
+    case prop::Picture:
+      if (c.type != ctl::Entry) return false;
+      c.picture = std::string(text);
+      return true;
     case prop::Width: c.rect.width = std::max(0, Clamp32(n)); c.autoWidth = false; break;
     case prop::Height: c.rect.height = std::max(0, Clamp32(n)); c.autoHeight = false; break;
     case prop::MouseRow: if (!list) return false; c.mouseRow = std::max(0, Clamp32(n)); return true;

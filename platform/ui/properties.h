@@ -36,7 +36,7 @@ inline constexpr int Skip = 31257;           // flag: left alone by the window r
 inline constexpr int FixedWidth = 31296;     // flag: moves keep the width
 inline constexpr int WindowWidth = 31311;    // window: width
 inline constexpr int WindowHeight = 31312;   // window: height
-inline constexpr int Text = 31744;           // caption of the window, text of a control
+inline constexpr int Text = 31744;           // caption of the window, text of a control (an entry: the text it shows)
 inline constexpr int Type = 31745;           // control type, ctl:: (read only)
 inline constexpr int Width = 31748;          // width; for a text control the width of its text
 inline constexpr int Height = 31749;         // height
@@ -44,6 +44,7 @@ inline constexpr int FontName = 31760;
 inline constexpr int FontSize = 31761;
 inline constexpr int FontColor = 31762;
 inline constexpr int FontStyle = 31763;
+inline constexpr int Picture = 31771;        // entry: the picture its field is shown and read through (entry_picture.h)
 inline constexpr int MouseRow = 31776;       // list: the row under the mouse at the last click (0: below the rows)
 inline constexpr int ClickedColumn = 31779;  // list: the column the last mouse click hit
 inline constexpr int MouseColumn = 31781;    // list: the column under the mouse
@@ -66,7 +67,8 @@ inline constexpr int MinWidth = 31917;       // window limits (0: none)
 inline constexpr int MinHeight = 31918;
 inline constexpr int MaxWidth = 31919;
 inline constexpr int MaxHeight = 31920;
-inline constexpr int ColumnEditor = 32005;   // list, index column: control laid over the selected row's cell
+inline constexpr int ColumnEditor = 32005;   // list, index column: control laid over the selected row's cell;
+                                             // setting one shows it there, replacing it hides the one before
 inline constexpr int AlertKey = 32006;       // index slot 1..255: an alerted key code (0: none)
 inline constexpr int NextControl = 32011;    // window, index c: the control after c (0: none)
 

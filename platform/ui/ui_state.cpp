@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/ui/entry_picture.h"
+#include "platform/ui/events.h"
 #include "platform/ui/presentation.h"
 #include "platform/ui/tab_sheets.h"
 #include "platform/ui/window_resource.h"
@@ -198,6 +200,26 @@ void EnsureMeasuredAll(WindowId windowId) {
     for (const auto& [id, c] : w->controls) ids.push_back(id);
   }
   for (ControlId id : ids) EnsureMeasured(windowId, id);
+}
+
+bool ReadEntry(ControlState& entry, std::vector<QueuedItem>& rejected) {
+  if (entry.type != ctl::Entry || entry.use.empty()) return true;
+  std::string problem = ReadEntryText(entry.picture, entry.text, entry.use);
+  if (problem.empty()) {
+    entry.edited = entry.refused = false;
+    return true;
+  }
+  if (!entry.refused) {
+    entry.refused = true;
+    rejected.push_back(QueuedItem{.event = event::Rejected, .control = entry.id, .message = std::move(problem)});
+  }
+  return false;
+}
+
+void ShowEntryValue(ControlState& entry) {
+  if (entry.use.empty()) return;
+  entry.text = EntryText(entry.picture, entry.use);
+  entry.edited = entry.refused = false;
 }
 
 void MarkControl(WindowState& window, ControlId control) { window.dirtyControls.insert(control); }

@@ -55,6 +55,10 @@ struct ControlState {
   Rect rect;
   bool autoWidth = false, autoHeight = false;  // kDefaultSize: follows its text
   std::string text, icon, toolTip, status;
+  std::string picture;  // entry: the picture its field is shown and read through
+  // entry: the person changed the text since the runtime last set it; the text last
+  // refused (its message was given once, until the person changes the text again)
+  bool edited = false, refused = false;
   FontSpec font;  // own parts; empty parts come from the window
   bool hidden = false, disabled = false, isDefault = false, transparent = false;
   bool vscroll = false, drop = false, skip = false, fixedWidth = false;
@@ -127,6 +131,7 @@ struct QueuedItem {
   int keyCode = -1;        // >= 0: the thread's key code becomes this when the event is taken
   int keyChar = 0;
   std::optional<InputItem> input;
+  std::string message;     // shown in a message box when the event is taken (a refused entry)
 };
 
 struct CurrentEvent {
@@ -214,6 +219,14 @@ void EnsureMeasuredAll(WindowId window);
 // Marks parts of a window for the next presentation. Under the mutex.
 void MarkControl(WindowState& window, ControlId control);
 void MarkHeader(WindowState& window);
+
+// Under the mutex: the entry's text read through its picture into the field it edits (a
+// control without a field, or not an entry, reads as stored). True when stored; false
+// when refused, and then, the first time this text is refused, `rejected` gets event 26
+// for the entry with the message that says why.
+bool ReadEntry(ControlState& entry, std::vector<QueuedItem>& rejected);
+// Under the mutex: the entry shows its field's value through its picture.
+void ShowEntryValue(ControlState& entry);
 
 // Closes a window under the mutex: not shown, no more events; the caller presents the
 // closing (ClosePresentation) after unlocking.

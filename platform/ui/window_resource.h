@@ -48,6 +48,7 @@ struct ControlResource {
   bool hidden = false;       // starts hidden
   bool disabled = false;     // starts disabled
   std::vector<std::pair<int, std::string>> properties;  // further properties, applied last
+  std::string picture;       // entry: the picture its field is shown and read through
 };
 
 struct WindowResource {

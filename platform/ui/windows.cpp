@@ -26,6 +26,7 @@ ControlState BuildControl(const ControlResource& r) {
   if (c.autoHeight) c.rect.height = 0;
   c.text = r.text;
   c.status = r.status;
+  c.picture = r.picture;
   c.font = r.font;
   c.vscroll = r.vscroll;
   c.isDefault = r.isDefault;

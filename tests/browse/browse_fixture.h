@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "browse/browse_list.h"
-#include "browse/cell_editor_base.h"
+#include "browse/cell_editor.h"
 #include "browse/locator_base.h"
 #include "browse/thumb_base.h"
 #include "platform/core/queue.h"
@@ -124,7 +124,6 @@ class NumberedThumb : public ThumbBase {
 // place is not part of these tests.
 class TestBrowse : public BrowseList {
  public:
-  ResponseCode EditRowInPlace(RequestCode&) override { return ResponseCode::Cancelled; }
   RecordVerdict CheckRecord() override {
     ++reads;
     return BrowseList::CheckRecord();
@@ -134,7 +133,7 @@ class TestBrowse : public BrowseList {
 };
 
 // A cell editor that notes its destruction.
-class NotingEditor : public CellEditorBase {
+class NotingEditor : public CellEditor {
  public:
   explicit NotingEditor(bool& destroyed) : destroyed_(destroyed) {}
   ~NotingEditor() override { destroyed_ = true; }

@@ -1,5 +1,7 @@
 // The list box on Qt: the rows of its queue in the columns of its format, and the
 // events its keys, mouse, wheel, scroll bar and dividers give.
+#include <QImage>
+#include <QLineEdit>
 #include <QScrollBar>
 #include <QStyleHints>
 #include <QStyleOptionSlider>
@@ -7,13 +9,16 @@
 #include <QtTest/QTest>
 #include <chrono>
 #include <cstring>
+#include <algorithm>
 #include <functional>
 #include <string>
 
 #include "platform/core/queue.h"
+#include "platform/core/text.h"
 #include "platform/qt/qt_fonts.h"
 #include "platform/qt/qt_list.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/list_format.h"
 #include "platform/ui/properties.h"
 #include "resources/window_resources.h"
 #include "tests/qt/qt_fixture.h"
@@ -439,30 +444,88 @@ TEST_F(QtListTest, DoubleClickingADividerGivesColumnResizeThenKeyCodeFiveAndFits
   EXPECT_EQ(seen.back().keyCode, key::MouseDouble);  // the key code that followed event 30
 }
 
-TEST_F(QtListTest, AColumnsEditorLiesOverTheSelectedRowsCell) {
+TEST_F(QtListTest, AnEditorOverACellIsShownFocusedWithItsTextSelectedAndTakesWhatIsTyped) {
   Window w = OpenWithRows();  // row 2 selected
-  const ControlId editor = CREATE(0, ctl::Entry);
-  ASSERT_NE(editor, 0);
-  UNHIDE(editor);
-  SetPropV(prop::ColumnEditor, kList, editor, 3);
+  char edited[20];
+  Fixed(edited, sizeof edited, "Baker");
+  const ControlId editor = CREATE(0, ctl::Entry);  // made hidden
+  SetPropS(prop::Picture, editor, "@s20");
+  SetPropF(prop::Use, editor, FieldRef::Of(edited));
+  SetPropV(prop::AlertKey, editor, key::Tab, 1);
+  SetPropV(prop::ColumnEditor, kList, editor, 1);  // laid over the cell: shown there
+  DISPLAY(editor);
+  SELECT(editor);
   QRect placed, cell;
+  bool visible = false, focused = false, acted = false;
+  QString selected;
+  std::string typed;
+  std::vector<SeenEvent> seen = RunLoop([&](const SeenEvent& e) {
+    if (!acted) {
+      acted = true;
+      Later([&] {
+        auto* entry = qobject_cast<QLineEdit*>(backend().controlWidget(w.number, editor));
+        ASSERT_NE(entry, nullptr);
+        visible = entry->isVisible();
+        focused = backend().window(w.number)->focusWidget() == entry;
+        selected = entry->selectedText();
+        placed = entry->geometry();
+        const QRect inList = List()->cellRect(2, 1);
+        cell = QRect(List()->mapTo(backend().window(w.number), inList.topLeft()), inList.size());
+        QTest::keyClicks(entry, "Brown");
+        QTest::keyClick(entry, Qt::Key_Tab);
+      });
+    }
+    if (e.event == event::AlertKey && e.field == editor) {
+      UPDATE(editor);
+      typed = std::string(TrimRight(std::string_view(edited, sizeof edited)));
+      return -1;
+    }
+    return 0;
+  });
+  EXPECT_FALSE(timedOut());
+  EXPECT_TRUE(visible);
+  EXPECT_TRUE(focused);
+  EXPECT_EQ(selected, "Baker");  // wholly selected: typing replaces it
+  EXPECT_FALSE(cell.isEmpty());
+  EXPECT_EQ(placed, cell);
+  EXPECT_EQ(typed, "Brown");
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(seen.back(), (SeenEvent{event::AlertKey, editor, 0, key::Tab, 0}));
+}
+
+TEST_F(QtListTest, AColumnInTheSystemsGreyTextColourIsPaintedGrey) {
+  OpenWithRows();
+  SetPropV(prop::ColumnTextColor, kList, kSystemGrayText, 2);
+  // The darkest pixel of a cell's text: the text's colour where the glyphs are solid
+  // (small text is antialiased, so few pixels are exactly the pen's colour).
+  int plain = 0, greyed = 0, grey = 0, text = 0;
   bool acted = false;
   RunLoop([&](const SeenEvent&) {
     if (acted) return 0;
     acted = true;
     Later([&] {
-      QWidget* entry = backend().controlWidget(w.number, editor);
-      ASSERT_NE(entry, nullptr);
-      placed = entry->geometry();
-      const QRect inList = List()->cellRect(2, 3);
-      cell = QRect(List()->mapTo(backend().window(w.number), inList.topLeft()), inList.size());
+      QTableView* table = List()->table();
+      const QImage image = table->viewport()->grab().toImage();
+      const auto darkest = [&](int column) {
+        int found = 255;
+        const QRect r = table->visualRect(List()->model()->index(0, column - 1));  // row 1: not selected
+        for (int y = r.top(); y <= r.bottom(); ++y)
+          for (int x = r.left(); x < r.right(); ++x) found = std::min(found, qGray(image.pixel(x, y)));
+        return found;
+      };
+      plain = darkest(1);
+      greyed = darkest(2);
+      grey = qGray(table->palette().color(QPalette::Disabled, QPalette::Text).rgb());
+      text = qGray(table->palette().color(QPalette::Normal, QPalette::Text).rgb());
       POST(event::CloseWindow);
     });
     return 0;
   });
   EXPECT_FALSE(timedOut());
-  EXPECT_FALSE(cell.isEmpty());
-  EXPECT_EQ(placed, cell);
+  ASSERT_GT(grey - text, 64);  // the style's grey text is told apart from its text
+  EXPECT_LE(plain, text + 32);
+  EXPECT_GE(greyed, grey - 8);
+  EXPECT_LE(greyed, grey + 8);
 }
 
 }  // namespace

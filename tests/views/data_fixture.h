@@ -51,10 +51,11 @@ inline qor::FileDecl TestDeclaration(const std::string& path, bool cityKey) {
   return decl;
 }
 
-// Writes `people` into a new file at `path` (replacing any), in one transaction.
-inline void WriteDataFile(const std::string& path, const std::vector<Person>& people, bool cityKey = false) {
+// Writes `people` into a new file of declaration `decl` (replacing any), in one
+// transaction.
+inline void WriteDataFile(const qor::FileDecl& decl, const std::vector<Person>& people) {
   DataRecord record{};
-  qor::File file(TestDeclaration(path, cityKey), &record);
+  qor::File file(decl, &record);
   qor::FILE_CREATE(file);
   ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
   qor::FILE_OPEN(file, 0x42);
@@ -76,6 +77,11 @@ inline void WriteDataFile(const std::string& path, const std::vector<Person>& pe
   qor::COMMIT();
   ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
   qor::FILE_CLOSE(file);
+}
+
+// Writes `people` into a new file at `path` (replacing any), in one transaction.
+inline void WriteDataFile(const std::string& path, const std::vector<Person>& people, bool cityKey = false) {
+  WriteDataFile(TestDeclaration(path, cityKey), people);
 }
 
 // People whose last names sort in their given order: "Name0001", "Name0002", ...

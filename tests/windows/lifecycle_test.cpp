@@ -1,5 +1,10 @@
 // Setting a controller up, opening, refreshing, and tearing it down.
+#include "errors/error_manager.h"
+#include "files/file_manager.h"
+#include "files/related_files.h"
 #include "platform/core/bind.h"
+#include "tests/files/test_files.h"
+#include "tests/support/temp_folder.h"
 #include "window_test_support.h"
 
 namespace quillet::testing {
@@ -72,10 +77,24 @@ TEST_F(LifecycleTest, TeardownReleasesEveryPartOnceAndASecondOneChangesNothing) 
   FakeBrowse second(journal_, "b2");
   FakeFileDrop drop(journal_);
   FakeResizer resizer(journal_);
-  FakeFormFile extra(journal_, "extra");
-  FakeFormFile primaryFile(journal_, "primary");
-  FakePrimary primary(&primaryFile);
   Toolbar toolbar;
+  // Two files whose record buffers a form saved: the copies go with the form, unapplied.
+  qor::testing::TempFolder folder;
+  ErrorManager errors;
+  errors.Setup();
+  files_test::DeclaredFile<files_test::Ticket> extraFile(files_test::TicketDeclaration(folder.file("extra.kvd")));
+  files_test::DeclaredFile<files_test::Ticket> primaryFile(files_test::TicketDeclaration(folder.file("primary.kvd")));
+  FileManager extra, primaryManager;
+  RelatedFiles primary;
+  for (auto [manager, declared] : {std::pair{&extra, &extraFile}, {&primaryManager, &primaryFile}}) {
+    manager->Setup(declared->file, errors);
+    manager->BUFFER = RecordBufferRef{&declared->record, &declared->file.layout(), sizeof(files_test::Ticket)};
+  }
+  primary.Setup(primaryManager, false);
+  files_test::Store(primaryFile.record.NAME, "Saved");
+  const std::uint16_t extraCopy = extra.CaptureBuffer();
+  const std::uint16_t primaryCopy = primaryManager.CaptureBuffer();
+  files_test::Store(primaryFile.record.NAME, "Changed");
 
   WindowController controller;
   controller.Setup();
@@ -84,17 +103,19 @@ TEST_F(LifecycleTest, TeardownReleasesEveryPartOnceAndASecondOneChangesNothing) 
   controller.AddFileDrop(&drop);
   controller.AttachToolbar(&toolbar);
   controller.AttachResizer(&resizer);
-  controller.AddFormFile(&extra, 7);
+  controller.AddFormFile(&extra, extraCopy);
   controller.PRIMARY = &primary;
-  controller.SAVED = 3;
+  controller.SAVED = primaryCopy;
   std::int32_t field = 0, recall = 0;
   controller.AddHistory(qor::FieldRef::Of(field), qor::FieldRef::Of(recall), kEntry);
   ASSERT_NE(toolbar.LIST, nullptr);
 
   EXPECT_EQ(controller.Teardown(), Outcome::Proceed);
-  EXPECT_EQ(journal_, (Journal{"b1.Teardown", "b2.Teardown", "drop.Release", "extra.ReinstateBuffer(7,0)",
-                               "primary.ReinstateBuffer(3,0)", "resizer.Teardown"}));
+  EXPECT_EQ(journal_, (Journal{"b1.Teardown", "b2.Teardown", "drop.Release", "resizer.Teardown"}));
   EXPECT_EQ(controller.SAVED, 0);
+  EXPECT_EQ(qor::RECORDSqueue(*extra.BUFFERS), 0);  // dropped
+  EXPECT_EQ(qor::RECORDSqueue(*primaryManager.BUFFERS), 0);
+  EXPECT_EQ(files_test::Trimmed(primaryFile.record.NAME, sizeof primaryFile.record.NAME), "Changed");  // not applied
   EXPECT_EQ(controller.DEAD, 1);
   EXPECT_EQ(toolbar.LIST, nullptr);
   for (qor::Queue* registry : {controller.BROWSES, controller.BUTTONS, controller.FILEDROPS, controller.HISTORY,
@@ -105,6 +126,10 @@ TEST_F(LifecycleTest, TeardownReleasesEveryPartOnceAndASecondOneChangesNothing) 
   journal_.clear();
   EXPECT_EQ(controller.Teardown(), Outcome::Notified);
   EXPECT_TRUE(journal_.empty());
+  primary.Teardown();
+  extra.Teardown();
+  primaryManager.Teardown();
+  errors.Teardown();
 }
 
 TEST_F(LifecycleTest, TeardownWithoutSetupAnswersNotified) {

@@ -80,28 +80,6 @@ class FakeResizer : public AttachedResizer {
   Journal& journal_;
 };
 
-class FakeFormFile : public FormBufferFile {
- public:
-  FakeFormFile(Journal& journal, std::string name) : journal_(journal), name_(std::move(name)) {}
-  void ReinstateBuffer(std::uint16_t& copyId, bool apply) override {
-    journal_.push_back(name_ + ".ReinstateBuffer(" + std::to_string(copyId) + "," + std::to_string(apply) + ")");
-    copyId = 0;
-  }
-
- private:
-  Journal& journal_;
-  std::string name_;
-};
-
-class FakePrimary : public FormPrimaryFile {
- public:
-  explicit FakePrimary(FormBufferFile* manager) : manager_(manager) {}
-  FormBufferFile* PrimaryFileManager() override { return manager_; }
-
- private:
-  FormBufferFile* manager_;
-};
-
 class FakeTarget : public ToolbarTarget {
  public:
   FakeTarget(Journal& journal, std::string name, bool claims = false)

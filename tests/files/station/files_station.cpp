@@ -7,6 +7,7 @@
 //   files_station hold-ticket PATH NUMBER             holds ticket NUMBER
 //   files_station hold-parent PATH ID                 holds parent ID
 //   files_station change-ticket PATH NUMBER CITY      rewrites ticket NUMBER's city
+//   files_station rename-parent PATH ID NAME          rewrites parent ID's name
 //   files_station pending-line PATH CUSTOMER LINE CODE MILLIS
 //        adds an order line inside a transaction, prints "ready", commits MILLIS later
 //
@@ -97,6 +98,19 @@ int Run(int argc, char** argv) {
     if (!Ok()) return Fail("read");
     Store(tickets.record.CITY, argv[4]);
     qor::FILE_PUTf(tickets.file);
+    if (!Ok()) return Fail("rewrite");
+    return 0;
+  }
+  if (command == "rename-parent" && argc == 5) {
+    DeclaredFile<Parent> parents(ParentDeclaration(path));
+    qor::FILE_OPEN(parents.file, 0x42);
+    if (!Ok()) return Fail("open");
+    parents.record.ID = std::atoi(argv[3]);
+    qor::FILE_SETkk(parents.key(1), parents.key(1));
+    qor::FILE_NEXT(parents.file);
+    if (!Ok() || parents.record.ID != std::atoi(argv[3])) return Fail("read");
+    Store(parents.record.NAME, argv[4]);
+    qor::FILE_PUTf(parents.file);
     if (!Ok()) return Fail("rewrite");
     return 0;
   }

@@ -1,0 +1,396 @@
+// Edit in place over a real data file: rows inserted, changed and deleted in the list
+// itself, cell by cell, with the action settings deciding what leaving the row does.
+#include <string>
+#include <vector>
+
+#include "platform/core/error_state.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/list_format.h"
+#include "tests/edit/edit_fixture.h"
+
+namespace quillet::testing {
+namespace {
+
+namespace button = qor::button;
+namespace key = qor::key;
+using Strings = std::vector<std::string>;
+
+const Strings kThree = {"Baker", "Clark", "Drake"};
+const Strings kThreeStored = {"Baker F1", "Clark F2", "Drake F3"};
+
+TEST_F(EditTest, AnInsertTypedCellByCellIsSavedByEnter) {
+  Open(kThree);
+  Strings during;
+  int shownAtStart = 0;
+  backend_->clickRow(kList, 1);
+  backend_->pressButton(kInsert);
+  Check([&] {
+    during = Rows();
+    shownAtStart = ShownColumn();
+  });
+  Type(1, "Adams");
+  Press(key::Tab);
+  Type(2, "Ann");
+  Press(key::Tab);
+  Type(3, "12/25/2021");
+  Press(key::Enter);
+  std::string selected;
+  int shownAfter = -1;
+  Check([&] {
+    selected = SelectedName();
+    shownAfter = ShownColumn();
+  });
+  backend_->closeBox();
+  Run();
+  EXPECT_EQ(during, (Strings{"Baker", "", "Clark", "Drake"}));  // after the selected row
+  EXPECT_EQ(shownAtStart, 1);
+  EXPECT_EQ(Stored(true), (Strings{"Adams Ann " + std::to_string(DayOf(2021, 12, 25)), "Baker F1 70000",
+                                   "Clark F2 70001", "Drake F3 70002"}));
+  EXPECT_EQ(selected, "Adams");
+  EXPECT_EQ(shownAfter, 0);
+  EXPECT_TRUE(Captions().empty());
+}
+
+struct InsertPlaceCase {
+  const char* name;
+  int records;
+  int selected;
+  Strings during;  // the rows while the new row is edited
+};
+
+TEST_F(EditTest, AnInsertedRowGoesAfterTheSelectedOneAndAFullPageLosesItsLastRow) {
+  const InsertPlaceCase cases[] = {
+      {"full page, last row selected", 8, 5, {"N1", "N2", "N3", "N4", ""}},
+      {"full page, first row selected", 8, 1, {"N1", "", "N2", "N3", "N4"}},
+      {"short page, last row selected", 3, 3, {"N1", "N2", "", "N3"}},
+      {"short page, first row selected", 3, 1, {"N1", "", "N2", "N3"}},
+  };
+  for (const InsertPlaceCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    StartOver();
+    Strings names;
+    for (int i = 1; i <= c.records; ++i) names.push_back("N" + std::to_string(i));
+    Open(names);
+    Strings during, after;
+    backend_->clickRow(kList, c.selected).pressButton(kInsert);
+    Check([&] { during = Rows(); });
+    Press(key::Esc);
+    Check([&] { after = Rows(); });
+    backend_->closeBox();
+    Run();
+    EXPECT_EQ(during, c.during);
+    EXPECT_EQ(after, Strings(names.begin(), names.begin() + std::min(c.records, kPageRows)));
+  }
+}
+
+TEST_F(EditTest, EscWhileInsertingRemovesTheRowMovesUpAndWithdrawsTheNumberedRecord) {
+  Open(kThree, true);
+  std::size_t storedDuring = 0;
+  int selectedDuring = 0;
+  std::string selectedAfter;
+  backend_->clickRow(kList, 2).pressButton(kInsert);
+  Check([&] {
+    storedDuring = Stored().size();
+    selectedDuring = browse_->CURRENTCHOICE;
+  });
+  Type(1, "Zed");
+  Press(key::Esc);
+  Check([&] { selectedAfter = SelectedName(); });
+  backend_->closeBox();
+  Run();
+  EXPECT_EQ(storedDuring, 4u);  // added in advance for its number
+  EXPECT_EQ(selectedDuring, 3);
+  EXPECT_EQ(selectedAfter, "Clark");  // one row up from the new row
+  EXPECT_EQ(Stored(), kThreeStored);
+  EXPECT_TRUE(Captions().empty());
+}
+
+TEST_F(EditTest, EnterWithoutAChangeSavesNothingAndAsksNothingWhateverEnterActionSays) {
+  for (std::uint8_t enterAction : {0, 3}) {
+    SCOPED_TRACE(static_cast<int>(enterAction));
+    StartOver();
+    Open(kThree);
+    configure = [enterAction](BrowseList& list) { list.ENTERACTION = enterAction; };
+    backend_->clickRow(kList, 2).key(key::CtrlEnter, 0, kList);
+    int shown = 0;
+    Check([&] { shown = ShownColumn(); });
+    Press(key::Enter);
+    backend_->closeBox();
+    Run();
+    EXPECT_EQ(shown, 1);
+    EXPECT_TRUE(Captions().empty());
+    EXPECT_EQ(Stored(), kThreeStored);
+  }
+}
+
+struct AskCase {
+  const char* name;
+  std::vector<int> answers;
+  Strings stored;
+  int shownAfterAnswer;  // the column edited after the question, 0 when the edit ended
+};
+
+TEST_F(EditTest, EnterActionThreeAsksWhetherToSaveAChangedRow) {
+  const AskCase cases[] = {
+      {"Yes saves", {button::Yes}, {"Baker F1", "Clark Carla", "Drake F3"}, 0},
+      {"No leaves the record as stored", {button::No}, kThreeStored, 0},
+      {"Cancel edits on from the first column", {button::Cancel}, kThreeStored, 1},
+  };
+  for (const AskCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    StartOver();
+    Open(kThree);
+    configure = [](BrowseList& list) { list.ENTERACTION = 3; };
+    Answer(c.answers);
+    backend_->doubleClickRow(kList, 2, 2);  // a double click edits the column clicked
+    Type(2, "Carla");
+    Press(key::Enter);
+    int shown = -1;
+    Check([&] { shown = ShownColumn(); });
+    if (c.shownAfterAnswer != 0) Press(key::Esc);
+    backend_->closeBox();
+    Run();
+    EXPECT_EQ(Captions(), Strings{"Save Record"});
+    EXPECT_EQ(Stored(), c.stored);
+    EXPECT_EQ(shown, c.shownAfterAnswer);
+  }
+}
+
+TEST_F(EditTest, TabPastTheLastColumnAsksWithTabActionZero) {
+  Open(kThree);
+  Answer({button::Yes});
+  backend_->clickRow(kList, 1).key(key::CtrlEnter, 0, kList);
+  Type(1, "Bakerly");
+  std::vector<int> shown;
+  for (int tab = 0; tab < 2; ++tab) {
+    Press(key::Tab);
+    Check([&] { shown.push_back(ShownColumn()); });
+  }
+  Press(key::Tab);  // past the last column
+  backend_->closeBox();
+  Run();
+  EXPECT_EQ(shown, (std::vector<int>{2, 3}));
+  EXPECT_EQ(Captions(), Strings{"Save Record"});
+  EXPECT_EQ(Stored(), (Strings{"Bakerly F1", "Clark F2", "Drake F3"}));
+}
+
+TEST_F(EditTest, DownWithArrowActionEightAndSixteenSavesAndEditsTheNextRowInTheSameColumn) {
+  Open(kThree);
+  configure = [](BrowseList& list) { list.ARROWACTION = 8 + 16; };
+  backend_->doubleClickRow(kList, 1, 2);
+  Type(2, "Bea");
+  Press(key::Down);
+  std::string editing;
+  int shown = 0;
+  Check([&] {
+    editing = SelectedName();
+    shown = ShownColumn();
+  });
+  Press(key::Esc);
+  backend_->closeBox();
+  Run();
+  EXPECT_EQ(editing, "Clark");
+  EXPECT_EQ(shown, 2);
+  EXPECT_TRUE(Captions().empty());
+  EXPECT_EQ(Stored(), (Strings{"Baker Bea", "Clark F2", "Drake F3"}));
+}
+
+struct ClickCase {
+  const char* name;
+  std::uint8_t focusLossAction;
+  Strings stored;
+  std::string selectedAfter;
+};
+
+TEST_F(EditTest, AClickMovesTheEditorInTheRowAndOnAnotherRowCompletesIt) {
+  const ClickCase cases[] = {
+      {"saved by default", 0, {"Baker F1", "Bob Cy", "Drake F3"}, "Bob"},
+      {"abandoned", 2, kThreeStored, "Drake"},
+  };
+  for (const ClickCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    StartOver();
+    Open(kThree);
+    const std::uint8_t focusLoss = c.focusLossAction;
+    configure = [focusLoss](BrowseList& list) { list.FOCUSLOSSACTION = focusLoss; };
+    backend_->clickRow(kList, 2).key(key::CtrlEnter, 0, kList);
+    Type(1, "Bob");
+    backend_->clickRow(kList, 2, 2);
+    int shown = 0;
+    Check([&] { shown = ShownColumn(); });
+    Type(2, "Cy");
+    backend_->clickRow(kList, 3);
+    std::string selected;
+    int shownAfter = -1;
+    Check([&] {
+      selected = SelectedName();
+      shownAfter = ShownColumn();
+    });
+    backend_->closeBox();
+    Run();
+    EXPECT_EQ(shown, 2);
+    EXPECT_EQ(shownAfter, 0);
+    EXPECT_EQ(Stored(), c.stored);
+    EXPECT_EQ(selected, c.selectedAfter);
+  }
+}
+
+TEST_F(EditTest, AColumnWithoutAnEditorIsGreyedAndSkipped) {
+  Open(kThree);
+  configure = [](BrowseList& list) { list.RegisterCellEditor(nullptr, 2, false); };
+  std::vector<int> shown;
+  std::int64_t colourDuring = 0;
+  backend_->clickRow(kList, 1).key(key::CtrlEnter, 0, kList);
+  Check([&] { colourDuring = qor::GetPropV(qor::prop::ColumnTextColor, kList, 2); });
+  for (int step : {key::Tab, key::Tab + key::Shift}) {
+    Press(step);
+    Check([&] { shown.push_back(ShownColumn()); });
+  }
+  Press(key::Esc);
+  std::int64_t colourAfter = 0;
+  Check([&] { colourAfter = qor::GetPropV(qor::prop::ColumnTextColor, kList, 2); });
+  backend_->closeBox();
+  Run();
+  EXPECT_EQ(shown, (std::vector<int>{3, 1}));
+  EXPECT_EQ(colourDuring, qor::kSystemGrayText);
+  EXPECT_EQ(colourAfter, -1);
+}
+
+TEST_F(EditTest, WithNoEditableColumnTheEditDoesNotStart) {
+  Open(kThree);
+  configure = [](BrowseList& list) {
+    for (int column = 1; column <= 3; ++column) list.RegisterCellEditor(nullptr, column, false);
+  };
+  Strings afterInsert;
+  int shown = -1;
+  backend_->clickRow(kList, 1).pressButton(kInsert);
+  Check([&] {
+    afterInsert = Rows();
+    shown = ShownColumn();
+  });
+  backend_->key(key::CtrlEnter, 0, kList);
+  backend_->closeBox();
+  Run();
+  EXPECT_EQ(afterInsert, kThree);
+  EXPECT_EQ(shown, 0);
+  EXPECT_EQ(Stored(), kThreeStored);
+}
+
+struct CloseCase {
+  const char* name;
+  std::uint8_t focusLossAction;
+  std::vector<int> answers;
+  Strings stored;
+  Strings questions;
+};
+
+TEST_F(EditTest, ClosingTheWindowCompletesTheRowFirstAndThenCloses) {
+  const CloseCase cases[] = {
+      {"saved", 0, {}, {"Baker Bo", "Clark F2", "Drake F3"}, {}},
+      {"asked, Cancel still closes", 3, {button::Cancel}, kThreeStored, {"Save Record"}},
+  };
+  for (const CloseCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    StartOver();
+    Open(kThree);
+    const std::uint8_t focusLoss = c.focusLossAction;
+    configure = [focusLoss](BrowseList& list) { list.FOCUSLOSSACTION = focusLoss; };
+    Answer(c.answers);
+    backend_->doubleClickRow(kList, 1, 2);
+    Type(2, "Bo");
+    backend_->closeBox();
+    EXPECT_EQ(Run(), ResponseCode::Cancelled);
+    EXPECT_EQ(backend_->pendingSteps(), 0u);
+    EXPECT_EQ(Stored(), c.stored);
+    EXPECT_EQ(Captions(), c.questions);
+  }
+}
+
+TEST_F(EditTest, ADeleteIsConfirmedAndDoneWithoutEditing) {
+  Open(kThree);
+  Answer({button::No, button::Yes});
+  backend_->clickRow(kList, 2).key(key::Delete, 0, kList);
+  Strings afterNo;
+  Check([&] { afterNo = Stored(); });
+  backend_->pressButton(kDelete);
+  Strings rows;
+  Check([&] { rows = Rows(); });
+  backend_->closeBox();
+  Run();
+  EXPECT_EQ(afterNo, kThreeStored);
+  EXPECT_EQ(Stored(), (Strings{"Baker F1", "Drake F3"}));
+  EXPECT_EQ(rows, (Strings{"Baker", "Drake"}));
+  EXPECT_EQ(Captions(), (Strings{"Confirm Delete", "Confirm Delete"}));
+}
+
+TEST_F(EditTest, ADateThatIsNoDateKeepsTheEditorInItsCellAndIsNeverStored) {
+  Open(kThree);
+  backend_->doubleClickRow(kList, 1, 3);
+  Type(3, "02/30/2021");
+  Press(key::Enter);
+  int shown = 0;
+  Check([&] { shown = ShownColumn(); });
+  Type(3, "2/28/2021");
+  Press(key::Enter);
+  backend_->closeBox();
+  Run();
+  EXPECT_EQ(shown, 3);
+  EXPECT_EQ(Captions(), Strings{"Invalid Entry"});
+  EXPECT_EQ(Stored(true)[0], "Baker F1 " + std::to_string(DayOf(2021, 2, 28)));
+}
+
+// Another station changes, or holds, the record being edited: the save is refused, the
+// person is told, stays in the row with what was typed, and the file keeps the other
+// station's version.
+TEST_F(EditTest, ARecordChangedByAnotherStationMeanwhileIsNotOverwritten) {
+  Open(kThree);
+  std::unique_ptr<OtherStation> other;
+  backend_->doubleClickRow(kList, 2, 2);
+  Check([&] {
+    other = std::make_unique<OtherStation>(file_->name());
+    ASSERT_TRUE(other->Rename("Clark", "Other"));
+  });
+  Type(2, "Mine");
+  Press(key::Enter);
+  std::string typed;
+  int shown = 0;
+  Check([&] {
+    typed = Trimmed(static_cast<const EditRow*>(listQueue_.row(2))->FNAME, 20);
+    shown = ShownColumn();
+  });
+  Press(key::Esc);
+  backend_->closeBox();
+  Run();
+  other.reset();
+  EXPECT_EQ(Captions(), Strings{"Record Was Not Updated"});
+  EXPECT_EQ(typed, "Mine");
+  EXPECT_EQ(shown, 1);  // editing the row again from its first column
+  EXPECT_EQ(Stored(), (Strings{"Baker F1", "Clark Other", "Drake F3"}));
+}
+
+TEST_F(EditTest, ARecordHeldByAnotherStationIsNotOverwritten) {
+  Open(kThree);
+  DataRecord held{};
+  qor::File holder(file_->declaration(), &held);
+  qor::FILE_OPEN(holder, 0x42);
+  qor::StoreFixed(held.LNAME, sizeof held.LNAME, "Clark");
+  qor::FILE_SETkk(holder.key(1), holder.key(1));
+  qor::FILE_HOLDf(holder);
+  qor::FILE_NEXT(holder);
+  ASSERT_EQ(qor::ERRCODE(), 0);
+  backend_->doubleClickRow(kList, 2, 2);
+  Type(2, "Mine");
+  Press(key::Enter);
+  std::string typed;
+  Check([&] { typed = Trimmed(static_cast<const EditRow*>(listQueue_.row(2))->FNAME, 20); });
+  Press(key::Esc);
+  backend_->closeBox();
+  Run();
+  qor::FILE_CLOSE(holder);
+  EXPECT_EQ(Captions(), Strings{"Record was not updated"});
+  EXPECT_EQ(typed, "Mine");
+  EXPECT_EQ(Stored(), kThreeStored);
+}
+
+}  // namespace
+}  // namespace quillet::testing
