@@ -414,7 +414,7 @@ limit_line() {  # column title -> the cold limit as a plot element
     plots="$(join_plots "$(line "$plotdata/$step-quillet.dat" quillet)" "$(line "$plotdata/$step-keyset.dat" keyset)" \
                         "$(line "$plotdata/$step-offset.dat" offset)")"
     [ -n "$plots" ] || continue
-    echo "set title \"$(label "$step" | sed 's/`//g; s/"//g')\""
+    echo "set title \"$(label "$step" | sed 's/`//g; s/"//g')\" noenhanced"
     echo "plot $plots"
   done
   echo "set title 'peak memory'"
