@@ -23,6 +23,7 @@ struct Row {
   std::vector<std::string> memos;
   bool memosRead = false;
   std::string orderValue;  // its sort value, when read in a sorted order (sorted_order.h)
+  std::vector<int> unfit;  // fields whose stored value fit no such field, read as blank or 0
 };
 
 class SortedOrder;
@@ -53,6 +54,10 @@ struct Range {
   bool lowInclusive = true, highInclusive = true;
   std::string low, high;
 };
+
+// Narrows `range` by a lower (`low`) or an upper bound `value`, when that is tighter than
+// the bound the range has on that side (at an equal value, an exclusive bound is tighter).
+void NarrowRange(Range& range, bool low, const std::string& value, bool inclusive);
 
 // The clock the cursor ages the rows it keeps by: steady_clock::now unless another is set.
 // Setting one returns the one it replaces; tests set a clock they move by hand. Thread safe.

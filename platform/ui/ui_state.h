@@ -81,8 +81,11 @@ struct ListRowsSource {
   std::vector<std::string> pictures;  // one per column
 };
 
+// What a list presented last: its rows (shared with the backend call that carries them),
+// the stored bytes of the queue record each row was made from, and their source.
 struct PresentedList {
-  ListRows rows;
+  std::shared_ptr<ListRows> rows;
+  std::vector<std::string> records;
   ListRowsSource source;
 };
 
@@ -174,6 +177,9 @@ GlobalState& State();
 
 // The calling thread's state (made on first use; the first thread is thread 1).
 ThreadState& CurrentThread();
+// True when the calling thread is a runtime thread already (CurrentThread would not make
+// it one).
+bool IsRuntimeThread();
 std::shared_ptr<ThreadState> CurrentThreadShared();
 // Under the mutex: the thread with that number, nullptr when none.
 ThreadState* FindThread(int number);

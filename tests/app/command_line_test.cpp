@@ -33,6 +33,7 @@ struct Case {
   const char* dataFile;   // when run
   const char* outHas;     // a text the usage or version output holds ("" for none)
   const char* errHas;     // a text the error output holds ("" for none)
+  bool query = false;     // when run: the window has its Query button
   bool resetLayout = false;  // when run
 };
 
@@ -40,12 +41,17 @@ const Case kCases[] = {
     {"NoArguments", {}, true, 0, "", "", ""},
     {"AFile", {"people.kvd"}, true, 0, "people.kvd", "", ""},
     {"APathWithBlanks", {"my data/Data.kvd"}, true, 0, "my data/Data.kvd", "", ""},
-    {"ResetLayout", {"--reset-layout"}, true, 0, "", "", "", true},
-    {"AFileAndResetLayout", {"people.kvd", "--reset-layout"}, true, 0, "people.kvd", "", "", true},
-    {"Help", {"--help"}, false, 0, "", "--reset-layout", ""},
+    {"ResetLayout", {"--reset-layout"}, true, 0, "", "", "", false, true},
+    {"AFileQueryAndResetLayout", {"people.kvd", "--reset-layout", "--query"}, true, 0, "people.kvd", "", "", true,
+     true},
+    {"Help", {"--help"}, false, 0, "", "FILE", ""},
+    {"HelpNamesResetLayout", {"--help"}, false, 0, "", "--reset-layout", ""},
     {"Version", {"--version"}, false, 0, "", "quillet ", ""},
     {"UnknownOption", {"--frobnicate"}, false, 2, "", "", "--frobnicate"},
     {"TwoFiles", {"a.kvd", "b.kvd"}, false, 2, "", "", "b.kvd"},
+    {"Query", {"--query"}, true, 0, "", "", "", true},
+    {"QueryAndAFile", {"people.kvd", "--query"}, true, 0, "people.kvd", "", "", true},
+    {"HelpNamesQuery", {"--help"}, false, 0, "", "--query", ""},
 };
 
 class CommandLineTest : public testing::TestWithParam<Case> {};
@@ -57,6 +63,7 @@ TEST_P(CommandLineTest, AnswersWhatTheWayOfStartingAsks) {
   EXPECT_EQ(started.commandLine.exitCode, c.exitCode);
   if (c.run) {
     EXPECT_EQ(started.commandLine.options.dataFile, c.dataFile);
+    EXPECT_EQ(started.commandLine.options.query, c.query);
     EXPECT_EQ(started.commandLine.options.resetLayout, c.resetLayout);
     EXPECT_TRUE(started.out.empty() && started.err.empty());
   }

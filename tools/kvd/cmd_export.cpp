@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "platform/core/text.h"
+#include "platform/storage/file_check.h"
 #include "tools/kvd/column_map.h"
 #include "tools/kvd/commands.h"
 #include "tools/kvd/csv_writer.h"
@@ -110,11 +111,16 @@ int RunExport(const ExportOptions& options, Console& console) {
   if (auto problem = data.startReadingMatching(filter.text); !problem.empty()) return Fail(console, problem);
   // Of a query's result the size is not known beforehand.
   const double whole = filter.text.empty() && total > 0 ? static_cast<double>(total) : -1.0;
-  std::uint64_t written = 0;
+  std::uint64_t written = 0, unfitRecords = 0;
   std::vector<std::string> problems;
   while (data.next(error)) {
     if (Interrupted()) return Fail(console, options.file + ": interrupted; " + (toFile ? options.csv + " was not written" : "the output is incomplete"));
     problems.clear();
+    const std::vector<int> unfit = qor::FILE_UNFIT_FIELDS(data.file());
+    for (int n : unfit) {
+      problems.push_back(layout.field(n).label + " " + qor::FILE_UNFIT_REASON(data.file(), n) + "; written blank");
+    }
+    if (!unfit.empty()) ++unfitRecords;
     writer.write(RecordValues(layout, &data.record(), &problems));
     ++written;
     for (const std::string& problem : problems) {
@@ -142,6 +148,11 @@ int RunExport(const ExportOptions& options, Console& console) {
     if (auto problem = target.keep(); !problem.empty()) return Fail(console, problem);
     console.out << options.file << ": " << Counted(written, "record", "records") << " written to " << options.csv
                 << '\n';
+  }
+  // Written in full, but not faithfully: say so in the exit code too.
+  if (unfitRecords > 0) {
+    return Fail(console, options.file + ": " + Counted(unfitRecords, "record holds", "records hold") +
+                             " values that fit none of their fields (named above), written blank");
   }
   return kSuccess;
 }
