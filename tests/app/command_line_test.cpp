@@ -33,6 +33,7 @@ struct Case {
   const char* dataFile;   // when run
   const char* outHas;     // a text the usage or version output holds ("" for none)
   const char* errHas;     // a text the error output holds ("" for none)
+  bool query = false;     // when run: the window has its Query button
 };
 
 const Case kCases[] = {
@@ -43,6 +44,9 @@ const Case kCases[] = {
     {"Version", {"--version"}, false, 0, "", "quillet ", ""},
     {"UnknownOption", {"--frobnicate"}, false, 2, "", "", "--frobnicate"},
     {"TwoFiles", {"a.kvd", "b.kvd"}, false, 2, "", "", "b.kvd"},
+    {"Query", {"--query"}, true, 0, "", "", "", true},
+    {"QueryAndAFile", {"people.kvd", "--query"}, true, 0, "people.kvd", "", "", true},
+    {"HelpNamesQuery", {"--help"}, false, 0, "", "--query", ""},
 };
 
 class CommandLineTest : public testing::TestWithParam<Case> {};
@@ -54,6 +58,7 @@ TEST_P(CommandLineTest, AnswersWhatTheWayOfStartingAsks) {
   EXPECT_EQ(started.commandLine.exitCode, c.exitCode);
   if (c.run) {
     EXPECT_EQ(started.commandLine.options.dataFile, c.dataFile);
+    EXPECT_EQ(started.commandLine.options.query, c.query);
     EXPECT_TRUE(started.out.empty() && started.err.empty());
   }
   EXPECT_NE(started.out.find(c.outHas), std::string::npos) << started.out;
