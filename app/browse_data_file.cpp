@@ -1,10 +1,13 @@
 #include "app/browse_data_file.h"
 
 #include "app/browse_procedure.h"
+#include "app/browse_window_variant.h"
+#include "app/command_line.h"
 #include "app/data_file.h"
 #include "app/dictionary.h"
 #include "app/program_objects.h"
 #include "app/program_variables.h"
+#include "app/update_person.h"
 #include "platform/core/field_ref.h"
 #include "platform/core/record_layout.h"
 #include "platform/storage/view.h"
@@ -42,7 +45,7 @@ BrowseDataFileProcedure::~BrowseDataFileProcedure() { qor::freewindow(window); }
 
 void BrowseDataFileProcedure::Run() {
   qor::ClearRecord(BrowseRowLayout(), &row);
-  qor::pwopen(window, kBrowseWindow, kWindowLabel, {&listQueue});
+  qor::pwopen(window, BrowseWindowResourceFor(CurrentProgramOptions()), kWindowLabel, {&listQueue});
   BrowseView();
 
   LastResponse = browseWindow.Execute();
@@ -89,6 +92,15 @@ Outcome BrowseDataFileProcedure::DataBrowseWindow::Setup() {
   list.BindColumn(record.SEX, p.row.SEX);
   const qor::RecordLayout& layout = DataFile().layout();
   list.BindLongColumn(layout.ref(&record, layout.find("DAT:LA_DATE")), qor::FieldRef::Of(p.row.LA_DATE));
+  if (const EditMode edit = CurrentProgramOptions().edit; edit != EditMode::None) {
+    // Records are inserted, changed and deleted in the list, or in the update form; the
+    // action settings keep their defaults (Enter and leaving the row save, Tab past the
+    // last column asks).
+    list.INSERTCONTROL = browse_window::Insert;
+    list.CHANGECONTROL = browse_window::Change;
+    list.DELETECONTROL = browse_window::Delete;
+    list.ASKPROCEDURE = edit == EditMode::Form ? kUpdatePersonProcedure : 0;
+  }
 
   p.resizer.Setup(kResizeStrategy, 1, 0);
   AttachResizer(&p.resizer);
@@ -104,6 +116,13 @@ Outcome BrowseDataFileProcedure::DataBrowseWindow::Teardown() {
   if (const Outcome base = WindowController::Teardown(); base != Outcome::Proceed) return base;
   if (procedure_.dataOpen != 0) DataRelations().CloseWithRelations(false);
   return Outcome::Proceed;
+}
+
+ResponseCode BrowseDataFileProcedure::DataBrowseWindow::ExecuteOther(std::int32_t procedure, RequestCode request) {
+  if (procedure != kUpdatePersonProcedure) return WindowController::ExecuteOther(procedure, request);
+  PendingRequest = request;
+  UpdatePerson();
+  return LastResponse;
 }
 
 Outcome BrowseDataFileProcedure::DataBrowseWindow::OnAccepted() {

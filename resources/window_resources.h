@@ -5,7 +5,9 @@
 // harmless.
 #pragma once
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/ui/window_resource.h"
 
@@ -14,6 +16,9 @@ namespace quillet {
 // "Browse the Data File": the list, "Autofit all", the sheet with its tab "By Name",
 // "Close".
 inline constexpr std::string_view kBrowseWindow = "Quillet$QUILL001";
+// "Update a Person", the update form: an entry per field of the data record, each with
+// its label and the field's picture, "OK" and "Cancel".
+inline constexpr std::string_view kUpdatePersonWindow = "Quillet$QUILL002";
 // The cell editors' chooser window "Choose items and order" (loaded, never shown).
 inline constexpr std::string_view kChooserWindow = "QZEIP";
 // The popup menu's toolbox: no controls of its own; its buttons are made at run time.
@@ -28,7 +33,21 @@ inline constexpr int AutofitAll = 2;
 inline constexpr int Sheet = 3;
 inline constexpr int ByNameTab = 4;
 inline constexpr int Close = 5;
+// Buttons the command line adds (BrowseWindowWithButtons).
+inline constexpr int Insert = 6;
+inline constexpr int Change = 7;
+inline constexpr int Delete = 8;
 }  // namespace browse_window
+
+// Control numbers of the update form: entry n edits field n of the data record (1 the
+// last name ... 10 the date entered), label n + 10 names it.
+namespace update_window {
+inline constexpr int FirstEntry = 1;
+inline constexpr int Fields = 10;
+inline constexpr int FirstLabel = 11;
+inline constexpr int Ok = 21;
+inline constexpr int Cancel = 22;
+}  // namespace update_window
 
 // Control numbers of the query window.
 namespace query_window {
@@ -37,6 +56,20 @@ inline constexpr int Cancel = 2;
 }  // namespace query_window
 
 const qor::WindowResource& BrowseWindowResource();
+
+// A button that a variant of the browse window adds.
+struct BrowseWindowButton {
+  int id = 0;
+  std::string text;
+};
+// The browse window with `buttons` added to its bottom row, left to right from the list's
+// left edge, in the size and spacing of "Autofit all" and "Close" (the window resizer
+// then places them by the same rules as those). When they do not fit before "Autofit
+// all", the window, its sheet and its list are made wider. The variant is named after
+// kBrowseWindow and the buttons' ids, so that every combination is a resource of its
+// own; the caller registers it.
+qor::WindowResource BrowseWindowWithButtons(const std::vector<BrowseWindowButton>& buttons);
+const qor::WindowResource& UpdatePersonWindowResource();
 const qor::WindowResource& ChooserWindowResource();
 const qor::WindowResource& ToolboxWindowResource();
 const qor::WindowResource& QueryWindowResource();

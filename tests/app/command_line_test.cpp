@@ -33,6 +33,7 @@ struct Case {
   const char* dataFile;   // when run
   const char* outHas;     // a text the usage or version output holds ("" for none)
   const char* errHas;     // a text the error output holds ("" for none)
+  EditMode edit = EditMode::None;  // when run
 };
 
 const Case kCases[] = {
@@ -40,9 +41,16 @@ const Case kCases[] = {
     {"AFile", {"people.kvd"}, true, 0, "people.kvd", "", ""},
     {"APathWithBlanks", {"my data/Data.kvd"}, true, 0, "my data/Data.kvd", "", ""},
     {"Help", {"--help"}, false, 0, "", "FILE", ""},
+    {"HelpNamesEditing", {"--help"}, false, 0, "", "--edit", ""},
     {"Version", {"--version"}, false, 0, "", "quillet ", ""},
     {"UnknownOption", {"--frobnicate"}, false, 2, "", "", "--frobnicate"},
     {"TwoFiles", {"a.kvd", "b.kvd"}, false, 2, "", "", "b.kvd"},
+    {"EditInTheList", {"--edit"}, true, 0, "", "", "", EditMode::InPlace},
+    {"EditInTheListNamed", {"--edit=list"}, true, 0, "", "", "", EditMode::InPlace},
+    {"EditInAForm", {"--edit=form"}, true, 0, "", "", "", EditMode::Form},
+    {"EditAndAFile", {"--edit", "form.kvd"}, true, 0, "form.kvd", "", "", EditMode::InPlace},
+    {"AFileAndEditInAForm", {"people.kvd", "--edit=form"}, true, 0, "people.kvd", "", "", EditMode::Form},
+    {"EditInSomethingElse", {"--edit=table"}, false, 2, "", "", "table"},
 };
 
 class CommandLineTest : public testing::TestWithParam<Case> {};
@@ -54,6 +62,7 @@ TEST_P(CommandLineTest, AnswersWhatTheWayOfStartingAsks) {
   EXPECT_EQ(started.commandLine.exitCode, c.exitCode);
   if (c.run) {
     EXPECT_EQ(started.commandLine.options.dataFile, c.dataFile);
+    EXPECT_EQ(started.commandLine.options.edit, c.edit);
     EXPECT_TRUE(started.out.empty() && started.err.empty());
   }
   EXPECT_NE(started.out.find(c.outHas), std::string::npos) << started.out;
