@@ -62,12 +62,19 @@ class ProgramTest : public ::testing::Test {
   qor::qt::QtBackend& backend() const { return *backend_; }
   // The browse window's runtime number (0 when it is not shown).
   qor::WindowId BrowseWindow() const;
+  // The shown top-level window (a window of the program, a message box) titled `title`;
+  // null when none.
+  QWidget* ShownWindow(const QString& title) const;
+  // The widget of `window` that has (or will get) its focus; null for none.
+  QWidget* FocusedIn(QWidget* window) const;
   qor::qt::ListControl* List() const;
   QWidget* Widget(qor::ControlId control) const;
   // The rows the list shows (its model), as people (columns 1 and 2), and the row
   // selected (1-based).
   std::vector<Person> ShownRows() const;
   int ShownSelection() const;
+  // Every record of Data.kvd now, in last-name order, read as another program would.
+  std::vector<Person> StoredPeople() const;
   // The records of `byLastName` from `first` (0-based), `count` of them.
   std::vector<Person> Expected(std::size_t first, std::size_t count) const;
   // The list's visible rows (property 31886).
@@ -104,6 +111,7 @@ class ProgramTest : public ::testing::Test {
   std::chrono::steady_clock::time_point stepStarted_;
   std::unique_ptr<QObject> scope_;
   bool abandoned_ = false;
+  mutable qor::WindowId browseWindow_ = 0;
 };
 
 }  // namespace quillet::testing

@@ -2,98 +2,10 @@
 // browse window appears over a generated Data.kvd, takes Page Down and a letter key and
 // ends with exit code 0 on "Close"; without Data.kvd the "File Access Error" message
 // box appears, its OK ends the program with exit code 1 (a failure), and no file is made.
-#include <gtest/gtest.h>
-
-#include <chrono>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <string>
-#include <vector>
-
-#include "tests/e2e/x_session.h"
-#include "tests/support/temp_folder.h"
+#include "tests/e2e/binary_fixture.h"
 
 namespace quillet::e2e {
 namespace {
-
-using namespace std::chrono_literals;
-namespace fs = std::filesystem;
-
-constexpr const char* kBrowseTitle = "Browse the Data File";
-constexpr const char* kFileErrorTitle = "File Access Error";
-// The window's size and the "Close" button's centre, in window units.
-constexpr double kWindowUnitsWide = 358, kWindowUnitsHigh = 188;
-constexpr double kCloseCentreX = 300 + 45 / 2.0, kCloseCentreY = 171 + 14 / 2.0;
-
-fs::path BinDir() {
-  const char* dir = std::getenv("QUILLET_BIN_DIR");
-  return dir ? fs::path(dir) : fs::path();
-}
-
-class QuilletBinaryTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (BinDir().empty() || !fs::exists(BinDir() / "quillet")) GTEST_SKIP() << "QUILLET_BIN_DIR has no quillet";
-    ASSERT_FALSE(display_.name().empty()) << "Xvfb did not start";
-  }
-  void TearDown() override {
-    program_.reset();
-    std::error_code ignored;
-    if (!suppressions_.empty()) fs::remove(suppressions_, ignored);
-  }
-
-  void GenerateDataFile(int records) {
-    ChildProcess kvd({(BinDir() / "kvd").string(), "generate", folder_.file("Data.kvd"),
-                      std::to_string(records), "--seed", "7"},
-                     folder_.path().string(), std::string(), "/dev/null");
-    ASSERT_EQ(kvd.waitForExit(15s), 0) << "kvd generate failed";
-  }
-  void StartProgram() {
-    program_.emplace(std::vector<std::string>{(BinDir() / "quillet").string()}, folder_.path().string(),
-                     display_.name(), "/dev/null", LeakCheckOptions());
-  }
-  // A sanitizer build of the program checks for leaks at its end; Qt's D-Bus library
-  // keeps a buffer to the end of the process, which is not the program's.
-  std::vector<std::pair<std::string, std::string>> LeakCheckOptions() {
-    suppressions_ = folder_.path().string() + ".lsan";
-    std::ofstream(suppressions_) << "leak:libdbus-1.so\n";
-    const char* given = std::getenv("LSAN_OPTIONS");
-    std::string options = given ? std::string(given) + ":" : std::string();
-    return {{"LSAN_OPTIONS", options + "suppressions=" + suppressions_}};
-  }
-  // A key pressed and released through XTEST, on the window that has the focus.
-  void PressKey(const std::string& window, const std::string& key) {
-    ASSERT_TRUE(RunTool({"xdotool", "windowfocus", "--sync", window}, display_.name()));
-    ASSERT_TRUE(RunTool({"xdotool", "key", "--clearmodifiers", key}, display_.name()));
-  }
-  // Waits until the window shows something other than `before`; answers the new dump.
-  std::string ChangedFrom(const std::string& window, const std::string& before) {
-    std::string now;
-    Eventually(3s, [&] {
-      now = WindowDump(display_.name(), window);
-      return !now.empty() && now != before;
-    });
-    return now;
-  }
-  // The window's dump once two dumps 200 ms apart agree (the program has drawn).
-  std::string Settled(const std::string& window) {
-    std::string last = WindowDump(display_.name(), window);
-    Eventually(3s, [&] {
-      std::this_thread::sleep_for(200ms);
-      std::string now = WindowDump(display_.name(), window);
-      const bool same = now == last;
-      last = std::move(now);
-      return same;
-    });
-    return last;
-  }
-
-  VirtualDisplay display_;
-  qor::testing::TempFolder folder_;
-  std::optional<ChildProcess> program_;
-  std::string suppressions_;
-};
 
 TEST_F(QuilletBinaryTest, BrowseWindowTakesKeysAndCloseEndsWithExitCodeZero) {
   GenerateDataFile(3000);
@@ -110,12 +22,7 @@ TEST_F(QuilletBinaryTest, BrowseWindowTakesKeysAndCloseEndsWithExitCodeZero) {
   EXPECT_NE(ChangedFrom(window, afterPageDown), afterPageDown) << "the letter key changed nothing";
   EXPECT_TRUE(program_->running());
 
-  const auto geometry = GeometryOf(display_.name(), window);
-  ASSERT_TRUE(geometry);
-  const int x = static_cast<int>(kCloseCentreX * geometry->width / kWindowUnitsWide);
-  const int y = static_cast<int>(kCloseCentreY * geometry->height / kWindowUnitsHigh);
-  ASSERT_TRUE(RunTool({"xdotool", "mousemove", "--window", window, std::to_string(x), std::to_string(y), "click", "1"},
-                      display_.name()));
+  ClickClose(window);
   EXPECT_EQ(program_->waitForExit(5s), 0);
 }
 
