@@ -6,7 +6,10 @@ BUILD    ?= build
 ASAN     ?= build-asan
 CMAKEOPT := -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(if $(CI),-DQUILLET_WERROR=ON)
 
-.PHONY: all deps build run test test-fast test-sanitize bench screenshot clean
+FUZZ         ?= build-fuzz
+FUZZ_SECONDS ?= 60
+
+.PHONY: all deps build run test test-fast test-sanitize bench fuzz screenshot clean
 
 all: build
 
@@ -47,5 +50,14 @@ bench: deps
 	cmake --build build-release -j $(JOBS)
 	@bash scripts/bench.sh build-release/bin
 
+# Fuzzes every fuzz target (tests/fuzz) for FUZZ_SECONDS seconds each, with clang's
+# libFuzzer and the sanitizers; make test replays their seed corpora without clang.
+fuzz: deps
+	@bash scripts/install-deps.sh clang-14 libclang-rt-14-dev
+	CC=clang-14 CXX=clang++-14 cmake -S . -B $(FUZZ) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+		-DQUILLET_FUZZ=ON -DQUILLET_TESTS=OFF
+	cmake --build $(FUZZ) -j $(JOBS) --target fuzz_expression fuzz_csv fuzz_position fuzz_declaration
+	@bash scripts/fuzz.sh $(FUZZ)/bin $(FUZZ_SECONDS)
+
 clean:
-	rm -rf $(BUILD) $(ASAN) build-release
+	rm -rf $(BUILD) $(ASAN) build-release $(FUZZ)

@@ -1,9 +1,10 @@
 #include "app/browse_data_file.h"
 
 #include "app/browse_procedure.h"
-#include "app/browse_window_variant.h"
+#include "app/browse_window_buttons.h"
 #include "app/command_line.h"
 #include "app/data_file.h"
+#include "app/data_query.h"
 #include "app/dictionary.h"
 #include "app/program_objects.h"
 #include "app/program_variables.h"
@@ -45,7 +46,7 @@ BrowseDataFileProcedure::~BrowseDataFileProcedure() { qor::freewindow(window); }
 
 void BrowseDataFileProcedure::Run() {
   qor::ClearRecord(BrowseRowLayout(), &row);
-  qor::pwopen(window, BrowseWindowResourceFor(CurrentProgramOptions()), kWindowLabel, {&listQueue});
+  qor::pwopen(window, BrowseWindowWith(BrowseButtonsFor(CurrentProgramOptions())), kWindowLabel, {&listQueue});
   BrowseView();
 
   LastResponse = browseWindow.Execute();
@@ -100,6 +101,12 @@ Outcome BrowseDataFileProcedure::DataBrowseWindow::Setup() {
     list.CHANGECONTROL = browse_window::Change;
     list.DELETECONTROL = browse_window::Delete;
     list.ASKPROCEDURE = edit == EditMode::Form ? kUpdatePersonProcedure : 0;
+  }
+  if (CurrentProgramOptions().query) {
+    DeclareDataQueryFields(p.query);
+    list.QUERY = &p.query;
+    list.QUERYCONTROL = browse_window::Query;
+    list.QUERYSHARED = 1;
   }
 
   p.resizer.Setup(kResizeStrategy, 1, 0);

@@ -2,12 +2,17 @@
 //
 // BrowseDataFile (browse_data_file.h) builds one BrowseDataFileProcedure and runs it.
 // The procedure holds everything that belongs to that one call: the window QUICKWINDOW
-// (resource Quillet$QUILL001, or its variant with the buttons the command line adds,
-// browse_window_variant.h), its list queue, the state of column autofit, and the
+// (resource Quillet$QUILL001 with the buttons the command line adds,
+// browse_window_buttons.h), its list queue, the state of column autofit, and the
 // window's parts, constructed in this order: the window controller (DataBrowseWindow),
-// the toolbar, the browse list (DataBrowseList), the locator, the string thumb and the
-// resizer. The two derived classes are declared in the procedure's scope and reach its
-// state through their link to the running procedure.
+// the toolbar, the browse list (DataBrowseList), the locator, the string thumb, the
+// resizer and the example query. The two derived classes are declared in the procedure's
+// scope and reach its state through their link to the running procedure.
+//
+// The options of the command line (command_line.h) add to the window: with --query its
+// resource gets a "Query" button (browse_window_buttons.h), the list's QUERYCONTROL and
+// its QUERY, the example query over the data file's queryable fields (data_query.h),
+// shared by the list's sort orders.
 //
 // Column autofit (column_autofit.cpp): a double click on a list column's divider, within
 // half a second of the column-resize event it brings, fits that column; "Autofit all"
@@ -37,6 +42,7 @@
 #include "platform/core/queue.h"
 #include "platform/ui/events.h"
 #include "platform/ui/windows.h"
+#include "query/example_query.h"
 #include "windows/toolbar.h"
 #include "windows/window_controller.h"
 #include "windows/window_resizer.h"
@@ -147,6 +153,7 @@ class BrowseDataFileProcedure {
   Locator locator;
   StringThumb thumb;
   WindowResizer resizer;
+  ExampleQuery query;
 };
 
 }  // namespace quillet

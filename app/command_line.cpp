@@ -39,6 +39,8 @@ CommandLine ReadCommandLine(int argc, const char* const* argv, std::ostream& out
                "update form (--edit=form)")
       ->check(CLI::IsMember({"list", "form"}))
       ->option_text("[=list|form]");
+  app.add_flag("--query", result.options.query,
+               "add a Query button: find records by example values, bounds and wildcards");
 
   try {
     app.parse(argc, argv);

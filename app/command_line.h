@@ -11,6 +11,9 @@
 //   --edit      the window gets Insert, Change and Delete buttons; records are edited in
 //               the list itself (also --edit=list)
 //   --edit=form the same buttons open an update form for one person
+//   --query     adds a "Query" button (also on the list's popup menu) that opens the
+//               "Example values" window; the list then shows only the records that match
+//               the values typed there
 //
 // A command line that cannot be read (an unknown option, a second FILE) prints one line
 // naming the fault, and a hint to --help, on the error stream and ends with exit code 2.
@@ -34,6 +37,7 @@ enum class EditMode : std::uint8_t {
 struct ProgramOptions {
   std::string dataFile;  // empty: the declaration's own name, Data.kvd in the working directory
   EditMode edit = EditMode::None;
+  bool query = false;    // the browse window has a Query button
 };
 
 // The result of reading a command line: either run the program with `options`, or end at

@@ -34,6 +34,8 @@ static_assert(sizeof(DataRecord) == 149, "the data file's record is 149 bytes");
 
 inline constexpr const char* kDataFileName = "Data.kvd";
 inline constexpr const char* kByLnameLabel = "DAT:BY_LNAME";
+// The view order of DAT:BY_LNAME: reading a view in it goes through the key's index.
+inline constexpr const char* kByLnameOrder = "UPPER(DAT:LNAME)";
 
 // The declaration of the data file (name, prefix, driver, layout with the labels
 // "DAT:LNAME" ... "DAT:ENTERED_DATE", the key DAT:BY_LNAME on field 1).

@@ -22,7 +22,7 @@ namespace quillet {
 namespace {
 
 // The longest view position the runtime makes.
-constexpr std::size_t kPositionLimit = 512;
+constexpr std::size_t kPositionLimit = qor::kMostPositionLength;
 
 // A view position kept aside (on the stack: no allocation on the paging path).
 class SavedPosition {

@@ -9,6 +9,7 @@
 #include "platform/core/field_ref.h"
 #include "platform/core/field_types.h"
 #include "platform/core/queue.h"
+#include "platform/storage/file_services.h"
 
 namespace qor {
 class Key;
@@ -69,7 +70,7 @@ struct FileState {
   std::uint16_t ID = 0;      // state id
   std::uint8_t WHELD = 0;    // the current record was held
   std::uint8_t WWATCH = 0;   // the current record was watched
-  char POS[512] = {};        // position of the current record, zero-padded
+  char POS[qor::kMostPositionLength + 1] = {};  // position of the current record, zero-terminated
   qor::Key* KEY = nullptr;   // the key the file read by; null for the file's own order
 };
 

@@ -13,6 +13,7 @@ namespace quillet::detail {
 namespace {
 
 bool transactionOpen = false;  // between BeginTransaction and the commit or rollback
+int enlisted = 0;              // files enlisted for the next transaction
 
 // Makes o's file take part in the next transaction when o.USELOGOUT is set.
 Outcome EnlistFile(RelatedFiles& o) {
@@ -20,23 +21,16 @@ Outcome EnlistFile(RelatedFiles& o) {
   if (o.USELOGOUT == 0) return Outcome::Proceed;
   qor::FILE_SET_PROPERTY(*o.ME->FILE, qor::prop::Transaction, 0, "1");
   const int error = qor::ERRCODE();
-  if (error == qor::err::NoError) return Outcome::Proceed;
+  if (error == qor::err::NoError) {
+    ++enlisted;
+    return Outcome::Proceed;
+  }
   if (error == qor::err::NoTransactions) {
     o.USELOGOUT = 0;  // the driver cannot take part: changes of this file go on without
     return Outcome::Proceed;
   }
   o.ME->RaiseError(error_id::kTransactionCancelled);
   return Outcome::Notified;
-}
-
-// o, and the files its delete cascades reach, recursively.
-Outcome EnlistForClear(RelatedFiles& o) {
-  Outcome result = EnlistFile(o);
-  for (int n = 1; n <= o.RelationCount() && result == Outcome::Proceed; ++n) {
-    const Relation relation = o.RelationAt(n);
-    if (relation.DELETEMODE == LinkCascade) result = EnlistForClear(*relation.FILE);
-  }
-  return result;
 }
 
 }  // namespace
@@ -59,13 +53,17 @@ Outcome EnlistForDelete(RelatedFiles& o) {
     if (relation.DELETEMODE == LinkCascade) {
       result = EnlistForDelete(*relation.FILE);
     } else if (relation.DELETEMODE == LinkClear) {
-      result = EnlistForClear(*relation.FILE);
+      // Clearing the links rewrites those records, with all that their update modes do.
+      result = EnlistForUpdate(*relation.FILE);
     }
   }
   return result;
 }
 
 Outcome BeginTransaction(RelatedFiles& o) {
+  const bool any = enlisted > 0;
+  enlisted = 0;
+  if (!any) return Outcome::Proceed;  // no file can take part: the change goes on without
   qor::LOGOUT(2, nullptr);
   if (qor::ERRCODE() != qor::err::NoError) {
     o.ME->RaiseError(error_id::kTransactionCancelled);

@@ -20,11 +20,13 @@ namespace quillet::detail {
 
 // o, and the files its update modes clear or carry along, recursively.
 Outcome EnlistForUpdate(RelatedFiles& o);
-// o, the files its delete cascades reach and the files they clear.
+// o, the files its delete cascades reach, and the files they clear with everything
+// those rewrites reach by their update modes.
 Outcome EnlistForDelete(RelatedFiles& o);
 
 // Frames the transaction over the enlisted files; a failure reports error 21 through
-// o's file manager and answers 5.
+// o's file manager and answers 5. When no file was enlisted (each one's driver cannot
+// take part) nothing is framed and the change goes on without a transaction.
 Outcome BeginTransaction(RelatedFiles& o);
 // Commits or rolls back the open transaction; without one they do nothing.
 void CommitTransaction();

@@ -1,7 +1,5 @@
 #include "resources/window_resources.h"
 
-#include <algorithm>
-
 namespace quillet {
 
 using qor::ControlResource;
@@ -61,33 +59,6 @@ const WindowResource& BrowseWindowResource() {
     return r;
   }();
   return resource;
-}
-
-WindowResource BrowseWindowWithButtons(const std::vector<BrowseWindowButton>& buttons) {
-  WindowResource r = BrowseWindowResource();
-  const auto control = [&r](int id) -> ControlResource& {
-    return *std::find_if(r.controls.begin(), r.controls.end(), [id](const ControlResource& c) { return c.id == id; });
-  };
-  // Copies: adding controls moves the ones there.
-  const qor::Rect autofit = control(browse_window::AutofitAll).rect;
-  const int gap = control(browse_window::Close).rect.x - (autofit.x + autofit.width);
-  int x = control(browse_window::List).rect.x;
-  for (const BrowseWindowButton& button : buttons) {
-    ControlResource added;
-    added.id = button.id;
-    added.type = ctl::Button;
-    added.rect = {x, autofit.y, autofit.width, autofit.height};
-    added.text = button.text;
-    r.controls.push_back(added);
-    r.name += "+" + std::to_string(button.id);
-    x += autofit.width + gap;
-  }
-  if (const int wider = x - autofit.x; wider > 0) {
-    r.rect.width += wider;
-    for (int id : {browse_window::AutofitAll, browse_window::Close}) control(id).rect.x += wider;
-    for (int id : {browse_window::List, browse_window::Sheet}) control(id).rect.width += wider;
-  }
-  return r;
 }
 
 const WindowResource& UpdatePersonWindowResource() {

@@ -5,9 +5,7 @@
 // harmless.
 #pragma once
 
-#include <string>
 #include <string_view>
-#include <vector>
 
 #include "platform/ui/window_resource.h"
 
@@ -23,7 +21,7 @@ inline constexpr std::string_view kUpdatePersonWindow = "Quillet$QUILL002";
 inline constexpr std::string_view kChooserWindow = "QZEIP";
 // The popup menu's toolbox: no controls of its own; its buttons are made at run time.
 inline constexpr std::string_view kToolboxWindow = "QZPOPUP";
-// "Example values", the query window with "&OK" and "Cancel" (nothing opens it).
+// "Example values", the query window with "&OK" and "Cancel"; the query adds its rows.
 inline constexpr std::string_view kQueryWindow = "QZQUERY";
 
 // Control numbers of the browse window.
@@ -33,10 +31,11 @@ inline constexpr int AutofitAll = 2;
 inline constexpr int Sheet = 3;
 inline constexpr int ByNameTab = 4;
 inline constexpr int Close = 5;
-// Buttons the command line adds (BrowseWindowWithButtons).
+// Buttons that command-line options add (app/browse_window_buttons.h).
 inline constexpr int Insert = 6;
 inline constexpr int Change = 7;
 inline constexpr int Delete = 8;
+inline constexpr int Query = 9;
 }  // namespace browse_window
 
 // Control numbers of the update form: entry n edits field n of the data record (1 the
@@ -56,19 +55,6 @@ inline constexpr int Cancel = 2;
 }  // namespace query_window
 
 const qor::WindowResource& BrowseWindowResource();
-
-// A button that a variant of the browse window adds.
-struct BrowseWindowButton {
-  int id = 0;
-  std::string text;
-};
-// The browse window with `buttons` added to its bottom row, left to right from the list's
-// left edge, in the size and spacing of "Autofit all" and "Close" (the window resizer
-// then places them by the same rules as those). When they do not fit before "Autofit
-// all", the window, its sheet and its list are made wider. The variant is named after
-// kBrowseWindow and the buttons' ids, so that every combination is a resource of its
-// own; the caller registers it.
-qor::WindowResource BrowseWindowWithButtons(const std::vector<BrowseWindowButton>& buttons);
 const qor::WindowResource& UpdatePersonWindowResource();
 const qor::WindowResource& ChooserWindowResource();
 const qor::WindowResource& ToolboxWindowResource();

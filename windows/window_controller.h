@@ -25,6 +25,7 @@
 #include "platform/core/field_ref.h"
 #include "platform/core/field_types.h"
 #include "platform/core/queue.h"
+#include "platform/storage/file_services.h"
 #include "windows/registered_browse.h"
 #include "windows/request_codes.h"
 #include "windows/window_extensions.h"
@@ -223,7 +224,7 @@ class WindowController {
   std::int32_t HISTORYKEY = 0;     // key code that recalls the focused field; 0 none
   std::uint8_t INITED = 0;         // bit set: kOpeningFinished, kFirstSizeSeen
   std::uint8_t INSERTACTION = 0;
-  char LASTINSERTEDPOSITION[512] = {};  // file position of the last insert; blank: none
+  char LASTINSERTEDPOSITION[qor::kMostPositionLength] = {};  // file position of the last insert; blank: none
   qor::ControlId OKCONTROL = 0;    // the form's OK button; 0 none
   std::uint8_t OPENED = 0;         // set by the owner once the window is open
   RequestCode ORIGINALREQUEST = RequestCode::None;

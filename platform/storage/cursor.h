@@ -23,6 +23,7 @@ struct Row {
   std::vector<std::string> memos;
   bool memosRead = false;
   std::string orderValue;  // its sort value, when read in a sorted order (sorted_order.h)
+  std::vector<int> unfit;  // fields whose stored value fit no such field, read as blank or 0
 };
 
 class SortedOrder;

@@ -1,5 +1,6 @@
 #include "platform/storage/expression.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -146,15 +147,43 @@ class ExpressionParser {
     node->op = op;
     return node;
   }
-  static Node Binary(ExprNode::Op op, Node left, Node right, const char* symbol) {
+  // Makes `child` a child of `node`; false (the error set) when the tree would nest
+  // deeper than kMostExpressionLevels.
+  bool adopt(ExprNode& node, Node child) {
+    node.levels = std::max(node.levels, child->levels + 1);
+    node.children.push_back(std::move(child));
+    if (node.levels <= kMostExpressionLevels) return true;
+    tooDeep();
+    return false;
+  }
+  void tooDeep() { fail("the expression nests more than " + std::to_string(kMostExpressionLevels) + " levels deep"); }
+  Node Binary(ExprNode::Op op, Node left, Node right, const char* symbol) {
     auto node = Make(ExprNode::Kind::Binary, op);
     node->canonical = "(" + left->canonical + symbol + right->canonical + ")";
-    node->children.push_back(std::move(left));
-    node->children.push_back(std::move(right));
+    if (!adopt(*node, std::move(left)) || !adopt(*node, std::move(right))) return nullptr;
     return node;
   }
+  // Counts one level of the parser's own recursion while it lives (parentheses, calls,
+  // NOT and minus signs nest by recursion before their nodes exist).
+  class Level {
+   public:
+    explicit Level(ExpressionParser& parser) : parser_(parser) { ++parser_.nesting_; }
+    ~Level() { --parser_.nesting_; }
+    Level(const Level&) = delete;
+    Level& operator=(const Level&) = delete;
+    bool tooDeep() const {
+      if (parser_.nesting_ <= kMostExpressionLevels) return false;
+      parser_.tooDeep();
+      return true;
+    }
+
+   private:
+    ExpressionParser& parser_;
+  };
 
   Node parseOr() {
+    Level level(*this);
+    if (level.tooDeep()) return nullptr;
     Node left = parseAnd();
     while (left && keyword("OR")) {
       Node right = parseAnd();
@@ -180,11 +209,13 @@ class ExpressionParser {
       negate = true;
     }
     if (negate) {
+      Level level(*this);
+      if (level.tooDeep()) return nullptr;
       Node inner = parseNot();
       if (!inner) return nullptr;
       auto node = Make(ExprNode::Kind::Not);
       node->canonical = "NOT " + inner->canonical;
-      node->children.push_back(std::move(inner));
+      if (!adopt(*node, std::move(inner))) return nullptr;
       return node;
     }
     return parseComparison();
@@ -244,11 +275,13 @@ class ExpressionParser {
   Node parseUnary() {
     if (peek('-')) {
       ++pos_;
+      Level level(*this);
+      if (level.tooDeep()) return nullptr;
       Node inner = parseUnary();
       if (!inner) return nullptr;
       auto node = Make(ExprNode::Kind::Negate);
       node->canonical = "-" + inner->canonical;
-      node->children.push_back(std::move(inner));
+      if (!adopt(*node, std::move(inner))) return nullptr;
       return node;
     }
     return parsePrimary();
@@ -364,7 +397,7 @@ class ExpressionParser {
         Node argument = parseOr();
         if (!argument) return nullptr;
         node->canonical += (node->children.empty() ? "" : ",") + argument->canonical;
-        node->children.push_back(std::move(argument));
+        if (!adopt(*node, std::move(argument))) return nullptr;
         if (peek(',')) {
           ++pos_;
           continue;
@@ -389,6 +422,7 @@ class ExpressionParser {
   std::string_view text_;
   const RecordLayout* layout_;
   std::size_t pos_ = 0;
+  int nesting_ = 0;
   std::string error_;
 };
 
@@ -402,6 +436,14 @@ ExprValue FieldValue(const FieldRef& field) {
   return Number(static_cast<double>(field.integer()));
 }
 
+// A real as a position, length or step: cut toward zero, a NaN as 0, and kept within
+// +-2^61, so that a sum of two cannot overflow (reals that large are whole numbers).
+long long WholeNumber(double value) {
+  constexpr double kMost = 2305843009213693952.0;  // 2^61
+  if (std::isnan(value)) return 0;
+  return static_cast<long long>(std::clamp(value, -kMost, kMost));
+}
+
 ExprValue CallValue(const ExprNode& node, const RecordLayout* layout, void* record) {
   std::vector<ExprValue> args;
   for (const auto& child : node.children) args.push_back(Evaluate(*child, layout, record));
@@ -411,8 +453,8 @@ ExprValue CallValue(const ExprNode& node, const RecordLayout* layout, void* reco
   if (name == "CLIP") return Text(std::string(TrimRight(AsText(args[0]))));
   if (name == "SUB") {
     const std::string text = AsText(args[0]);
-    long long start = static_cast<long long>(AsNumber(args[1]));
-    long long length = static_cast<long long>(AsNumber(args[2]));
+    long long start = WholeNumber(AsNumber(args[1]));
+    long long length = WholeNumber(AsNumber(args[2]));
     if (start < 1) {
       length += start - 1;
       start = 1;
@@ -423,11 +465,14 @@ ExprValue CallValue(const ExprNode& node, const RecordLayout* layout, void* reco
   // INSTRING(sub, text, step, start)
   const std::string sub = AsText(args[0]);
   const std::string text = AsText(args[1]);
-  long long step = static_cast<long long>(AsNumber(args[2]));
-  long long start = static_cast<long long>(AsNumber(args[3]));
+  long long step = WholeNumber(AsNumber(args[2]));
+  long long start = WholeNumber(AsNumber(args[3]));
   if (step < 1) step = 1;
   if (start < 1) start = 1;
-  for (long long at = start; at - 1 + static_cast<long long>(sub.size()) <= static_cast<long long>(text.size()); at += step) {
+  // Positions and steps are within 2^61 and the loop stops before `at` passes the text,
+  // so `at + step` cannot overflow.
+  const long long last = static_cast<long long>(text.size()) - static_cast<long long>(sub.size()) + 1;
+  for (long long at = start; at <= last; at += step) {
     if (text.compare(static_cast<std::size_t>(at - 1), sub.size(), sub) == 0) return Number(static_cast<double>((at - 1) / step + 1));
   }
   return Number(0);

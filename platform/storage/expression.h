@@ -10,6 +10,12 @@
 // is found searching from start in steps of step characters, 0 when not found).
 // An order is a comma-separated list of terms, each optionally led by + or -.
 //
+// Expressions nest at most kMostExpressionLevels deep (parentheses, function calls, NOT
+// and minus signs, and each operator over the one before it in a chain such as A+B+C):
+// deeper texts are refused with an error giving the position, so that neither parsing
+// nor evaluation can exhaust the stack. Positions, lengths and steps of SUB and INSTRING
+// are taken as whole numbers within +-2^61 (a NaN as 0); no text makes them overflow.
+//
 // Comparison is the runtime's: texts blank-padded, byte by byte in Windows-1252; a text
 // compared with a number compares as numbers when the text reads as one, else as texts.
 // A condition is true when its value is a non-zero number or a non-blank text.
@@ -24,6 +30,8 @@
 #include "platform/core/record_layout.h"
 
 namespace qor {
+
+inline constexpr int kMostExpressionLevels = 200;
 
 struct ExprValue {
   bool isText = false;
@@ -42,6 +50,7 @@ struct ExprNode {
   int field = 0;      // Field: 1-based field of the record layout
   FieldRef bound;     // Bound: the bound variable
   std::vector<std::unique_ptr<ExprNode>> children;
+  int levels = 1;  // this node and the deepest chain of nodes below it
   // A canonical text of the node (labels upper-cased, no blanks): two nodes with equal
   // canonical texts compute the same value.
   std::string canonical;

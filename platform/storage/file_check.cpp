@@ -68,26 +68,27 @@ void RunIntegrityCheck(sqlite3* db, ProblemList& keys, ProblemList& records) {
   sqlite3_finalize(check);
 }
 
-// One stored value against its field: the kind SQLite holds and, for texts, the length.
+// One stored value against its field: what does not fit the field (record_codec.h) and,
+// for texts, the length.
 void CheckStoredValue(sqlite3_stmt* row, int column, const FieldDecl& field, std::int64_t id, ProblemList& values) {
+  if (std::string problem = storage::StoredValueProblem(row, column, field.type); !problem.empty()) {
+    values.add(RecordName(id) + ": " + field.label + " " + problem + " (read as " +
+               (IsInlineText(field.type) ? "blank)" : field.type == FieldType::Date ? "no date)" : "0)"));
+    return;
+  }
   const int type = sqlite3_column_type(row, column);
-  if (type == SQLITE_NULL) return;
-  if (IsInlineText(field.type)) {
-    if (type != SQLITE_TEXT) {
-      values.add(RecordName(id) + ": " + field.label + " holds a number where a text belongs");
-      return;
-    }
-    const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(row, column));
-    const std::string single = Utf8ToCp1252(std::string_view(bytes ? bytes : "", static_cast<std::size_t>(sqlite3_column_bytes(row, column))));
-    const std::size_t length = TrimRight(single).size();
-    const std::uint32_t capacity = storage::TextCapacity(field.type, field.size);
-    if (length > capacity) {
-      values.add(RecordName(id) + ": " + field.label + " holds " + std::to_string(length) +
-                 " characters, more than its " + std::to_string(capacity) + " (they are read cut)");
-    }
-  } else if (type != SQLITE_INTEGER && !(field.type == FieldType::Real && type == SQLITE_FLOAT)) {
-    values.add(RecordName(id) + ": " + field.label + " holds " + (type == SQLITE_TEXT ? "a text" : "a value") +
-               " where a number belongs");
+  if (type == SQLITE_NULL || !IsInlineText(field.type)) return;
+  if (type != SQLITE_TEXT) {
+    values.add(RecordName(id) + ": " + field.label + " holds a number where a text belongs");
+    return;
+  }
+  const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(row, column));
+  const std::string single = Utf8ToCp1252(std::string_view(bytes ? bytes : "", static_cast<std::size_t>(sqlite3_column_bytes(row, column))));
+  const std::size_t length = TrimRight(single).size();
+  const std::uint32_t capacity = storage::TextCapacity(field.type, field.size);
+  if (length > capacity) {
+    values.add(RecordName(id) + ": " + field.label + " holds " + std::to_string(length) +
+               " characters, more than its " + std::to_string(capacity) + " (they are read cut)");
   }
 }
 
@@ -107,10 +108,12 @@ void ScanRecords(FileState& state, FileCheckReport& report, ProblemList& keys, P
   int rc;
   while ((rc = sqlite3_step(scan)) == SQLITE_ROW) {
     ++report.records;
-    storage::ReadRow(state, scan, false, row);
+    // The stored kinds are looked at before reading converts any of them.
+    const std::int64_t id = sqlite3_column_int64(scan, 0);
     for (int n = 1; n <= layout.fieldCount(); ++n) {
-      CheckStoredValue(scan, state.schema.firstFieldColumn() + n - 1, layout.field(n), row.id, values);
+      CheckStoredValue(scan, state.schema.firstFieldColumn() + n - 1, layout.field(n), id, values);
     }
+    storage::ReadRow(state, scan, false, row);
     for (std::size_t k = 0; k < state.schema.keys.size(); ++k) {
       if (storage::EncodeKey(state.schema.keys[k], layout, row.record.data(), row.id) != row.keys[k]) {
         keys.add(RecordName(row.id) + ": its " + declared[k].label + " value does not match its fields");
@@ -148,6 +151,27 @@ FileCheckReport FILE_CHECK(File& file) {
   values.appendTo(report.problems);
   ClearError();
   return report;
+}
+
+}  // namespace qor
+
+namespace qor {
+
+std::vector<int> FILE_UNFIT_FIELDS(File& file) {
+  const FileState& state = storage::StateOf(file);
+  if (!state.open || !state.hasCurrent) return {};
+  return state.currentUnfit;
+}
+
+std::string FILE_UNFIT_REASON(File& file, int n) {
+  FileState& state = storage::StateOf(file);
+  const RecordLayout& layout = file.layout();
+  if (!state.open || !state.hasCurrent || n < 1 || n > layout.fieldCount()) return {};
+  storage::StatementUse read(state.conn().statement(state.byIdSqlNoMemo));
+  if (!read) return {};
+  read.bindInt(1, state.currentId);
+  if (read.step() != SQLITE_ROW) return {};
+  return storage::StoredValueProblem(read.get(), state.schema.firstFieldColumn() + n - 1, layout.field(n).type);
 }
 
 }  // namespace qor

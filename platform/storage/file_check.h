@@ -30,4 +30,13 @@ struct FileCheckReport {
 // problems of each kind are listed, then one line says how many more there are.
 FileCheckReport FILE_CHECK(File& file);
 
+// The fields (1-based) of the record last read into the buffer whose stored value fit no
+// field of their kind (a number outside the field's range, a value of another kind, a NUL
+// inside a text; written by another program): each was read as blank or 0 instead of a
+// value made up from it. Empty when every value fit, or when there is no current record.
+std::vector<int> FILE_UNFIT_FIELDS(File& file);
+// Why field n of the current record did not fit, as FILE_CHECK would say it ("holds
+// 4295047296, outside a day number ..."); empty when it fit.
+std::string FILE_UNFIT_REASON(File& file, int n);
+
 }  // namespace qor

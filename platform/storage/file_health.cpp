@@ -325,8 +325,14 @@ bool RebuildKeys(FileState& state) {
     db.close();
     return false;
   }
+  // One transaction from the first drop to the last index made: a failure on the way
+  // leaves the file as it was.
+  if (int rc = db.exec("BEGIN IMMEDIATE"); rc != SQLITE_OK) return fail(rc);
   for (const std::string& drop : DropGuardStatements()) {
-    if (int rc = db.exec(drop); rc != SQLITE_OK) return fail(rc);
+    if (int rc = db.exec(drop); rc != SQLITE_OK) {
+      db.exec("ROLLBACK");
+      return fail(rc);
+    }
   }
   // Drop the indexes; a damaged index may not even drop, then its schema entry goes and
   // the whole file is copied afresh (VACUUM) without its pages.
@@ -335,6 +341,7 @@ bool RebuildKeys(FileState& state) {
     if (db.exec("DROP INDEX IF EXISTS " + Quoted(key.index)) != SQLITE_OK) copyAfresh = true;
   }
   if (copyAfresh) {
+    db.exec("ROLLBACK");
     db.close();
     if (int rc = openFile(); rc != SQLITE_OK) return fail(rc);
     db.allowSchemaRepair(true);
@@ -350,10 +357,17 @@ bool RebuildKeys(FileState& state) {
     db.close();
     if (int rc = openFile(); rc != SQLITE_OK) return fail(rc);
     if (int rc = db.exec("VACUUM"); rc != SQLITE_OK) return fail(rc);
+    if (int rc = db.exec("BEGIN IMMEDIATE"); rc != SQLITE_OK) return fail(rc);
+    for (const std::string& drop : DropGuardStatements()) {
+      if (int rc = db.exec(drop); rc != SQLITE_OK) {
+        db.exec("ROLLBACK");
+        return fail(rc);
+      }
+    }
   }
   // Key values afresh from the fields, so that rows written by other tools sort right.
-  if (int rc = db.exec("BEGIN IMMEDIATE"); rc != SQLITE_OK) return fail(rc);
-  {
+  // Its statements end before any failure closes the connection.
+  auto recomputeKeys = [&]() -> int {
     const RecordLayout& layout = state.file->layout();
     std::string scratch(layout.recordSize(), '\0');
     std::string sets;
@@ -361,9 +375,9 @@ bool RebuildKeys(FileState& state) {
       sets += (k ? ", " : "") + Quoted(state.schema.keys[k].column) + " = ?" + std::to_string(k + 2);
     }
     StatementUse read(db.statement(state.dataSqlNoMemo));
-    if (!read) return fail(db.lastCode());
+    if (!read) return db.lastCode();
     sqlite3_stmt* update = sets.empty() ? nullptr : db.statement("UPDATE records SET " + sets + " WHERE kvd_id = ?1");
-    if (!sets.empty() && !update) return fail(db.lastCode());
+    if (!sets.empty() && !update) return db.lastCode();
     int rc;
     while ((rc = read.step()) == SQLITE_ROW) {
       for (int n = 1; n <= layout.fieldCount(); ++n) {
@@ -376,17 +390,13 @@ bool RebuildKeys(FileState& state) {
       for (std::size_t k = 0; k < state.schema.keys.size(); ++k) {
         write.bindBlob(static_cast<int>(k + 2), EncodeKey(state.schema.keys[k], layout, scratch.data(), id));
       }
-      if (int wrc = write.step(); wrc != SQLITE_DONE) {
-        db.fail(wrc);
-        db.exec("ROLLBACK");
-        return fail(wrc);
-      }
+      if (int wrc = write.step(); wrc != SQLITE_DONE) return db.fail(wrc);
     }
-    if (rc != SQLITE_DONE) {
-      db.fail(rc);
-      db.exec("ROLLBACK");
-      return fail(rc);
-    }
+    return rc == SQLITE_DONE ? SQLITE_OK : db.fail(rc);
+  };
+  if (int rc = recomputeKeys(); rc != SQLITE_OK) {
+    db.exec("ROLLBACK");
+    return fail(rc);
   }
   std::vector<std::string> remade = state.schema.indexStatements();
   for (const std::string& guard : GuardStatements()) remade.push_back(guard);

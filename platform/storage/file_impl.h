@@ -49,6 +49,9 @@ struct FileState {
   std::string path;
   std::uint64_t device = 0, inode = 0;  // the file opened at path (replacements show)
   int busyMilliseconds = 5000;
+  // How long an open waits for another station's open whose sharing excludes it: only as
+  // long as a "Recover=" option asked (so a first open answers at once).
+  int lockWaitMilliseconds = 0;
   bool quickScan = false;
 
   Cursor cursor;
@@ -59,6 +62,7 @@ struct FileState {
   std::int64_t currentId = 0;
   std::int64_t currentVersion = 0;
   std::vector<std::string> currentKeys;
+  std::vector<int> currentUnfit;  // its fields whose stored value fit no such field
   bool currentHeld = false;
   bool currentWatched = false;
 
@@ -117,6 +121,11 @@ void Deliver(FileState& state, Row&& row);
 void ReleaseHold(FileState& state);
 // Applies the pending hold/watch of the next read to `row`; 0 or 43 (error set).
 int ApplyReadFlags(FileState& state, const Row& row);
+
+// What a write or COMMIT says once SQLite has rolled the open transaction back by itself
+// (after a failed write); nothing more is written in that transaction.
+inline constexpr const char* kTransactionLost =
+    "the transaction was rolled back after a failed write; nothing of it is written";
 
 // Rolls back the open transaction the file takes part in, over every file of it (the file
 // is being closed); a later COMMIT of it reports that it was rolled back.

@@ -3,7 +3,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
+#include <chrono>
+#include <thread>
 #include <cstdio>
 #include <cstring>
 
@@ -43,6 +47,21 @@ void LeaveWriteAheadLog(storage::Database& db, int busyMilliseconds) {
   db.setBusyTimeout(0);
   db.exec("PRAGMA journal_mode = DELETE");
   db.setBusyTimeout(busyMilliseconds);
+}
+
+// Takes the file-wide sharing lock of the open; another station's conflicting open is
+// waited for, polling, as long as "Recover=" asked.
+bool TakeSharingLock(FileState& state, bool exclusive) {
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(state.lockWaitMilliseconds);
+  auto pause = std::chrono::milliseconds(10);
+  while (!state.locks.lockFile(exclusive)) {
+    const auto now = Clock::now();
+    if (now >= deadline) return false;
+    std::this_thread::sleep_for(std::min<Clock::duration>(pause, deadline - now));
+    pause = std::min(pause * 2, std::chrono::milliseconds(200));
+  }
+  return true;
 }
 
 }  // namespace
@@ -87,7 +106,7 @@ void FILE_OPEN(File& file, int mode) {
   // Holds need the lock file; a station that cannot make it reads without holding.
   if (state.locks.open(path)) {
     const bool exclusive = (mode & 0xF0) == 0x10;
-    if (!state.locks.lockFile(exclusive)) {
+    if (!TakeSharingLock(state, exclusive)) {
       state.open = false;
       storage::SetDriverError("lock", path + " is open elsewhere in a sharing mode that excludes this open",
                               err::AccessDenied);
@@ -237,8 +256,10 @@ std::string FILE_SEND(File& file, std::string_view option) {
   const std::string name = Upper(Trim(option.substr(0, equals)));
   const std::string value = Upper(Trim(option.substr(equals + 1)));
   if (name == "RECOVER") {
-    int seconds = std::atoi(value.c_str());
-    state.busyMilliseconds = seconds < 0 ? 0 : seconds * 1000;
+    long long seconds = 0;
+    std::from_chars(value.data(), value.data() + value.size(), seconds);
+    state.busyMilliseconds = static_cast<int>(std::clamp(seconds, 0ll, 86400ll) * 1000);  // at most a day
+    state.lockWaitMilliseconds = state.busyMilliseconds;
     state.db.setBusyTimeout(state.busyMilliseconds);
     return std::to_string(state.busyMilliseconds / 1000);
   }

@@ -6,6 +6,7 @@
 #include "platform/core/error_state.h"
 #include "platform/core/text.h"
 #include "platform/storage/file_impl.h"
+#include "platform/storage/file_services.h"
 #include "platform/storage/key_codec.h"
 #include "platform/storage/record_codec.h"
 
@@ -18,7 +19,10 @@ void ReadRow(const FileState& state, sqlite3_stmt* statement, bool memos, Row& r
   row.version = sqlite3_column_int64(statement, 1);
   row.record.assign(layout.recordSize(), '\0');
   const int firstField = state.schema.firstFieldColumn();
-  for (int n = 1; n <= layout.fieldCount(); ++n) ReadField(statement, firstField + n - 1, layout.ref(row.record.data(), n));
+  row.unfit.clear();
+  for (int n = 1; n <= layout.fieldCount(); ++n) {
+    if (!ReadField(statement, firstField + n - 1, layout.ref(row.record.data(), n))) row.unfit.push_back(n);
+  }
   const int firstKey = state.schema.firstKeyColumn();
   row.keys.resize(state.schema.keys.size());
   for (std::size_t k = 0; k < row.keys.size(); ++k) {
@@ -67,6 +71,7 @@ void Deliver(FileState& state, Row&& row) {
   state.currentId = row.id;
   state.currentVersion = row.version;
   state.currentKeys = std::move(row.keys);
+  state.currentUnfit = std::move(row.unfit);
 }
 
 void ReleaseHold(FileState& state) {
@@ -108,7 +113,7 @@ std::string PositionFor(const FileState& state, int key) {
   position.append(std::to_string(key)).append(":").append(id).append(":");
   std::string hex = ToHex(state.currentKeys[static_cast<std::size_t>(key - 1)]);
   // A key value too long for a position is left out: the record is then found by number.
-  if (position.size() + hex.size() <= 512) position += hex;
+  if (position.size() + hex.size() <= kMostPositionLength) position += hex;
   return position;
 }
 

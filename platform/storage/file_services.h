@@ -47,7 +47,9 @@ void FILE_BUILDf(File& file);
 // back), forgets its current record. Closing a closed file does nothing (ERRCODE() 0).
 void FILE_CLOSE(File& file);
 // Passes a driver option and returns the driver's reply ("" when not understood):
-// "Recover=n" waits up to n seconds for a busy file (default 5); "QUICKSCAN=on|off"
+// "Recover=n" waits up to n seconds for a busy file (default 5) and makes FILE_OPEN wait
+// as long for another station's open whose sharing excludes it (without it, such an
+// open answers 5 at once); "QUICKSCAN=on|off"
 // switches read-ahead for sequential reads. Options work before and after opening.
 std::string FILE_SEND(File& file, std::string_view option);
 
@@ -82,7 +84,10 @@ void FILE_GETfl(File& file, std::int64_t pointer);
 
 // ---- Positions ----
 
-// A text of at most 512 characters naming the current record: its record number and, for
+// The most characters a position text has; a buffer for one holds this many.
+inline constexpr std::size_t kMostPositionLength = 512;
+
+// A text of at most kMostPositionLength characters naming the current record: its record number and, for
 // a key, its key value, so that RESET finds the place again after the record was deleted.
 // Empty (and 33) without a current record.
 std::string FILE_POSITIONf(File& file);

@@ -17,6 +17,12 @@ bool EnsureWritable(FileState& state) {
     storage::SetDriverError("readonly", state.file->name() + " is open read only", err::AccessDenied);
     return false;
   }
+  // SQLite rolls a transaction back by itself when a write in it fails on the disk (I/O
+  // errors, a full disk); later writes would then be committed one by one.
+  if (state.inTransaction && sqlite3_get_autocommit(state.conn().handle())) {
+    storage::SetDriverError("transaction", state.file->name() + ": " + storage::kTransactionLost);
+    return false;
+  }
   return true;
 }
 
@@ -140,6 +146,7 @@ void FILE_ADDf(File& file) {
   state.currentId = id;
   state.currentVersion = 1;
   state.currentKeys = std::move(keys);
+  state.currentUnfit.clear();  // written from the buffer: every value fits
   state.currentWatched = false;
   state.memosCurrent = true;
   state.noteChange(id);
@@ -176,6 +183,7 @@ void FILE_PUTf(File& file) {
   if (rc != SQLITE_DONE) return storage::SetSqliteError(state, rc);
   if (!changed) return ExplainNoChange(state);
   state.currentKeys = std::move(keys);
+  state.currentUnfit.clear();  // written from the buffer: every value fits
   state.noteChange(state.currentId);
   ClearError();
 }

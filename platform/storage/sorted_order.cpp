@@ -9,6 +9,7 @@
 
 #include "platform/core/error_state.h"
 #include "platform/core/text.h"
+#include "platform/storage/file_services.h"
 #include "platform/storage/file_impl.h"
 #include "platform/storage/key_codec.h"
 #include "platform/storage/order_value.h"
@@ -16,7 +17,7 @@
 namespace qor::storage {
 namespace {
 
-constexpr std::size_t kPositionLimit = 512;
+constexpr std::size_t kPositionLimit = kMostPositionLength;
 
 // Eight hexadecimal digits that tell one order's positions from another's (FNV-1a of the
 // terms' canonical texts and directions).

@@ -125,8 +125,14 @@ void FinishPart(FileState& state, bool committed) {
 // on failure `failure` says why (a failed commit is rolled back).
 int End(Transaction& transaction, bool commit, std::string& failure) {
   Database& db = transaction.carrier->db;
-  int rc = db.exec(commit ? "COMMIT" : "ROLLBACK");
-  if (rc != SQLITE_OK) {
+  int rc = SQLITE_OK;
+  if (sqlite3_get_autocommit(db.handle())) {
+    // SQLite rolled it back already, after a write failed on the disk.
+    if (commit) {
+      rc = SQLITE_ABORT;
+      failure = transaction.carrier->file->name() + ": " + kTransactionLost;
+    }
+  } else if (rc = db.exec(commit ? "COMMIT" : "ROLLBACK"); rc != SQLITE_OK) {
     failure = transaction.carrier->file->name() + ": " + db.lastMessage();
     if (commit) db.exec("ROLLBACK");
   }

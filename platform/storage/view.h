@@ -7,8 +7,9 @@
 // are the leading components of a declared key, in the key's directions or all reversed,
 // reads through that key's index with keyset seeks; an empty order reads in the file's own
 // order. Filter conditions that bound the order's first term by a literal (=, <, >, <=,
-// >=, and SUB(term, 1, n) = 'text') also narrow the index range read; every record is
-// still judged by the whole filter.
+// >=, and SUB(term, 1, n) = 'text'; UPPER('text') counts as the literal 'TEXT'; under a
+// key that ignores case also field = 'text' and SUB(field, 1, n) = 'text') also narrow
+// the index range read (view_range.h); every record is still judged by the whole filter.
 // Any other order (terms of any expressions, each ascending or descending) reads through
 // a sorted temporary index of the view (sorted_order.h), built at the first read: the
 // records come in the terms' order (texts blank-padded, byte by byte in Windows-1252;

@@ -41,8 +41,40 @@ bool IsComparison(Op op) {
 struct Component {
   const KeyShape* shape;
   const KeyPart* part;
-  std::string term;
+  std::string term;       // the component's order term, e.g. UPPER(DAT:LNAME)
+  std::string plainTerm;  // for an upper-cased term, the field's own label (DAT:LNAME); else empty
 };
+
+// The literal `node` stands for: a text or a number, or UPPER of one, folded (a view
+// manager writes the limits of a key that ignores case as UPPER('Smith')). False for
+// anything else.
+bool LiteralOf(const ExprNode& node, ExprNode& literal) {
+  if (node.kind == ExprNode::Kind::Text || node.kind == ExprNode::Kind::Number) {
+    literal.kind = node.kind;
+    literal.text = node.text;
+    literal.number = node.number;
+    return true;
+  }
+  if (node.kind != ExprNode::Kind::Call || node.text != "UPPER" || node.children.size() != 1) return false;
+  if (!LiteralOf(*node.children[0], literal) || literal.kind != ExprNode::Kind::Text) return false;
+  literal.text = Upper(literal.text);
+  return true;
+}
+
+bool IsLiteral(const ExprNode& node) {
+  ExprNode ignored;
+  return LiteralOf(node, ignored);
+}
+
+// The same literal upper-cased: what a condition on the field itself implies for the
+// upper-cased key (a record equal to 'Smith' has the key value of 'SMITH').
+ExprNode UpperOf(const ExprNode& literal) {
+  ExprNode upper;
+  upper.kind = literal.kind;
+  upper.text = Upper(literal.text);
+  upper.number = literal.number;
+  return upper;
+}
 
 // The literal's encoding as the component's key bytes; false when it has none.
 bool EncodeLiteral(const Component& c, const ExprNode& literal, std::string& out) {
@@ -79,16 +111,21 @@ void Apply(Range& range, const Component& c, Op op, const std::string& encoded) 
 }
 
 // SUB(term, 1, n) = 'text': the key values beginning with the text's first n characters.
+// SUB(field, 1, n) = 'text' on the field of an upper-cased term implies the same of the
+// upper-cased text.
 bool ApplyPrefix(Range& range, const Component& c, const ExprNode& call, const ExprNode& literal) {
   if (!c.part->text || call.kind != ExprNode::Kind::Call || call.text != "SUB" || literal.kind != ExprNode::Kind::Text) {
     return false;
   }
-  if (call.children[0]->canonical != c.term || call.children[1]->kind != ExprNode::Kind::Number ||
+  const std::string& of = call.children[0]->canonical;
+  const bool onPlainField = !c.plainTerm.empty() && of == c.plainTerm;
+  if ((of != c.term && !onPlainField) || call.children[1]->kind != ExprNode::Kind::Number ||
       call.children[1]->number != 1 || call.children[2]->kind != ExprNode::Kind::Number) {
     return false;
   }
   const double n = call.children[2]->number;
-  std::string_view text = TrimRight(literal.text);
+  const std::string upper = onPlainField ? Upper(literal.text) : std::string();
+  std::string_view text = TrimRight(onPlainField ? std::string_view(upper) : std::string_view(literal.text));
   if (n < 1 || n > c.part->width || std::floor(n) != n || text.size() > n) return false;
   std::string prefix;
   AppendText(prefix, text, static_cast<std::uint32_t>(n), false, c.part->ascending);
@@ -107,14 +144,19 @@ void Walk(Range& range, const Component& c, const ExprNode& node) {
   if (!IsComparison(node.op)) return;
   const ExprNode& left = *node.children[0];
   const ExprNode& right = *node.children[1];
-  const bool leftLiteral = left.kind == ExprNode::Kind::Text || left.kind == ExprNode::Kind::Number;
+  const bool leftLiteral = IsLiteral(left);
   const ExprNode& term = leftLiteral ? right : left;
-  const ExprNode& literal = leftLiteral ? left : right;
+  ExprNode literal;
+  if (!LiteralOf(leftLiteral ? left : right, literal)) return;
   const Op op = leftLiteral ? Mirror(node.op) : node.op;
   if (op == Op::Eq && ApplyPrefix(range, c, term, literal)) return;
-  if (term.canonical != c.term) return;
   std::string encoded;
-  if (EncodeLiteral(c, literal, encoded)) Apply(range, c, op, encoded);
+  if (term.canonical == c.term) {
+    if (EncodeLiteral(c, literal, encoded)) Apply(range, c, op, encoded);
+  } else if (op == Op::Eq && !c.plainTerm.empty() && term.canonical == c.plainTerm) {
+    // Only equality carries over: the upper-cased order is not the field's own.
+    if (EncodeLiteral(c, UpperOf(literal), encoded)) Apply(range, c, op, encoded);
+  }
 }
 
 }  // namespace
@@ -131,7 +173,9 @@ Range RangeFromFilter(const FileDecl& decl, int keyNumber, const ExprNode& filte
   Range range;
   const KeyDecl& key = decl.keys[static_cast<std::size_t>(keyNumber - 1)];
   const KeyShape shape = MakeKeyShape(decl, keyNumber);
-  const Component component{&shape, &shape.parts[0], ComponentTerm(decl, key, key.components[0])};
+  const std::string term = ComponentTerm(decl, key, key.components[0]);
+  const std::string label = Upper(decl.layout.field(key.components[0].field).label);
+  const Component component{&shape, &shape.parts[0], term, term != label ? label : std::string()};
   Walk(range, component, filter);
   return range;
 }

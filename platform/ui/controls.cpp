@@ -81,8 +81,15 @@ void SELECT(ControlId control) {
 }
 
 void DISPLAY(ControlId control) {
+  // Every other change of a control marks it as it is made, and a list's rows are
+  // compared with its queue at every presentation: only a text that follows its field
+  // can be out of date here, and only what changed is presented again.
   ForControls(control, control, true, [](WindowState& w, ControlState& c) {
-    if (c.type == ctl::Entry || c.type == ctl::Text) ShowEntryValue(c);
+    if (c.use.empty() || (c.type != ctl::Entry && c.type != ctl::Text)) return;
+    const std::string before = c.text;
+    const bool edited = c.edited, refused = c.refused;
+    ShowEntryValue(c);
+    if (c.text == before && c.edited == edited && c.refused == refused) return;
     MarkControl(w, c.id);
   });
   Flush();

@@ -43,11 +43,11 @@ bool FetchEvent(ThreadState& thread, std::size_t index) {
       if (item.input) {
         std::vector<QueuedItem> produced = TranslateInput(*window, thread, *item.input);
         for (QueuedItem& p : produced) p.window = loop.window;
-        // Nothing is inserted for input that gives no event: an empty insertion into the
-        // middle of a deque moves the items after it onto themselves, which empties
-        // their texts (a typed text that followed a key).
-        if (!produced.empty())
+        // Only a range that holds something is inserted: inserting an empty one in the
+        // middle of a deque moves elements onto themselves, which empties their texts.
+        if (!produced.empty()) {
           thread.queue.insert(it, std::make_move_iterator(produced.begin()), std::make_move_iterator(produced.end()));
+        }
         continue;
       }
       if (item.keyCode >= 0) {

@@ -41,6 +41,22 @@ void SkipParens(std::string_view s, std::size_t& i) {
   if (close != std::string_view::npos) i = close + 1;
 }
 
+// Appends what printf's "%0<width>d" makes of `value` ("%d" for width 0): the sign,
+// zeros up to `width` characters in all, the digits. (A date column formats every row
+// shown; printf would cost many times as much.)
+void AppendDecimal(std::string& out, std::int64_t value, int width) {
+  char digits[24];
+  int count = 0;
+  auto magnitude = value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+  do {
+    digits[count++] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  if (value < 0) out += '-';
+  for (int pad = width - count - (value < 0 ? 1 : 0); pad > 0; --pad) out += '0';
+  while (count > 0) out += digits[--count];
+}
+
 std::string FormatDate(std::string_view details, std::int64_t day) {
   // `details` is what follows "@d": [0]digits[b]
   bool leadingZero = !details.empty() && details[0] == '0';
@@ -49,12 +65,17 @@ std::string FormatDate(std::string_view details, std::int64_t day) {
   bool blankWhenZero = details.find('b') != std::string_view::npos || details.find('B') != std::string_view::npos;
   if (day == 0 && blankWhenZero) return {};
   const CalendarDate date = CalendarDateOfDay(day);
-  const int y = date.year, m = date.month, d = date.day;
-  char out[40];
-  if (style == 1)
-    std::snprintf(out, sizeof out, leadingZero ? "%02d/%02d/%02d" : "%d/%02d/%02d", m, d, ((y % 100) + 100) % 100);
-  else
-    std::snprintf(out, sizeof out, leadingZero ? "%02d/%02d/%04d" : "%d/%02d/%04d", m, d, y);
+  // mm/dd/yy (style 1) or mm/dd/yyyy, the month without its leading zero unless asked.
+  std::string out;
+  AppendDecimal(out, date.month, leadingZero ? 2 : 0);
+  out += '/';
+  AppendDecimal(out, date.day, 2);
+  out += '/';
+  if (style == 1) {
+    AppendDecimal(out, ((date.year % 100) + 100) % 100, 2);
+  } else {
+    AppendDecimal(out, date.year, 4);
+  }
   return out;
 }
 

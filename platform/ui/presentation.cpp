@@ -1,6 +1,7 @@
 #include "platform/ui/presentation.h"
 
 #include <algorithm>
+#include <memory>
 #include <string_view>
 
 #include "platform/ui/threads.h"
@@ -84,23 +85,43 @@ WindowView MakeWindowView(const WindowState& w, bool withControls) {
   return v;
 }
 
+namespace {
+
+// The cells of queue record `record` (nullptr: blank cells) in the list's columns.
+std::vector<std::string> MakeCells(const ControlState& c, const void* record) {
+  const RecordLayout& layout = c.queue->layout();
+  std::vector<std::string> cells;
+  cells.reserve(c.columns.size());
+  for (std::size_t i = 0; i < c.columns.size(); ++i) {
+    FieldRef field = record ? layout.ref(const_cast<void*>(record), static_cast<int>(i) + 1) : FieldRef();
+    cells.push_back(FormatPicture(c.columns[i].format.picture, field));
+  }
+  return cells;
+}
+
+// The stored bytes of every record of the list's queue.
+std::vector<std::string> StoredRecords(const ControlState& c) {
+  std::vector<std::string> records;
+  if (!c.queue) return records;
+  const std::size_t size = c.queue->layout().recordSize();
+  const int count = c.queue->records();
+  records.reserve(static_cast<std::size_t>(count));
+  for (int n = 1; n <= count; ++n) {
+    const auto* record = static_cast<const char*>(c.queue->row(n));
+    records.emplace_back(record ? std::string(record, size) : std::string());
+  }
+  return records;
+}
+
+}  // namespace
+
 ListRows MakeListRows(const WindowState&, const ControlState& c) {
   ListRows rows;
   rows.selection = c.selection;
   if (!c.queue) return rows;
-  const RecordLayout& layout = c.queue->layout();
-  int count = c.queue->records();
+  const int count = c.queue->records();
   rows.cells.reserve(static_cast<std::size_t>(count));
-  for (int n = 1; n <= count; ++n) {
-    const void* record = c.queue->row(n);
-    std::vector<std::string> cells;
-    cells.reserve(c.columns.size());
-    for (std::size_t i = 0; i < c.columns.size(); ++i) {
-      FieldRef field = record ? layout.ref(const_cast<void*>(record), static_cast<int>(i) + 1) : FieldRef();
-      cells.push_back(FormatPicture(c.columns[i].format.picture, field));
-    }
-    rows.cells.push_back(std::move(cells));
-  }
+  for (int n = 1; n <= count; ++n) rows.cells.push_back(MakeCells(c, c.queue->row(n)));
   return rows;
 }
 
@@ -125,6 +146,73 @@ bool MadeFrom(const ListRowsSource& source, const ControlState& c) {
   for (std::size_t i = 0; i < c.columns.size(); ++i)
     if (source.pictures[i] != c.columns[i].format.picture) return false;
   return true;
+}
+
+// Brings what the window presented of list `c` up to its queue and columns, and answers
+// the rows to hand to the backend, or nullptr when they are the rows it has. A record
+// presented last time with the same pictures keeps its cells: a step of one row formats
+// one row, not the whole page.
+std::shared_ptr<const ListRows> RowsToPresent(std::map<ControlId, PresentedList>& presentedRows, const ControlState& c) {
+  PresentedList& last = presentedRows[c.id];  // no rows when nothing was presented yet
+  ListRowsSource source = SourceOf(c);
+  const bool reusable = last.rows != nullptr && last.source.pictures == source.pictures;
+  const int count = c.queue ? c.queue->records() : 0;
+  const std::size_t size = c.queue ? c.queue->layout().recordSize() : 0;
+  const auto stored = [&](int row) {
+    const auto* record = static_cast<const char*>(c.queue->row(row));
+    return record ? std::string_view(record, size) : std::string_view();
+  };
+  // The row presented last that each row shows again (-1: none). Rows move by whole
+  // steps, so the shift found for one row is tried first for the next.
+  std::vector<std::ptrdiff_t> from(static_cast<std::size_t>(count), -1);
+  bool same = reusable && last.rows->selection == c.selection && last.records.size() == from.size();
+  if (reusable) {
+    const auto lastCount = static_cast<std::ptrdiff_t>(last.records.size());
+    std::vector<bool> taken(last.records.size());
+    std::ptrdiff_t shift = 0;
+    for (std::ptrdiff_t i = 0; i < count; ++i) {
+      const std::string_view record = stored(static_cast<int>(i) + 1);
+      const auto shows = [&](std::ptrdiff_t j) {
+        return j >= 0 && j < lastCount && !taken[static_cast<std::size_t>(j)] &&
+               last.records[static_cast<std::size_t>(j)] == record;
+      };
+      std::ptrdiff_t j = i + shift;
+      if (!shows(j)) {
+        for (j = 0; j < lastCount && !shows(j); ++j) {
+        }
+        if (j == lastCount) j = -1;
+        if (j >= 0) shift = j - i;
+      }
+      if (j >= 0) taken[static_cast<std::size_t>(j)] = true;
+      from[static_cast<std::size_t>(i)] = j;
+      same = same && j == i;
+    }
+  }
+  if (same) {
+    last.source = std::move(source);
+    return nullptr;
+  }
+  // The cells move over from the rows presented last unless a backend call still holds
+  // those (one made for another thread may not have run yet).
+  const bool owned = reusable && last.rows.use_count() == 1;
+  auto rows = std::make_shared<ListRows>();
+  rows->selection = c.selection;
+  rows->cells.reserve(from.size());
+  std::vector<std::string> records;
+  records.reserve(from.size());
+  for (int i = 0; i < count; ++i) {
+    const std::ptrdiff_t j = from[static_cast<std::size_t>(i)];
+    if (j < 0) {
+      rows->cells.push_back(MakeCells(c, c.queue->row(i + 1)));
+    } else if (owned) {
+      rows->cells.push_back(std::move(last.rows->cells[static_cast<std::size_t>(j)]));
+    } else {
+      rows->cells.push_back(last.rows->cells[static_cast<std::size_t>(j)]);
+    }
+    records.emplace_back(stored(i + 1));
+  }
+  last = PresentedList{rows, std::move(records), std::move(source)};
+  return rows;
 }
 
 }  // namespace
@@ -185,14 +273,10 @@ void Flush() {
         if (c.type != ctl::List) continue;
         auto known = w->presentedRows.find(cid);
         if (known != w->presentedRows.end() && MadeFrom(known->second.source, c)) continue;
-        ListRows rows = MakeListRows(*w, c);
-        if (known != w->presentedRows.end() && known->second.rows == rows) {
-          known->second.source = SourceOf(c);
-          continue;
+        if (auto rows = RowsToPresent(w->presentedRows, c)) {
+          const ControlId list = cid;
+          calls.push_back([id, list, rows](Backend& b) { b.listRowsChanged(id, list, *rows); });
         }
-        w->presentedRows[cid] = PresentedList{rows, SourceOf(c)};
-        ControlId list = cid;
-        calls.push_back([id, list, rows = std::move(rows)](Backend& b) { b.listRowsChanged(id, list, rows); });
       }
     }
     if (calls.empty()) continue;

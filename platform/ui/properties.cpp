@@ -240,6 +240,14 @@ std::optional<std::string> ReadControl(WindowState& w, ControlState& c, int prop
   }
 }
 
+// Stores `value` in `field`; true when that changed it.
+template <typename Field, typename Value>
+bool Store(Field& field, const Value& value) {
+  if (field == value) return false;
+  field = value;
+  return true;
+}
+
 bool WriteControl(WindowState& w, ControlState& c, int property, int index, std::string_view text) {
   bool list = c.type == ctl::List;
   std::int64_t n = LeadingNumber(text);
@@ -251,57 +259,62 @@ bool WriteControl(WindowState& w, ControlState& c, int property, int index, std:
     if (property == prop::ColumnEditor) ShowColumnEditor(w, editorBefore, col->editor);
     return true;
   }
+  // Only a change is presented: writing a property its value again (as a refresh of the
+  // window's controls after every step does) costs the backend nothing.
+  bool changed = true;
   switch (property) {
     case prop::Parent: {
       ControlId parent = Clamp32(n);
       if (parent == c.id || (parent != 0 && !FindControl(w, parent))) return false;
-      c.parent = parent;
+      changed = Store(c.parent, parent);
       break;
     }
     case prop::Skip: c.skip = n != 0; return true;
     case prop::FixedWidth: c.fixedWidth = n != 0; return true;
     case prop::Text:
-      c.text = std::string(text);
-      c.edited = c.refused = false;
+      changed = Store(c.text, text) | Store(c.edited, false) | Store(c.refused, false);
       break;
     case prop::Picture:
       if (c.type != ctl::Entry) return false;
       c.picture = std::string(text);
       return true;
-    case prop::Width: c.rect.width = std::max(0, Clamp32(n)); c.autoWidth = false; break;
-    case prop::Height: c.rect.height = std::max(0, Clamp32(n)); c.autoHeight = false; break;
+    case prop::Width: changed = Store(c.rect.width, std::max(0, Clamp32(n))) | Store(c.autoWidth, false); break;
+    case prop::Height: changed = Store(c.rect.height, std::max(0, Clamp32(n))) | Store(c.autoHeight, false); break;
     case prop::MouseRow: if (!list) return false; c.mouseRow = std::max(0, Clamp32(n)); return true;
     case prop::ClickedColumn: if (!list) return false; c.clickedColumn = std::max(0, Clamp32(n)); return true;
     case prop::MouseColumn: if (!list) return false; c.mouseColumn = std::max(0, Clamp32(n)); return true;
-    case prop::DefaultButton: c.isDefault = n != 0; break;
-    case prop::Disabled: c.disabled = n != 0; break;
-    case prop::Drop: if (!list) return false; c.drop = n != 0; break;
-    case prop::Icon: c.icon = std::string(text); break;
-    case prop::Transparent: c.transparent = n != 0; break;
-    case prop::VScroll: if (!list) return false; c.vscroll = n != 0; break;
+    case prop::DefaultButton: changed = Store(c.isDefault, n != 0); break;
+    case prop::Disabled: changed = Store(c.disabled, n != 0); break;
+    case prop::Drop: if (!list) return false; changed = Store(c.drop, n != 0); break;
+    case prop::Icon: changed = Store(c.icon, text); break;
+    case prop::Transparent: changed = Store(c.transparent, n != 0); break;
+    case prop::VScroll: if (!list) return false; changed = Store(c.vscroll, n != 0); break;
     case prop::Selection:
       if (list) {
         int rows = c.queue ? c.queue->records() : 0;
-        c.selection = static_cast<int>(std::clamp<std::int64_t>(n, 0, rows));
+        changed = Store(c.selection, static_cast<int>(std::clamp<std::int64_t>(n, 0, rows)));
       } else if (c.type == ctl::Sheet) {
         int tabs = TabCount(w.controls, c.id);
         if (n < 1 || n > tabs) return false;
-        c.selection = static_cast<int>(n);
+        changed = Store(c.selection, static_cast<int>(n));
       } else {
         return false;
       }
       break;
-    case prop::ThumbPosition: if (!list) return false; c.thumb = static_cast<int>(std::clamp<std::int64_t>(n, 0, 100)); break;
-    case prop::ToolTip: c.toolTip = std::string(text); break;
+    case prop::ThumbPosition:
+      if (!list) return false;
+      changed = Store(c.thumb, static_cast<int>(std::clamp<std::int64_t>(n, 0, 100)));
+      break;
+    case prop::ToolTip: changed = Store(c.toolTip, text); break;
     case prop::AlertKey:
       if (index < 1 || index > kAlertSlots) return false;
-      c.alerts[index] = Clamp32(n);
+      changed = Store(c.alerts[index], Clamp32(n));
       break;
     default:
       if (!WriteFont(c.font, property, text)) return false;  // 31745, 31886, 31911 ... read only
       break;
   }
-  MarkControl(w, c.id);
+  if (changed) MarkControl(w, c.id);
   return true;
 }
 

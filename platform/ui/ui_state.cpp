@@ -100,6 +100,15 @@ FontSpec ResolveFont(const WindowState& window, const ControlState& control) {
 namespace {
 bool NeedsText(const ControlState& c) { return c.autoWidth || c.autoHeight; }
 
+// Whether ResolveFont(window, control) is `font`, without making a copy of it.
+bool ResolvesTo(const FontSpec& font, const WindowState& window, const ControlState& control) {
+  const FontSpec& own = control.font;
+  return font.typeface == (own.typeface.empty() ? window.font.typeface : own.typeface) &&
+         font.size == (own.size <= 0 ? window.font.size : own.size) &&
+         font.style == (own.style <= 0 ? window.font.style : own.style) &&
+         font.color == (own.color == -1 ? window.font.color : own.color);
+}
+
 Rect DefaultSize(const ControlState& c) {
   const Measured& m = c.measured;
   switch (c.type) {
@@ -155,14 +164,18 @@ void EnsureMeasured(WindowId windowId, ControlId controlId) {
       geometry = FindControl(*w, c->parent);
       if (!geometry) return;
     }
+    list = geometry->type == ctl::List;
+    needText = NeedsText(*geometry) || geometry->type == ctl::Text;
+    if (!needText && !list) return;
+    // Called for every control at every presentation and property read: what was
+    // measured is compared in place, and copied only when it must be measured again.
+    const Measured& m = geometry->measured;
+    if (m.valid && m.windowFont == w->font && ResolvesTo(m.font, *w, *geometry) && (!needText || m.text == geometry->text)) {
+      return;
+    }
     windowFont = w->font;
     font = ResolveFont(*w, *geometry);
     text = geometry->text;
-    list = geometry->type == ctl::List;
-    needText = NeedsText(*geometry) || geometry->type == ctl::Text;
-    const Measured& m = geometry->measured;
-    if (m.valid && m.windowFont == windowFont && m.font == font && (!needText || m.text == text)) return;
-    if (!needText && !list) return;
     controlId = geometry->id;
   }
   Measured m;

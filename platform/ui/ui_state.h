@@ -79,8 +79,11 @@ struct ListRowsSource {
   std::vector<std::string> pictures;  // one per column
 };
 
+// What a list presented last: its rows (shared with the backend call that carries them),
+// the stored bytes of the queue record each row was made from, and their source.
 struct PresentedList {
-  ListRows rows;
+  std::shared_ptr<ListRows> rows;
+  std::vector<std::string> records;
   ListRowsSource source;
 };
 

@@ -132,18 +132,26 @@ void ProgramTest::Tick() {
 void ProgramTest::Abandon(const std::string& why) {
   abandoned_ = true;
   ADD_FAILURE() << why;
+  // A window opened over the browse window runs a loop of its own: it is closed first.
+  if (const qor::Window target = qor::TARGET(); target && target.number != BrowseWindow()) {
+    qor::input::CloseBox(target.number);
+  }
   if (const qor::WindowId window = BrowseWindow(); window != 0) {
     qor::input::CloseBox(window);
   }
 }
 
-qor::WindowId ProgramTest::BrowseWindow() const {
-  // Once seen, the browse window stays known while it is shown: a window it opens (the
-  // update form) becomes the target meanwhile.
-  if (browseWindow_ != 0 && backend_->window(browseWindow_) != nullptr) return browseWindow_;
+qor::WindowId ProgramTest::TargetLabelled(const std::string& label) const {
   const qor::Window target = qor::TARGET();
-  if (!target || qor::WindowLabel(target) != kWindowLabel || backend_->window(target.number) == nullptr) return 0;
-  browseWindow_ = target.number;
+  if (!target || qor::WindowLabel(target) != label || backend_->window(target.number) == nullptr) return 0;
+  return target.number;
+}
+
+qor::WindowId ProgramTest::BrowseWindow() const {
+  if (const qor::WindowId target = TargetLabelled(kWindowLabel); target != 0) browseWindow_ = target;
+  if (browseWindow_ != 0 && (!qor::IsWindowOpen({browseWindow_}) || backend_->window(browseWindow_) == nullptr)) {
+    browseWindow_ = 0;
+  }
   return browseWindow_;
 }
 
@@ -159,7 +167,11 @@ qor::qt::ListControl* ProgramTest::List() const {
   return backend_->listControl(BrowseWindow(), browse_window::List);
 }
 
-QWidget* ProgramTest::Widget(qor::ControlId control) const { return backend_->controlWidget(BrowseWindow(), control); }
+QWidget* ProgramTest::Widget(qor::ControlId control) const { return WidgetOf(BrowseWindow(), control); }
+
+QWidget* ProgramTest::WidgetOf(qor::WindowId window, qor::ControlId control) const {
+  return backend_->controlWidget(window, control);
+}
 
 std::vector<Person> ProgramTest::ShownRows() const {
   std::vector<Person> rows;

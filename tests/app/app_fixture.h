@@ -60,15 +60,20 @@ class ProgramTest : public ::testing::Test {
 
   // --- What the steps look at (GUI thread, while the window runs) --------------------
   qor::qt::QtBackend& backend() const { return *backend_; }
-  // The browse window's runtime number (0 when it is not shown).
+  // The browse window's runtime number (0 when it is not shown), also while a window
+  // opened over it is the runtime's target.
   qor::WindowId BrowseWindow() const;
   // The shown top-level window (a window of the program, a message box) titled `title`;
   // null when none.
   QWidget* ShownWindow(const QString& title) const;
   // The widget of `window` that has (or will get) its focus; null for none.
   QWidget* FocusedIn(QWidget* window) const;
+  // The runtime's target window when its label is `label`, else 0.
+  qor::WindowId TargetLabelled(const std::string& label) const;
   qor::qt::ListControl* List() const;
   QWidget* Widget(qor::ControlId control) const;
+  // The widget of control `control` of window `window`.
+  QWidget* WidgetOf(qor::WindowId window, qor::ControlId control) const;
   // The rows the list shows (its model), as people (columns 1 and 2), and the row
   // selected (1-based).
   std::vector<Person> ShownRows() const;
@@ -104,6 +109,7 @@ class ProgramTest : public ::testing::Test {
     Step step;
   };
   qor::qt::QtBackend* backend_ = nullptr;
+  mutable qor::WindowId browseWindow_ = 0;  // the browse window, once it was the target
   qor::testing::TempFolder folder_;  // the working directory while a case runs
   std::filesystem::path previousDirectory_;
   std::vector<NamedStep> steps_;
@@ -111,7 +117,6 @@ class ProgramTest : public ::testing::Test {
   std::chrono::steady_clock::time_point stepStarted_;
   std::unique_ptr<QObject> scope_;
   bool abandoned_ = false;
-  mutable qor::WindowId browseWindow_ = 0;
 };
 
 }  // namespace quillet::testing

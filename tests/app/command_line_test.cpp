@@ -33,7 +33,8 @@ struct Case {
   const char* dataFile;   // when run
   const char* outHas;     // a text the usage or version output holds ("" for none)
   const char* errHas;     // a text the error output holds ("" for none)
-  EditMode edit = EditMode::None;  // when run
+  EditMode edit = EditMode::None;  // when run: how records are changed
+  bool query = false;              // when run: the window has its Query button
 };
 
 const Case kCases[] = {
@@ -51,6 +52,12 @@ const Case kCases[] = {
     {"EditAndAFile", {"--edit", "form.kvd"}, true, 0, "form.kvd", "", "", EditMode::InPlace},
     {"AFileAndEditInAForm", {"people.kvd", "--edit=form"}, true, 0, "people.kvd", "", "", EditMode::Form},
     {"EditInSomethingElse", {"--edit=table"}, false, 2, "", "", "table"},
+    {"Query", {"--query"}, true, 0, "", "", "", EditMode::None, true},
+    {"QueryAndAFile", {"people.kvd", "--query"}, true, 0, "people.kvd", "", "", EditMode::None, true},
+    {"HelpNamesQuery", {"--help"}, false, 0, "", "--query", ""},
+    {"EditAndQuery", {"--edit", "--query"}, true, 0, "", "", "", EditMode::InPlace, true},
+    {"QueryAndEditInAForm", {"--query", "--edit=form", "people.kvd"}, true, 0, "people.kvd", "", "", EditMode::Form,
+     true},
 };
 
 class CommandLineTest : public testing::TestWithParam<Case> {};
@@ -63,6 +70,7 @@ TEST_P(CommandLineTest, AnswersWhatTheWayOfStartingAsks) {
   if (c.run) {
     EXPECT_EQ(started.commandLine.options.dataFile, c.dataFile);
     EXPECT_EQ(started.commandLine.options.edit, c.edit);
+    EXPECT_EQ(started.commandLine.options.query, c.query);
     EXPECT_TRUE(started.out.empty() && started.err.empty());
   }
   EXPECT_NE(started.out.find(c.outHas), std::string::npos) << started.out;

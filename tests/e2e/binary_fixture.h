@@ -11,6 +11,7 @@
 #include <fstream>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,8 @@ inline constexpr const char* kFileErrorTitle = "File Access Error";
 // The window's size and the "Close" button's centre, in window units.
 inline constexpr double kWindowUnitsWide = 358, kWindowUnitsHigh = 188;
 inline constexpr double kCloseCentreX = 300 + 45 / 2.0, kCloseCentreY = 171 + 14 / 2.0;
+inline constexpr double kQueryCentreX = 8 + 45 / 2.0, kQueryCentreY = 171 + 14 / 2.0;
+inline constexpr const char* kValuesTitle = "Example values";
 
 inline fs::path BinDir() {
   const char* dir = std::getenv("QUILLET_BIN_DIR");
@@ -46,17 +49,48 @@ class QuilletBinaryTest : public ::testing::Test {
     if (!suppressions_.empty()) fs::remove(suppressions_, ignored);
   }
 
-  void GenerateDataFile(int records) {
-    ChildProcess kvd({(BinDir() / "kvd").string(), "generate", folder_.file("Data.kvd"),
-                      std::to_string(records), "--seed", "7"},
-                     folder_.path().string(), std::string(), "/dev/null");
-    ASSERT_EQ(kvd.waitForExit(15s), 0) << "kvd generate failed";
+  void GenerateDataFile(int records) { Kvd({"generate", folder_.file("Data.kvd"), std::to_string(records), "--seed", "7"}); }
+  // Runs kvd with `arguments` in the test's folder; answers what it printed.
+  std::string Kvd(std::vector<std::string> arguments) {
+    const std::string log = folder_.file("kvd.log");
+    arguments.insert(arguments.begin(), (BinDir() / "kvd").string());
+    ChildProcess kvd(arguments, folder_.path().string(), std::string(), log);
+    EXPECT_EQ(kvd.waitForExit(15s), 0) << "kvd " << arguments[1] << " failed";
+    std::ifstream in(log);
+    std::string printed((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    fs::remove(log);
+    return printed;
   }
-  // Starts quillet with `options` (none: the program with no arguments) as program_.
-  void StartProgram(const std::vector<std::string>& options = {}) {
-    std::vector<std::string> argv{(BinDir() / "quillet").string()};
-    argv.insert(argv.end(), options.begin(), options.end());
-    program_.emplace(argv, folder_.path().string(), display_.name(), "/dev/null", LeakCheckOptions());
+  void StartProgram(std::vector<std::string> options = {}, const std::string& folder = {}) {
+    options.insert(options.begin(), (BinDir() / "quillet").string());
+    program_.emplace(options, folder.empty() ? folder_.path().string() : folder, display_.name(), "/dev/null",
+                     LeakCheckOptions());
+  }
+  // Clicks the window at a point given in window units.
+  void ClickAt(const std::string& window, double unitsX, double unitsY) {
+    const auto geometry = GeometryOf(display_.name(), window);
+    ASSERT_TRUE(geometry);
+    const int x = static_cast<int>(unitsX * geometry->width / kWindowUnitsWide);
+    const int y = static_cast<int>(unitsY * geometry->height / kWindowUnitsHigh);
+    ASSERT_TRUE(RunTool({"xdotool", "mousemove", "--window", window, std::to_string(x), std::to_string(y), "click", "1"},
+                        display_.name()));
+  }
+  // Presses Query, types `example` into the Example values window (its focus is on the
+  // last name's example) and presses Enter; answers the browse window's settled picture.
+  std::string QueryFor(const std::string& window, const std::string& example) {
+    ClickAt(window, kQueryCentreX, kQueryCentreY);
+    const std::vector<std::string> values = WaitForWindow(display_.name(), kValuesTitle, 10s);
+    EXPECT_EQ(values.size(), 1u) << "the Example values window did not appear";
+    if (values.size() != 1) return {};
+    Settled(values.front());
+    EXPECT_TRUE(RunTool({"xdotool", "windowfocus", "--sync", values.front()}, display_.name()));
+    if (!example.empty()) {
+      EXPECT_TRUE(RunTool({"xdotool", "type", "--delay", "20", example}, display_.name()));
+    }
+    EXPECT_TRUE(RunTool({"xdotool", "key", "--clearmodifiers", "Return"}, display_.name()));
+    EXPECT_TRUE(Eventually(5s, [&] { return WaitForWindow(display_.name(), kValuesTitle, 0ms).empty(); }))
+        << "the Example values window stayed open";
+    return Settled(window);
   }
   // Starts one more quillet with `options` in the same working directory: another
   // station on the same data file.
@@ -67,31 +101,30 @@ class QuilletBinaryTest : public ::testing::Test {
         std::make_unique<ChildProcess>(argv, folder_.path().string(), display_.name(), "/dev/null", LeakCheckOptions()));
     return *stations_.back();
   }
+  // The shown windows titled `title` of process `pid`.
+  std::vector<std::string> WindowsOf(pid_t pid, const std::string& title) {
+    const auto output = RunTool(
+        {"xdotool", "search", "--all", "--onlyvisible", "--pid", std::to_string(pid), "--name", "^" + title + "$"},
+        display_.name());
+    std::vector<std::string> found;
+    std::istringstream lines(output.value_or(""));
+    for (std::string line; std::getline(lines, line);)
+      if (!line.empty()) found.push_back(line);
+    return found;
+  }
   // The one shown window titled `title` of process `pid`, found within `timeout`; empty
   // when there is none (or more than one).
   std::string WindowOf(pid_t pid, const std::string& title, std::chrono::milliseconds timeout = 10s) {
-    std::string found;
+    std::vector<std::string> found;
     Eventually(timeout, [&] {
-      const auto output = RunTool({"xdotool", "search", "--all", "--onlyvisible", "--pid", std::to_string(pid), "--name",
-                                   "^" + title + "$"},
-                                  display_.name());
-      const std::string lines = output.value_or("");
-      const auto newline = lines.find('\n');
-      found = newline == std::string::npos || lines.find('\n', newline + 1) != std::string::npos
-                  ? std::string()
-                  : lines.substr(0, newline);
-      return !found.empty();
+      found = WindowsOf(pid, title);
+      return found.size() == 1;
     });
-    return found;
+    return found.size() == 1 ? found.front() : std::string();
   }
   // Waits until process `pid` shows no window titled `title`; false when one stays.
   bool Gone(pid_t pid, const std::string& title) {
-    return Eventually(5s, [&] {
-      const auto output = RunTool({"xdotool", "search", "--all", "--onlyvisible", "--pid", std::to_string(pid),
-                                   "--name", "^" + title + "$"},
-                                  display_.name());
-      return output.value_or("").empty();
-    });
+    return Eventually(5s, [&] { return WindowsOf(pid, title).empty(); });
   }
   // Types `text` (plain ASCII) into the window, which gets the focus first.
   void Type(const std::string& window, const std::string& text) {
@@ -99,14 +132,14 @@ class QuilletBinaryTest : public ::testing::Test {
     ASSERT_TRUE(RunTool({"xdotool", "type", "--delay", "20", text}, display_.name()));
   }
   // What sqlite3 prints for `query` on the working directory's Data.kvd.
-  std::string Query(const std::string& query) {
+  std::string Sql(const std::string& query) {
     return RunTool({"sqlite3", folder_.file("Data.kvd"), query}, std::string()).value_or("<sqlite3 failed>");
   }
   // Waits until `query` prints `expected`; answers what it printed last.
-  std::string QueryUntil(const std::string& query, const std::string& expected) {
+  std::string SqlUntil(const std::string& query, const std::string& expected) {
     std::string printed;
     Eventually(5s, [&] {
-      printed = Query(query);
+      printed = Sql(query);
       return printed == expected;
     });
     return printed;
@@ -124,15 +157,6 @@ class QuilletBinaryTest : public ::testing::Test {
   void PressKey(const std::string& window, const std::string& key) {
     ASSERT_TRUE(RunTool({"xdotool", "windowfocus", "--sync", window}, display_.name()));
     ASSERT_TRUE(RunTool({"xdotool", "key", "--clearmodifiers", key}, display_.name()));
-  }
-  // Clicks the browse window's "Close" button.
-  void ClickClose(const std::string& window) {
-    const auto geometry = GeometryOf(display_.name(), window);
-    ASSERT_TRUE(geometry);
-    const int x = static_cast<int>(kCloseCentreX * geometry->width / kWindowUnitsWide);
-    const int y = static_cast<int>(kCloseCentreY * geometry->height / kWindowUnitsHigh);
-    ASSERT_TRUE(RunTool({"xdotool", "mousemove", "--window", window, std::to_string(x), std::to_string(y), "click", "1"},
-                        display_.name()));
   }
   // Waits until the window shows something other than `before`; answers the new dump.
   std::string ChangedFrom(const std::string& window, const std::string& before) {

@@ -21,7 +21,7 @@ class EditingBinaryTest : public QuilletBinaryTest {
     if (!window.empty()) Settled(window);
     return window;
   }
-  std::string Count() { return Query("select count(*) from records"); }
+  std::string Count() { return Sql("select count(*) from records"); }
 };
 
 TEST_F(EditingBinaryTest, InTheListInsertChangeDeleteAndEscDuringAnInsert) {
@@ -33,25 +33,25 @@ TEST_F(EditingBinaryTest, InTheListInsertChangeDeleteAndEscDuringAnInsert) {
   PressKey(window, "Tab");
   Type(window, "Ann");
   PressKey(window, "Return");
-  EXPECT_EQ(QueryUntil(kPerson, "Aaaquillet|Ann\n"), "Aaaquillet|Ann\n") << "Enter did not add the record";
+  EXPECT_EQ(SqlUntil(kPerson, "Aaaquillet|Ann\n"), "Aaaquillet|Ann\n") << "Enter did not add the record";
 
   PressKey(window, "ctrl+Return");  // the record added is the selected one
   Type(window, "Aaabel");           // the editor's text is wholly selected: typing replaces it
   PressKey(window, "Return");
-  EXPECT_EQ(QueryUntil(kPerson, "Aaabel|Ann\n"), "Aaabel|Ann\n") << "Enter did not change the record";
+  EXPECT_EQ(SqlUntil(kPerson, "Aaabel|Ann\n"), "Aaabel|Ann\n") << "Enter did not change the record";
 
   PressKey(window, "Delete");
   const std::string confirm = WindowOf(program_->pid(), "Confirm Delete");
   ASSERT_FALSE(confirm.empty()) << "Delete asked nothing";
   PressKey(confirm, "Return");  // Yes
   EXPECT_TRUE(Gone(program_->pid(), "Confirm Delete"));
-  EXPECT_EQ(QueryUntil(kPerson, ""), "") << "Yes did not delete the record";
+  EXPECT_EQ(SqlUntil(kPerson, ""), "") << "Yes did not delete the record";
 
   PressKey(window, "Insert");
   Type(window, "Aaazed");
   PressKey(window, "Escape");
   Settled(window);
-  EXPECT_EQ(Query(kPerson), "");
+  EXPECT_EQ(Sql(kPerson), "");
   EXPECT_EQ(Count(), std::to_string(kRecords) + "\n") << "Esc during an insert added a record";
 
   PressKey(window, "Escape");  // closes the window as "Close" does
@@ -73,7 +73,7 @@ TEST_F(EditingBinaryTest, InAFormInsertChangeAndDelete) {
   ASSERT_FALSE(another.empty()) << "the form did not ask whether to add another record";
   PressKey(another, "n");
   EXPECT_TRUE(Gone(program_->pid(), "Add a Person")) << "No did not close the form";
-  EXPECT_EQ(Query(kPerson), "Aaaquillet|Ann\n") << "the form did not add the record";
+  EXPECT_EQ(Sql(kPerson), "Aaaquillet|Ann\n") << "the form did not add the record";
 
   PressKey(window, "ctrl+Return");
   const std::string changing = WindowOf(program_->pid(), "Change a Person");
@@ -82,14 +82,14 @@ TEST_F(EditingBinaryTest, InAFormInsertChangeAndDelete) {
   Type(changing, "Bea");
   PressKey(changing, "Return");
   EXPECT_TRUE(Gone(program_->pid(), "Change a Person")) << "OK did not close the form";
-  EXPECT_EQ(Query(kPerson), "Aaaquillet|Bea\n") << "the form did not change the record";
+  EXPECT_EQ(Sql(kPerson), "Aaaquillet|Bea\n") << "the form did not change the record";
 
   PressKey(window, "Delete");
   const std::string confirm = WindowOf(program_->pid(), "Confirm Delete");
   ASSERT_FALSE(confirm.empty()) << "Delete asked nothing";
   PressKey(confirm, "Return");
   EXPECT_TRUE(Gone(program_->pid(), "Confirm Delete"));
-  EXPECT_EQ(QueryUntil(kPerson, ""), "") << "Yes did not delete the record";
+  EXPECT_EQ(SqlUntil(kPerson, ""), "") << "Yes did not delete the record";
   EXPECT_EQ(Count(), std::to_string(kRecords) + "\n");
 
   PressKey(window, "Escape");  // closes the window as "Close" does
@@ -113,21 +113,21 @@ TEST_F(EditingBinaryTest, TwoStationsEditingOneRecordTheSecondSaveIsRefused) {
   Type(first, "FromFirst");
   PressKey(first, "Return");
   const std::string changed = "select count(*) from records where FNAME = 'FromFirst'";
-  ASSERT_EQ(QueryUntil(changed, "1\n"), "1\n") << "the first station's change was not saved";
+  ASSERT_EQ(SqlUntil(changed, "1\n"), "1\n") << "the first station's change was not saved";
   // ... and the second station's save is refused with the message.
   Type(second, "FromSecond");
   PressKey(second, "Return");
   const std::string refused = WindowOf(other.pid(), "Record Was Not Updated");
   EXPECT_FALSE(refused.empty()) << "the second station was not told";
-  EXPECT_EQ(Query(changed), "1\n");
-  EXPECT_EQ(Query("select count(*) from records where FNAME = 'FromSecond'"), "0\n");
+  EXPECT_EQ(Sql(changed), "1\n");
+  EXPECT_EQ(Sql("select count(*) from records where FNAME = 'FromSecond'"), "0\n");
   if (!refused.empty()) {
     PressKey(refused, "Return");
     EXPECT_TRUE(Gone(other.pid(), "Record Was Not Updated"));
   }
   PressKey(second, "Escape");  // leaves the row as stored
   Settled(second);
-  EXPECT_EQ(Query(changed), "1\n");
+  EXPECT_EQ(Sql(changed), "1\n");
 
   PressKey(first, "Escape");
   EXPECT_EQ(program_->waitForExit(5s), 0);

@@ -1,7 +1,8 @@
 // The real quillet binary on a virtual display, driven with real X input (xdotool): the
 // browse window appears over a generated Data.kvd, takes Page Down and a letter key and
 // ends with exit code 0 on "Close"; without Data.kvd the "File Access Error" message
-// box appears, its OK ends the program with exit code 1 (a failure), and no file is made.
+// box appears, its OK ends the program with exit code 1 (a failure), and no file is made;
+// with --query an example for the last name makes the window show only those names.
 #include "tests/e2e/binary_fixture.h"
 
 namespace quillet::e2e {
@@ -22,8 +23,46 @@ TEST_F(QuilletBinaryTest, BrowseWindowTakesKeysAndCloseEndsWithExitCodeZero) {
   EXPECT_NE(ChangedFrom(window, afterPageDown), afterPageDown) << "the letter key changed nothing";
   EXPECT_TRUE(program_->running());
 
-  ClickClose(window);
+  ClickAt(window, kCloseCentreX, kCloseCentreY);
   EXPECT_EQ(program_->waitForExit(5s), 0);
+}
+
+// The window after the query is compared with the window of the same program over a file
+// that holds only the matching records (made by kvd from the first), after an empty
+// query: the same picture means the same names.
+TEST_F(QuilletBinaryTest, WithQueryAnExampleForTheLastNameShowsOnlyThoseNames) {
+  GenerateDataFile(3000);
+  const std::string name = "Walker";
+  const std::string matching = Kvd({"count", folder_.file("Data.kvd"), "--example", "LNAME=" + name});
+  ASSERT_GT(std::stoi(matching), 0) << "the generated file has no " << name;
+  const std::string only = folder_.file("only");
+  fs::create_directory(only);
+  Kvd({"export", folder_.file("Data.kvd"), folder_.file("only.csv"), "--example", "LNAME=" + name});
+  Kvd({"import", only + "/Data.kvd", folder_.file("only.csv")});
+
+  std::string before, queried, reference;
+  StartProgram({"--query"});
+  {
+    const std::vector<std::string> windows = WaitForWindow(display_.name(), kBrowseTitle, 10s);
+    ASSERT_EQ(windows.size(), 1u) << "the browse window did not appear";
+    before = Settled(windows.front());
+    queried = QueryFor(windows.front(), "walker");
+    ClickAt(windows.front(), kCloseCentreX, kCloseCentreY);
+    EXPECT_EQ(program_->waitForExit(5s), 0);
+  }
+  StartProgram({"--query"}, only);
+  {
+    const std::vector<std::string> windows = WaitForWindow(display_.name(), kBrowseTitle, 10s);
+    ASSERT_EQ(windows.size(), 1u) << "the browse window did not appear";
+    Settled(windows.front());
+    reference = QueryFor(windows.front(), "");
+    ClickAt(windows.front(), kCloseCentreX, kCloseCentreY);
+    EXPECT_EQ(program_->waitForExit(5s), 0);
+  }
+  EXPECT_FALSE(queried.empty());
+  EXPECT_NE(queried, before) << "the query changed nothing";
+  EXPECT_TRUE(queried == reference) << "the window does not show only the " << std::stoi(matching) << " records of "
+                                    << name;
 }
 
 TEST_F(QuilletBinaryTest, MissingDataFileShowsFileAccessErrorAndOkEndsWithExitCodeOne) {

@@ -4,8 +4,10 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <thread>
 
 #include "files/file_manager.h"
@@ -194,6 +196,24 @@ TEST_F(FileOpeningTest, AccessDeniedAlsoReadOnlyEndsTheProgramWithError23) {
   EXPECT_EQ(messages[0], "Could not get write access to " + Path() + " so trying read-only.");
   EXPECT_EQ(messages[1].rfind(AccessErrorStart(), 0), 0u) << messages[1];
   EXPECT_NE(messages[1].find("Access Denied"), std::string::npos) << messages[1];
+}
+
+TEST_F(FileOpeningTest, AnExclusiveOpenElsewhereIsWaitedForAsLongAsLockRecoverAsks) {
+  CreateFile(ticketFile_.file);
+  auto exclusive = std::make_unique<Station>(std::vector<std::string>{"exclusive", Path()});
+  ASSERT_TRUE(exclusive->WaitReady());
+  tickets_.LAZYOPEN = 0;
+  tickets_.LOCKRECOVER = 5;
+  const auto start = std::chrono::steady_clock::now();
+  std::thread release([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    exclusive.reset();  // the other station closes the file
+  });
+  EXPECT_EQ(tickets_.OpenFile(), Outcome::Proceed);
+  release.join();
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(400));
+  EXPECT_TRUE(Messages().empty());
+  tickets_.CloseFile();
 }
 
 TEST_F(FileOpeningTest, AReadOnlyOpenThatIsDeniedGoesStraightToError23) {

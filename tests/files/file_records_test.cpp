@@ -267,6 +267,47 @@ TEST_F(FileRecordsTest, AFileStateComesBackWithItsUnsavedEdits) {
   EXPECT_EQ(City(), "Edited");
 }
 
+#pragma pack(push, 1)
+struct Labelled {
+  std::int32_t ID;
+  char LABEL[253];  // a unique key whose positions are exactly 512 characters long
+};
+#pragma pack(pop)
+
+TEST_F(FileRecordsTest, APositionOfTheLongestLengthComesBackWhole) {
+  qor::FileDecl decl;
+  decl.name = dir_.file("labels.kvd");
+  decl.prefix = "LAB";
+  decl.layout = qor::RecordLayout::Of<Labelled>().add("LAB:ID", &Labelled::ID).add("LAB:LABEL", &Labelled::LABEL);
+  decl.keys.push_back({"LAB:BY_LABEL", {{2, true}}, false, false, false});
+  DeclaredFile<Labelled> labels(decl);
+  FileManager manager;
+  SetUpManager(manager, labels, errors_);
+  CreateFile(labels.file);
+  ASSERT_EQ(manager.OpenFile(), Outcome::Proceed);
+  for (int id = 1; id <= 10; ++id) {
+    qor::FILE_CLEAR(labels.file);
+    labels.record.ID = id;
+    Store(labels.record.LABEL, "Label " + std::to_string(100 + id));
+    ASSERT_EQ(manager.AddRecord(), Outcome::Proceed);
+  }
+  qor::FILE_SETk(labels.key(1));
+  while (labels.record.ID != 10 && manager.ReadNextRecord(false) == Outcome::Proceed) {
+  }
+  ASSERT_EQ(labels.record.ID, 10);
+  const std::string position = qor::FILE_POSITIONk(labels.key(1));
+  ASSERT_EQ(position.size(), qor::kMostPositionLength);
+  std::uint16_t state = manager.CaptureFileState();
+  qor::FILE_SETk(labels.key(1));
+  ASSERT_EQ(manager.ReadNextRecord(false), Outcome::Proceed);
+  manager.ReinstateFileState(state);
+  // Record 10 is current again, read from the file at its place: nothing follows it.
+  EXPECT_EQ(qor::FILE_POSITIONk(labels.key(1)), position);
+  EXPECT_EQ(labels.record.ID, 10);
+  EXPECT_NE(manager.ReadNextRecord(false), Outcome::Proceed);
+  manager.CloseFile();
+}
+
 TEST_F(FileRecordsTest, AnAliasedFileChecksAndPreparesThroughItsAlias) {
   DeclaredFile<Ticket> aliasFile(TicketDeclaration(dir_.file("alias.kvd")));
   CheckedTickets alias;

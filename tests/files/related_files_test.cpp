@@ -92,6 +92,25 @@ TEST_F(FamilyTest, AChangeThatCannotBeFramedInATransactionIsNotMade) {
   parentRel_.CloseWithRelations(false);
 }
 
+TEST_F(FamilyTest, AFileThatCannotTakePartChangesWithoutATransaction) {
+  // Open read only, the parents cannot take part in a transaction (80): the change goes on
+  // without one, and it is the change itself that is refused.
+  parents_.OPENMODE = 0x40;
+  ASSERT_EQ(parentRel_.OpenWithRelations(false), Outcome::Proceed);
+  ReadParent(2);
+  Store(parentFile_.record.NAME, "Changed");
+  EXPECT_NE(parentRel_.UpdateWithRelations(0), Outcome::Proceed);
+  ASSERT_EQ(Messages().size(), 1u);
+  EXPECT_EQ(Messages()[0].find("attempting to frame the transaction"), std::string::npos) << Messages()[0];
+  EXPECT_NE(Messages()[0].find("(Access Denied (5)) was experienced when making changes to the " +
+                               dir_.file("parents.kvd")),
+            std::string::npos)
+      << Messages()[0];
+  EXPECT_EQ(parentRel_.USELOGOUT, 0);
+  parentRel_.CloseWithRelations(false);
+  EXPECT_EQ(Everything().at(1), "2:P2");
+}
+
 TEST_F(FamilyTest, FilesRelatedBothWaysOpenAndCloseOnceEach) {
   Relate(LinkCascade, LinkCascade, LinkCascade, LinkCascade);
   childRel_.AppendRelation(parentRel_, &parentFile_.key(1), LinkNone, LinkNone)
@@ -274,6 +293,24 @@ TEST_F(FamilyTest, DeletingAParentClearsOrRefusesByTheRelationsMode) {
     parentRel_.CloseWithRelations(false);
   }
 }
+
+// By the children's update mode: they carry their cleared link on, or clear their own.
+class ClearingLinks : public FamilyTest, public ::testing::WithParamInterface<std::uint8_t> {};
+
+TEST_P(ClearingLinks, ARefusalRollsBackWhatTheClearWroteFurtherDown) {
+  // Deleting a parent clears its children's link, and each cleared child rewrites its own
+  // children by its update mode. The second child refuses to be written: by then the
+  // first one's children were rewritten, and they are rolled back with everything else.
+  Relate(LinkNone, LinkClear, GetParam(), LinkNone);
+  children_.refuse = [](const Child& child) { return child.PARENTID == 0 && child.LINE == 2; };
+  ASSERT_EQ(parentRel_.OpenWithRelations(false), Outcome::Proceed);
+  ReadParent(1);
+  EXPECT_EQ(parentRel_.DeleteWithRelations(false), Outcome::Notified);
+  parentRel_.CloseWithRelations(false);
+  EXPECT_EQ(Everything(), kFilled);
+}
+
+INSTANTIATE_TEST_SUITE_P(ChildUpdateModes, ClearingLinks, ::testing::Values(LinkCascade, LinkClear));
 
 TEST_F(FamilyTest, ARefusalDeepInADeleteCascadeRollsEverythingBack) {
   Relate(LinkNone, LinkCascade, LinkNone, LinkRestrict);

@@ -303,7 +303,7 @@ TEST_F(CommandsTest, CheckFindsValuesThatDoNotFitAndCannotRepairThem) {
   io.out.str("");
   EXPECT_EQ(RunCheck({data, true}, io.console), kFailure);
   EXPECT_EQ(io.out.str(), data + ": record 3: DAT:CITYFROM holds 34 characters, more than its 20 (they are read cut)\n" +
-                              data + ": record 3: DAT:LA_DATE holds a text where a number belongs\n");
+                              data + ": record 3: DAT:LA_DATE holds a text where a date belongs (read as no date)\n");
   EXPECT_EQ(io.err.str(), "kvd: " + data + ": not sound, and rebuilding the keys cannot repair what is wrong\n");
 }
 

@@ -194,3 +194,42 @@ TEST(KvdMessages, AFileThatNoOneMayReadSaysSo) {
 
 }  // namespace
 }  // namespace kvd
+
+namespace kvd {
+namespace {
+
+TEST(KvdValues, ExportNamesRecordsWhoseValuesFitNoFieldAndWritesThemBlank) {
+  TempFolder folder;
+  CapturedConsole io;
+  const std::string data = folder.file("Data.kvd"), csv = folder.file("out.csv");
+  ASSERT_EQ(RunGenerate({data, 3, 1}, io.console), kSuccess);
+  sqlite3* db = qor::testing::OpenPastTheGuard(data);
+  sqlite3_exec(db, "UPDATE records SET LA_DATE = 4295047296 WHERE kvd_id = 2", nullptr, nullptr, nullptr);
+  sqlite3_close(db);
+  io.err.str("");
+  EXPECT_EQ(RunExport({data, csv}, io.console), kFailure);
+  EXPECT_NE(io.err.str().find("DAT:LA_DATE holds 4295047296, outside a day number (-2147483648 to 2147483647); "
+                              "written blank"),
+            std::string::npos)
+      << io.err.str();
+  EXPECT_NE(io.err.str().find(data + ": 1 record holds values that fit none of their fields (named above), written blank"),
+            std::string::npos)
+      << io.err.str();
+  EXPECT_EQ(ReadFile(csv).find("2020-01-09"), std::string::npos);  // the day number cut to 32 bits
+}
+
+TEST(KvdValues, ANulInACsvValueIsReportedByLineAndColumn) {
+  TempFolder folder;
+  CapturedConsole io;
+  const std::string data = folder.file("Data.kvd"), csv = folder.file("in.csv");
+  WriteFile(csv, std::string("LNAME,FNAME\nSmith,Jo\0hn\n", 24));
+  ASSERT_EQ(RunImport({data, csv, false, 0}, io.console), kSuccess) << io.err.str();
+  EXPECT_EQ(io.err.str(), "kvd: " + csv + ":2: column 2 (FNAME): NUL (byte 0x00), which a text cannot hold, replaced by "
+                                          "\"?\": stored as \"Jo?hn\"\n");
+  const auto records = RecordsOf(data);
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].substr(20, 5), "Jo?hn");
+}
+
+}  // namespace
+}  // namespace kvd

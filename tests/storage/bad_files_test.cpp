@@ -186,3 +186,29 @@ TEST_F(BadFiles, AFileReplacedUnderAReaderIsNoticedAtItsNextRead) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string Bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST_F(BadFiles, ReadingChangesNothingInTheFile) {
+  Make(20);
+  for (const char* mode : {"delete", "wal"}) {
+    SCOPED_TRACE(mode);
+    Sql(path, std::string("PRAGMA journal_mode = ") + mode);
+    const std::string before = Bytes(path);
+    qor::FILE_OPEN(people.file, 0x40);
+    ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
+    qor::FILE_SETk(people.byName());
+    for (qor::FILE_NEXT(people.file); qor::ERRCODE() == 0; qor::FILE_NEXT(people.file)) {
+    }
+    qor::FILE_CLOSE(people.file);
+    EXPECT_EQ(Sql(path, "PRAGMA journal_mode"), std::string(mode) + "\n");
+    EXPECT_TRUE(Bytes(path) == before);
+  }
+}
+
+}  // namespace

@@ -3,6 +3,8 @@
 // writes that go around the driver. None of them is read as though it were sound.
 #include <sys/stat.h>
 
+#include <algorithm>
+
 #include "platform/storage/file_check.h"
 #include "storage_test_support.h"
 
@@ -135,6 +137,58 @@ TEST_F(CraftedFiles, NothingStoredInTheFileRunsOnTheDriversConnections) {
   ADD_PERSON(people, "Secret", "Town", 1, "S1");
   qor::FILE_CLOSE(people.file);
   EXPECT_EQ(Sql(path, "SELECT count(*) FROM spy"), "0\n");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CraftedFiles, ValuesThatFitNoFieldAreReadAsBlankOrZeroAndNamed) {
+  // Values another program stored, each in the field of record 1 it fits least.
+  const struct {
+    const char* column;
+    const char* value;
+    int field;
+    const char* reason;
+  } cases[] = {
+      {"BORN", "4295047296", 4, "holds 4295047296, outside a day number (-2147483648 to 2147483647)"},
+      {"BORN", "2.5", 4, "holds a real where a date belongs"},
+      {"BORN", "'soon'", 4, "holds a text where a date belongs"},
+      {"AGE", "-2147483649", 3, "holds -2147483649, outside its range (-2147483648 to 2147483647)"},
+      {"AGE", "x'00'", 3, "holds a blob where an integer belongs"},
+      {"SCORE", "'high'", 6, "holds a text where a real belongs"},
+      {"NAME", "'Nul' || char(0) || 'Inside'", 1, "holds a text with a NUL inside"},
+      {"CODE", "x'4142'", 5, "holds a blob where a text belongs"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.column) + " = " + c.value);
+    Sql(path, "UPDATE records SET " + std::string(c.column) + " = " + c.value + " WHERE kvd_id = 1");
+    qor::FILE_OPEN(people.file, 0x40);
+    ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
+    std::memset(&people.record, 'x', sizeof people.record);
+    qor::FILE_GETfl(people.file, 1);
+    ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
+    EXPECT_EQ(qor::FILE_UNFIT_FIELDS(people.file), std::vector<int>{c.field});
+    EXPECT_EQ(qor::FILE_UNFIT_REASON(people.file, c.field), c.reason);
+    const qor::FieldRef field = people.file.layout().ref(&people.record, c.field);
+    if (field.isText()) {
+      EXPECT_EQ(qor::TrimRight(field.text()), "");
+    } else {
+      EXPECT_EQ(field.integer(), 0);
+    }
+    const int age = people.record.AGE;  // a member of a packed record: no reference to it
+    EXPECT_EQ(age, c.field == 3 ? 0 : 20);  // the other fields read as they are
+    qor::FILE_GETfl(people.file, 2);
+    EXPECT_TRUE(qor::FILE_UNFIT_FIELDS(people.file).empty());
+    qor::FILE_CLOSE(people.file);
+    const qor::FileCheckReport report = qor::FILE_CHECK(people.file);
+    const std::string named = std::string("record 1: PER:") + c.column + " " + c.reason;
+    EXPECT_EQ(std::count_if(report.problems.begin(), report.problems.end(),
+                            [&](const std::string& problem) { return problem.find(named) != std::string::npos; }),
+              1)
+        << (report.problems.empty() ? "" : report.problems[0]);
+    Sql(path, "UPDATE records SET AGE = 20, BORN = 7300, SCORE = 0, NAME = 'Name0', CODE = 'C0' WHERE kvd_id = 1");
+  }
 }
 
 }  // namespace

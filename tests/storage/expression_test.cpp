@@ -100,6 +100,72 @@ TEST_F(Expressions, TextsThatDoNotParseSayWhere) {
   }
 }
 
+TEST_F(Expressions, PositionsLengthsAndStepsOfAnySizeGiveDefinedResults) {
+  const std::string huge = "99999999999999999999";            // beyond 64 bits
+  const std::string infinite = "1" + std::string(400, '0');   // beyond a double: infinity
+  const std::string notANumber = "(" + infinite + "-" + infinite + ")";
+  const struct {
+    std::string text;
+    double number;
+  } instrings[] = {
+      {"INSTRING('ri',PER:NAME," + huge + ",1)", 0},  // one step only: the start, where 'ri' is not
+      {"INSTRING('O''',PER:NAME," + huge + ",1)", 1},
+      {"INSTRING('ri',PER:NAME,9223372036854775807,4)", 1},
+      {"INSTRING('ri',PER:NAME,4611686018427387904,3)", 0},
+      {"INSTRING('ri',PER:NAME,1," + huge + ")", 0},
+      {"INSTRING('ri',PER:NAME,-" + huge + ",-" + huge + ")", 4},
+      {"INSTRING('ri',PER:NAME," + infinite + ",4)", 1},
+      {"INSTRING('ri',PER:NAME," + notANumber + "," + notANumber + ")", 4},  // NaN counts as 0
+  };
+  for (const auto& c : instrings) EXPECT_EQ(Eval(c.text).number, c.number) << c.text;
+  const struct {
+    std::string text, sub;
+  } subs[] = {
+      {"SUB(PER:NAME,-9223372036854775807,9223372036854775807)", ""},  // ends before the first
+      {"SUB(PER:NAME,-1152921504606846976,1152921504606847232)", "O'Brien     "},  // -2^60, 2^60+256
+      {"SUB(PER:NAME,-" + infinite + "," + infinite + ")", ""},
+      {"SUB(PER:NAME,3," + huge + ")", "Brien     "},
+      {"SUB(PER:NAME," + huge + ",2)", ""},
+      {"SUB(PER:NAME,-" + huge + ",-" + huge + ")", ""},
+      {"SUB(PER:NAME," + notANumber + ",3)", "O'"},  // from 0: one character before the first
+  };
+  for (const auto& c : subs) EXPECT_EQ(Eval(c.text).text, c.sub) << c.text;
+}
+
+TEST_F(Expressions, DeepNestingIsRefusedWithThePositionAndLongTextsStayCheap) {
+  auto refused = [&](const std::string& text) {
+    std::string error;
+    EXPECT_FALSE(qor::Expression::Parse(text, &layout, error));
+    return error;
+  };
+  const std::string deep = std::string(10000, '(') + "PER:AGE" + std::string(10000, ')');
+  EXPECT_EQ(refused(deep).substr(0, 66), "the expression nests more than 200 levels deep at character 201 of");
+  std::string nots;
+  for (int i = 0; i < 5000; ++i) nots += "NOT ";
+  EXPECT_NE(refused(nots + "1").find("nests more than 200 levels"), std::string::npos);
+  EXPECT_NE(refused(std::string(5000, '-') + "1").find("nests more than 200 levels"), std::string::npos);
+  std::string calls;
+  for (int i = 0; i < 3000; ++i) calls += "UPPER(";
+  EXPECT_NE(refused(calls + "PER:NAME" + std::string(3000, ')')).find("nests more than 200 levels"), std::string::npos);
+  // A chain of 30,000 terms nests one level per term: refused at once, without building
+  // the whole chain.
+  std::string chain = "PER:AGE";
+  for (int i = 0; i < 30000; ++i) chain += " + PER:AGE";
+  EXPECT_NE(refused(chain).find("nests more than 200 levels deep at character"), std::string::npos);
+  // Within the limit, everything parses and evaluates.
+  const std::string nested = std::string(150, '(') + "PER:AGE" + std::string(150, ')') + " = 42";
+  EXPECT_TRUE(Eval(nested).truth());
+  std::string terms = "PER:AGE";
+  for (int i = 0; i < 190; ++i) terms += " + 0";
+  EXPECT_EQ(Eval(terms).number, 42);
+  std::string wide;
+  for (int i = 0; i < 2000; ++i) wide += (i ? "," : "") + std::string("PER:AGE");
+  std::string error;
+  bool ok = false;
+  EXPECT_EQ(qor::ParseOrder(wide, &layout, error, ok).size(), 2000u);
+  EXPECT_TRUE(ok) << error;
+}
+
 TEST_F(Expressions, OrdersAreTermsWithDirections) {
   std::string error;
   bool ok = false;

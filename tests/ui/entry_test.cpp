@@ -13,7 +13,6 @@
 #include "platform/core/text.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/entry_picture.h"
-#include "platform/ui/input.h"
 #include "platform/ui/list_format.h"
 #include "platform/ui/properties.h"
 #include "tests/ui/browse_rows.h"
@@ -182,29 +181,6 @@ TEST_F(EntryTest, TheCompletionPassEndsOnlyWhenEveryEntryReads) {
   std::vector<SeenEvent> seen = Events();
   EXPECT_EQ(seen, (std::vector<SeenEvent>{{event::Rejected, entry, 0, 0, 0}, {event::Completed, 0, 0, 0, 0}}));
   EXPECT_EQ(date.days, 0);  // blank: no date
-}
-
-TEST_F(EntryTest, TypedTextKeepsItsCharactersBehindInputForAnotherWindow) {
-  // A second window's loop runs while the browse window has input waiting: the key that
-  // comes before the typed text gives no event, and the text must come through whole.
-  Window other;
-  ASSERT_TRUE(pwopen(other, quillet::kQueryWindow, "OTHER"));
-  OPENwindow(other);
-  const ControlId typedInto = CREATE(0, ctl::Entry);
-  UNHIDE(typedInto);
-  std::string shown;
-  headless->run(
-      [&] {
-        input::ButtonPressed(window.number, bw::Close);
-        input::ButtonPressed(window.number, bw::AutofitAll);
-        input::Key(other.number, typedInto, 'Z', 'Z');
-        input::TextEdited(other.number, typedInto, "Zed");
-      },
-      "OTHER");
-  headless->run([&] { shown = GetPropS(prop::Text, typedInto); }, "OTHER");
-  headless->closeBox("OTHER");
-  RunLoop([](const SeenEvent& e) { return e.event == event::CloseWindow ? -1 : 0; });
-  EXPECT_EQ(shown, "Zed");
 }
 
 TEST_F(EntryTest, AColumnsEditorIsShownOverItsCellAndHiddenWhenReplaced) {

@@ -211,5 +211,29 @@ TEST_F(InputTest, TypedTextIsTheEntrysTextAndUpdateCopiesItIntoItsField) {
   EXPECT_EQ(GetPropS(prop::Text, entry), "Jo");
 }
 
+TEST_F(InputTest, InputQueuedBehindAnotherWindowsEventsKeepsItsText) {
+  // The browse window's opening events wait in the thread's queue while a loop runs on a
+  // second window; keys and typed text for that window then queue up behind them.
+  Window second;
+  ASSERT_TRUE(pwopen(second, quillet::kBrowseWindow, "SECOND"));
+  const ControlId entry = CREATE(0, ctl::Entry);
+  UNHIDE(entry);
+  OPENwindow(second);
+  std::string text;
+  headless->run(
+      [&] {
+        for (const std::string typed : {"s", "sm", "smi*"}) {
+          input::Key(second.number, entry, 'S', typed.back());
+          input::TextEdited(second.number, entry, typed);
+        }
+      },
+      "SECOND");
+  headless->run([&] { text = GetPropS(prop::Text, entry); }, "SECOND");
+  headless->closeBox("SECOND");
+  RunLoop([](const SeenEvent& e) { return e.event == event::CloseWindow ? -1 : 0; });
+  EXPECT_EQ(text, "smi*");
+  freewindow(second);
+}
+
 }  // namespace
 }  // namespace qor::testing

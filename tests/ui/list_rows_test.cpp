@@ -1,6 +1,9 @@
 // The rows a list presents: read from its bound queue, each cell in its column's picture.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
+#include "platform/core/calendar.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/list_format.h"
 #include "platform/ui/properties.h"
@@ -51,6 +54,17 @@ TEST(ListFormatTest, Pictures) {
     EXPECT_EQ(FormatPicture(c.picture, *c.field), c.shown) << c.picture << " " << c.days;
   }
   EXPECT_EQ(FormatPicture("@s5", FieldRef()), "");
+  // Far from today's years, as printf's %02d and %04d would write them: years of five
+  // digits, and years before 1 with their sign.
+  for (const std::int32_t days : {-1000000, -700000, -1, 1, 3000000, 9000000}) {
+    date.days = days;
+    const CalendarDate d = CalendarDateOfDay(days);
+    char full[40], two[40];
+    std::snprintf(full, sizeof full, "%02d/%02d/%04d", d.month, d.day, d.year);
+    std::snprintf(two, sizeof two, "%d/%02d/%02d", d.month, d.day, ((d.year % 100) + 100) % 100);
+    EXPECT_EQ(FormatPicture("@d02", day), full) << days;
+    EXPECT_EQ(FormatPicture("@d1", day), two) << days;
+  }
 }
 
 TEST_F(ListRowsTest, TheBackendIsShownTheQueuesRowsAndTheirChanges) {

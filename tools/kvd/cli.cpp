@@ -59,6 +59,19 @@ const CLI::Validator kWholeNumber(
     },
     "UINT");
 
+// --example, --low and --high, each taking one FIELD=VALUE per occurrence.
+void AddQueryOptions(CLI::App& command, QueryOptions& query) {
+  command.add_option("--example", query.examples, "an example value: FIELD=VALUE (again for other fields)")
+      ->allow_extra_args(false)
+      ->type_name("FIELD=VALUE");
+  command.add_option("--low", query.lows, "a lower bound: FIELD=VALUE (again for other fields)")
+      ->allow_extra_args(false)
+      ->type_name("FIELD=VALUE");
+  command.add_option("--high", query.highs, "an upper bound: FIELD=VALUE (again for other fields)")
+      ->allow_extra_args(false)
+      ->type_name("FIELD=VALUE");
+}
+
 }  // namespace
 
 int RunCommandLine(int argc, char** argv) {
@@ -82,10 +95,18 @@ int RunCommandLine(int argc, char** argv) {
   importCommand->footer(kImportFooter);
 
   ExportOptions exportOptions;
-  CLI::App* exportCommand = app.add_subcommand("export", "Write every record in last-name order as CSV.");
+  CLI::App* exportCommand =
+      app.add_subcommand("export", "Write every record, or those that match, in last-name order as CSV.");
   exportCommand->add_option("FILE", exportOptions.file, "the data file to read")->required();
   exportCommand->add_option("CSV", exportOptions.csv, "the CSV file to write (standard output when not given)");
-  exportCommand->footer(kExportFooter);
+  AddQueryOptions(*exportCommand, exportOptions.query);
+  exportCommand->footer(std::string(kExportFooter) + "\n\n" + kQueryHelp);
+
+  CountOptions count;
+  CLI::App* countCommand = app.add_subcommand("count", "Print how many records there are, or how many match.");
+  countCommand->add_option("FILE", count.file, "the data file to read")->required();
+  AddQueryOptions(*countCommand, count.query);
+  countCommand->footer(kQueryHelp);
 
   GenerateOptions generate;
   CLI::App* generateCommand =
@@ -119,6 +140,7 @@ int RunCommandLine(int argc, char** argv) {
   if (createCommand->parsed()) return RunCreate(create, console);
   if (importCommand->parsed()) return RunImport(import, console);
   if (exportCommand->parsed()) return RunExport(exportOptions, console);
+  if (countCommand->parsed()) return RunCount(count, console);
   if (generateCommand->parsed()) return RunGenerate(generate, console);
   if (infoCommand->parsed()) return RunInfo(info, console);
   return RunCheck(check, console);

@@ -1,4 +1,4 @@
-// kvd export.
+// kvd export and kvd count.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "platform/core/text.h"
+#include "platform/storage/file_check.h"
 #include "tools/kvd/column_map.h"
 #include "tools/kvd/commands.h"
 #include "tools/kvd/csv_writer.h"
@@ -92,6 +93,9 @@ int RunExport(const ExportOptions& options, Console& console) {
   std::string error;
   const long long total = data.recordCount(error);
   if (total < 0) return Fail(console, error);
+  const QueryFilter filter =
+      BuildQueryFilter(options.query, [&](const std::string& text) { return data.filterRefusal(text); });
+  if (!filter.problem.empty()) return Fail(console, filter.problem);
 
   const bool toFile = !options.csv.empty() && options.csv != "-";
   CsvTarget target(options.csv);
@@ -104,26 +108,34 @@ int RunExport(const ExportOptions& options, Console& console) {
 
   // Progress only when the CSV does not go to the terminal the bar would draw on.
   ProgressBar progress(console.progress, console.progress != nullptr && (toFile || !IsTerminal(console.csvOut)));
-  if (auto problem = data.startReadingByLastName(); !problem.empty()) return Fail(console, problem);
-  std::uint64_t written = 0;
+  if (auto problem = data.startReadingMatching(filter.text); !problem.empty()) return Fail(console, problem);
+  // Of a query's result the size is not known beforehand.
+  const double whole = filter.text.empty() && total > 0 ? static_cast<double>(total) : -1.0;
+  std::uint64_t written = 0, unfitRecords = 0;
   std::vector<std::string> problems;
   while (data.next(error)) {
     if (Interrupted()) return Fail(console, options.file + ": interrupted; " + (toFile ? options.csv + " was not written" : "the output is incomplete"));
     problems.clear();
+    const std::vector<int> unfit = qor::FILE_UNFIT_FIELDS(data.file());
+    for (int n : unfit) {
+      problems.push_back(layout.field(n).label + " " + qor::FILE_UNFIT_REASON(data.file(), n) + "; written blank");
+    }
+    if (!unfit.empty()) ++unfitRecords;
     writer.write(RecordValues(layout, &data.record(), &problems));
     ++written;
     for (const std::string& problem : problems) {
       progress.finish();
       console.err << "kvd: " << qor::EscapeControls(options.file + ": record " + std::to_string(written) + " in last-name order: " + problem) << '\n';
     }
-    progress.update(written, total > 0 ? static_cast<double>(written) / static_cast<double>(total) : -1.0);
+    progress.update(written, whole > 0 ? static_cast<double>(written) / whole : -1.0);
   }
   progress.finish();
   if (!error.empty()) return Fail(console, error);
-  // Every record is read once in key order; fewer means records were passed over.
+  // Every record is read once in key order; fewer means records were passed over. (Of a
+  // query's result the count is not known beforehand.)
   const long long after = data.recordCount(error);
   if (after < 0) return Fail(console, error);
-  if (static_cast<long long>(written) < std::min(total, after)) {
+  if (filter.text.empty() && static_cast<long long>(written) < std::min(total, after)) {
     return Fail(console, options.file + ": only " + GroupedNumber(written) + " of " + Counted(static_cast<std::uint64_t>(total), "record", "records") +
                              " could be read in last-name order (check the file); " +
                              (toFile ? options.csv + " was not written" : "the output is incomplete"));
@@ -137,6 +149,37 @@ int RunExport(const ExportOptions& options, Console& console) {
     console.out << options.file << ": " << Counted(written, "record", "records") << " written to " << options.csv
                 << '\n';
   }
+  // Written in full, but not faithfully: say so in the exit code too.
+  if (unfitRecords > 0) {
+    return Fail(console, options.file + ": " + Counted(unfitRecords, "record holds", "records hold") +
+                             " values that fit none of their fields (named above), written blank");
+  }
+  return kSuccess;
+}
+
+int RunCount(const CountOptions& options, Console& console) {
+  DataFileAccess data(options.file);
+  if (auto error = data.openForReading(); !error.empty()) return Fail(console, error);
+  const QueryFilter filter =
+      BuildQueryFilter(options.query, [&](const std::string& text) { return data.filterRefusal(text); });
+  if (!filter.problem.empty()) return Fail(console, filter.problem);
+  std::string error;
+  if (filter.text.empty()) {
+    const long long total = data.recordCount(error);
+    if (total < 0) return Fail(console, error);
+    console.out << total << '\n';
+    return kSuccess;
+  }
+  ProgressBar progress(console.progress, console.progress != nullptr);
+  if (auto problem = data.startReadingMatching(filter.text); !problem.empty()) return Fail(console, problem);
+  std::uint64_t matching = 0;
+  while (data.next(error)) {
+    if (Interrupted()) return Fail(console, options.file + ": interrupted");
+    progress.update(++matching, -1.0);
+  }
+  progress.finish();
+  if (!error.empty()) return Fail(console, error);
+  console.out << matching << '\n';
   return kSuccess;
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "tools/kvd/console.h"
+#include "tools/kvd/record_query.h"
 
 namespace kvd {
 
@@ -31,13 +32,24 @@ struct ImportOptions {
 };
 int RunImport(const ImportOptions& options, Console& console);
 
-// kvd export FILE [CSV]: every record in last-name order as UTF-8 CSV with a header, to
-// console.csvOut when `csv` is empty. A CSV file is written in full or not at all.
+// kvd export FILE [CSV] [--example|--low|--high FIELD=VALUE ...]: every record in last-name
+// order, or with query options only those that match (record_query.h), as UTF-8 CSV with a
+// header, to console.csvOut when `csv` is empty. A CSV file is written in full or not at
+// all; a bad query writes nothing.
 struct ExportOptions {
   std::string file;
   std::string csv;
+  QueryOptions query;
 };
 int RunExport(const ExportOptions& options, Console& console);
+
+// kvd count FILE [--example|--low|--high FIELD=VALUE ...]: prints the number of records
+// (that match the query options) on a line of its own.
+struct CountOptions {
+  std::string file;
+  QueryOptions query;
+};
+int RunCount(const CountOptions& options, Console& console);
 
 // kvd generate FILE COUNT [--seed N]: adds COUNT synthetic people (person_generator.h),
 // making the data file when it is missing; the same seed gives the same records.

@@ -17,6 +17,8 @@ constexpr int kReadShared = 0x40;
 constexpr int kReadWriteShared = 0x42;
 // Seconds a transaction waits for another station that is writing.
 constexpr int kTransactionWait = 10;
+// Records a view fetches at once when reading a whole result in order.
+constexpr int kReadingPage = 500;
 
 std::string Outcome(const std::string& path) { return qor::ERRCODE() == 0 ? std::string() : FileErrorMessage(path); }
 
@@ -67,7 +69,11 @@ std::string DataFileAccess::openForWriting() {
   return Outcome(path_);
 }
 
-void DataFileAccess::close() { qor::FILE_CLOSE(file_); }
+void DataFileAccess::close() {
+  if (view_) qor::FILE_CLOSE(*view_);
+  readingView_ = false;
+  qor::FILE_CLOSE(file_);
+}
 
 std::string DataFileAccess::createNew(qor::FileIdentity& made, bool& existed) {
   qor::FILE_CREATE_NEW(file_, made);
@@ -108,14 +114,48 @@ DataFileAccess::Adding DataFileAccess::add() {
 }
 
 std::string DataFileAccess::startReadingByLastName() {
+  readingView_ = false;
   // Reading the whole file in order: read ahead many records per query.
   qor::FILE_SEND(file_, "QUICKSCAN=on");
   qor::FILE_SETk(file_.key(1));
   return Outcome(path_);
 }
 
+qor::View& DataFileAccess::view() {
+  if (!view_) view_ = std::make_unique<qor::View>(file_);
+  return *view_;
+}
+
+std::string DataFileAccess::filterRefusal(const std::string& filter) {
+  qor::FILE_SET_PROPERTY(view(), qor::prop::ViewFilter, 0, filter);
+  if (qor::ERRCODE() == 0) return {};
+  std::string why = qor::FILEERRORMSG();
+  if (why.empty()) why = qor::ERROR();
+  return "the filter " + filter + " cannot be read: " + why;
+}
+
+std::string DataFileAccess::startReadingMatching(const std::string& filter) {
+  if (filter.empty()) return startReadingByLastName();
+  qor::View& v = view();
+  qor::FILE_OPEN(v);
+  if (qor::ERRCODE() != 0 && qor::ERRCODE() != qor::err::AlreadyOpen) return FileErrorMessage(path_);
+  // Every record of the result is read once, in order: large pages, none kept behind.
+  qor::FILE_BUFFER(v, kReadingPage, 0, 0, 0);
+  qor::FILE_SET_PROPERTY(v, qor::prop::ViewOrder, 0, quillet::kByLnameOrder);
+  if (qor::ERRCODE() != 0) return FileErrorMessage(path_);
+  if (std::string refused = filterRefusal(filter); !refused.empty()) return path_ + ": " + refused;
+  qor::VIEW_SETvl(v, 0);
+  if (qor::ERRCODE() != 0) return FileErrorMessage(path_);
+  readingView_ = true;
+  return {};
+}
+
 bool DataFileAccess::next(std::string& error) {
-  qor::FILE_NEXT(file_);
+  if (readingView_) {
+    qor::FILE_NEXT(*view_);
+  } else {
+    qor::FILE_NEXT(file_);
+  }
   const int code = qor::ERRCODE();
   if (code == 0) return true;
   if (code != qor::err::NoRecord) error = FileErrorMessage(path_);

@@ -6,11 +6,13 @@
 // An access is used by one thread at a time; it is not copyable.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "app/data_file.h"
 #include "platform/storage/file.h"
 #include "platform/storage/file_remove.h"
+#include "platform/storage/view.h"
 
 namespace kvd {
 
@@ -53,15 +55,25 @@ class DataFileAccess {
   // Starts reading in last-name order (DAT:BY_LNAME); next() then reads one record into
   // the buffer and answers false at the end (with `error` set when reading failed).
   std::string startReadingByLastName();
+  // The same, only the records that `filter` (a view filter; empty: every record) takes,
+  // read through a view of the file in the key's order, as the program's list reads them.
+  std::string startReadingMatching(const std::string& filter);
   bool next(std::string& error);
+  // Empty when a view of the open file takes `filter`, else why not.
+  std::string filterRefusal(const std::string& filter);
 
   // Number of records of the open file (-1 with `error` set when it cannot be counted).
   long long recordCount(std::string& error);
 
  private:
   std::string path_;
+  // The view that reading with a filter goes through; made when first needed.
+  qor::View& view();
+
   quillet::DataRecord record_{};
   qor::File file_;
+  std::unique_ptr<qor::View> view_;  // declared after file_: ends before it
+  bool readingView_ = false;        // next() reads through view_
   bool inTransaction_ = false;
 };
 

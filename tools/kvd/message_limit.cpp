@@ -1,5 +1,7 @@
 #include "tools/kvd/message_limit.h"
 
+#include "platform/core/text.h"
+
 namespace kvd {
 
 MessageLimit::MessageLimit(std::ostream& err, std::size_t limit, ProgressBar* progress)
@@ -11,7 +13,7 @@ void MessageLimit::report(const std::string& message) {
     return;
   }
   if (progress_) progress_->finish();
-  err_ << "kvd: " << message << '\n';
+  err_ << "kvd: " << qor::EscapeControls(message) << '\n';  // texts from the CSV, shown, never obeyed
   ++written_;
 }
 

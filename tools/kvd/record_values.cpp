@@ -27,6 +27,11 @@ void NoteTextChanges(const TextStoring& storing, const std::string& where, std::
     if (!storing.cut) text += ": stored as " + Quoted(storing.storedUtf8);
     notes.push_back({line, std::move(text)});
   }
+  if (storing.nul) {
+    std::string text = where + ": NUL (byte 0x00), which a text cannot hold, replaced by \"?\"";
+    if (!storing.cut) text += ": stored as " + Quoted(storing.storedUtf8);
+    notes.push_back({line, std::move(text)});
+  }
   if (storing.cut) {
     notes.push_back({line, where + ": " + std::to_string(storing.length) + " characters, more than the field's " +
                                std::to_string(storing.capacity) + ", cut: stored as " + Quoted(storing.storedUtf8)});

@@ -51,13 +51,16 @@ std::vector<std::string> ReplacedPieces(std::string_view utf8) {
 TextStoring StoreUtf8Text(qor::FieldRef field, std::string_view utf8) {
   TextStoring result;
   std::size_t replacedCount = 0;
-  const std::string single = qor::Utf8ToCp1252(utf8, &replacedCount);
+  std::string single = qor::Utf8ToCp1252(utf8, &replacedCount);
   if (replacedCount > 0) result.replaced = ReplacedPieces(utf8);
+  // A NUL would end the text for every program that reads the file.
+  result.nul = std::find(single.begin(), single.end(), '\0') != single.end();
+  std::replace(single.begin(), single.end(), '\0', '?');
   result.capacity = field.capacity();
   result.length = qor::TrimRight(single).size();
   result.cut = result.length > result.capacity;
   field.assignText(single);
-  if (replacedCount > 0 || result.cut) result.storedUtf8 = TextFieldAsUtf8(field);
+  if (replacedCount > 0 || result.nul || result.cut) result.storedUtf8 = TextFieldAsUtf8(field);
   return result;
 }
 

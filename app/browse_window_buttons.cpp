@@ -1,0 +1,46 @@
+#include "app/browse_window_buttons.h"
+
+#include "resources/window_resources.h"
+
+namespace quillet {
+
+namespace {
+
+// The row of added buttons, in window units: from the list's left edge, with the size of
+// "Autofit all" and the gap between "Autofit all" and "Close".
+constexpr int kFirstLeft = 8;
+constexpr int kGap = 10;
+
+}  // namespace
+
+std::vector<BrowseButton> BrowseButtonsFor(const ProgramOptions& options) {
+  std::vector<BrowseButton> buttons;
+  if (options.edit != EditMode::None) {
+    buttons.push_back({browse_window::Insert, "&Insert"});
+    buttons.push_back({browse_window::Change, "&Change"});
+    buttons.push_back({browse_window::Delete, "&Delete"});
+  }
+  if (options.query) buttons.push_back({browse_window::Query, "&Query"});
+  return buttons;
+}
+
+qor::WindowResource BrowseWindowWith(const std::vector<BrowseButton>& buttons) {
+  qor::WindowResource resource = BrowseWindowResource();
+  qor::Rect model;
+  for (const qor::ControlResource& control : resource.controls) {
+    if (control.id == browse_window::AutofitAll) model = control.rect;
+  }
+  int left = kFirstLeft;
+  for (const BrowseButton& button : buttons) {
+    qor::ControlResource control;
+    control.id = button.id;
+    control.type = qor::ctl::Button;
+    control.rect = {left, model.y, model.width, model.height};
+    control.text = button.text;
+    resource.controls.push_back(std::move(control));
+    left += model.width + kGap;
+  }
+  return resource;
+}
+
+}  // namespace quillet

@@ -1,0 +1,91 @@
+// quillet --query on the real widgets: the Query button opens the "Example values"
+// window, and an example for the last name makes the list show only those names.
+#include <QLineEdit>
+#include <QWidget>
+#include <string>
+#include <vector>
+
+#include "app/command_line.h"
+#include "platform/core/text.h"
+#include "query/example_values_window.h"
+#include "resources/window_resources.h"
+#include "tests/app/app_fixture.h"
+
+namespace quillet::testing {
+namespace {
+
+constexpr int kRecords = 300;
+
+class QueryTest : public ProgramTest {
+ protected:
+  void TearDown() override {
+    UseProgramOptions(ProgramOptions{});
+    ProgramTest::TearDown();
+  }
+  qor::WindowId ValuesWindow() const { return TargetLabelled(ExampleValuesWindow::kLabel); }
+};
+
+TEST_F(QueryTest, AnExampleForTheLastNameShowsOnlyThoseNamesInKeyOrder) {
+  ProgramOptions options;
+  options.query = true;
+  UseProgramOptions(options);
+  MakeDataFile(kRecords);
+  // A prefix of plain letters taken from the middle of the file.
+  std::string prefix;
+  for (std::size_t n = byLastName.size() / 2; n < byLastName.size() && prefix.empty(); ++n) {
+    const std::string& name = byLastName[n].lastName;
+    if (name.size() >= 3 && std::isalpha(name[0]) && std::isalpha(name[1]) && std::isalpha(name[2])) {
+      prefix = name.substr(0, 2);
+    }
+  }
+  ASSERT_FALSE(prefix.empty());
+  std::vector<Person> matching;
+  for (const Person& person : byLastName) {
+    if (qor::Upper(person.lastName.substr(0, 2)) == qor::Upper(prefix)) matching.push_back(person);
+  }
+  ASSERT_FALSE(matching.empty());
+
+  std::vector<Person> shown;
+  std::string typed;
+  Then("the first page is shown", [this] { return PageRows() > 0 && !ShownRows().empty(); });
+  Do("press Query", [this] { ClickCentre(browse_window::Query); });
+  Then("the Example values window opens", [this] { return ValuesWindow() != 0; });
+  Do("type the example", [&] {
+    QWidget* entry = WidgetOf(ValuesWindow(), ExampleValuesWindow::EntryOf(1, QueryValue::Example));
+    entry->setFocus();
+    for (const char c : qor::Lower(prefix)) PressKey(entry, Qt::Key_A + (c - 'a'), QString(QChar(c)));
+    PressKey(entry, Qt::Key_Asterisk, "*");
+    typed = static_cast<QLineEdit*>(entry)->text().toStdString();
+  });
+  Do("press OK", [this] {
+    QWidget* ok = WidgetOf(ValuesWindow(), query_window::Ok);
+    Click(ok, ok->rect().center());
+  });
+  Then("the list shows the matches", [&] {
+    shown = ShownRows();
+    const std::size_t expected = std::min(matching.size(), static_cast<std::size_t>(PageRows()));
+    return ValuesWindow() == 0 && shown.size() == expected && shown.front() == matching.front();
+  });
+  CloseWithButton();
+  RunProgram();
+  EXPECT_EQ(typed, qor::Lower(prefix) + "*");
+  matching.resize(std::min(matching.size(), shown.size()));
+  EXPECT_EQ(shown, matching);
+}
+
+TEST_F(QueryTest, WithoutTheOptionTheWindowHasNoQueryButton) {
+  MakeDataFile(20);
+  bool hasQuery = true, hasClose = false;
+  Then("the first page is shown", [this] { return !ShownRows().empty(); });
+  Do("look", [&] {
+    hasQuery = Widget(browse_window::Query) != nullptr;
+    hasClose = Widget(browse_window::Close) != nullptr;
+  });
+  CloseWithButton();
+  RunProgram();
+  EXPECT_FALSE(hasQuery);
+  EXPECT_TRUE(hasClose);
+}
+
+}  // namespace
+}  // namespace quillet::testing

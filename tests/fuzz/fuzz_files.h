@@ -1,0 +1,52 @@
+// A data file that fuzz targets work on: made once per process in a temporary folder,
+// removed when the process ends.
+#pragma once
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "app/data_file.h"
+#include "platform/core/error_state.h"
+#include "platform/core/text.h"
+#include "platform/storage/file_services.h"
+
+namespace fuzzing {
+
+// A folder of its own under the temporary folder, removed at exit.
+inline const std::string& WorkFolder() {
+  static const std::string folder = [] {
+    std::string pattern = (std::filesystem::temp_directory_path() / "quillet-fuzz-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) std::abort();
+    static std::string removed = pattern;
+    std::atexit([] {
+      std::error_code ignored;
+      std::filesystem::remove_all(removed, ignored);
+    });
+    return pattern;
+  }();
+  return folder;
+}
+
+// Makes a data file of `records` people at `path` (replacing one) through `file`, whose
+// buffer is `record`; leaves it closed.
+inline void MakeDataFile(qor::File& file, quillet::DataRecord& record, int records) {
+  qor::FILE_CREATE(file);
+  qor::FILE_OPEN(file, 0x42);
+  if (qor::ERRCODE() != 0) std::abort();
+  const char* names[] = {"Adams", "Baker", "baker", "Clark", "O'Neil", "Zapata"};
+  for (int i = 0; i < records; ++i) {
+    qor::FILE_CLEAR(file);
+    qor::StoreFixed(record.LNAME, sizeof record.LNAME, names[i % 6]);
+    qor::StoreFixed(record.FNAME, sizeof record.FNAME, std::to_string(i));
+    record.LA_DATE.days = 80000 + i;
+    qor::FILE_ADDf(file);
+    if (qor::ERRCODE() != 0) std::abort();
+  }
+  qor::FILE_CLOSE(file);
+}
+
+}  // namespace fuzzing
