@@ -33,6 +33,8 @@ std::shared_ptr<ThreadState> CurrentThreadShared() {
 
 ThreadState& CurrentThread() { return *CurrentThreadShared(); }
 
+bool IsRuntimeThread() { return tCurrent != nullptr; }
+
 // Used by START2: the new thread adopts the state made for it.
 void AdoptThread(std::shared_ptr<ThreadState> thread) { tCurrent = std::move(thread); }
 void ForgetThread() { tCurrent.reset(); }

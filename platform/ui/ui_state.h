@@ -175,6 +175,9 @@ GlobalState& State();
 
 // The calling thread's state (made on first use; the first thread is thread 1).
 ThreadState& CurrentThread();
+// True when the calling thread is a runtime thread already (CurrentThread would not make
+// it one).
+bool IsRuntimeThread();
 std::shared_ptr<ThreadState> CurrentThreadShared();
 // Under the mutex: the thread with that number, nullptr when none.
 ThreadState* FindThread(int number);

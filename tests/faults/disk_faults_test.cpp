@@ -148,11 +148,19 @@ void MakePeople(PersonFile& people, int count, const std::string& prefix) {
 TEST_F(DiskFaults, ATransactionOverTwoFilesCommitsBothOrNeither) {
   TempFolder folder;
   PersonFile first(folder.file("first.kvd")), second(folder.file("second.kvd"));
+  MakePeople(first, 3, "A");
+  MakePeople(second, 3, "B");
+  // Copies to start each round from, cheaper than making the files again.
+  std::filesystem::copy_file(first.file.name(), folder.file("first.copy"));
+  std::filesystem::copy_file(second.file.name(), folder.file("second.copy"));
   auto reset = [&] {
-    MakePeople(first, 3, "A");
-    MakePeople(second, 3, "B");
+    for (const auto* people : {&first, &second}) {
+      const std::string& path = people->file.name();
+      for (const char* journal : {"-journal", "-wal", "-shm"}) std::filesystem::remove(path + journal);
+      std::filesystem::copy_file(path.substr(0, path.size() - 4) + ".copy", path,
+                                 std::filesystem::copy_options::overwrite_existing);
+    }
   };
-  reset();
   const auto firstBefore = NamesIn(first), secondBefore = NamesIn(second);
   FailEveryCallInTurn(
       [&] {
