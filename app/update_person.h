@@ -8,7 +8,7 @@
 // fresh record for an insert, the selected record re-read with a watch for a change or
 // delete.
 //
-// The form is the window controller's (Part of the framework: windows/window_controller.h)
+// The form is the framework's window controller (windows/window_controller.h)
 // over DataRelations, with an entry per field shown and read through its picture:
 //   - insert: "OK" adds the record and asks "Do you want to add another record?"
 //     (INSERTACTION 4); Yes starts over with a fresh record, No closes;
