@@ -2,7 +2,8 @@
 //
 // BrowseDataFile (browse_data_file.h) builds one BrowseDataFileProcedure and runs it.
 // The procedure holds everything that belongs to that one call: the window QUICKWINDOW
-// (resource Quillet$QUILL001), its list queue, the state of column autofit, and the
+// (resource Quillet$QUILL001 with the buttons the command line adds,
+// browse_window_buttons.h), its list queue, the state of column autofit, and the
 // window's parts, constructed in this order: the window controller (DataBrowseWindow),
 // the toolbar, the browse list (DataBrowseList), the locator, the string thumb, the
 // resizer and the example query. The two derived classes are declared in the procedure's
@@ -32,6 +33,9 @@
 // and the selected record's last and first name. The records are counted on a thread of
 // their own once the first page is shown, and again after a query ("counting…" until
 // then); an empty list says "No records" where its rows would be.
+// Editing (--edit, --edit=form): the Insert, Change and Delete buttons are the browse
+// list's; with --edit the list edits records in place, with --edit=form its update
+// procedure is the form UpdatePerson (update_person.h), which ExecuteOther runs.
 //
 // Main thread only; one call at a time.
 #pragma once
@@ -81,6 +85,9 @@ class BrowseDataFileProcedure {
     // "Autofit all" fits every column first and gives the list the focus; then the base
     // handling ("Close" closes the window with response Cancelled).
     Outcome OnAccepted() override;
+    // Runs the update form (UpdatePerson) for procedure kUpdatePersonProcedure with
+    // `request` and answers its response; any other procedure: the base (Cancelled).
+    ResponseCode ExecuteOther(std::int32_t procedure, RequestCode request) override;
     // Esc closes the window with response Cancelled; Ctrl+C on the list and the popup
     // menu's "Copy" copy the selected row; the end of the record count shows it; each of
     // them is dealt with (Notified) here. Every other event goes to the base dispatch; the

@@ -15,6 +15,11 @@ constexpr int kGap = 10;
 
 std::vector<BrowseButton> BrowseButtonsFor(const ProgramOptions& options) {
   std::vector<BrowseButton> buttons;
+  if (options.edit != EditMode::None) {
+    buttons.push_back({browse_window::Insert, "&Insert"});
+    buttons.push_back({browse_window::Change, "&Change"});
+    buttons.push_back({browse_window::Delete, "&Delete"});
+  }
   if (options.query) buttons.push_back({browse_window::Query, "&Query"});
   return buttons;
 }

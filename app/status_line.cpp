@@ -69,7 +69,7 @@ void BrowseDataFileProcedure::CreateStatusLine() {
       buttons.push_back({at.x, at.width});
   }
   const Span room = WidestGap(list.x, autofit.x - kGapBeforeButtons, buttons, kGapBeforeButtons);
-  statusLine = qor::CREATE(0, qor::ctl::Text);
+  statusLine = qor::CREATE(browse_window::StatusLine, qor::ctl::Text);
   if (statusLine == 0) return;
   qor::SETPOSITION(statusLine, room.start, autofit.y + (autofit.height - kLineHeight) / 2, room.length, kLineHeight);
   qor::UNHIDE(statusLine);

@@ -161,7 +161,9 @@ void RuntimeWindow::applyFocus() {
   QWidget* target = control->widget->focusProxy() ? control->widget->focusProxy() : control->widget;
   if (control->view.type == ctl::Sheet) target = static_cast<QTabWidget*>(control->widget)->tabBar();
   if (target->focusPolicy() == Qt::NoFocus || !target->isEnabled()) return;
-  if (focusWidget() == target) return;
+  // A widget given the focus while hidden is the window's focus widget without having the
+  // focus: it gets it once it is shown.
+  if (focusWidget() == target && (target->hasFocus() || !isActiveWindow() || !target->isVisible())) return;
   target->setFocus(Qt::OtherFocusReason);
   // An entry the runtime focuses has its text wholly selected: typing replaces it.
   if (auto* entry = qobject_cast<QLineEdit*>(target)) entry->selectAll();
@@ -538,7 +540,10 @@ bool RuntimeWindow::eventFilter(QObject* watched, QEvent* event) {
     }
     case QEvent::FocusIn: {
       const ControlId id = controlOf(watched);
-      if (id != 0 && ByThePerson(static_cast<QFocusEvent*>(event)->reason())) input::FocusMoved(view_.id, id);
+      // Qt moves the focus on by itself when the runtime hides the focused widget: that
+      // is no move of the person's.
+      if (id != 0 && !presenting_ && ByThePerson(static_cast<QFocusEvent*>(event)->reason()))
+        input::FocusMoved(view_.id, id);
       return false;
     }
     default: return false;

@@ -71,19 +71,23 @@ void ProgramTest::MakeDataFile(int count) {
   const int result = count > 0 ? kvd::RunGenerate({path, static_cast<std::uint64_t>(count), 11}, console)
                                : kvd::RunCreate({path, false}, console);
   ASSERT_EQ(result, kvd::kSuccess) << err.str();
+  byLastName = StoredPeople();
+}
 
-  byLastName.clear();
-  kvd::DataFileAccess access(path);
-  ASSERT_EQ(access.openForReading(), "");
-  ASSERT_EQ(access.startReadingByLastName(), "");
+std::vector<Person> ProgramTest::StoredPeople() const {
+  std::vector<Person> people;
+  kvd::DataFileAccess access(folder_.file("Data.kvd"));
+  EXPECT_EQ(access.openForReading(), "");
+  EXPECT_EQ(access.startReadingByLastName(), "");
   std::string error;
   while (access.next(error)) {
     const DataRecord& r = access.record();
-    byLastName.push_back({qor::Cp1252ToUtf8(Trimmed({r.LNAME, sizeof r.LNAME})),
-                          qor::Cp1252ToUtf8(Trimmed({r.FNAME, sizeof r.FNAME}))});
+    people.push_back({qor::Cp1252ToUtf8(Trimmed({r.LNAME, sizeof r.LNAME})),
+                      qor::Cp1252ToUtf8(Trimmed({r.FNAME, sizeof r.FNAME}))});
   }
-  ASSERT_EQ(error, "");
+  EXPECT_EQ(error, "");
   access.close();
+  return people;
 }
 
 void ProgramTest::Then(std::string name, Step step) { steps_.push_back({std::move(name), std::move(step)}); }
@@ -153,6 +157,14 @@ qor::WindowId ProgramTest::BrowseWindow() const {
   }
   return browseWindow_;
 }
+
+QWidget* ProgramTest::ShownWindow(const QString& title) const {
+  for (QWidget* widget : QApplication::topLevelWidgets())
+    if (widget->isVisible() && widget->windowTitle() == title) return widget;
+  return nullptr;
+}
+
+QWidget* ProgramTest::FocusedIn(QWidget* window) const { return window ? window->focusWidget() : nullptr; }
 
 qor::qt::ListControl* ProgramTest::List() const {
   return backend_->listControl(BrowseWindow(), browse_window::List);

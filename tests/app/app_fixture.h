@@ -64,6 +64,11 @@ class ProgramTest : public ::testing::Test {
   // The browse window's runtime number (0 when it is not shown), also while a window
   // opened over it is the runtime's target.
   qor::WindowId BrowseWindow() const;
+  // The shown top-level window (a window of the program, a message box) titled `title`;
+  // null when none.
+  QWidget* ShownWindow(const QString& title) const;
+  // The widget of `window` that has (or will get) its focus; null for none.
+  QWidget* FocusedIn(QWidget* window) const;
   // The runtime's target window when its label is `label`, else 0.
   qor::WindowId TargetLabelled(const std::string& label) const;
   qor::qt::ListControl* List() const;
@@ -74,6 +79,8 @@ class ProgramTest : public ::testing::Test {
   // selected (1-based).
   std::vector<Person> ShownRows() const;
   int ShownSelection() const;
+  // Every record of Data.kvd now, in last-name order, read as another program would.
+  std::vector<Person> StoredPeople() const;
   // The records of `byLastName` from `first` (0-based), `count` of them.
   std::vector<Person> Expected(std::size_t first, std::size_t count) const;
   // The list's visible rows (property 31886).

@@ -11,7 +11,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -46,6 +48,7 @@ class QuilletBinaryTest : public ::testing::Test {
   }
   void TearDown() override {
     program_.reset();
+    stations_.clear();
     std::error_code ignored;
     if (!suppressions_.empty()) fs::remove(suppressions_, ignored);
   }
@@ -66,10 +69,15 @@ class QuilletBinaryTest : public ::testing::Test {
   // configuration folder of the test's own, never the real one.
   void StartProgram(std::vector<std::string> options = {}, const std::string& folder = {}) {
     options.insert(options.begin(), (BinDir() / "quillet").string());
+    program_.emplace(options, folder.empty() ? folder_.path().string() : folder, display_.name(), "/dev/null",
+                     ProgramEnvironment());
+  }
+  // The environment of a started program: the leak check's options and a configuration
+  // folder of the test's own.
+  std::vector<std::pair<std::string, std::string>> ProgramEnvironment() {
     std::vector<std::pair<std::string, std::string>> environment = LeakCheckOptions();
     environment.emplace_back("XDG_CONFIG_HOME", config_.path().string());
-    program_.emplace(options, folder.empty() ? folder_.path().string() : folder, display_.name(), "/dev/null",
-                     environment);
+    return environment;
   }
   // Clicks the window at a point given in window units (the window at its designed
   // size), with mouse button `button` (4 and 5: a wheel notch up and down).
@@ -152,6 +160,58 @@ class QuilletBinaryTest : public ::testing::Test {
   }
   // Waits for the program to end; answers its exit code (nullopt: it still runs).
   std::optional<int> ExitCode() { return program_->waitForExit(5s); }
+  // Starts one more quillet with `options` in the same working directory: another
+  // station on the same data file.
+  ChildProcess& StartStation(const std::vector<std::string>& options) {
+    std::vector<std::string> argv{(BinDir() / "quillet").string()};
+    argv.insert(argv.end(), options.begin(), options.end());
+    stations_.push_back(
+        std::make_unique<ChildProcess>(argv, folder_.path().string(), display_.name(), "/dev/null", ProgramEnvironment()));
+    return *stations_.back();
+  }
+  // The shown windows titled `title` of process `pid`.
+  std::vector<std::string> WindowsOf(pid_t pid, const std::string& title) {
+    const auto output = RunTool(
+        {"xdotool", "search", "--all", "--onlyvisible", "--pid", std::to_string(pid), "--name", "^" + title + "$"},
+        display_.name());
+    std::vector<std::string> found;
+    std::istringstream lines(output.value_or(""));
+    for (std::string line; std::getline(lines, line);)
+      if (!line.empty()) found.push_back(line);
+    return found;
+  }
+  // The one shown window titled `title` of process `pid`, found within `timeout`; empty
+  // when there is none (or more than one).
+  std::string WindowOf(pid_t pid, const std::string& title, std::chrono::milliseconds timeout = 10s) {
+    std::vector<std::string> found;
+    Eventually(timeout, [&] {
+      found = WindowsOf(pid, title);
+      return found.size() == 1;
+    });
+    return found.size() == 1 ? found.front() : std::string();
+  }
+  // Waits until process `pid` shows no window titled `title`; false when one stays.
+  bool Gone(pid_t pid, const std::string& title) {
+    return Eventually(5s, [&] { return WindowsOf(pid, title).empty(); });
+  }
+  // Types `text` (plain ASCII) into the window, which gets the focus first.
+  void Type(const std::string& window, const std::string& text) {
+    ASSERT_TRUE(RunTool({"xdotool", "windowfocus", "--sync", window}, display_.name()));
+    ASSERT_TRUE(RunTool({"xdotool", "type", "--delay", "20", text}, display_.name()));
+  }
+  // What sqlite3 prints for `query` on the working directory's Data.kvd.
+  std::string Sql(const std::string& query) {
+    return RunTool({"sqlite3", folder_.file("Data.kvd"), query}, std::string()).value_or("<sqlite3 failed>");
+  }
+  // Waits until `query` prints `expected`; answers what it printed last.
+  std::string SqlUntil(const std::string& query, const std::string& expected) {
+    std::string printed;
+    Eventually(5s, [&] {
+      printed = Sql(query);
+      return printed == expected;
+    });
+    return printed;
+  }
   // A sanitizer build of the program checks for leaks at its end; Qt's D-Bus library
   // keeps a buffer to the end of the process, which is not the program's.
   std::vector<std::pair<std::string, std::string>> LeakCheckOptions() {
@@ -192,6 +252,7 @@ class QuilletBinaryTest : public ::testing::Test {
   qor::testing::TempFolder folder_;
   qor::testing::TempFolder config_;
   std::optional<ChildProcess> program_;
+  std::vector<std::unique_ptr<ChildProcess>> stations_;
   std::string suppressions_;
 };
 
