@@ -30,6 +30,17 @@ qor::WindowResource BrowseWindowWith(const std::vector<BrowseButton>& buttons) {
   for (const qor::ControlResource& control : resource.controls) {
     if (control.id == browse_window::AutofitAll) model = control.rect;
   }
+  // The window grows by the row's width, so that the buttons of the plain window keep
+  // their room beside the added ones: what lies right of the row moves right, what spans
+  // across it (the list and its tab sheet) grows with the window.
+  const int added = static_cast<int>(buttons.size()) * (model.width + kGap);
+  resource.rect.width += added;
+  for (qor::ControlResource& control : resource.controls) {
+    if (control.rect.x >= model.x)
+      control.rect.x += added;
+    else if (control.rect.x + control.rect.width > model.x)
+      control.rect.width += added;
+  }
   int left = kFirstLeft;
   for (const BrowseButton& button : buttons) {
     qor::ControlResource control;
