@@ -102,20 +102,6 @@ std::vector<std::string> MakeCells(const ControlState& c, const void* record) {
   return cells;
 }
 
-// The stored bytes of every record of the list's queue.
-std::vector<std::string> StoredRecords(const ControlState& c) {
-  std::vector<std::string> records;
-  if (!c.queue) return records;
-  const std::size_t size = c.queue->layout().recordSize();
-  const int count = c.queue->records();
-  records.reserve(static_cast<std::size_t>(count));
-  for (int n = 1; n <= count; ++n) {
-    const auto* record = static_cast<const char*>(c.queue->row(n));
-    records.emplace_back(record ? std::string(record, size) : std::string());
-  }
-  return records;
-}
-
 }  // namespace
 
 ListRows MakeListRows(const WindowState&, const ControlState& c) {
