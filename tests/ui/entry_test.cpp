@@ -76,7 +76,7 @@ TEST(EntryPictureTest, ReadsTypedTextBackAndRefusesWhatIsNoValue) {
     const std::string problem = ReadEntryText(c.picture, c.typed, ref);
     EXPECT_EQ(!problem.empty(), c.refused) << c.typed << ": " << problem;
     EXPECT_EQ(EntryText(isDate ? "@d02b" : "@s20", ref), c.stored) << c.typed;
-    if (c.refused) EXPECT_NE(problem.find("is not a date"), std::string::npos) << problem;
+    if (c.refused) { EXPECT_NE(problem.find("is not a date"), std::string::npos) << problem; }
   }
 
   std::int8_t small = 7;
