@@ -222,6 +222,9 @@ bool SqliteEngine::createNew(FileState& state, FileIdentity& made) {
   if (fresh.empty()) return false;
   // A journal beside the name could only be another file's, played back into this one.
   RemoveJournals(path);
+  // Taken before the file can be seen under its name: another station may write to it
+  // the moment it is there. The move keeps the inode.
+  const FileIdentity identity = IdentityOf(fresh);
   if (!MoveIntoPlaceWithoutReplacing(fresh, path)) {
     const int error = errno;
     ::unlink(fresh.c_str());
@@ -232,7 +235,7 @@ bool SqliteEngine::createNew(FileState& state, FileIdentity& made) {
     }
     return false;
   }
-  made = IdentityOf(path);
+  made = identity;
   return true;
 }
 
