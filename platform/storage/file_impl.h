@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/storage/background_check.h"
 #include "platform/storage/cursor.h"
 #include "platform/storage/file.h"
 #include "platform/storage/hold_locks.h"
@@ -45,6 +46,10 @@ struct FileState {
 
   HoldLocks locks;
   bool open = false;
+  // The full check that goes on after the open (background_check.h), and whether the
+  // checks before the open played back the journal of a writer that died.
+  BackgroundCheck check;
+  bool journalPlayedBack = false;
   bool readOnly = false;
   std::string path;
   std::uint64_t device = 0, inode = 0;  // the file opened at path (replacements show)

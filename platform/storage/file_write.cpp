@@ -1,5 +1,6 @@
 // Writing records: clear, add, rewrite, delete, and the duplicate check.
 #include "platform/core/error_state.h"
+#include "platform/storage/file_health.h"
 #include "platform/storage/file_impl.h"
 #include "platform/storage/file_services.h"
 #include "platform/storage/key_codec.h"
@@ -12,7 +13,7 @@ using storage::FileState;
 using storage::StatementUse;
 
 bool EnsureWritable(FileState& state) {
-  if (!storage::EnsureOpen(state)) return false;
+  if (!storage::EnsureOpen(state) || !storage::CheckedSound(state, true)) return false;
   if (state.readOnly) {
     storage::SetDriverError("readonly", state.file->name() + " is open read only", err::AccessDenied);
     return false;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/core/error_state.h"
+#include "platform/storage/file_health.h"
 #include "platform/storage/file_impl.h"
 
 namespace qor {
@@ -220,7 +221,7 @@ void LOGOUT(int timeoutSeconds, File* also) {
   }
   for (File* file : files) {
     storage::FileState& state = storage::StateOf(*file);
-    if (!storage::EnsureOpen(state)) return;
+    if (!storage::EnsureOpen(state) || !storage::CheckedSound(state, true)) return;
     if (state.readOnly) {
       storage::SetDriverError("readonly", file->name() + " is open read only", err::NoTransactions);
       return;
