@@ -34,14 +34,16 @@ std::vector<std::string> KeyValues(FileState& state, std::int64_t id) {
   return values;
 }
 
-// Binds fields, keys and (with memos) memo parts from parameter `first` on.
+// Binds fields, keys and (with memos) memo parts from parameter `first` on. The record
+// buffer and `keys` are bound where they lie: both must stay as they are while
+// `statement` is in use.
 void BindRecord(FileState& state, StatementUse& statement, int first, const std::vector<std::string>& keys,
                 bool memos) {
   File& file = *state.file;
   const RecordLayout& layout = file.layout();
   int parameter = first;
   for (int n = 1; n <= layout.fieldCount(); ++n) storage::BindField(statement.get(), parameter++, layout.ref(file.record(), n));
-  for (const auto& key : keys) statement.bindBlob(parameter++, key);
+  for (const auto& key : keys) statement.bindBlobInPlace(parameter++, key);
   if (memos) {
     const auto& declared = file.declaration().memos;
     for (std::size_t m = 0; m < declared.size(); ++m) {

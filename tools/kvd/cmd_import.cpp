@@ -2,6 +2,7 @@
 #include "tools/kvd/adding_run.h"
 #include "tools/kvd/column_map.h"
 #include "tools/kvd/commands.h"
+#include "tools/kvd/csv_read_ahead.h"
 #include "tools/kvd/csv_reader.h"
 #include "tools/kvd/interrupt.h"
 #include "tools/kvd/message_limit.h"
@@ -48,8 +49,10 @@ int RunImport(const ImportOptions& options, Console& console) {
   MessageLimit messages(console.err, options.maxMessages, &progress);
   ImportCounts counts;
   std::string fatal;
+  // The file is parsed on a thread of its own while the rows are added here.
+  CsvReadAhead rows(reader);
   CsvRow row;
-  while (reader.next(row)) {
+  while (rows.next(row)) {
     if (Interrupted()) {
       fatal = csv + ": interrupted at line " + std::to_string(row.line);
       break;
@@ -76,12 +79,12 @@ int RunImport(const ImportOptions& options, Console& console) {
     } else if (!filling.ok()) {
       ++counts.bad;
     }
-    const double done = reader.totalBytes() ? static_cast<double>(reader.bytesRead()) / reader.totalBytes() : -1.0;
+    const double done = rows.totalBytes() ? static_cast<double>(rows.bytesRead()) / rows.totalBytes() : -1.0;
     progress.update(counts.rows, done);
   }
   progress.finish();
   messages.finish();
-  if (fatal.empty()) fatal = reader.error();
+  if (fatal.empty()) fatal = rows.error();
 
   if (!fatal.empty() || (counts.bad > 0 && !options.skipBad)) {
     run.undo();
