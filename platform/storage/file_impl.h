@@ -21,6 +21,9 @@ namespace qor::storage {
 
 struct Transaction;
 
+// What a transaction that adds in bulk did with a file's indexes (bulk_add.h).
+enum class BulkKeys { Undecided, Live, Deferred };
+
 struct FileState {
   File* file = nullptr;
   bool bound = false;
@@ -75,6 +78,11 @@ struct FileState {
 
   std::vector<std::string> memos;  // memo parts (Windows-1252)
   bool memosCurrent = false;       // memos hold the current record's (or were set)
+
+  // Bulk adding (bulk_add.h): asked for with FILE_SEND "BULKADD=on", and what the running
+  // transaction decided about the indexes of keys that allow duplicates.
+  bool bulkAdd = false;
+  BulkKeys bulkKeys = BulkKeys::Undecided;
 
   bool enlisted = false;        // property 29441
   bool inTransaction = false;   // inside LOGOUT..COMMIT/ROLLBACK

@@ -1,5 +1,6 @@
 // Writing records: clear, add, rewrite, delete, and the duplicate check.
 #include "platform/core/error_state.h"
+#include "platform/storage/bulk_add.h"
 #include "platform/storage/file_health.h"
 #include "platform/storage/file_impl.h"
 #include "platform/storage/file_services.h"
@@ -126,6 +127,7 @@ void FILE_ADDf(File& file) {
     storage::SetSqliteError(state, rc);
     if (framed) state.conn().exec("ROLLBACK");
   };
+  if (!storage::PrepareBulkAdd(state)) return;
   std::int64_t id = state.inTransaction ? state.nextId : 0;
   if (id == 0) {
     StatementUse highest(state.conn().statement("SELECT coalesce(max(kvd_id), 0) + 1 FROM " + state.records));

@@ -38,12 +38,16 @@ void CsvReadAhead::Read() {
     batch.bytesRead = reader_.bytesRead();
     batch.last = last;
     if (last) batch.error = reader_.error();
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return stopping_ || ready_.size() < kBatchesAhead; });
-    if (stopping_) return;
-    ready_.push_back(std::move(batch));
+    std::vector<Batch> spent;
+    {
+      std::unique_lock lock(mutex_);
+      changed_.wait(lock, [this] { return stopping_ || ready_.size() < kBatchesAhead; });
+      if (stopping_) return;
+      ready_.push_back(std::move(batch));
+      spent.swap(spent_);
+    }
     changed_.notify_all();
-  }
+  }  // `spent` is freed here, on this thread
 }
 
 bool CsvReadAhead::next(CsvRow& row) {
@@ -55,6 +59,7 @@ bool CsvReadAhead::next(CsvRow& row) {
     {
       std::unique_lock lock(mutex_);
       changed_.wait(lock, [this] { return !ready_.empty(); });
+      if (!current_.rows.empty()) spent_.push_back(std::move(current_));
       current_ = std::move(ready_.front());
       ready_.pop_front();
     }
@@ -62,7 +67,7 @@ bool CsvReadAhead::next(CsvRow& row) {
     nextRow_ = 0;
     if (current_.last) error_ = current_.error;
   }
-  row = std::move(current_.rows[nextRow_++]);
+  std::swap(row, current_.rows[nextRow_++]);  // the caller's old row goes back with the batch
   if (nextRow_ == current_.rows.size()) bytesRead_ = current_.bytesRead;
   return true;
 }

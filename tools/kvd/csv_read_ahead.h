@@ -9,8 +9,10 @@
 //
 // The caller gets the rows in order, with their lines, and the reader's error after the
 // last row it could read, exactly as from the reader itself. At most a few batches of rows
-// are read ahead. Destroying it stops the thread (it reads at most one more batch).
-// next(), error() and bytesRead() are for one caller thread.
+// are read ahead. The rows the caller is done with go back to the thread to be freed there,
+// beside where they were made (freeing another thread's memory costs more). Destroying it
+// stops the thread (it reads at most one more batch). next(), error() and bytesRead() are
+// for one caller thread.
 #pragma once
 
 #include <condition_variable>
@@ -54,6 +56,7 @@ class CsvReadAhead {
   std::mutex mutex_;
   std::condition_variable changed_;
   std::deque<Batch> ready_;
+  std::vector<Batch> spent_;  // batches handed out, holding the caller's old rows
   bool stopping_ = false;
 
   Batch current_;
