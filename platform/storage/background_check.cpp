@@ -46,12 +46,17 @@ void BackgroundCheck::Run(std::shared_ptr<Shared> shared, std::string path, int 
 }
 
 int BackgroundCheck::verdict(bool wait, std::string& report) {
-  if (!shared_) return 0;
-  std::unique_lock lock(shared_->mutex);
-  if (wait) shared_->ended.wait(lock, [this] { return shared_->done; });
-  if (!shared_->done || shared_->verdict == 0) return 0;
-  report = shared_->report;
-  return shared_->verdict;
+  if (!seenEnd_) {
+    if (!shared_) return 0;
+    std::unique_lock lock(shared_->mutex);
+    if (wait) shared_->ended.wait(lock, [this] { return shared_->done; });
+    if (!shared_->done) return 0;
+    seenEnd_ = true;
+    verdict_ = shared_->verdict;
+    report_ = shared_->report;
+  }
+  if (verdict_ != 0) report = report_;
+  return verdict_;
 }
 
 void BackgroundCheck::stop() {
@@ -62,6 +67,9 @@ void BackgroundCheck::stop() {
   }
   if (thread_.joinable()) thread_.join();
   shared_.reset();
+  seenEnd_ = false;
+  verdict_ = 0;
+  report_.clear();
 }
 
 }  // namespace qor::storage

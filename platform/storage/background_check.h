@@ -58,6 +58,11 @@ class BackgroundCheck {
 
   std::shared_ptr<Shared> shared_;
   std::thread thread_;
+  // What the ended check found, once the file's thread has seen it end: every call of
+  // the file asks, and then needs no lock.
+  bool seenEnd_ = false;
+  int verdict_ = 0;
+  std::string report_;
 };
 
 }  // namespace qor::storage

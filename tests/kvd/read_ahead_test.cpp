@@ -1,4 +1,6 @@
-#include "tools/kvd/csv_read_ahead.h"
+#include "tools/kvd/read_ahead.h"
+
+#include "tools/kvd/csv_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -22,10 +24,10 @@ Reading ReadAll(const std::string& text, bool ahead, int skipped = 0) {
   for (int i = 0; i < skipped; ++i) reader.next(row);
   Reading reading;
   if (ahead) {
-    CsvReadAhead rows(reader);
+    ReadAhead<CsvRow> rows([&](CsvRow& made) { return reader.next(made); });
     while (rows.next(row)) reading.rows.push_back(row);
-    reading.error = rows.error();
     EXPECT_FALSE(rows.next(row));  // and stays at its end
+    reading.error = reader.error();  // the thread is done with the reader
   } else {
     while (reader.next(row)) reading.rows.push_back(row);
     reading.error = reader.error();
@@ -42,7 +44,7 @@ std::string Rows(int count) {
   return text;
 }
 
-TEST(CsvReadAhead, GivesWhatTheReaderGivesRowForRowWithLinesAndError) {
+TEST(ReadAhead, GivesTheRowsOfACsvReaderAsItGivesThemWithLinesAndError) {
   const struct {
     const char* name;
     std::string text;
@@ -68,16 +70,35 @@ TEST(CsvReadAhead, GivesWhatTheReaderGivesRowForRowWithLinesAndError) {
   }
 }
 
-TEST(CsvReadAhead, StopsWhenLeftBeforeTheEnd) {
+TEST(ReadAhead, StopsWhenLeftBeforeTheEnd) {
   CsvReader reader;
   reader.openText("t.csv", Rows(100000));
   CsvRow row;
   {
-    CsvReadAhead rows(reader);
+    ReadAhead<CsvRow> rows([&](CsvRow& made) { return reader.next(made); });
     ASSERT_TRUE(rows.next(row));
     EXPECT_EQ(row.values.at(0), "1");
   }  // joins its thread, which had read a few batches at most
   EXPECT_LT(reader.bytesRead(), reader.totalBytes());
+}
+
+TEST(ReadAhead, MakesEachItemOnceInOrderAndNeverAfterTheEnd) {
+  int made = 0, calls = 0;
+  std::vector<int> got;
+  {
+    ReadAhead<int> numbers([&](int& n) {
+      ++calls;
+      if (made == 3000) return false;
+      n = ++made;
+      return true;
+    });
+    int n = 0;
+    while (numbers.next(n)) got.push_back(n);
+    EXPECT_FALSE(numbers.next(n));
+  }
+  ASSERT_EQ(got.size(), 3000u);
+  for (int i = 0; i < 3000; ++i) EXPECT_EQ(got[static_cast<std::size_t>(i)], i + 1);
+  EXPECT_EQ(calls, 3001);
 }
 
 }  // namespace
