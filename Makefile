@@ -53,7 +53,7 @@ bench: deps
 # Fuzzes every fuzz target (tests/fuzz) for FUZZ_SECONDS seconds each, with clang's
 # libFuzzer and the sanitizers; make test replays their seed corpora without clang.
 fuzz: deps
-	@bash scripts/install-deps.sh clang-14 libclang-rt-14-dev
+	@bash scripts/install-deps.sh --fuzz
 	CC=clang-14 CXX=clang++-14 cmake -S . -B $(FUZZ) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 		-DQUILLET_FUZZ=ON -DQUILLET_TESTS=OFF
 	cmake --build $(FUZZ) -j $(JOBS) --target fuzz_expression fuzz_csv fuzz_position fuzz_declaration

@@ -6,10 +6,11 @@
 #
 # Data files of 10^3, 10^5, 10^6 and 10^7 records are made once with `kvd generate` and
 # kept in bench-data/ (each with a stamp written only after it was made completely), so
-# later runs reuse them. BENCH_SIZES (e.g. "1000 100000"), BENCH_SAMPLES, BENCH_ROUNDS,
-# BENCH_XVFB_RUNS and BENCH_ADDING_ROWS (the records added by kvd import and generate and
-# the Python script, 0: not measured) change what is measured, for a quick look; the
-# document is written from whatever ran.
+# later runs reuse them. BENCH_SIZES (e.g. "1000 100000"), BENCH_SAMPLES, BENCH_SCAN_SAMPLES
+# (the query that reads through its filter), BENCH_ROUNDS, BENCH_XVFB_RUNS and
+# BENCH_ADDING_ROWS (the records added by kvd import and generate and the Python script, 0:
+# not measured) change what is measured, for a quick look; the document is written from
+# whatever ran.
 set -euo pipefail
 bin="$(cd "$1" && pwd)"
 top="$(cd "$(dirname "$0")/.." && pwd)"
@@ -17,6 +18,7 @@ data="$top/bench-data"
 results="$bin/../bench-results"
 sizes="${BENCH_SIZES:-1000 100000 1000000 10000000}"
 samples="${BENCH_SAMPLES:-30}"
+scan_samples="${BENCH_SCAN_SAMPLES:-3}"
 xvfb_runs="${BENCH_XVFB_RUNS:-5}"
 rounds="${BENCH_ROUNDS:-3}"
 adding_rows="${BENCH_ADDING_ROWS:-1000000}"
@@ -35,6 +37,7 @@ rm -rf "$results"
 mkdir -p "$results" "$data"
 echo "started $(date -u '+%Y-%m-%d %H:%M UTC')" >"$results/run.txt"
 echo "samples $samples" >>"$results/run.txt"
+echo "scan_samples $scan_samples" >>"$results/run.txt"
 echo "xvfb_runs $xvfb_runs" >>"$results/run.txt"
 echo "rounds $rounds" >>"$results/run.txt"
 echo "adding_rows $adding_rows" >>"$results/run.txt"
@@ -89,7 +92,7 @@ for round in $(seq 1 "$rounds"); do
   for size in $sizes; do
     dir="$data/$size"
     echo "Browse window on $size records, round $round of $rounds..."
-    "$bin/browse_bench" program "$dir" "$results/program-$size-$round.tsv" "$samples"
+    "$bin/browse_bench" program "$dir" "$results/program-$size-$round.tsv" "$samples" "$scan_samples"
     "$bin/browse_bench" reference "$dir" "$results/program-$size-1.tsv" "$results/keyset-$size-$round.tsv" keyset "$samples"
   done
 done

@@ -1,14 +1,17 @@
 // browse_bench: what a person waits for at the browse window, at one size of data file.
 //
-//   browse_bench program DIR RESULTS [SAMPLES]
+//   browse_bench program DIR RESULTS [SAMPLES [SCAN_SAMPLES]]
 //       Runs the browse window on DIR/Data.kvd (from DIR, as the program runs) on the
 //       headless backend and times, through scripted input: the start of the window to
 //       its first page, cold (the data file dropped from the page cache before each
 //       opening) and warm; one row down at the bottom edge of the page; one page down; End
 //       and Home (the jumps to the last and first record); a locator letter; thumb drags
-//       to ten positions; "Autofit all". Steps start at random places of the file
-//       (untimed thumb drags). Writes the medians, the places the steps read at, the page
-//       size and the process's peak memory.
+//       to ten positions; "Autofit all"; with the window's Query button (quillet --query)
+//       the first page of the example ^smi* (a prefix of the key) and of *ann (a text
+//       anywhere in the last name). Steps start at random places of the file (untimed
+//       thumb drags). Writes the medians, the places the steps read at, the page size and
+//       the process's peak memory. The query read through the filter is timed
+//       SCAN_SAMPLES times (default 3), every other step SAMPLES times (default 30).
 //
 //   browse_bench reference DIR PROGRAM_RESULTS RESULTS keyset|offset [SAMPLES]
 //       Reads the same pages at the same places (from PROGRAM_RESULTS) with a bare
@@ -32,6 +35,7 @@
 #include "bench/browse/person_script.h"
 #include "bench/browse/reference_paging.h"
 #include "app/browse_data_file.h"
+#include "app/command_line.h"
 #include "app/dictionary.h"
 #include "app/module_routines.h"
 #include "app/program_main.h"
@@ -47,7 +51,7 @@ constexpr const char* kDataFile = "Data.kvd";
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: browse_bench program DIR RESULTS [SAMPLES]\n"
+               "usage: browse_bench program DIR RESULTS [SAMPLES [SCAN_SAMPLES]]\n"
                "       browse_bench reference DIR PROGRAM_RESULTS RESULTS keyset|offset [SAMPLES]\n");
   return 2;
 }
@@ -77,7 +81,7 @@ class Program {
   void RunWindow() { quillet::BrowseDataFile(); }
 };
 
-int MeasureProgram(const std::string& dir, const std::string& resultsPath, int samples) {
+int MeasureProgram(const std::string& dir, const std::string& resultsPath, int samples, int scanSamples) {
   bench::Results results(resultsPath);  // before the change of folder: the path may be relative
   if (::chdir(dir.c_str()) != 0) {
     std::perror(dir.c_str());
@@ -87,6 +91,7 @@ int MeasureProgram(const std::string& dir, const std::string& resultsPath, int s
   backend.setStallTimeout(std::chrono::minutes(5));
   bench::ScriptPlan plan;
   plan.samples = samples;
+  plan.scanSamples = scanSamples;
   bench::PersonScript person(backend, results, plan);
   {
     Program program;
@@ -106,7 +111,11 @@ int MeasureProgram(const std::string& dir, const std::string& resultsPath, int s
       person.StartClock();
       program.RunWindow();
     }
-    person.ScriptSession();
+    // The session's window has the Query button, as `quillet --query` shows it.
+    quillet::ProgramOptions options;
+    options.query = true;
+    quillet::UseProgramOptions(options);
+    person.ScriptSession(true);
     program.RunWindow();
     if (backend.pendingSteps() != 0) {
       std::fprintf(stderr, "the window closed with %zu steps of the script left\n", backend.pendingSteps());
@@ -147,8 +156,8 @@ int MeasureReference(const std::string& dir, const std::string& programResults, 
 int main(int argc, char** argv) {
   if (argc < 2) return Usage();
   const std::string command = argv[1];
-  if (command == "program" && (argc == 4 || argc == 5)) {
-    return MeasureProgram(argv[2], argv[3], argc == 5 ? std::atoi(argv[4]) : 30);
+  if (command == "program" && argc >= 4 && argc <= 6) {
+    return MeasureProgram(argv[2], argv[3], argc >= 5 ? std::atoi(argv[4]) : 30, argc == 6 ? std::atoi(argv[5]) : 3);
   }
   if (command == "reference" && (argc == 6 || argc == 7) &&
       (std::string(argv[5]) == "keyset" || std::string(argv[5]) == "offset")) {

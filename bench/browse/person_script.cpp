@@ -5,6 +5,7 @@
 
 #include "platform/core/text.h"
 #include "platform/ui/events.h"
+#include "query/example_values_window.h"
 #include "resources/window_resources.h"
 
 namespace bench {
@@ -12,6 +13,7 @@ namespace {
 
 constexpr qor::ControlId kList = quillet::browse_window::List;
 constexpr const char* kTitle = "Browse the Data File";
+constexpr const char* kValuesTitle = "Example values";
 // Initials that many last names begin with, for the locator.
 constexpr const char kInitials[] = "ABCDGHKLMPRSTW";
 
@@ -79,6 +81,39 @@ void PersonScript::timed(const std::string& step, Input input, Landing landing) 
   });
 }
 
+void PersonScript::query(const std::string& example, std::function<void()> beforeOk) {
+  backend_.pressButton(quillet::browse_window::Query);
+  backend_.typeText(quillet::ExampleValuesWindow::EntryOf(1, quillet::QueryValue::Example), example, kValuesTitle);
+  backend_.run(std::move(beforeOk), kValuesTitle);
+  backend_.pressButton(quillet::query_window::Ok, kValuesTitle);
+}
+
+void PersonScript::timedQuery(const std::string& step, const std::string& example, const std::string& thenAll) {
+  add([this] {
+    backend_.key(qor::key::Home, 0, kList);
+    backend_.run([this] { next(); }, kTitle);
+  });
+  for (const auto& [name, typed] : {std::pair{step, example}, std::pair{thenAll, std::string()}}) {
+    add([this, name, typed] {
+      query(typed, [this] { started_ = Clock::now(); });
+      backend_.run(
+          [this, name] {
+            const double micros = MicrosSince(started_);
+            if (!name.empty()) results_.time(name, "quillet", micros);
+            const qor::ListRows rows = shown();
+            if (rows.cells.empty()) {
+              std::fprintf(stderr, "the query %s showed no record\n", name.c_str());
+              std::exit(1);
+            }
+            if (!name.empty()) results_.place(name, nameOfRow(rows, 1));
+            results_.sampleMemory();
+            next();
+          },
+          kTitle);
+    });
+  }
+}
+
 void PersonScript::placeAtRandom() {
   const int position = 2 + static_cast<int>(random_() % 97);  // 2 to 98: not an end
   add([this, position] {
@@ -94,7 +129,7 @@ void PersonScript::selectLastRow() {
   });
 }
 
-void PersonScript::ScriptSession() {
+void PersonScript::ScriptSession(bool query) {
   // The time of the script's own steps: a timed step without input.
   for (int i = 0; i < plan_.samples; ++i) timed("idle", [] {}, Landing::None);
   for (int i = 0; i < plan_.samples; ++i) {
@@ -126,6 +161,10 @@ void PersonScript::ScriptSession() {
   for (int i = 0; i < plan_.samples; ++i) {
     placeAtRandom();
     timed("autofit", [this] { backend_.pressButton(quillet::browse_window::AutofitAll); }, Landing::None);
+  }
+  if (query) {
+    for (int i = 0; i < plan_.samples; ++i) timedQuery("query", "^smi*", "query_all");
+    for (int i = 0; i < plan_.scanSamples; ++i) timedQuery("query_contains", "*ann", "");
   }
   backend_.run([this] { next(); });
 }

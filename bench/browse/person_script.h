@@ -28,6 +28,7 @@ namespace bench {
 struct ScriptPlan {
   int samples = 30;        // timed steps of each kind
   int thumbRounds = 3;     // rounds over the ten thumb positions
+  int scanSamples = 3;     // queries read through the filter (each reads much of the file)
   unsigned seed = 1;
 };
 
@@ -43,7 +44,12 @@ class PersonScript {
   void StartClock() { started_ = Clock::now(); }
   // Scripts the whole session: every step `plan.samples` times at random places, the
   // thumb positions 5, 15, ... 95 `plan.thumbRounds` times, then the window closes.
-  void ScriptSession();
+  // With `query` (the window has its Query button) also the example queries: from the
+  // first record, the first page of a prefix of the last name (read through the key's
+  // index range) and of a text the last name contains (read through the filter), each
+  // timed from OK in the "Example values" window; an empty query shows every record again
+  // after each (timed after the prefix: the same way to a page, in plain key order).
+  void ScriptSession(bool query);
 
   // The number of rows the list showed on its first page (0 before).
   int pageRows() const { return pageRows_; }
@@ -55,6 +61,11 @@ class PersonScript {
   void next();
   void add(std::function<void()> chunk) { chunks_.push_back(std::move(chunk)); }
   void timed(const std::string& step, Input input, Landing landing);
+  // From the first record: `example` timed as `step`, then the empty query, timed as
+  // `thenAll` (untimed when empty).
+  void timedQuery(const std::string& step, const std::string& example, const std::string& thenAll);
+  // The query window's inputs for `example`, OK pressed after `beforeOk` ran.
+  void query(const std::string& example, std::function<void()> beforeOk);
   void placeAtRandom();
   void selectLastRow();
   qor::ListRows shown() const;

@@ -184,6 +184,8 @@ void ReferencePaging::measureKeyset(const Places& places, int samples, Results& 
   at("page", pageRows_);
   at("locator", pageRows_);
   at("thumb", pageRows_);
+  // A prefix query's first page: the page from the first name with the prefix.
+  at("query", pageRows_);
   for (std::size_t i = 0; i < n; ++i) {
     results.time("end", "keyset", warmPage(last_, nullptr, -1, pageRows_));
     results.time("start", "keyset", warmPage(first_, nullptr, -1, pageRows_));

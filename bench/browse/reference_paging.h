@@ -27,7 +27,7 @@ struct sqlite3_stmt;
 
 namespace bench {
 
-// Places by step ("row", "page", "locator", "thumb") in the order they were written.
+// Places by step ("row", "page", "locator", "thumb", "query") in the order they were written.
 using Places = std::map<std::string, std::vector<std::string>>;
 
 // Reads the `place` lines of a results file.

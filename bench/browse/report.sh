@@ -45,8 +45,11 @@ page="$(awk -F'\t' '$1 == "fact" && $2 == "page" { print $3 }' "$results/program
 
 # Every step measured; those held against the bare keyset query (at most 2×) and against
 # their own cost at the smallest size (growth at most 2×); the openings (cold and warm).
-steps="open open_cold row page end start locator thumb autofit first_window first_window_cold"
-step_goals="open row page end start locator thumb autofit"
+steps="open open_cold row page end start locator thumb autofit query query_all query_contains first_window first_window_cold"
+step_goals="open row page end start locator thumb autofit query query_all"
+# Steps that read through a filter, without an index range: their cost grows with the
+# file by nature, and no goal of the table holds them.
+scans="query_contains"
 label() {
   case "$1" in
     open) echo "start of the window to its first page" ;;
@@ -58,6 +61,9 @@ label() {
     locator) echo "a locator letter" ;;
     thumb) echo "a thumb drag (10 positions)" ;;
     autofit) echo "\"Autofit all\"" ;;
+    query) echo "query ^smi*: its first page (the key's index range)" ;;
+    query_all) echo "empty query: the first page again, in key order" ;;
+    query_contains) echo "query *ann: its first page (read through the filter)" ;;
     first_window) echo "real \`quillet\` under Xvfb: start to first page shown" ;;
     first_window_cold) echo "real \`quillet\` under Xvfb: start to first page shown, cold" ;;
     idle) echo "the script's own steps (no input)" ;;
@@ -147,11 +153,15 @@ summary="$results/summary.txt"
   printf '  %-40s' "first page under Xvfb (ms)"
   for size in "${sizes[@]}"; do printf ' %9s' "$(awk -v v="$(value "$size" first_window quillet)" 'BEGIN { if (v == "") print "-"; else printf "%.0f", v / 1000 }')"; done
   printf ' %12s\n' "$(ratio "$(value "$largest" first_window quillet)" "$(value "$smallest" first_window quillet)")"
+  printf '  %-40s' "query ^smi* / empty query"
+  for size in "${sizes[@]}"; do printf ' %9s' "$(ratio "$(value "$size" query quillet)" "$(value "$size" query_all quillet)")"; done
+  echo
   printf '  %-40s' "peak RSS (MB), headless / real"
   for size in "${sizes[@]}"; do printf ' %9s' "$(awk -F'\t' -v s="$size" '$1 == s { printf "%.1f/%.1f", $2 / 1024, $4 / 1024 }' "$memory")"; done
   printf ' %12s\n' "$(ratio "$(awk -F'\t' -v s="$largest" '$1 == s { print $2 }' "$memory")" "$(awk -F'\t' -v s="$smallest" '$1 == s { print $2 }' "$memory")")"
   echo "  adding $adding_rows records (rows/s): kvd import $(thousands "$import_rate"), kvd generate $(thousands "$generate_rate"), python $(thousands "$python_rate")"
-  echo "  goals: quillet / keyset <= 2.00; growth <= 2.00; cold open / limit <= 1.00; memory growth <= 1.25; first page growth <= 2.00; kvd >= 2x python"
+  echo "  goals: quillet / keyset <= 2.00; growth <= 2.00; cold open / limit <= 1.00; memory growth <= 1.25; first page growth <= 2.00; kvd >= 2x python;"
+  echo "         query ^smi* at $(human "$largest") <= 2.00 x a key-order page (the empty query)"
 } >"$summary"
 
 doc="$docs/performance.md"
@@ -186,6 +196,13 @@ doc="$docs/performance.md"
   echo "  The window and the keyset query run in $(sed -n 's/^rounds //p' "$results/run.txt") rounds, each going through every size in turn; a step's figure is its best round's median,"
   echo "  because this machine is shared (other builds run meanwhile) and a busy moment slows one round of every size down (seen: the same step 2× apart between rounds)."
   echo "  Peak memory is the high-water mark of the resident set of the process that ran the window at that size (nothing else runs in it)."
+  echo "- **Queries** (the session's window has its Query button, as \`quillet --query\` shows it): from the first record, the example typed"
+  echo "  for the last name in the \"Example values\" window, timed from its OK until the window waits again with the result's first page shown"
+  echo "  (filter set, page read, the thumb's bounds read for the result). ^smi* reads through the key's index range; *ann, a text anywhere"
+  echo "  in the last name, reads through the filter from the first record until a page of matches is found (and once more for the thumb's"
+  echo "  first bound), so its cost grows with the file; it is measured $(sed -n 's/^scan_samples //p' "$results/run.txt") times a round. After each query an empty query"
+  echo "  shows every record again, timed as the empty query: the same way to a page, in plain key order. The keyset reference of ^smi* is the"
+  echo "  page from the first name with that prefix."
   echo "- The real \`quillet\` binary under Xvfb, measured from outside (bench/browse/first_page.cpp): the time from starting the process"
   echo "  until the window shows the picture of its settled first page. The X server's DAMAGE extension reports every change of the window;"
   echo "  after each report the window's picture is taken and compared, so no picture is taken while nothing changes."
@@ -257,6 +274,9 @@ doc="$docs/performance.md"
     o="$(ratio "$(value "$largest" "$step" offset)" "$(value "$smallest" "$step" offset)")"
     echo "| $(label "$step") | $q | $k | $o | $(verdict "$q" 2) |"
   done
+  for step in $scans; do
+    echo "| $(label "$step") | $(ratio "$(value "$largest" "$step" quillet)" "$(value "$smallest" "$step" quillet)") | - | - | none: reads through the filter |"
+  done
   echo
   echo "## Adding records (goal: kvd import and kvd generate at least 2× the Python script's rate)"
   echo
@@ -321,6 +341,9 @@ doc="$docs/performance.md"
   echo "| peak memory at $(human "$largest") at most 1.25× that at $(human "$smallest") | window procedure $m, real program $mr | $(verdict "$m" 1.25) |"
   f="$(ratio "$(value "$largest" first_window quillet)" "$(value "$smallest" first_window quillet)")"
   echo "| first page of the real program on $(human "$largest") within 2× of that on $(human "$smallest") | $f | $(verdict "$f" 2) |"
+  qa="$(ratio "$(value "$largest" query quillet)" "$(value "$largest" query_all quillet)")"
+  qh="$(ratio "$(value "$largest" query quillet)" "$(value "$largest" start quillet)")"
+  echo "| first page of ^smi* on $(human "$largest") within 2× of a key-order page (the empty query, the same way to a page) | $qa (to Home: $qh) | $(verdict "$qa" 2) |"
   ri="$(ratio "$import_rate" "$python_rate")"
   rg="$(ratio "$generate_rate" "$python_rate")"
   echo "| \`kvd import\` at least 2× the Python script's rate | $ri× ($(thousands "$import_rate") rows a second) | $(at_least "$ri" 2) |"
@@ -369,9 +392,9 @@ limit_line() {  # column title -> the cold limit as a plot element
   [ -s "$plotdata/cold-limit.dat" ] && echo "'$plotdata/cold-limit.dat' using 1:$1 with lines dt 3 lw 2 lc 'black' title '$2'"
 }
 {
-  echo "set terminal pngcairo size 1500,1200 font 'Sans,9'"
+  echo "set terminal pngcairo size 1500,1500 font 'Sans,9'"
   echo "set output '$docs/performance.png'"
-  echo "set multiplot layout 3,4 title 'Quillet: cost against file size (medians; log scales)'"
+  echo "set multiplot layout 4,4 title 'Quillet: cost against file size (medians; log scales)'"
   echo "set logscale xy"
   echo "set format x '10^{%L}'"
   echo "set xrange [500:20000000]"
@@ -386,12 +409,12 @@ limit_line() {  # column title -> the cold limit as a plot element
   echo "set title 'real quillet under Xvfb: start to first page shown'"
   echo "plot $(join_plots "$(line "$plotdata/first_window-quillet.dat" 'warm')" "$(line "$plotdata/first_window_cold-quillet.dat" 'cold' 2)" \
                          "$(limit_line 3 'limit, cold')")"
-  for step in $step_goals; do
+  for step in $step_goals $scans; do
     [ "$step" = open ] && continue
     plots="$(join_plots "$(line "$plotdata/$step-quillet.dat" quillet)" "$(line "$plotdata/$step-keyset.dat" keyset)" \
                         "$(line "$plotdata/$step-offset.dat" offset)")"
     [ -n "$plots" ] || continue
-    echo "set title \"$(label "$step" | sed 's/`//g; s/"//g')\""
+    echo "set title \"$(label "$step" | sed 's/`//g; s/"//g')\" noenhanced"
     echo "plot $plots"
   done
   echo "set title 'peak memory'"

@@ -15,7 +15,10 @@ namespace {
 using BindValue = std::variant<std::int64_t, std::string>;
 
 // The SQL of one keyset fetch and its parameters. Only identifiers of the declaration go
-// into the text; anchor and range values are parameters.
+// into the text; anchor and range values are parameters. Of the anchor and the range only
+// the tighter bound of each side goes in: SQLite seeks by one bound of a side and tests
+// any other row by row, so an anchor far below a narrow range would read every row
+// between them.
 std::string BuildFetch(const FileState& file, const Order& order, const Anchor& anchor, const Range& range,
                        bool sqlForward, bool withMemos, std::vector<BindValue>* binds) {
   const bool byKey = order.key > 0;
@@ -28,28 +31,24 @@ std::string BuildFetch(const FileState& file, const Order& order, const Anchor& 
     conditions.push_back(column + " " + op + " ?");
     if (binds) binds->push_back(std::move(value));
   };
-  switch (anchor.kind) {
-    case Anchor::Kind::Start: break;
-    case Anchor::Kind::Prefix:
-      if (sqlForward) {
-        addValue(">=", anchor.value);
-      } else {
-        addValue("<=", PrefixCeiling(anchor.value, FullWidth(*key)));
-      }
-      break;
-    case Anchor::Kind::Row: {
-      std::string op = sqlForward ? ">" : "<";
-      if (anchor.inclusive) op += "=";
-      if (byKey) {
-        addValue(op, anchor.value);
-      } else {
-        addValue(op, anchor.id);
-      }
-      break;
+  if (byKey) {
+    Range bounds = range;
+    switch (anchor.kind) {
+      case Anchor::Kind::Start: break;
+      case Anchor::Kind::Prefix:
+        if (sqlForward) {
+          NarrowRange(bounds, true, anchor.value, true);
+        } else {
+          NarrowRange(bounds, false, PrefixCeiling(anchor.value, FullWidth(*key)), true);
+        }
+        break;
+      case Anchor::Kind::Row: NarrowRange(bounds, sqlForward, anchor.value, anchor.inclusive); break;
     }
+    if (bounds.hasLow) addValue(bounds.lowInclusive ? ">=" : ">", bounds.low);
+    if (bounds.hasHigh) addValue(bounds.highInclusive ? "<=" : "<", bounds.high);
+  } else if (anchor.kind == Anchor::Kind::Row) {
+    addValue(std::string(sqlForward ? ">" : "<") + (anchor.inclusive ? "=" : ""), anchor.id);
   }
-  if (byKey && range.hasLow) addValue(range.lowInclusive ? ">=" : ">", range.low);
-  if (byKey && range.hasHigh) addValue(range.highInclusive ? "<=" : "<", range.high);
   for (std::size_t i = 0; i < conditions.size(); ++i) sql += (i == 0 ? " WHERE " : " AND ") + conditions[i];
   sql += " ORDER BY " + column + (sqlForward ? "" : " DESC") + " LIMIT ?";
   return sql;
@@ -66,6 +65,20 @@ std::int64_t PageRows(std::int64_t pages, int pageSize) {
 }
 
 }  // namespace
+
+void NarrowRange(Range& range, bool low, const std::string& value, bool inclusive) {
+  if (low) {
+    if (!range.hasLow || value > range.low || (value == range.low && !inclusive)) {
+      range.hasLow = true;
+      range.low = value;
+      range.lowInclusive = inclusive;
+    }
+  } else if (!range.hasHigh || value < range.high || (value == range.high && !inclusive)) {
+    range.hasHigh = true;
+    range.high = value;
+    range.highInclusive = inclusive;
+  }
+}
 
 CursorClock SetCursorClock(CursorClock clock) { return clockInUse.exchange(clock ? clock : &SteadyNow); }
 

@@ -55,6 +55,10 @@ struct Range {
   std::string low, high;
 };
 
+// Narrows `range` by a lower (`low`) or an upper bound `value`, when that is tighter than
+// the bound the range has on that side (at an equal value, an exclusive bound is tighter).
+void NarrowRange(Range& range, bool low, const std::string& value, bool inclusive);
+
 // The clock the cursor ages the rows it keeps by: steady_clock::now unless another is set.
 // Setting one returns the one it replaces; tests set a clock they move by hand. Thread safe.
 using CursorClock = std::chrono::steady_clock::time_point (*)();

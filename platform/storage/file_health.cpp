@@ -374,14 +374,16 @@ bool RebuildKeys(FileState& state) {
     return false;
   }
   // One transaction from the first drop to the last index made: a failure on the way
-  // leaves the file as it was.
-  if (int rc = db.exec("BEGIN IMMEDIATE"); rc != SQLITE_OK) return fail(rc);
-  for (const std::string& drop : DropGuardStatements()) {
-    if (int rc = db.exec(drop); rc != SQLITE_OK) {
-      db.exec("ROLLBACK");
-      return fail(rc);
+  // leaves the file as it was. It starts by dropping the guards, which are made anew.
+  auto begin = [&]() -> int {
+    int rc = db.exec("BEGIN IMMEDIATE");
+    for (const std::string& drop : DropGuardStatements()) {
+      if (rc != SQLITE_OK) break;
+      if (rc = db.exec(drop); rc != SQLITE_OK) db.exec("ROLLBACK");
     }
-  }
+    return rc;
+  };
+  if (int rc = begin(); rc != SQLITE_OK) return fail(rc);
   // Drop the indexes; a damaged index may not even drop, then its schema entry goes and
   // the whole file is copied afresh (VACUUM) without its pages.
   bool copyAfresh = false;
@@ -405,13 +407,7 @@ bool RebuildKeys(FileState& state) {
     db.close();
     if (int rc = openFile(); rc != SQLITE_OK) return fail(rc);
     if (int rc = db.exec("VACUUM"); rc != SQLITE_OK) return fail(rc);
-    if (int rc = db.exec("BEGIN IMMEDIATE"); rc != SQLITE_OK) return fail(rc);
-    for (const std::string& drop : DropGuardStatements()) {
-      if (int rc = db.exec(drop); rc != SQLITE_OK) {
-        db.exec("ROLLBACK");
-        return fail(rc);
-      }
-    }
+    if (int rc = begin(); rc != SQLITE_OK) return fail(rc);
   }
   // Key values afresh from the fields, so that rows written by other tools sort right.
   // Its statements end before any failure closes the connection.

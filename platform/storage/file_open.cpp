@@ -7,9 +7,9 @@
 #include <cerrno>
 #include <charconv>
 #include <chrono>
-#include <thread>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 #include "platform/core/error_state.h"
 #include "platform/core/text.h"
@@ -221,6 +221,9 @@ void FILE_CREATE_NEW(File& file, FileIdentity& made) {
   if (fresh.empty()) return;
   // A journal beside the name could only be another file's, played back into this one.
   RemoveJournals(path);
+  // Taken before the file can be seen under its name: another station may write to it
+  // the moment it is there. The move keeps the inode.
+  const FileIdentity identity = storage::IdentityOf(fresh);
   if (!MoveIntoPlaceWithoutReplacing(fresh, path)) {
     const int error = errno;
     ::unlink(fresh.c_str());
@@ -232,7 +235,7 @@ void FILE_CREATE_NEW(File& file, FileIdentity& made) {
     }
     return;
   }
-  made = storage::IdentityOf(path);
+  made = identity;
   ClearError();
 }
 

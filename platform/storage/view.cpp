@@ -1,5 +1,6 @@
 #include "platform/storage/view.h"
 
+#include "platform/core/busy.h"
 #include "platform/core/error_state.h"
 #include "platform/core/text.h"
 #include "platform/storage/expression.h"
@@ -30,6 +31,9 @@ struct View::Impl {
 namespace {
 
 using storage::FileState;
+
+// How many records a filter passes over between two looks at the clock (StillBusy).
+constexpr int kPassedOverBetweenChecks = 1024;
 
 // The key whose leading components the order's terms are, in their directions or all
 // reversed; Order{0} for an empty order. False when no key fits.
@@ -113,9 +117,13 @@ void Read(View& view, bool forward) {
   if (!EnsureViewOpen(v)) return;
   FileState& state = storage::StateOf(*v.primary);
   storage::ReleaseHold(state);
-  // The filter only reads the record it judges.
+  // The filter only reads the record it judges. A filter that passes over many records
+  // in a row lets the windows be drawn now and then meanwhile.
+  int passedOver = 0;
   const auto passes = [&](const storage::Row& candidate) {
-    return !v.filter || v.filter->test(const_cast<char*>(candidate.record.data()));
+    if (!v.filter || v.filter->test(const_cast<char*>(candidate.record.data()))) return true;
+    if (++passedOver % kPassedOverBetweenChecks == 0) StillBusy();
+    return false;
   };
   storage::Row row;
   int rc = v.cursor.read(state, forward, v.pageSize, false, row, passes);

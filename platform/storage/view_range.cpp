@@ -10,20 +10,6 @@ namespace {
 
 using Op = ExprNode::Op;
 
-void Tighten(Range& range, bool low, const std::string& value, bool inclusive) {
-  if (low) {
-    if (!range.hasLow || value > range.low || (value == range.low && !inclusive)) {
-      range.hasLow = true;
-      range.low = value;
-      range.lowInclusive = inclusive;
-    }
-  } else if (!range.hasHigh || value < range.high || (value == range.high && !inclusive)) {
-    range.hasHigh = true;
-    range.high = value;
-    range.highInclusive = inclusive;
-  }
-}
-
 Op Mirror(Op op) {  // a op b  <=>  b Mirror(op) a
   switch (op) {
     case Op::Lt: return Op::Gt;
@@ -101,11 +87,11 @@ void Apply(Range& range, const Component& c, Op op, const std::string& encoded) 
   if (!c.part->ascending) op = Mirror(op);  // complemented bytes: value order reversed
   const std::string ceiling = PrefixCeiling(encoded, FullWidth(*c.shape));
   switch (op) {
-    case Op::Eq: Tighten(range, true, encoded, true); Tighten(range, false, ceiling, true); break;
-    case Op::Ge: Tighten(range, true, encoded, true); break;
-    case Op::Gt: Tighten(range, true, ceiling, false); break;
-    case Op::Le: Tighten(range, false, ceiling, true); break;
-    case Op::Lt: Tighten(range, false, encoded, false); break;
+    case Op::Eq: NarrowRange(range, true, encoded, true); NarrowRange(range, false, ceiling, true); break;
+    case Op::Ge: NarrowRange(range, true, encoded, true); break;
+    case Op::Gt: NarrowRange(range, true, ceiling, false); break;
+    case Op::Le: NarrowRange(range, false, ceiling, true); break;
+    case Op::Lt: NarrowRange(range, false, encoded, false); break;
     default: break;
   }
 }
@@ -129,8 +115,8 @@ bool ApplyPrefix(Range& range, const Component& c, const ExprNode& call, const E
   if (n < 1 || n > c.part->width || std::floor(n) != n || text.size() > n) return false;
   std::string prefix;
   AppendText(prefix, text, static_cast<std::uint32_t>(n), false, c.part->ascending);
-  Tighten(range, true, prefix, true);
-  Tighten(range, false, PrefixCeiling(prefix, FullWidth(*c.shape)), true);
+  NarrowRange(range, true, prefix, true);
+  NarrowRange(range, false, PrefixCeiling(prefix, FullWidth(*c.shape)), true);
   return true;
 }
 

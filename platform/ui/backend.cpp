@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "platform/core/busy.h"
+#include "platform/ui/events.h"
 #include "platform/ui/headless_backend.h"
 #include "platform/ui/presentation.h"
 #include "platform/ui/threads.h"
@@ -27,6 +29,11 @@ BackendSlot& Slot() {
   return *slot;
 }
 
+// While a runtime call goes on for long, the windows of a runtime thread are drawn.
+void YieldWhileBusy() {
+  if (ui::IsRuntimeThread()) YIELD();
+}
+
 }  // namespace
 
 void Backend::invokeOnGuiThread(std::function<void()> call, bool /*wait*/) { call(); }
@@ -35,6 +42,7 @@ void Backend::halt(int level, std::string_view /*text*/) { std::exit(level); }
 
 void UseBackend(std::unique_ptr<Backend> backend) {
   ui::CurrentThread();  // the thread that chooses the backend is thread 1 when it is the first
+  SetBusyHook(&YieldWhileBusy);
   BackendSlot& slot = Slot();
   std::lock_guard lock(slot.mutex);
   slot.backend = backend ? std::move(backend) : std::make_unique<HeadlessBackend>();

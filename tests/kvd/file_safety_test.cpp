@@ -25,7 +25,7 @@ std::string Quoted(const std::string& path) { return "'" + path + "'"; }
 // its new file open, writing nothing, for most of its run, then gives up.
 std::string SlowBadCsv() {
   std::string csv = "LNAME,FNAME,LA_DATE\nFirst,Row,not a date\n";
-  for (int i = 0; i < 200000; ++i) csv += "Name" + std::to_string(i) + ",First,2020-01-01\n";
+  for (int i = 0; i < 50000; ++i) csv += "Name" + std::to_string(i) + ",First,2020-01-01\n";
   return csv;
 }
 
@@ -33,25 +33,32 @@ TEST(KvdRaces, AFailedImportRemovesOnlyTheFileItMadeAndNobodyElseWroteTo) {
   TempFolder folder;
   const std::string data = folder.file("New.kvd"), csv = folder.file("bad.csv");
   WriteFile(csv, SlowBadCsv());
-  // The import makes the file; a generate that starts once the file is there adds to it;
-  // the import then fails and must leave the file that the generate wrote to.
-  const std::string script = "'" + testing::KvdProgram() + "' import " + Quoted(data) + " " + Quoted(csv) +
-                             " >/dev/null 2>" + Quoted(folder.file("import.err")) + " & " +
-                             "while [ ! -e " + Quoted(data) + " ]; do sleep 0.001; done; '" +
-                             testing::KvdProgram() + "' generate " + Quoted(data) + " 10 >/dev/null 2>" +
-                             Quoted(folder.file("generate.err")) + "; echo $? >" + Quoted(folder.file("generate.rc")) +
-                             "; wait $!; echo $? >" + Quoted(folder.file("import.rc"));
-  ASSERT_EQ(std::system(script.c_str()), 0);
-  EXPECT_EQ(ReadFile(folder.file("import.rc")), "1\n") << ReadFile(folder.file("import.err"));
-  const std::string generated = ReadFile(folder.file("generate.rc"));
-  if (generated == "0\n") {
-    ASSERT_TRUE(PathExists(data)) << "generate reported success, but its file is gone";
-    EXPECT_EQ(RecordsOf(data).size(), 10u);
-    EXPECT_NE(ReadFile(folder.file("import.err")).find("by another station"), std::string::npos)
-        << ReadFile(folder.file("import.err"));
-  } else {
-    // The only other honest outcome: generate failed and said so.
-    EXPECT_FALSE(ReadFile(folder.file("generate.err")).empty());
+  const std::string kvd = "'" + testing::KvdProgram() + "'";
+  // The import makes the file and is stopped as soon as the file is there (mostly before
+  // it has begun its transaction); a generate adds to the file meanwhile; the import then
+  // goes on, fails, and must leave the file that the generate wrote to.
+  const std::string script =
+      kvd + " import " + Quoted(data) + " " + Quoted(csv) + " >/dev/null 2>" + Quoted(folder.file("import.err")) +
+      " & importer=$!; while [ ! -e " + Quoted(data) + " ]; do :; done; kill -STOP $importer; " + kvd + " generate " +
+      Quoted(data) + " 10 >/dev/null 2>" + Quoted(folder.file("generate.err")) + " & generator=$!; sleep 0.1; " +
+      "kill -CONT $importer; wait $generator; echo $? >" + Quoted(folder.file("generate.rc")) +
+      "; wait $importer; echo $? >" + Quoted(folder.file("import.rc"));
+  // Each round catches the import in its window with some chance; several make it likely.
+  for (int round = 0; round < 6; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    std::filesystem::remove(data);
+    std::filesystem::remove(data + "-holds");
+    ASSERT_EQ(std::system(script.c_str()), 0);
+    EXPECT_EQ(ReadFile(folder.file("import.rc")), "1\n") << ReadFile(folder.file("import.err"));
+    if (ReadFile(folder.file("generate.rc")) == "0\n") {
+      ASSERT_TRUE(PathExists(data)) << "generate reported success, but its file is gone";
+      EXPECT_EQ(RecordsOf(data).size(), 10u);
+      EXPECT_NE(ReadFile(folder.file("import.err")).find("by another station"), std::string::npos)
+          << ReadFile(folder.file("import.err"));
+    } else {
+      // The only other honest outcome: generate failed and said so.
+      EXPECT_NE(ReadFile(folder.file("generate.err")), "");
+    }
   }
 }
 

@@ -1,16 +1,22 @@
 // The index range a view filter narrows its reading to, on the data file's key
 // DAT:BY_LNAME (last name, ignoring case): which records' key values lie inside it.
 // A range must hold every record the filter takes; a narrowing case must hold little else.
+// And on a real file: reading on from a place far below the range seeks into the range.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "app/data_file.h"
+#include "platform/core/busy.h"
 #include "platform/core/text.h"
 #include "platform/storage/expression.h"
+#include "platform/storage/file_impl.h"
 #include "platform/storage/key_codec.h"
+#include "platform/storage/transactions.h"
+#include "platform/storage/view.h"
 #include "platform/storage/view_range.h"
+#include "storage_test_support.h"
 
 namespace {
 
@@ -80,5 +86,88 @@ TEST_P(ViewRangeTest, HoldsTheKeyValuesTheFilterCanTake) {
 
 INSTANTIATE_TEST_SUITE_P(Filters, ViewRangeTest, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<Case>& param) { return param.param.name; });
+
+// Counts the rows SQLite steps through in the reading queries of a file's connection.
+class RowSteps {
+ public:
+  explicit RowSteps(qor::File& file) : db_(qor::storage::StateOf(file).db.handle()) {
+    sqlite3_trace_v2(db_, SQLITE_TRACE_PROFILE, &Count, this);
+  }
+  ~RowSteps() { sqlite3_trace_v2(db_, 0, nullptr, nullptr); }
+  RowSteps(const RowSteps&) = delete;
+  RowSteps& operator=(const RowSteps&) = delete;
+  int steps() const { return steps_; }
+
+ private:
+  static int Count(unsigned, void* self, void* statement, void*) {
+    auto* stmt = static_cast<sqlite3_stmt*>(statement);
+    const std::string_view sql = sqlite3_sql(stmt) ? sqlite3_sql(stmt) : "";
+    if (sql.find(" LIMIT ") != std::string_view::npos) {
+      static_cast<RowSteps*>(self)->steps_ += sqlite3_stmt_status(stmt, SQLITE_STMTSTATUS_VM_STEP, 1);
+    }
+    return 0;
+  }
+  sqlite3* db_;
+  int steps_ = 0;
+};
+
+TEST(ViewRangeReading, ReadingOnFromFarBelowTheRangeSeeksIntoIt) {
+  using namespace storage_test;
+  TempFolder dir;
+  PersonFile people{dir.file("people.kvd")};
+  CreateAndOpen(people);
+  qor::FILE_SET_PROPERTY(people.file, qor::prop::Transaction, 0, "1");
+  qor::LOGOUT(5);
+  ADD_PERSON(people, "Aaron", "York", 1, "first");
+  for (int n = 0; n < 3000; ++n) ADD_PERSON(people, "B" + std::to_string(n), "York", 2, "b" + std::to_string(n));
+  for (const char* name : {"Smith", "smithers", "Smythe"}) ADD_PERSON(people, name, "York", 3, name);
+  qor::COMMIT();
+  qor::View view(people.file);
+  qor::FILE_OPEN(view, 34);
+  qor::FILE_BUFFER(view, 20, 0, 0, 0);
+  qor::FILE_SET_PROPERTY(view, qor::prop::ViewOrder, 0, "UPPER(PER:NAME)");
+  qor::VIEW_SETvl(view, 0);
+  qor::FILE_NEXT(view);
+  ASSERT_EQ(people.name(), "Aaron");
+  const std::string aaron = qor::FILE_POSITIONf(view);
+
+  qor::FILE_SET_PROPERTY(view, qor::prop::ViewFilter, 0, "(SUB(UPPER(PER:NAME),1,2) = 'SM')");
+  ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
+  std::vector<std::string> names;
+  RowSteps counter(people.file);
+  // As a browse list rebuilds its page under a new filter: from the record it showed.
+  qor::FILE_RESETf(view, aaron);
+  for (qor::FILE_NEXT(view); qor::ERRCODE() == 0; qor::FILE_NEXT(view)) names.push_back(people.name());
+  EXPECT_EQ(names, (std::vector<std::string>{"Smith", "smithers", "Smythe"}));
+  EXPECT_LT(counter.steps(), 300) << "the 3000 records between the place and the range were stepped through";
+}
+
+int busyCalls = 0;
+
+TEST(ViewRangeReading, AFilterThatPassesOverManyRecordsSaysItIsStillBusy) {
+  using namespace storage_test;
+  TempFolder dir;
+  PersonFile people{dir.file("people.kvd")};
+  CreateAndOpen(people);
+  qor::FILE_SET_PROPERTY(people.file, qor::prop::Transaction, 0, "1");
+  qor::LOGOUT(5);
+  for (int n = 0; n < 5000; ++n) ADD_PERSON(people, "B" + std::to_string(n), "York", 2, "b" + std::to_string(n));
+  ADD_PERSON(people, "Zorn", "Bonn", 3, "z");
+  qor::COMMIT();
+  qor::View view(people.file);
+  qor::FILE_OPEN(view, 34);
+  qor::FILE_SET_PROPERTY(view, qor::prop::ViewOrder, 0, "UPPER(PER:NAME)");
+  // Not on the key: every record is read and judged.
+  qor::FILE_SET_PROPERTY(view, qor::prop::ViewFilter, 0, "PER:CITY = 'Bonn'");
+  qor::VIEW_SETvl(view, 0);
+  busyCalls = 0;
+  const qor::BusyHook before = qor::SetBusyHook([] { ++busyCalls; });
+  const auto interval = qor::SetBusyInterval(std::chrono::milliseconds(0));
+  qor::FILE_NEXT(view);
+  qor::SetBusyInterval(interval);
+  qor::SetBusyHook(before);
+  EXPECT_EQ(people.name(), "Zorn");
+  EXPECT_EQ(busyCalls, 5000 / 1024) << "once every 1024 records passed over";
+}
 
 }  // namespace
