@@ -55,6 +55,11 @@ class ValueSink {
   virtual void bindReal(int n, double value) = 0;
   virtual void bindText(int n, std::string_view utf8) = 0;
   virtual void bindBlob(int n, std::string_view bytes) = 0;
+  // The same for bytes that stay as they are, where they lie, until the bindings are
+  // cleared (the statement's StatementUse ends, or the bulk row is added): an engine may
+  // bind them without a copy.
+  virtual void bindTextInPlace(int n, std::string_view utf8) { bindText(n, utf8); }
+  virtual void bindBlobInPlace(int n, std::string_view bytes) { bindBlob(n, bytes); }
 
  protected:
   ~ValueSink() = default;
@@ -264,6 +269,15 @@ class Engine {
   // Asked before every fetch of records, and again after it (`afterFetch`) for an engine
   // that may learn of it only while a fetch runs.
   virtual bool stillTheFile(FileState& state, bool afterFetch) = 0;
+  // Whether the engine has found no damage in the open file since its open (see
+  // CheckedSound, file_impl.h); false with the runtime error set once it has.
+  virtual bool checkedSound(FileState& state, bool wait) = 0;
+  // Adding in bulk (bulk_add.h), asked at the first add of a transaction to a file whose
+  // own connection carries it: drops the indexes that can be made again at the end, and
+  // says so in `state.bulkKeys` (Deferred); then makes them again (before the commit, or
+  // before a read in a key's order). False with the runtime error set.
+  virtual bool prepareBulkAdd(FileState& state) = 0;
+  virtual bool restoreDeferredKeys(FileState& state) = 0;
   // Whether the transaction the file takes part in has ended by itself after a failed
   // write (the engine rolled it back, or will only roll it back): nothing more of it is
   // written.

@@ -149,10 +149,12 @@ bool EnsureEngine(FileState& state) {
   return true;
 }
 
+bool CheckedSound(FileState& state, bool wait) { return state.engine->checkedSound(state, wait); }
+
 std::string DisplayName(const FileState& state) { return DisplayFileName(state.file->name()); }
 
 bool EnsureOpen(FileState& state) {
-  if (state.open) return true;
+  if (state.open) return CheckedSound(state, false);
   SetDriverError("closed", "file " + DisplayName(state) + " is not open");
   return false;
 }

@@ -20,6 +20,9 @@ namespace qor::storage {
 
 struct Transaction;
 
+// What a transaction that adds in bulk did with a file's indexes (bulk_add.h).
+enum class BulkKeys { Undecided, Live, Deferred };
+
 // The records ForEachRecord reads a query: enough that a query's cost is small beside
 // reading them.
 inline constexpr std::int64_t kScanChunk = 4096;
@@ -79,6 +82,11 @@ struct FileState {
   std::vector<std::string> memos;  // memo parts (Windows-1252)
   bool memosCurrent = false;       // memos hold the current record's (or were set)
 
+  // Bulk adding (bulk_add.h): asked for with FILE_SEND "BULKADD=on", and what the running
+  // transaction decided about the indexes of keys that allow duplicates.
+  bool bulkAdd = false;
+  BulkKeys bulkKeys = BulkKeys::Undecided;
+
   bool enlisted = false;        // property 29441
   bool inTransaction = false;   // inside LOGOUT..COMMIT/ROLLBACK
   std::shared_ptr<Transaction> transaction;  // the one it takes part in (transactions.cpp)
@@ -107,8 +115,13 @@ bool EnsureBound(FileState& state);
 // Binds the closed file and gives it the engine its name calls for (false, error set, when
 // it cannot be bound).
 bool EnsureEngine(FileState& state);
-// False, with error 90 "file is not open", when the file is closed.
+// False, with error 90 "file is not open", when the file is closed, and with the error of
+// the damage its engine found since it opened (CheckedSound).
 bool EnsureOpen(FileState& state);
+// Whether the engine has found no damage in the open file since its open (a check may
+// still run after it, file_services.h): false, with the error of the damage, once it has.
+// With `wait` a check still running is waited for first (before a write).
+bool CheckedSound(FileState& state, bool wait);
 // False, with error 90 "<name> is open: close it before <before>", when the file is open.
 bool EnsureClosed(FileState& state, std::string_view before);
 
@@ -137,7 +150,8 @@ bool RecomputeKeyValues(FileState& state, Connection& db);
 // insert of conn(); false with the runtime error set.
 bool InsertWithStatement(FileState& state, std::int64_t id, const std::vector<std::string>& keys);
 // Binds fields, keys and (with memos) memo parts of the record buffer from parameter
-// `first` on.
+// `first` on. The record buffer and `keys` are bound where they lie: both must stay as
+// they are until the bindings are cleared.
 void BindRecord(FileState& state, ValueSink& values, int first, const std::vector<std::string>& keys, bool memos);
 // Copies a row into the record buffer (and memos) and makes it the current record, whose
 // key values and memos it takes.

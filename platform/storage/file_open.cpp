@@ -93,6 +93,11 @@ std::string FILE_SEND(File& file, std::string_view option) {
     if (state.open) state.engine->setBusyTimeout(state.busyMilliseconds);
     return std::to_string(state.busyMilliseconds / 1000);
   }
+  if (name == "BULKADD") {
+    if (value == "ON" || value == "1") state.bulkAdd = true;
+    if (value == "OFF" || value == "0") state.bulkAdd = false;
+    return state.bulkAdd ? "on" : "off";
+  }
   if (name == "QUICKSCAN") {
     if (value == "ON" || value == "1") state.quickScan = true;
     if (value == "OFF" || value == "0") state.quickScan = false;

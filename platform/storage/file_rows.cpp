@@ -117,7 +117,7 @@ void BindRecord(FileState& state, ValueSink& values, int first, const std::vecto
   const RecordLayout& layout = file.layout();
   int parameter = first;
   for (int n = 1; n <= layout.fieldCount(); ++n) BindField(values, parameter++, layout.ref(file.record(), n));
-  for (const auto& key : keys) values.bindBlob(parameter++, key);
+  for (const auto& key : keys) values.bindBlobInPlace(parameter++, key);
   if (memos) {
     const auto& declared = file.declaration().memos;
     for (std::size_t m = 0; m < declared.size(); ++m) {

@@ -42,6 +42,12 @@ namespace qor {
 // writing mode) or the file is locked exclusively by another station, 46 a damaged key
 // (rebuild it with FILE_BUILDf), 52 already open (the file stays as it is), 90 a file that
 // is not this declaration's (another declaration, not a database, truncated, ...).
+// The open of a file on this machine reads what the first reads need (header,
+// declaration, schema, both ends of every key) and checks a file of up to 32 MB whole on a
+// thread of its own afterwards: damage found then makes every later call on the file
+// answer 46 or 90 as its open would have (a write waits for the check, so none goes to a
+// damaged file). After a journal of a writer that died was played back the whole check
+// is made by the open itself. A server checks what it stores itself.
 void FILE_OPEN(File& file, int mode = 0x42);
 // Makes a new, empty file with the declaration, replacing any file of that name
 // atomically. The file must be closed. Errors: 5 the folder is not writable, 90 others.
@@ -55,8 +61,10 @@ void FILE_CLOSE(File& file);
 // Passes a driver option and returns the driver's reply ("" when not understood):
 // "Recover=n" waits up to n seconds for a busy file (default 5) and makes FILE_OPEN wait
 // as long for another station's open whose sharing excludes it (without it, such an
-// open answers 5 at once); "QUICKSCAN=on|off"
-// switches read-ahead for sequential reads. Options work before and after opening.
+// open answers 5 at once); "QUICKSCAN=on|off" switches read-ahead for sequential reads;
+// "BULKADD=on|off" lets a transaction that adds to a file without records make the
+// indexes of keys that allow duplicates once at its commit (a file on this machine;
+// bulk_add.h). Options work before and after opening.
 std::string FILE_SEND(File& file, std::string_view option);
 
 // ---- Sequential reading ----

@@ -1,5 +1,6 @@
 // Writing records: clear, add, rewrite, delete, and the duplicate check.
 #include "platform/core/error_state.h"
+#include "platform/storage/bulk_add.h"
 #include "platform/storage/file_impl.h"
 #include "platform/storage/file_services.h"
 #include "platform/storage/key_codec.h"
@@ -14,7 +15,7 @@ using storage::StatementUse;
 using storage::Step;
 
 bool EnsureWritable(FileState& state) {
-  if (!storage::EnsureOpen(state)) return false;
+  if (!storage::EnsureOpen(state) || !storage::CheckedSound(state, true)) return false;
   if (state.readOnly) {
     storage::SetDriverError("readonly", storage::DisplayName(state) + " is open read only", err::AccessDenied);
     return false;
@@ -111,6 +112,7 @@ void FILE_CLEAR(File& file) {
 void FILE_ADDf(File& file) {
   FileState& state = storage::StateOf(file);
   if (!EnsureWritable(state)) return;
+  if (!storage::PrepareBulkAdd(state)) return;
   storage::Engine& engine = *state.engine;
   if (!engine.beginWrite(state, true)) return;
   const std::int64_t id = engine.nextRecordNumber(state);

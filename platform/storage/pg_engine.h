@@ -83,6 +83,12 @@ class PgEngine final : public Engine {
   // A statement that failed in the transaction (not in a savepoint) ended it: the server
   // will only roll it back.
   bool transactionLost(FileState& state) override;
+  // The server checks what it stores itself: no check goes on after an open.
+  bool checkedSound(FileState&, bool) override { return true; }
+  // A server keeps its indexes through a bulk add: dropping them would lock the table for
+  // every other station until the commit.
+  bool prepareBulkAdd(FileState&) override { return true; }
+  bool restoreDeferredKeys(FileState&) override { return true; }
   PgConnection& connection() { return db_; }
   std::string recordsTable() const override { return table_; }
   HoldLocks& holds() override { return holds_; }

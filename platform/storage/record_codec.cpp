@@ -20,6 +20,11 @@ void BindField(ValueSink& values, int parameter, const FieldRef& field) {
   if (IsInlineText(field.type())) {
     std::string_view text = field.textView();
     if (field.type() == FieldType::FixedText) text = TrimRight(text);
+    // Plain ASCII is its own UTF-8: the common case is bound as it stands, where it lies.
+    if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+      values.bindTextInPlace(parameter, text);
+      return;
+    }
     values.bindText(parameter, Cp1252ToUtf8(text));
   } else if (field.type() == FieldType::Real) {
     values.bindReal(parameter, field.real());

@@ -22,7 +22,9 @@ namespace qor::storage {
 // The most characters a text field of `size` bytes holds.
 std::uint32_t TextCapacity(FieldType type, std::uint32_t size);
 
-// Binds the field as parameter `parameter`.
+// Binds the field as parameter `parameter`. A text that is plain ASCII is bound where it
+// lies (ValueSink::bindTextInPlace): the record must stay as it is until the bindings are
+// cleared.
 void BindField(ValueSink& values, int parameter, const FieldRef& field);
 
 // Why the value of result column `column` does not fit a field of `type` (empty when it

@@ -34,6 +34,13 @@ class SqliteStatement final : public Statement {
   void bindBlob(int n, std::string_view bytes) override {
     sqlite3_bind_blob(statement_, n, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
   }
+  // "" rather than no pointer for an empty text: an empty text, not NULL.
+  void bindTextInPlace(int n, std::string_view utf8) override {
+    sqlite3_bind_text(statement_, n, utf8.empty() ? "" : utf8.data(), static_cast<int>(utf8.size()), SQLITE_STATIC);
+  }
+  void bindBlobInPlace(int n, std::string_view bytes) override {
+    sqlite3_bind_blob(statement_, n, bytes.empty() ? "" : bytes.data(), static_cast<int>(bytes.size()), SQLITE_STATIC);
+  }
   Step step() override;
   ColumnKind kind(int column) const override;
   std::int64_t columnInt(int column) const override { return sqlite3_column_int64(statement_, column); }

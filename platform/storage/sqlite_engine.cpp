@@ -139,7 +139,9 @@ bool RemoveFiles(const std::string& path) {
 
 std::unique_ptr<Engine> MakeSqliteEngine() { return std::make_unique<SqliteEngine>(); }
 
-SqliteConnection& SqliteOwn(FileState& state) { return static_cast<SqliteEngine&>(*state.engine).connection(); }
+SqliteEngine& SqliteEngineOf(FileState& state) { return static_cast<SqliteEngine&>(*state.engine); }
+
+SqliteConnection& SqliteOwn(FileState& state) { return SqliteEngineOf(state).connection(); }
 
 bool SqliteEngine::open(FileState& state, bool forWriting, bool exclusive) {
   struct stat info {};
@@ -164,13 +166,20 @@ bool SqliteEngine::open(FileState& state, bool forWriting, bool exclusive) {
     }
   }
   state.open = true;  // the checks below read through the open connection
-  if (info.st_size <= kCheckOnOpenBytes) {
+  // The full check of a file that may be checked whole: at once when the last writer died
+  // in a change (after a crash damage is likeliest, and a damaged key is then rebuilt
+  // before anything is read), otherwise on a thread of its own once the open is done.
+  if (!ProbeKeys(state)) return abandon();
+  const bool checkWhole = info.st_size <= kCheckOnOpenBytes;
+  if (checkWhole && journalPlayedBack) {
     std::string report;
-    if (int verdict = CheckIntegrity(state, report); verdict != 0) {
-      SetDriverError(std::to_string(SQLITE_CORRUPT),
-                     path + (verdict == err::InvalidKeyFile ? ": a key index is damaged: " : ": the file is damaged: ") +
-                         report,
-                     verdict);
+    const int verdict = CheckIntegrity(db_.handle(), report);
+    if (verdict == kCheckUnfinished) {
+      SetDriverError(std::to_string(sqlite3_extended_errcode(db_.handle())), path + " cannot be checked: " + report);
+      return abandon();
+    }
+    if (verdict != 0) {
+      SetDamageError(path, verdict, report);
       return abandon();
     }
   }
@@ -184,7 +193,16 @@ bool SqliteEngine::open(FileState& state, bool forWriting, bool exclusive) {
   if (!StillTheFile(path, info.st_dev, info.st_ino)) return abandon();
   device_ = info.st_dev;
   inode_ = info.st_ino;
+  if (checkWhole && !journalPlayedBack) afterOpen_.start(path, state.busyMilliseconds);
   return true;
+}
+
+bool SqliteEngine::checkedSound(FileState& state, bool wait) {
+  std::string report;
+  const int verdict = afterOpen_.verdict(wait, report);
+  if (verdict == 0) return true;
+  SetDamageError(state.path, verdict, report);
+  return false;
 }
 
 bool SqliteEngine::stillTheFile(FileState& state, bool afterFetch) {
@@ -199,6 +217,7 @@ bool SqliteEngine::transactionLost(FileState& state) {
 }
 
 void SqliteEngine::close(FileState&) {
+  afterOpen_.stop();
   db_.close();
   locks_.close();
 }
@@ -351,7 +370,7 @@ bool SqliteEngine::dataVersion(FileState& state, std::int64_t& version) {
 void SqliteEngine::refineFailure(FileState& state, EngineFailure& failure) {
   if ((std::atoi(failure.code.c_str()) & 0xFF) != SQLITE_CORRUPT || !state.open) return;
   std::string report;
-  if (CheckIntegrity(state, report) == err::InvalidKeyFile) {
+  if (CheckIntegrity(db_.handle(), report) == err::InvalidKeyFile) {
     failure.runtimeCode = err::InvalidKeyFile;
     failure.message += " (key index damaged: " + report + ")";
   }

@@ -11,6 +11,7 @@
 
 #include <memory>
 
+#include "platform/storage/background_check.h"
 #include "platform/storage/engine.h"
 #include "platform/storage/hold_locks.h"
 #include "platform/storage/sqlite_db.h"
@@ -39,6 +40,12 @@ class SqliteEngine final : public Engine {
   Connection& own() override { return db_; }
   bool stillTheFile(FileState& state, bool afterFetch) override;
   bool transactionLost(FileState& state) override;
+  bool checkedSound(FileState& state, bool wait) override;
+  bool prepareBulkAdd(FileState& state) override;
+  bool restoreDeferredKeys(FileState& state) override;
+
+  // Whether the checks before the open played back the journal of a writer that died.
+  bool journalPlayedBack = false;
   SqliteConnection& connection() { return db_; }
   std::string recordsTable() const override { return "records"; }
   HoldLocks& holds() override { return locks_; }
@@ -63,11 +70,15 @@ class SqliteEngine final : public Engine {
   LockFileHolds locks_;
   bool framedWrite_ = false;  // beginWrite began a transaction of its own
   std::uint64_t device_ = 0, inode_ = 0;  // the file opened at its path (replacements show)
+  // The full check that goes on after the open (background_check.h); last, so that it
+  // stops before the connection it checks beside goes.
+  BackgroundCheck afterOpen_;
 };
 
 std::unique_ptr<Engine> MakeSqliteEngine();
 
-// The own connection of a file the SQLite engine stores.
+// The engine and the own connection of a file the SQLite engine stores.
+SqliteEngine& SqliteEngineOf(FileState& state);
 SqliteConnection& SqliteOwn(FileState& state);
 
 // The carrier of a transaction over files stored by SQLite (sqlite_transaction.cpp).

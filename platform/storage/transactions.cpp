@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/core/error_state.h"
+#include "platform/storage/bulk_add.h"
 #include "platform/storage/file_impl.h"
 
 namespace qor {
@@ -46,6 +47,7 @@ void FinishPart(FileState& state, bool committed) {
   state.inTransaction = false;
   state.enlisted = false;
   state.nextId = 0;
+  EndBulkAdd(state);
   if (!committed) state.noteChange(0);
   state.transaction.reset();
   state.route(nullptr);
@@ -54,7 +56,22 @@ void FinishPart(FileState& state, bool committed) {
 // Commits or rolls back the transaction over all its files; false, with `failure` saying
 // why, when a commit failed (it is then rolled back).
 bool End(Transaction& transaction, bool commit, std::string& failure) {
-  const bool ended = transaction.carrier->end(commit, failure);
+  // Indexes left to the end of a bulk add are made before the commit, inside it: when one
+  // cannot be made, everything is rolled back.
+  bool restored = true;
+  for (File* file : transaction.files) {
+    if (!commit || RestoreDeferredKeys(StateOf(*file))) continue;
+    restored = false;
+    failure = FILEERRORMSG();
+    break;
+  }
+  bool ended = false;
+  if (restored) {
+    ended = transaction.carrier->end(commit, failure);
+  } else {
+    std::string ignored;
+    transaction.carrier->end(false, ignored);
+  }
   for (File* file : transaction.files) FinishPart(StateOf(*file), commit && ended);
   transaction.ended = true;
   return ended;
@@ -87,7 +104,7 @@ void LOGOUT(int timeoutSeconds, File* also) {
   std::vector<storage::FileState*> states;
   for (File* file : files) {
     storage::FileState& state = storage::StateOf(*file);
-    if (!storage::EnsureOpen(state)) return;
+    if (!storage::EnsureOpen(state) || !storage::CheckedSound(state, true)) return;
     if (state.readOnly) {
       storage::SetDriverError("readonly", storage::DisplayName(state) + " is open read only", err::NoTransactions);
       return;
