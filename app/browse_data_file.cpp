@@ -8,6 +8,7 @@
 #include "app/dictionary.h"
 #include "app/program_objects.h"
 #include "app/program_variables.h"
+#include "app/update_person.h"
 #include "platform/core/field_ref.h"
 #include "platform/core/record_layout.h"
 #include "platform/storage/view.h"
@@ -92,17 +93,33 @@ Outcome BrowseDataFileProcedure::DataBrowseWindow::Setup() {
   list.BindColumn(record.SEX, p.row.SEX);
   const qor::RecordLayout& layout = DataFile().layout();
   list.BindLongColumn(layout.ref(&record, layout.find("DAT:LA_DATE")), qor::FieldRef::Of(p.row.LA_DATE));
+  if (const EditMode edit = CurrentProgramOptions().edit; edit != EditMode::None) {
+    // Records are inserted, changed and deleted in the list, or in the update form; the
+    // action settings keep their defaults (Enter and leaving the row save, Tab past the
+    // last column asks).
+    list.INSERTCONTROL = browse_window::Insert;
+    list.CHANGECONTROL = browse_window::Change;
+    list.DELETECONTROL = browse_window::Delete;
+    list.ASKPROCEDURE = edit == EditMode::Form ? kUpdatePersonProcedure : 0;
+  }
   if (CurrentProgramOptions().query) {
     DeclareDataQueryFields(p.query);
     list.QUERY = &p.query;
     list.QUERYCONTROL = browse_window::Query;
     list.QUERYSHARED = 1;
   }
+  p.CreateStatusLine();
 
   p.resizer.Setup(kResizeStrategy, 1, 0);
   AttachResizer(&p.resizer);
   p.resizer.AUTOTRANSPARENT = 1;
   p.resizer.DeriveParents();
+  p.AnchorStatusLine();
+  // The layout kept from the last run, laid out at once so that the first page fills it.
+  if (CurrentProgramOptions().resetLayout)
+    p.layout.Forget();
+  else if (p.layout.Restore(browse_window::List))
+    p.resizer.Relayout();
 
   ArmKeys();
   p.ArmDesktopKeys();
@@ -110,9 +127,17 @@ Outcome BrowseDataFileProcedure::DataBrowseWindow::Setup() {
 }
 
 Outcome BrowseDataFileProcedure::DataBrowseWindow::Teardown() {
+  if (OPENED != 0 && DEAD == 0) procedure_.layout.Keep(browse_window::List);
   if (const Outcome base = WindowController::Teardown(); base != Outcome::Proceed) return base;
   if (procedure_.dataOpen != 0) DataRelations().CloseWithRelations(false);
   return Outcome::Proceed;
+}
+
+ResponseCode BrowseDataFileProcedure::DataBrowseWindow::ExecuteOther(std::int32_t procedure, RequestCode request) {
+  if (procedure != kUpdatePersonProcedure) return WindowController::ExecuteOther(procedure, request);
+  PendingRequest = request;
+  UpdatePerson();
+  return LastResponse;
 }
 
 Outcome BrowseDataFileProcedure::DataBrowseWindow::OnAccepted() {

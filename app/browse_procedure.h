@@ -2,7 +2,8 @@
 //
 // BrowseDataFile (browse_data_file.h) builds one BrowseDataFileProcedure and runs it.
 // The procedure holds everything that belongs to that one call: the window QUICKWINDOW
-// (resource Quillet$QUILL001), its list queue, the state of column autofit, and the
+// (resource Quillet$QUILL001 with the buttons the command line adds,
+// browse_window_buttons.h), its list queue, the state of column autofit, and the
 // window's parts, constructed in this order: the window controller (DataBrowseWindow),
 // the toolbar, the browse list (DataBrowseList), the locator, the string thumb, the
 // resizer and the example query. The two derived classes are declared in the procedure's
@@ -19,17 +20,33 @@
 // A column is fitted to the widest of its header and of the rows the list queue holds
 // (the page in view), each as the list shows it.
 //
-// The keys a desktop user tries (window_keys.cpp): Esc closes the window as "Close"
+// The keys a desktop user tries (browse_dispatch.cpp): Esc closes the window as "Close"
 // does; Ctrl+C on the list, and "Copy" on its popup menu, put the selected row on the
 // clipboard as the list shows it, its cells separated by tabs.
+//
+// The layout (browse_data_file.cpp): the window's size and position and the columns'
+// widths are kept for the person when the window closes and given back when it opens,
+// as far as they fit (windows/remembered_layout.h); --reset-layout forgets them.
+//
+// The status line (status_line.cpp): a text under the list, beside the buttons, with the
+// number of records the list shows (all of the file's, or those a query lets through)
+// and the selected record's last and first name. The records are counted on a thread of
+// their own once the first page is shown, and again after a query ("counting…" until
+// then); an empty list says "No records" where its rows would be.
+// Editing (--edit, --edit=form): the Insert, Change and Delete buttons are the browse
+// list's; with --edit the list edits records in place, with --edit=form its update
+// procedure is the form UpdatePerson (update_person.h), which ExecuteOther runs.
 //
 // Main thread only; one call at a time.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "app/browse_row.h"
+#include "app/record_counter.h"
 #include "browse/browse_list.h"
 #include "browse/locator.h"
 #include "browse/string_thumb.h"
@@ -39,6 +56,7 @@
 #include "platform/ui/windows.h"
 #include "query/example_query.h"
 #include "windows/toolbar.h"
+#include "windows/remembered_layout.h"
 #include "windows/window_controller.h"
 #include "windows/window_resizer.h"
 
@@ -57,17 +75,23 @@ class BrowseDataFileProcedure {
 
     // Takes PendingRequest, runs the base set-up (its non-Proceed answer is returned at
     // once), opens the data file through DataRelations, sets the browse list, locator,
-    // thumb and columns up, shows the window and sets the resizer up. Failures to open
-    // are reported through AppErrors by the parts concerned; the set-up goes on.
+    // thumb, columns and status line up, shows the window, sets the resizer up and gives
+    // the window the layout kept from the last run. Failures to open are reported through
+    // AppErrors by the parts concerned; the set-up goes on.
     Outcome Setup() override;
-    // The base tear-down; then, when the set-up opened the data file, closes it.
+    // Keeps the window's layout for the next run (when it was shown); the base tear-down;
+    // then, when the set-up opened the data file, closes it.
     Outcome Teardown() override;
     // "Autofit all" fits every column first and gives the list the focus; then the base
     // handling ("Close" closes the window with response Cancelled).
     Outcome OnAccepted() override;
+    // Runs the update form (UpdatePerson) for procedure kUpdatePersonProcedure with
+    // `request` and answers its response; any other procedure: the base (Cancelled).
+    ResponseCode ExecuteOther(std::int32_t procedure, RequestCode request) override;
     // Esc closes the window with response Cancelled; Ctrl+C on the list and the popup
-    // menu's "Copy" copy the selected row; each of them is dealt with (Notified) here.
-    // Every other event goes to the base dispatch.
+    // menu's "Copy" copy the selected row; the end of the record count shows it; each of
+    // them is dealt with (Notified) here. Every other event goes to the base dispatch; the
+    // opening then starts the record count. After every event the status line follows.
     Outcome Dispatch() override;
 
    private:
@@ -85,6 +109,9 @@ class BrowseDataFileProcedure {
     // after the last column-resize event, fits the column the click hit. Answers the base
     // operation's result.
     bool ProcessKey() override;
+    // The base operation; then, when it completed (a record was added, changed or
+    // deleted), the status line's records are counted again.
+    ResponseCode RequestRecordAction(RequestCode request) override;
 
    private:
     BrowseDataFileProcedure& procedure_;
@@ -95,6 +122,8 @@ class BrowseDataFileProcedure {
   static constexpr std::int32_t kDoubleClickWindow = 50;
   // The event the popup menu's "Copy" posts to the list.
   static constexpr int kCopyRowEvent = qor::event::FirstProgramEvent;
+  // The event the record count posts to the window when it has finished.
+  static constexpr int kRecordsCountedEvent = qor::event::FirstProgramEvent + 1;
   // The highest column number "Autofit all" tries.
   static constexpr int kMaxColumns = 255;
 
@@ -128,6 +157,33 @@ class BrowseDataFileProcedure {
   // by tabs. Nothing when the list is empty.
   void CopySelectedRow();
 
+  // Makes the status line: a text control level with the buttons below the list, in the
+  // widest room between the list's left edge, the buttons an option adds there and
+  // "Autofit all". Before the resizer is set up.
+  void CreateStatusLine();
+  // A stretch of one axis, in window units.
+  struct Span {
+    std::int32_t start = 0, length = 0;
+    friend bool operator==(const Span&, const Span&) = default;
+  };
+  // The widest stretch of [left, right) that keeps `gap` from every one of `taken`; a
+  // stretch of length 0 at `left` when there is none.
+  static Span WidestGap(std::int32_t left, std::int32_t right, std::vector<Span> taken, std::int32_t gap);
+  // Lets the status line follow the window's width (after the resizer's set-up).
+  void AnchorStatusLine();
+  // Counts anew, on the counter's thread, the records the list reads: those of the file
+  // that its view's filter (ListFilter) lets through.
+  void RecountRecords();
+  // The filter the list's view reads through now (empty: none).
+  static std::string ListFilter();
+  // Brings the status line's text up to date: "N records" ("counting…" meanwhile), then
+  // the selected record's "last name, first name".
+  void ShowStatus();
+  // The status line's text for `count` records (RecordCounter::kUnknown: not known) and a
+  // selected record named `lastName` and `firstName` (both blank: none).
+  static std::string StatusText(bool counting, std::int64_t count, std::string_view lastName,
+                                std::string_view firstName);
+
   // --- The procedure's state --------------------------------------------------------
 
   std::uint8_t dataOpen = 0;            // the set-up opened DataFile
@@ -146,6 +202,15 @@ class BrowseDataFileProcedure {
   StringThumb thumb;
   WindowResizer resizer;
   ExampleQuery query;
+  // The window's size, position and column widths, kept for the person between runs.
+  RememberedLayout layout{"browse-window"};
+  qor::ControlId statusLine = 0;        // the status line's text control
+  std::string statusShown;              // its text as last set
+  bool countStarted = false;            // the record count has been started
+  std::string countedFilter;            // the list's filter when the count started
+  // Last: destroyed first, so that a count still running is waited for while the rest of
+  // the procedure's state is whole.
+  RecordCounter recordCounter;
 };
 
 }  // namespace quillet

@@ -15,6 +15,11 @@ constexpr int kGap = 10;
 
 std::vector<BrowseButton> BrowseButtonsFor(const ProgramOptions& options) {
   std::vector<BrowseButton> buttons;
+  if (options.edit != EditMode::None) {
+    buttons.push_back({browse_window::Insert, "&Insert"});
+    buttons.push_back({browse_window::Change, "&Change"});
+    buttons.push_back({browse_window::Delete, "&Delete"});
+  }
   if (options.query) buttons.push_back({browse_window::Query, "&Query"});
   return buttons;
 }
@@ -24,6 +29,17 @@ qor::WindowResource BrowseWindowWith(const std::vector<BrowseButton>& buttons) {
   qor::Rect model;
   for (const qor::ControlResource& control : resource.controls) {
     if (control.id == browse_window::AutofitAll) model = control.rect;
+  }
+  // The window grows by the row's width, so that the buttons of the plain window keep
+  // their room beside the added ones: what lies right of the row moves right, what spans
+  // across it (the list and its tab sheet) grows with the window.
+  const int added = static_cast<int>(buttons.size()) * (model.width + kGap);
+  resource.rect.width += added;
+  for (qor::ControlResource& control : resource.controls) {
+    if (control.rect.x >= model.x)
+      control.rect.x += added;
+    else if (control.rect.x + control.rect.width > model.x)
+      control.rect.width += added;
   }
   int left = kFirstLeft;
   for (const BrowseButton& button : buttons) {

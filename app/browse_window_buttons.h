@@ -4,7 +4,9 @@
 // Without options the window is the resource as it stands. Each option that adds a
 // capability adds its button; the buttons sit in a row along the window's bottom edge,
 // from its left, at the height of "Autofit all" and "Close", in the order given, so that
-// any combination of options fits without a resource of its own. The window resizer
+// any combination of options fits without a resource of its own. The window is made wider
+// by the row, so "Autofit all", "Close" and the status line keep the room they have in
+// the plain window. The window resizer
 // places them by its rules for buttons, like every other button of the window.
 #pragma once
 

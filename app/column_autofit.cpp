@@ -16,6 +16,7 @@
 #include "platform/ui/properties.h"
 #include "platform/ui/window_resource.h"
 #include "resources/window_resources.h"
+#include "windows/list_columns.h"
 
 namespace quillet {
 
@@ -85,12 +86,7 @@ void BrowseDataFileProcedure::AutofitAllColumns() {
   }
 }
 
-int BrowseDataFileProcedure::ColumnCount() const {
-  int columns = 0;
-  while (columns < kMaxColumns && qor::GetPropV(qor::prop::ColumnExists, browse_window::List, columns + 1) == 1)
-    ++columns;
-  return columns;
-}
+int BrowseDataFileProcedure::ColumnCount() const { return ListColumnCount(browse_window::List, kMaxColumns); }
 
 std::string BrowseDataFileProcedure::ShownCell(int column) {
   const qor::ControlId list = browse_window::List;

@@ -32,8 +32,17 @@ CommandLine ReadCommandLine(int argc, const char* const* argv, std::ostream& out
   app.add_option("FILE", result.options.dataFile, "the data file to browse (default: Data.kvd in the working directory)");
   bool version = false;
   app.add_flag("--version", version, "print the program's version and end");
+  // A flag with an optional value: --edit alone means "list", --edit=form the form.
+  std::string edit;
+  app.add_flag("--edit{list}", edit,
+               "add Insert, Change and Delete buttons: edit records in the list (--edit or --edit=list) or in an "
+               "update form (--edit=form)")
+      ->check(CLI::IsMember({"list", "form"}))
+      ->option_text("[=list|form]");
   app.add_flag("--query", result.options.query,
                "add a Query button: find records by example values, bounds and wildcards");
+  app.add_flag("--reset-layout", result.options.resetLayout,
+               "forget the window's size, position and column widths kept from earlier runs");
 
   try {
     app.parse(argc, argv);
@@ -48,6 +57,7 @@ CommandLine ReadCommandLine(int argc, const char* const* argv, std::ostream& out
     out << "quillet " << QUILLET_VERSION << "\n";
     return {false, 0, {}};
   }
+  if (!edit.empty()) result.options.edit = edit == "form" ? EditMode::Form : EditMode::InPlace;
   return result;
 }
 

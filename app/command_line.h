@@ -8,24 +8,39 @@
 //   FILE        the data file to browse (default: Data.kvd in the working directory)
 //   --help      prints the usage and ends with exit code 0
 //   --version   prints the program's name and version and ends with exit code 0
+//   --edit      the window gets Insert, Change and Delete buttons; records are edited in
+//               the list itself (also --edit=list)
+//   --edit=form the same buttons open an update form for one person
 //   --query     adds a "Query" button (also on the list's popup menu) that opens the
 //               "Example values" window; the list then shows only the records that match
 //               the values typed there
+//   --reset-layout  forgets the window's size, position and column widths kept from
+//               earlier runs: the window opens as it was designed
 //
 // A command line that cannot be read (an unknown option, a second FILE) prints one line
 // naming the fault, and a hint to --help, on the error stream and ends with exit code 2.
 #pragma once
 
+#include <cstdint>
 #include <iosfwd>
 #include <string>
 
 namespace quillet {
 
+// How the browse window lets records be changed.
+enum class EditMode : std::uint8_t {
+  None,     // it only shows them (the program with no arguments)
+  InPlace,  // Insert, Change and Delete edit in the list itself
+  Form,     // Insert, Change and Delete open the update form
+};
+
 // What the command line asked for. Default-constructed, it is the program with no
 // arguments.
 struct ProgramOptions {
   std::string dataFile;  // empty: the declaration's own name, Data.kvd in the working directory
+  EditMode edit = EditMode::None;
   bool query = false;    // the browse window has a Query button
+  bool resetLayout = false;  // forget the window's layout kept from earlier runs
 };
 
 // The result of reading a command line: either run the program with `options`, or end at

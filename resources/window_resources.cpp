@@ -61,6 +61,57 @@ const WindowResource& BrowseWindowResource() {
   return resource;
 }
 
+const WindowResource& UpdatePersonWindowResource() {
+  static const WindowResource resource = [] {
+    struct Field {
+      const char* label;
+      const char* picture;
+    };
+    static constexpr Field kFields[update_window::Fields] = {
+        {"Last name:", "@s20"}, {"First name:", "@s20"}, {"Address:", "@s20"}, {"City:", "@s20"},
+        {"State:", "@s20"},     {"Zip:", "@s20"},        {"Country:", "@s20"}, {"Sex:", "@s1"},
+        {"Date:", "@d02b"},     {"Entered:", "@d02b"},
+    };
+    constexpr int kTop = 8, kPitch = 15, kLabelX = 8, kLabelWidth = 52, kEntryX = 64, kEntryWidth = 88;
+    WindowResource r;
+    r.name = std::string(kUpdatePersonWindow);
+    r.title = "Update a Person";
+    r.font = kArial8;
+    for (int n = 0; n < update_window::Fields; ++n) {
+      const int y = kTop + n * kPitch;
+      ControlResource label;
+      label.id = update_window::FirstLabel + n;
+      label.type = ctl::Text;
+      label.rect = {kLabelX, y + 2, kLabelWidth, 10};
+      label.text = kFields[n].label;
+      ControlResource entry;
+      entry.id = update_window::FirstEntry + n;
+      entry.type = ctl::Entry;
+      entry.rect = {kEntryX, y, kEntryWidth, 12};
+      entry.picture = kFields[n].picture;
+      r.controls.push_back(label);
+      r.controls.push_back(entry);
+    }
+    const int buttonsY = kTop + update_window::Fields * kPitch + 4;
+    ControlResource ok;
+    ok.id = update_window::Ok;
+    ok.type = ctl::Button;
+    ok.rect = {kEntryX + kEntryWidth - 2 * 45 - 4, buttonsY, 45, 14};
+    ok.text = "&OK";
+    ok.isDefault = true;
+    ControlResource cancel;
+    cancel.id = update_window::Cancel;
+    cancel.type = ctl::Button;
+    cancel.rect = {kEntryX + kEntryWidth - 45, buttonsY, 45, 14};
+    cancel.text = "Cancel";
+    r.controls.push_back(ok);
+    r.controls.push_back(cancel);
+    r.rect = {kUnchanged, kUnchanged, kEntryX + kEntryWidth + 8, buttonsY + 14 + 8};
+    return r;
+  }();
+  return resource;
+}
+
 const WindowResource& ChooserWindowResource() {
   // Loaded at start and freed at the end, never shown: only its title is given.
   static const WindowResource resource = [] {
@@ -116,6 +167,7 @@ const WindowResource& QueryWindowResource() {
 
 void RegisterWindowResources() {
   qor::RegisterWindowResource(BrowseWindowResource());
+  qor::RegisterWindowResource(UpdatePersonWindowResource());
   qor::RegisterWindowResource(ChooserWindowResource());
   qor::RegisterWindowResource(ToolboxWindowResource());
   qor::RegisterWindowResource(QueryWindowResource());

@@ -14,6 +14,9 @@ namespace quillet {
 // "Browse the Data File": the list, "Autofit all", the sheet with its tab "By Name",
 // "Close".
 inline constexpr std::string_view kBrowseWindow = "Quillet$QUILL001";
+// "Update a Person", the update form: an entry per field of the data record, each with
+// its label and the field's picture, "OK" and "Cancel".
+inline constexpr std::string_view kUpdatePersonWindow = "Quillet$QUILL002";
 // The cell editors' chooser window "Choose items and order" (loaded, never shown).
 inline constexpr std::string_view kChooserWindow = "QZEIP";
 // The popup menu's toolbox: no controls of its own; its buttons are made at run time.
@@ -29,8 +32,23 @@ inline constexpr int Sheet = 3;
 inline constexpr int ByNameTab = 4;
 inline constexpr int Close = 5;
 // Buttons that command-line options add (app/browse_window_buttons.h).
+inline constexpr int Insert = 6;
+inline constexpr int Change = 7;
+inline constexpr int Delete = 8;
 inline constexpr int Query = 9;
+// The status line under the list, made at run time (app/status_line.cpp).
+inline constexpr int StatusLine = 10;
 }  // namespace browse_window
+
+// Control numbers of the update form: entry n edits field n of the data record (1 the
+// last name ... 10 the date entered), label n + 10 names it.
+namespace update_window {
+inline constexpr int FirstEntry = 1;
+inline constexpr int Fields = 10;
+inline constexpr int FirstLabel = 11;
+inline constexpr int Ok = 21;
+inline constexpr int Cancel = 22;
+}  // namespace update_window
 
 // Control numbers of the query window.
 namespace query_window {
@@ -39,6 +57,7 @@ inline constexpr int Cancel = 2;
 }  // namespace query_window
 
 const qor::WindowResource& BrowseWindowResource();
+const qor::WindowResource& UpdatePersonWindowResource();
 const qor::WindowResource& ChooserWindowResource();
 const qor::WindowResource& ToolboxWindowResource();
 const qor::WindowResource& QueryWindowResource();

@@ -17,7 +17,7 @@ packages=(
   qt6-base-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libcli11-dev libcsv-dev
-  xvfb xdotool x11-apps imagemagick fonts-liberation
+  xvfb xdotool xclip x11-apps imagemagick fonts-liberation
 )
 # make bench: the plot (gnuplot), the real program on a virtual display watched through
 # the DAMAGE extension (bench/browse/first_page.cpp), the Python script held against kvd.

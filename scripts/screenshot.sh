@@ -14,7 +14,8 @@ start_xvfb
 trap 'kill "${app:-}" 2>/dev/null || true; kill "$XVFB_PID" 2>/dev/null || true; rm -rf "$work"' EXIT
 
 "$bin/kvd" generate "$work/Data.kvd" 20000 --seed 1 >/dev/null
-(cd "$work" && exec "$bin/quillet") &
+# A configuration folder of its own: the window as designed, whatever a person's runs kept.
+(cd "$work" && XDG_CONFIG_HOME="$work/config" exec "$bin/quillet") &
 app=$!
 window="$(wait_for_window "Browse the Data File")" || { echo "the browse window did not appear" >&2; exit 1; }
 sleep 1

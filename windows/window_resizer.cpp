@@ -186,6 +186,16 @@ void WindowResizer::CaptureLayout() {
   RESIZECALLED = 0;
 }
 
+void WindowResizer::SetStrategy(qor::ControlId control, std::uint16_t place, std::uint16_t size) {
+  ResizerControl entry;
+  if (CONTROLQUEUE == nullptr || !FindEntry(control, entry)) return;
+  control_.ID = control;
+  qor::GETqueuekey(*CONTROLQUEUE, kById);
+  control_.POSITIONALSTRATEGY = place;
+  control_.RESIZESTRATEGY = size;
+  qor::PUTqueue(*CONTROLQUEUE);
+}
+
 // ---- Parents --------------------------------------------------------------------------
 
 qor::ControlId WindowResizer::ParentOf(qor::ControlId control) {

@@ -79,6 +79,9 @@ class WindowResizer : public AttachedResizer {
   // Nothing when they are equal, when `control` is not recorded, when `parent` (not 0)
   // is not recorded, or when `control` is an ancestor of `parent`.
   void AssignParent(qor::ControlId control, qor::ControlId parent);
+  // Gives the recorded `control` its own placement and size rules (resizer_rules.h) in
+  // place of its type's defaults; nothing when it is not recorded.
+  void SetStrategy(qor::ControlId control, std::uint16_t place, std::uint16_t size);
   // The default size rule under `strategy` for the type of the current control entry
   // (CONTROLQUEUE's record buffer).
   std::uint16_t DefaultSizeRule(std::uint8_t strategy) const;

@@ -6,6 +6,7 @@
 #include <QEventLoop>
 #include <QScreen>
 #include <QSettings>
+#include <QStyle>
 #include <QThread>
 #include <QTimer>
 #include <chrono>
@@ -323,6 +324,19 @@ int QtBackend::textWidth(const FontSpec& windowFont, const FontSpec& font, std::
   if (!fonts_) return 0;  // shut down by HALT
   const int pixels = fonts_->metrics(font).horizontalAdvance(ToQString(text));
   return fonts_->units(windowFont).toUnitsXCeil(pixels);
+}
+
+ListChrome QtBackend::listChrome(const FontSpec& windowFont) {
+  if (!fonts_) return {};
+  const WindowUnits units = fonts_->units(windowFont);
+  const ListControl probe;  // the widget a list is, in the application's style
+  const int frame = probe.frameWidth();
+  const QStyle* style = probe.style();
+  const int scrollBar = style->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &probe);
+  // Qt's item views keep this much between a cell's text and its edge.
+  const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &probe) + 1;
+  return {units.toUnitsXCeil(frame), units.toUnitsYCeil(frame), units.toUnitsXCeil(scrollBar),
+          units.toUnitsYCeil(scrollBar), units.toUnitsXCeil(margin)};
 }
 
 int QtBackend::lineHeight(const FontSpec& windowFont, const FontSpec& font) {

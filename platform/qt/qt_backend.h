@@ -104,6 +104,7 @@ class QtBackend : public Backend {
 
   int textWidth(const FontSpec& windowFont, const FontSpec& font, std::string_view text) override;
   int lineHeight(const FontSpec& windowFont, const FontSpec& font) override;
+  ListChrome listChrome(const FontSpec& windowFont) override;
 
  private:
   struct Task {

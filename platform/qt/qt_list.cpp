@@ -2,25 +2,34 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyleHints>
 #include <QWheelEvent>
 #include <algorithm>
+#include <cstdlib>
+
+#include "platform/qt/qt_text.h"
 
 namespace qor::qt {
 
 namespace {
 
 // The text rectangle of a cell or header section: `rect` moved in from its aligned edge
-// by `indent` pixels (for centred text, moved by `indent`).
-QRect Indented(QRect rect, Qt::Alignment alignment, int indent) {
-  if (alignment & Qt::AlignRight)
+// by `indent` pixels (for centred text, moved by `indent`) and from the other edge (both
+// edges when centred) by `margin` pixels.
+QRect Indented(QRect rect, Qt::Alignment alignment, int indent, int margin) {
+  if (alignment & Qt::AlignRight) {
     rect.setRight(rect.right() - indent);
-  else if (alignment & Qt::AlignHCenter)
+    rect.setLeft(rect.left() + margin);
+  } else if (alignment & Qt::AlignHCenter) {
+    rect.adjust(margin, 0, -margin, 0);
     rect.translate(indent, 0);
-  else
+  } else {
     rect.setLeft(rect.left() + indent);
+    rect.setRight(rect.right() - margin);
+  }
   return rect;
 }
 
@@ -42,11 +51,12 @@ void ListHeader::paintSection(QPainter* painter, const QRect& rect, int logicalI
   const QString text = option.text;
   const Qt::Alignment alignment = AlignmentOf(model()->headerData(logicalIndex, orientation(), Qt::TextAlignmentRole));
   const int indent = model()->headerData(logicalIndex, orientation(), ListModel::kIndentRole).toInt();
+  const int margin = model()->headerData(logicalIndex, orientation(), ListModel::kMarginRole).toInt();
   option.text.clear();
   painter->save();
   style()->drawControl(QStyle::CE_HeaderSection, &option, painter, this);
   QStyleOptionHeader label = option;
-  label.rect = Indented(rect, alignment, indent);
+  label.rect = Indented(rect, alignment, indent, margin);
   label.text = text;
   label.textAlignment = alignment;
   painter->setClipRect(rect);
@@ -78,7 +88,9 @@ void ListCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
                               : cell.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
   const Qt::Alignment alignment = AlignmentOf(index.data(Qt::TextAlignmentRole));
   const int indent = index.data(ListModel::kIndentRole).toInt();
-  painter->drawText(Indented(cell.rect, alignment, indent), static_cast<int>(alignment | Qt::TextSingleLine), text);
+  const int margin = index.data(ListModel::kMarginRole).toInt();
+  painter->drawText(Indented(cell.rect, alignment, indent, margin), static_cast<int>(alignment | Qt::TextSingleLine),
+                    text);
   if (index.data(ListModel::kDividerRole).toBool()) {
     painter->setPen(cell.palette.color(group, QPalette::Mid));
     painter->drawLine(cell.rect.topRight(), cell.rect.bottomRight());
@@ -107,7 +119,8 @@ ListControl::ListControl(QWidget* parent) : QFrame(parent) {
   table_->setModel(model_);
   table_->setItemDelegate(new ListCellDelegate(table_));
   table_->setFrameShape(QFrame::NoFrame);
-  table_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  table_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);  // the runtime says when (present)
+  table_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
   table_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   table_->setAutoScroll(false);
   table_->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -158,8 +171,21 @@ ListControl::ListControl(QWidget* parent) : QFrame(parent) {
   });
   connect(header_, &QHeaderView::sectionHandleDoubleClicked, this,
           [this](int section) { emit dividerDoubleClicked(section + 1); });
+  connect(table_->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { emit columnsScrolled(); });
   table_->viewport()->installEventFilter(this);
   header_->viewport()->installEventFilter(this);
+
+  emptyText_ = new QLabel(table_->viewport());
+  emptyText_->setAlignment(Qt::AlignCenter);
+  emptyText_->setAttribute(Qt::WA_TransparentForMouseEvents);
+  emptyText_->setForegroundRole(QPalette::PlaceholderText);
+  emptyText_->hide();
+}
+
+void ListControl::applyEmptyText() {
+  emptyText_->setText(ToQString(view_.emptyText));
+  emptyText_->setGeometry(table_->viewport()->rect());
+  emptyText_->setVisible(!view_.emptyText.empty() && model_->rowCount() == 0);
 }
 
 void ListControl::present(const ControlView& view, const WindowUnits& units) {
@@ -173,10 +199,12 @@ void ListControl::present(const ControlView& view, const WindowUnits& units) {
                                                    a.textColor == b.textColor;
                                           });
   const bool unitsChanged = !(units == units_);
+  const bool marginChanged = view.cellMargin != view_.cellMargin;
   view_ = view;
   units_ = units;
-  if (columnsChanged || unitsChanged || model_->columnCount() != static_cast<int>(view.columns.size()))
-    model_->setColumns(view.columns, units);
+  if (columnsChanged || unitsChanged || marginChanged || model_->columnCount() != static_cast<int>(view.columns.size()))
+    model_->setColumns(view.columns, units, view.cellMargin);
+  table_->setHorizontalScrollBarPolicy(view.hscroll ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
   const int rowPixels = std::max(1, units.toPixelsY(view.rowHeight));
   table_->verticalHeader()->setDefaultSectionSize(rowPixels);
   const bool anyHeader = std::any_of(view.columns.begin(), view.columns.end(),
@@ -188,6 +216,7 @@ void ListControl::present(const ControlView& view, const WindowUnits& units) {
   if (!scrollBar_->isSliderDown()) scrollBar_->setValue(std::clamp(view.thumb, 0, 100));
   selection_ = view.selection;
   applySelection();
+  applyEmptyText();
 }
 
 void ListControl::presentRows(const ListRows& rows) {
@@ -195,6 +224,7 @@ void ListControl::presentRows(const ListRows& rows) {
   selection_ = rows.selection;
   if (!headerPressed_) applyColumns();
   applySelection();
+  applyEmptyText();
 }
 
 void ListControl::applyColumns() {
@@ -222,6 +252,12 @@ void ListControl::applySelection() {
   } else {
     selection->clearSelection();
   }
+}
+
+void ListControl::scrollSideways(bool right) {
+  if (table_->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff) return;
+  table_->horizontalScrollBar()->triggerAction(right ? QAbstractSlider::SliderSingleStepAdd
+                                                     : QAbstractSlider::SliderSingleStepSub);
 }
 
 QRect ListControl::cellRect(int row, int column) const {
@@ -279,6 +315,7 @@ bool ListControl::eventFilter(QObject* watched, QEvent* event) {
   }
   if (watched != table_->viewport()) return false;
   switch (event->type()) {
+    case QEvent::Resize: emptyText_->setGeometry(table_->viewport()->rect()); return false;
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick: {
       auto* mouseEvent = static_cast<QMouseEvent*>(event);
@@ -300,10 +337,17 @@ bool ListControl::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::MouseMove:
     case QEvent::ContextMenu: return true;
     case QEvent::Wheel: {
+      auto* wheel = static_cast<QWheelEvent*>(event);
+      const QPoint delta = wheel->angleDelta();
+      if (std::abs(delta.x()) > std::abs(delta.y())) {  // sideways: the columns, as the person sees them
+        if (table_->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)
+          QApplication::sendEvent(table_->horizontalScrollBar(), wheel);
+        return true;
+      }
       // A notch is 120; fine-grained wheels and touchpads send parts of one, kept until
       // they add up to a row.
       const int lines = std::max(1, QGuiApplication::styleHints()->wheelScrollLines());
-      wheelRemainder_ += static_cast<QWheelEvent*>(event)->angleDelta().y() * lines;
+      wheelRemainder_ += delta.y() * lines;
       const int rows = wheelRemainder_ / 120;
       wheelRemainder_ -= rows * 120;
       if (rows != 0) emit wheelTurned(rows);

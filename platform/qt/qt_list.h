@@ -1,11 +1,17 @@
 // The list box control (type 14) on Qt: a table view over the rows the runtime hands
 // over, with the columns of the list's format, and the runtime's own scroll bar.
 //
-// The table never scrolls itself: the runtime's queue holds the rows in view, and the
-// scroll bar beside the table (shown when the list has one) is the runtime's thumb,
-// positions 0 to 100. The table takes no keys or clicks itself either: they are
+// The table never scrolls its rows itself: the runtime's queue holds the rows in view,
+// and the scroll bar beside the table (shown when the list has one) is the runtime's
+// thumb, positions 0 to 100. The table takes no keys or clicks itself either: they are
 // reported through the signals below and the runtime answers with new rows, a new
-// selection and a new thumb.
+// selection and a new thumb. Sideways it is an ordinary table: when the runtime says the
+// columns are wider than the list, the table's own horizontal scroll bar (and a sideways
+// wheel) reaches them, the header scrolling with the rows.
+//
+// A cell's text keeps the list's cell margin free at the edge opposite its alignment, so
+// that it never touches the column's divider; so does a header's. A list without rows
+// shows its empty text (when it has one) in the middle of where the rows would be.
 //
 // Column widths, row height and indents are in window units, shown in pixels of the
 // window's units. A divider the person drags is reported when the mouse is released, as
@@ -17,6 +23,7 @@
 
 #include <QFrame>
 #include <QHeaderView>
+#include <QLabel>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -61,10 +68,14 @@ class ListControl : public QFrame {
  public:
   explicit ListControl(QWidget* parent = nullptr);
 
-  // Shows the list's state: font, columns, row height, scroll bar and thumb, selection.
+  // Shows the list's state: font, columns, row height, scroll bars and thumb, selection.
   void present(const ControlView& view, const WindowUnits& units);
   // Shows new rows and their selection.
   void presentRows(const ListRows& rows);
+
+  // Scrolls the columns sideways by a step (towards the last column when `right`);
+  // nothing while they all fit.
+  void scrollSideways(bool right);
 
   // The rectangle of a cell (1-based row and column) in this widget's coordinates; an
   // empty rectangle when the cell is not shown.
@@ -94,6 +105,8 @@ class ListControl : public QFrame {
   // double-clicked.
   void dividerDragged(int column, int width);
   void dividerDoubleClicked(int column);
+  // The columns were scrolled sideways: cells are elsewhere on the screen now.
+  void columnsScrolled();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -101,6 +114,7 @@ class ListControl : public QFrame {
  private:
   void applyColumns();
   void applySelection();
+  void applyEmptyText();
   void scrollBarAction(int action);
   void reportThumb(int position);
   void headerReleased();
@@ -110,6 +124,7 @@ class ListControl : public QFrame {
   ListHeader* header_ = nullptr;
   QScrollBar* scrollBar_ = nullptr;
   ListModel* model_ = nullptr;
+  QLabel* emptyText_ = nullptr;  // over the rows' viewport, shown while there are none
   ControlView view_;
   WindowUnits units_{1, 1};
   int selection_ = 0;

@@ -16,11 +16,12 @@ Qt::Alignment ListModel::Alignment(char align) {
   }
 }
 
-void ListModel::setColumns(const std::vector<ListColumn>& columns, const WindowUnits& units) {
+void ListModel::setColumns(const std::vector<ListColumn>& columns, const WindowUnits& units, int cellMargin) {
   const bool reshaped = columns.size() != columns_.size();
   if (reshaped) beginResetModel();
   columns_ = columns;
   units_ = units;
+  cellMargin_ = cellMargin;
   if (reshaped) {
     endResetModel();
     return;
@@ -72,6 +73,7 @@ QVariant ListModel::data(const QModelIndex& index, int role) const {
     case kIndentRole: return units_.toPixelsX(column.indent);
     case kDividerRole: return column.rightDivider;
     case kTextColorRole: return column.textColor == -1 ? QVariant() : QVariant(column.textColor);
+    case kMarginRole: return units_.toPixelsX(cellMargin_);
     default: return {};
   }
 }
@@ -84,6 +86,7 @@ QVariant ListModel::headerData(int section, Qt::Orientation orientation, int rol
     case Qt::TextAlignmentRole: return QVariant::fromValue(Alignment(column.headerAlign));
     case kIndentRole: return units_.toPixelsX(column.headerIndent);
     case kDividerRole: return column.rightDivider;
+    case kMarginRole: return units_.toPixelsX(cellMargin_);
     default: return {};
   }
 }

@@ -5,8 +5,10 @@
 // TextAlignmentRole the column's alignment (L left, R and D right, C centred),
 // kIndentRole the column's indent in pixels (the offset from the aligned edge),
 // kDividerRole whether the column has a divider on its right, kTextColorRole the
-// column's runtime text colour (property 32296; invalid for the list's own). Header data: the header
-// text, the header's alignment and indent (C: the offset from the centre).
+// column's runtime text colour (property 32296; invalid for the list's own), kMarginRole
+// the pixels kept free at the edge opposite the alignment (both edges when centred), so
+// that no text touches a divider. Header data: the header text, the header's alignment
+// and indent (C: the offset from the centre), and the same margin.
 #pragma once
 
 #include <QAbstractTableModel>
@@ -25,12 +27,14 @@ class ListModel : public QAbstractTableModel {
   static constexpr int kIndentRole = Qt::UserRole + 1;
   static constexpr int kDividerRole = Qt::UserRole + 2;
   static constexpr int kTextColorRole = Qt::UserRole + 3;  // the column's runtime text colour; none for the list's own
+  static constexpr int kMarginRole = Qt::UserRole + 4;
 
   explicit ListModel(QObject* parent = nullptr);
 
-  // The columns and the units their indents are in. Resets the model when the number of
-  // columns changes; otherwise only headers and cells are refreshed.
-  void setColumns(const std::vector<ListColumn>& columns, const WindowUnits& units);
+  // The columns, the units their indents are in and the cells' margin (window units).
+  // Resets the model when the number of columns changes; otherwise only headers and cells
+  // are refreshed.
+  void setColumns(const std::vector<ListColumn>& columns, const WindowUnits& units, int cellMargin = 0);
   // The rows; cells beyond the columns are ignored, missing cells are empty.
   void setRows(const ListRows& rows);
 
@@ -49,6 +53,7 @@ class ListModel : public QAbstractTableModel {
  private:
   std::vector<ListColumn> columns_;
   WindowUnits units_{1, 1};
+  int cellMargin_ = 0;  // window units
   std::vector<std::vector<QString>> cells_;
   int selection_ = 0;
 };

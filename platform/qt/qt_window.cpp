@@ -103,6 +103,12 @@ void RuntimeWindow::showFirst(const WindowView& view, QWidget* owner) {
   else
     show();
   shown_ = true;
+  if (view.rect.x == kUnchanged || view.rect.y == kUnchanged) {
+    // The runtime left the place to the desktop: it learns where the window came to lie.
+    view_.rect.x = units_.toUnitsX(x());
+    view_.rect.y = units_.toUnitsY(y());
+    input::Moved(view_.id, view_.rect.x, view_.rect.y);
+  }
   applyFocus();
 }
 
@@ -155,7 +161,9 @@ void RuntimeWindow::applyFocus() {
   QWidget* target = control->widget->focusProxy() ? control->widget->focusProxy() : control->widget;
   if (control->view.type == ctl::Sheet) target = static_cast<QTabWidget*>(control->widget)->tabBar();
   if (target->focusPolicy() == Qt::NoFocus || !target->isEnabled()) return;
-  if (focusWidget() == target) return;
+  // A widget given the focus while hidden is the window's focus widget without having the
+  // focus: it gets it once it is shown.
+  if (focusWidget() == target && (target->hasFocus() || !isActiveWindow() || !target->isVisible())) return;
   target->setFocus(Qt::OtherFocusReason);
   // An entry the runtime focuses has its text wholly selected: typing replaces it.
   if (auto* entry = qobject_cast<QLineEdit*>(target)) entry->selectAll();
@@ -264,6 +272,7 @@ void RuntimeWindow::connectInput(Control& control) {
               [window, id](int column, int width) { input::DividerDragged(window, id, column, width); });
       connect(list, &ListControl::dividerDoubleClicked, this,
               [window, id](int column) { input::DividerDoubleClicked(window, id, column); });
+      connect(list, &ListControl::columnsScrolled, this, [this, id] { placeEditors(id); });
       break;
     }
     case ctl::Sheet: {
@@ -504,7 +513,13 @@ bool RuntimeWindow::handleKey(ControlId id, QKeyEvent* event) {
     }
     if (pressDefaultButton()) return true;
   }
-  return control && control->view.type == ctl::List;  // a list takes every key itself
+  if (control && control->view.type == ctl::List) {  // a list takes every key itself
+    // Left and Right scroll its columns sideways, as the person sees them.
+    if ((base == key::Left || base == key::Right) && plain)
+      if (ListControl* list = listControl(id)) list->scrollSideways(base == key::Right);
+    return true;
+  }
+  return false;
 }
 
 bool RuntimeWindow::eventFilter(QObject* watched, QEvent* event) {
@@ -525,7 +540,10 @@ bool RuntimeWindow::eventFilter(QObject* watched, QEvent* event) {
     }
     case QEvent::FocusIn: {
       const ControlId id = controlOf(watched);
-      if (id != 0 && ByThePerson(static_cast<QFocusEvent*>(event)->reason())) input::FocusMoved(view_.id, id);
+      // Qt moves the focus on by itself when the runtime hides the focused widget: that
+      // is no move of the person's.
+      if (id != 0 && !presenting_ && ByThePerson(static_cast<QFocusEvent*>(event)->reason()))
+        input::FocusMoved(view_.id, id);
       return false;
     }
     default: return false;

@@ -4,11 +4,13 @@
 // reports what the person does through input.h, in window units of the window's font:
 //   the close box                  -> input::CloseBox (the window stays until the runtime closes it)
 //   a size or position the person gives that differs from the runtime's -> Resized / Moved
+//   (also the place a window comes to lie when the runtime left it to the desktop)
 //   the window activated or not    -> Activated
 //   a key on a control or the window -> Key with the runtime's code and character; an
 //                                    alerted key (on the control or the window) and any
 //                                    key on a list is taken from Qt, others still act
-//                                    (typing in an entry, Tab moving the focus)
+//                                    (typing in an entry, Tab moving the focus); Left and
+//                                    Right on a list scroll its columns sideways too
 //   Enter                          -> on an entry EntryAccepted, on a button ButtonPressed,
 //                                    elsewhere the default button when there is one
 //   a button clicked               -> ButtonPressed;  an entry edited -> TextEdited

@@ -54,6 +54,7 @@ struct ControlView {
   std::string icon;          // button icon name ("~name": a named icon), empty none
   std::string toolTip;
   std::string status;        // list: status text while it has the focus
+  std::string emptyText;     // list: shown in place of the rows while it has none
   FontSpec font;             // resolved: never empty (the window's font filled in)
   bool hidden = false;       // the control's own flag (a control on a hidden tab is not hidden itself)
   bool disabled = false;
@@ -61,6 +62,10 @@ struct ControlView {
   bool transparent = false;
   // list
   bool vscroll = false;      // the runtime's scroll bar is shown: positions 0..100
+  bool hscroll = false;      // the columns are wider than the list: a horizontal scroll bar
+                             // (the list's own) lets the person reach them, the header with the rows
+  int cellMargin = 0;        // window units kept between a cell's text and the column's edge
+                             // opposite its alignment (both edges of a centred column)
   int thumb = 0;             // 0..100
   int selection = 0;         // list: selected row (1-based, 0 none); sheet: selected tab (1-based)
   std::vector<ListColumn> columns;  // list: its columns (widths may change at run time)
@@ -97,6 +102,15 @@ struct ListRows {
   std::vector<std::vector<std::string>> cells;  // [row - 1][column - 1], Windows-1252
   int selection = 0;                            // 1-based, 0 none
   friend bool operator==(const ListRows&, const ListRows&) = default;
+};
+
+// The room a list box's own parts take, in window units of the window's font.
+struct ListChrome {
+  int frameX = 0, frameY = 0;  // the frame on each side
+  int vScrollWidth = 0;        // the vertical scroll bar, while it is shown
+  int hScrollHeight = 0;       // the horizontal scroll bar, while it is shown
+  int cellMargin = 0;          // what a native list keeps between a cell's text and its edge
+  friend bool operator==(const ListChrome&, const ListChrome&) = default;
 };
 
 struct MessageBoxRequest {
@@ -200,6 +214,8 @@ class Backend {
   virtual int lineHeight(const FontSpec& windowFont, const FontSpec& font) = 0;
   // The height of one list row (and of a list's header) in `font`. Default: lineHeight + 2.
   virtual int rowHeight(const FontSpec& windowFont, const FontSpec& font) { return lineHeight(windowFont, font) + 2; }
+  // The room a list box's frame, scroll bars and cell margins take. Default: none.
+  virtual ListChrome listChrome(const FontSpec& /*windowFont*/) { return {}; }
 };
 
 // Makes `backend` the one the runtime uses from now on. Call once at start, on thread 1,

@@ -349,4 +349,14 @@ int HeadlessBackend::textWidth(const FontSpec&, const FontSpec&, std::string_vie
 int HeadlessBackend::lineHeight(const FontSpec&, const FontSpec&) { return kLineHeight; }
 int HeadlessBackend::rowHeight(const FontSpec&, const FontSpec&) { return kRowHeight; }
 
+void HeadlessBackend::setListChrome(const ListChrome& chrome) {
+  std::lock_guard lock(mutex_);
+  chrome_ = chrome;
+}
+
+ListChrome HeadlessBackend::listChrome(const FontSpec&) {
+  std::lock_guard lock(mutex_);
+  return chrome_;
+}
+
 }  // namespace qor

@@ -4,7 +4,9 @@
 // Metrics (for every font, so results never depend on the machine):
 //   every character is 4 window units wide  (an average character of 4 pixels wide in a
 //   font 8 pixels high, so one window unit is one pixel in both directions);
-//   a line of text is 8 units high; a list row and a list header are 10 units high.
+//   a line of text is 8 units high; a list row and a list header are 10 units high;
+//   a list box's frame, scroll bars and cell margins take no room (setListChrome gives
+//   them some, for the lists measured after it).
 // So property 31748 of a text control with n characters reads 4 * n.
 //
 // Input script. Steps are kept in one list, in order, and given out one at a time: when
@@ -133,6 +135,10 @@ class HeadlessBackend : public Backend {
   // Every user setting, as "section/name" -> value.
   std::map<std::string, std::string> settings() const;
 
+  // ---- Metrics ---------------------------------------------------------------------------
+  // The room list boxes measured from now on give their frame, scroll bars and margins.
+  void setListChrome(const ListChrome& chrome);
+
   // ---- Backend ---------------------------------------------------------------------------
   void waitForEvent(int thread, WindowId loopWindow) override;
   void wake(int thread) override;
@@ -156,6 +162,7 @@ class HeadlessBackend : public Backend {
   int textWidth(const FontSpec& windowFont, const FontSpec& font, std::string_view text) override;
   int lineHeight(const FontSpec& windowFont, const FontSpec& font) override;
   int rowHeight(const FontSpec& windowFont, const FontSpec& font) override;
+  ListChrome listChrome(const FontSpec& windowFont) override;
 
  private:
   struct Step {
@@ -183,6 +190,7 @@ class HeadlessBackend : public Backend {
   std::string cursor_;
   int beeps_ = 0;
   std::string clipboard_;
+  ListChrome chrome_;
   std::map<std::string, std::string> settings_;
 };
 

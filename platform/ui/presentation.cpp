@@ -33,12 +33,15 @@ ControlView MakeControlView(const WindowState& window, const ControlState& c) {
   v.icon = c.icon;
   v.toolTip = c.toolTip;
   v.status = c.status;
+  v.emptyText = c.emptyText;
   v.font = ResolveFont(window, c);
   v.hidden = c.hidden;
   v.disabled = c.disabled;
   v.isDefault = c.isDefault;
   v.transparent = c.transparent;
   v.vscroll = c.vscroll;
+  v.hscroll = ShowsHorizontalScroll(window, c);
+  v.cellMargin = c.measured.chrome.cellMargin;
   v.thumb = c.thumb;
   v.selection = c.selection;
   bool anyEditor = false;
@@ -97,20 +100,6 @@ std::vector<std::string> MakeCells(const ControlState& c, const void* record) {
     cells.push_back(FormatPicture(c.columns[i].format.picture, field));
   }
   return cells;
-}
-
-// The stored bytes of every record of the list's queue.
-std::vector<std::string> StoredRecords(const ControlState& c) {
-  std::vector<std::string> records;
-  if (!c.queue) return records;
-  const std::size_t size = c.queue->layout().recordSize();
-  const int count = c.queue->records();
-  records.reserve(static_cast<std::size_t>(count));
-  for (int n = 1; n <= count; ++n) {
-    const auto* record = static_cast<const char*>(c.queue->row(n));
-    records.emplace_back(record ? std::string(record, size) : std::string());
-  }
-  return records;
 }
 
 }  // namespace

@@ -135,7 +135,8 @@ std::optional<std::string> ReadColumn(ControlState& c, int property, int index) 
     case prop::DataLeftIndent:
     case prop::DataRightIndent:
     case prop::DataCenterOffset:
-    case prop::DataDecimalOffset: return Num(col->dataIndents[static_cast<std::size_t>(SlotOf(property, prop::DataLeftIndent))]);
+    case prop::DataDecimalOffset:
+      return Num(DataIndent(c, *col, static_cast<std::size_t>(SlotOf(property, prop::DataLeftIndent))));
     case prop::HeaderLeftIndent:
     case prop::HeaderRightIndent:
     case prop::HeaderCenterOffset:
@@ -227,6 +228,7 @@ std::optional<std::string> ReadControl(WindowState& w, ControlState& c, int prop
       return list || c.type == ctl::Sheet ? std::optional(Num(c.selection)) : std::nullopt;
     case prop::ThumbPosition: return list ? std::optional(Num(c.thumb)) : std::nullopt;
     case prop::ToolTip: return c.toolTip;
+    case prop::EmptyText: return list ? std::optional(c.emptyText) : std::nullopt;
     case prop::Visible: return Flag(IsVisible(w, c));
     case prop::AlertKey: {
       if (index < 1 || index > kAlertSlots) return std::nullopt;
@@ -306,6 +308,10 @@ bool WriteControl(WindowState& w, ControlState& c, int property, int index, std:
       changed = Store(c.thumb, static_cast<int>(std::clamp<std::int64_t>(n, 0, 100)));
       break;
     case prop::ToolTip: changed = Store(c.toolTip, text); break;
+    case prop::EmptyText:
+      if (!list) return false;
+      changed = Store(c.emptyText, text);
+      break;
     case prop::AlertKey:
       if (index < 1 || index > kAlertSlots) return false;
       changed = Store(c.alerts[index], Clamp32(n));

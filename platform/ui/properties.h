@@ -71,14 +71,18 @@ inline constexpr int ColumnEditor = 32005;   // list, index column: control laid
                                              // setting one shows it there, replacing it hides the one before
 inline constexpr int AlertKey = 32006;       // index slot 1..255: an alerted key code (0: none)
 inline constexpr int NextControl = 32011;    // window, index c: the control after c (0: none)
+inline constexpr int EmptyText = 32320;      // list: shown in place of the rows while it has none
 
 // List columns (index = column, 1-based)
 inline constexpr int ColumnHeader = 32259;
 inline constexpr int ColumnWidth = 32260;
 inline constexpr int ColumnPicture = 32261;   // display picture, e.g. "@s20"
 inline constexpr int ColumnExists = 32266;    // 1 when the column exists (read only)
-inline constexpr int DataLeftIndent = 32273;  // the data's four indent values (only the one of
-inline constexpr int DataRightIndent = 32275; //  the column's alignment is non-zero)
+// The data's four indent values: the column's indent in the slot of its alignment; read
+// back, the slot opposite its alignment (both sides of a centred column) adds the list's
+// cell margin (backend.h ListChrome), which keeps a cell's text off the column's edge.
+inline constexpr int DataLeftIndent = 32273;
+inline constexpr int DataRightIndent = 32275;
 inline constexpr int DataCenterOffset = 32277;
 inline constexpr int DataDecimalOffset = 32279;
 inline constexpr int HeaderLeftIndent = 32281;  // the header's four indent values

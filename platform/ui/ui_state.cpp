@@ -137,13 +137,33 @@ Rect EffectiveRect(const WindowState& window, const ControlState& control) {
   return r;
 }
 
+bool ShowsHorizontalScroll(const WindowState& window, const ControlState& control) {
+  if (control.type != ctl::List) return false;
+  const ListChrome& chrome = control.measured.chrome;
+  const int room =
+      EffectiveRect(window, control).width - 2 * chrome.frameX - (control.vscroll ? chrome.vScrollWidth : 0);
+  std::int64_t columns = 0;
+  for (const ColumnState& column : control.columns) columns += column.format.width;
+  return columns > room;
+}
+
 int VisibleRows(const WindowState& window, const ControlState& control) {
   if (control.type != ctl::List) return 0;
   int row = control.measured.rowHeight > 0 ? control.measured.rowHeight : 10;
   bool header = std::any_of(control.columns.begin(), control.columns.end(),
                             [](const ColumnState& c) { return !c.format.header.empty(); });
-  int height = EffectiveRect(window, control).height - (header ? row : 0);
+  const ListChrome& chrome = control.measured.chrome;
+  int height = EffectiveRect(window, control).height - (header ? row : 0) - 2 * chrome.frameY -
+               (ShowsHorizontalScroll(window, control) ? chrome.hScrollHeight : 0);
   return height > 0 ? height / row : 0;
+}
+
+int DataIndent(const ControlState& list, const ColumnState& column, std::size_t slot) {
+  const int margin = list.measured.chrome.cellMargin;
+  const char align = column.format.align;
+  const bool marginHere = align == 'C' ? slot == IndentSlot('L') || slot == IndentSlot('R')
+                                       : slot == (align == 'L' ? IndentSlot('R') : IndentSlot('L'));
+  return column.dataIndents[slot] + (marginHere ? margin : 0);
 }
 
 bool IsVisible(const WindowState& window, const ControlState& control) {
@@ -189,7 +209,10 @@ void EnsureMeasured(WindowId windowId, ControlId controlId) {
       [&](Backend& b) {
         m.lineHeight = b.lineHeight(windowFont, font);
         if (needText) m.textWidth = b.textWidth(windowFont, font, text);
-        if (list) m.rowHeight = b.rowHeight(windowFont, font);
+        if (list) {
+          m.rowHeight = b.rowHeight(windowFont, font);
+          m.chrome = b.listChrome(windowFont);
+        }
       },
       true);
   std::lock_guard lock(s.mutex);

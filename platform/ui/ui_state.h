@@ -46,6 +46,7 @@ struct Measured {
   FontSpec windowFont, font;
   std::string text;
   int textWidth = 0, lineHeight = 0, rowHeight = 0;
+  ListChrome chrome;  // lists
 };
 
 struct ControlState {
@@ -55,6 +56,7 @@ struct ControlState {
   Rect rect;
   bool autoWidth = false, autoHeight = false;  // kDefaultSize: follows its text
   std::string text, icon, toolTip, status;
+  std::string emptyText;  // list
   std::string picture;  // entry: the picture its field is shown and read through
   // entry: the person changed the text since the runtime last set it; the text last
   // refused (its message was given once, until the person changes the text again)
@@ -208,8 +210,16 @@ FontSpec ResolveWindowFont(FontSpec font);
 // Under the mutex: the control's rectangle with its default size filled in from its
 // measured text (EnsureMeasured must have run).
 Rect EffectiveRect(const WindowState& window, const ControlState& control);
-// Rows that fit in a list.
+// Whether a list's columns are wider than the room inside its frame (and beside its
+// vertical scroll bar while that is shown): it then shows a horizontal scroll bar.
+bool ShowsHorizontalScroll(const WindowState& window, const ControlState& control);
+// Rows that fit in a list: below its header, inside its frame, above its horizontal
+// scroll bar while that is shown.
 int VisibleRows(const WindowState& window, const ControlState& control);
+// A data indent value of a list column (slot as IndentSlot): the column's own indent at
+// its aligned edge, plus the list's cell margin at the edge opposite it (both edges for a
+// centred column), so that what keeps the text off the column's edges is all counted.
+int DataIndent(const ControlState& list, const ColumnState& column, std::size_t slot);
 // Whether the control is shown: not hidden itself, nor any ancestor, on the selected
 // tab of its sheet, in a shown and open window.
 bool IsVisible(const WindowState& window, const ControlState& control);

@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QSettings>
 #include <sstream>
 
 #include "app/module_routines.h"
@@ -12,6 +13,7 @@
 #include "platform/ui/input.h"
 #include "platform/ui/properties.h"
 #include "platform/ui/startup.h"
+#include "platform/ui/window_resource.h"
 #include "platform/ui/windows.h"
 #include "resources/window_resources.h"
 #include "tests/support/qt_application.h"
@@ -44,6 +46,7 @@ void PrintTo(const Person& person, std::ostream* os) { *os << person.lastName <<
 void ProgramTest::SetUp() {
   previousDirectory_ = std::filesystem::current_path();
   std::filesystem::current_path(folder_.path());
+  QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QString::fromStdString(config_.path().string()));
 
   scope_ = std::make_unique<QObject>();
   qor::ResetWindowServices();
@@ -68,19 +71,23 @@ void ProgramTest::MakeDataFile(int count) {
   const int result = count > 0 ? kvd::RunGenerate({path, static_cast<std::uint64_t>(count), 11}, console)
                                : kvd::RunCreate({path, false}, console);
   ASSERT_EQ(result, kvd::kSuccess) << err.str();
+  byLastName = StoredPeople();
+}
 
-  byLastName.clear();
-  kvd::DataFileAccess access(path);
-  ASSERT_EQ(access.openForReading(), "");
-  ASSERT_EQ(access.startReadingByLastName(), "");
+std::vector<Person> ProgramTest::StoredPeople() const {
+  std::vector<Person> people;
+  kvd::DataFileAccess access(folder_.file("Data.kvd"));
+  EXPECT_EQ(access.openForReading(), "");
+  EXPECT_EQ(access.startReadingByLastName(), "");
   std::string error;
   while (access.next(error)) {
     const DataRecord& r = access.record();
-    byLastName.push_back({qor::Cp1252ToUtf8(Trimmed({r.LNAME, sizeof r.LNAME})),
-                          qor::Cp1252ToUtf8(Trimmed({r.FNAME, sizeof r.FNAME}))});
+    people.push_back({qor::Cp1252ToUtf8(Trimmed({r.LNAME, sizeof r.LNAME})),
+                      qor::Cp1252ToUtf8(Trimmed({r.FNAME, sizeof r.FNAME}))});
   }
-  ASSERT_EQ(error, "");
+  EXPECT_EQ(error, "");
   access.close();
+  return people;
 }
 
 void ProgramTest::Then(std::string name, Step step) { steps_.push_back({std::move(name), std::move(step)}); }
@@ -151,6 +158,14 @@ qor::WindowId ProgramTest::BrowseWindow() const {
   return browseWindow_;
 }
 
+QWidget* ProgramTest::ShownWindow(const QString& title) const {
+  for (QWidget* widget : QApplication::topLevelWidgets())
+    if (widget->isVisible() && widget->windowTitle() == title) return widget;
+  return nullptr;
+}
+
+QWidget* ProgramTest::FocusedIn(QWidget* window) const { return window ? window->focusWidget() : nullptr; }
+
 qor::qt::ListControl* ProgramTest::List() const {
   return backend_->listControl(BrowseWindow(), browse_window::List);
 }
@@ -186,6 +201,19 @@ std::vector<Person> ProgramTest::Expected(std::size_t first, std::size_t count) 
 
 int ProgramTest::PageRows() const {
   return static_cast<int>(qor::GetPropV(qor::prop::VisibleRows, browse_window::List, 0, BrowseWindow()));
+}
+
+qor::ControlId ProgramTest::StatusLine() const {
+  const qor::WindowId window = BrowseWindow();
+  for (auto c = static_cast<qor::ControlId>(qor::GetPropV(qor::prop::NextControl, 0, 0, window)); c != 0;
+       c = static_cast<qor::ControlId>(qor::GetPropV(qor::prop::NextControl, 0, c, window)))
+    if (qor::GetPropV(qor::prop::Type, c, 0, window) == qor::ctl::Text) return c;
+  return 0;
+}
+
+std::string ProgramTest::StatusText() const {
+  const qor::ControlId status = StatusLine();
+  return status == 0 ? std::string() : qor::Cp1252ToUtf8(qor::GetPropS(qor::prop::Text, status, 0, BrowseWindow()));
 }
 
 void ProgramTest::PressKey(QWidget* widget, int qtKey, const QString& text, Qt::KeyboardModifiers modifiers) {

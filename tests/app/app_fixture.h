@@ -1,7 +1,8 @@
 // The whole program in-process, on Qt's offscreen platform: the runtime's start-up with
 // the program's descriptor, the real ProgramMain (and so the real BrowseDataFile) over a
 // Data.kvd generated in a temporary working directory, and a script of steps that act
-// on the real widgets as a person would while the window runs.
+// on the real widgets as a person would while the window runs. The person's settings
+// (QSettings of the user scope) live in a temporary folder of the case's own.
 //
 // A script step runs on the GUI thread whenever Qt processes events (the runtime waits
 // for input between events); a step answers true when it is done, false to be asked
@@ -63,6 +64,11 @@ class ProgramTest : public ::testing::Test {
   // The browse window's runtime number (0 when it is not shown), also while a window
   // opened over it is the runtime's target.
   qor::WindowId BrowseWindow() const;
+  // The shown top-level window (a window of the program, a message box) titled `title`;
+  // null when none.
+  QWidget* ShownWindow(const QString& title) const;
+  // The widget of `window` that has (or will get) its focus; null for none.
+  QWidget* FocusedIn(QWidget* window) const;
   // The runtime's target window when its label is `label`, else 0.
   qor::WindowId TargetLabelled(const std::string& label) const;
   qor::qt::ListControl* List() const;
@@ -73,10 +79,17 @@ class ProgramTest : public ::testing::Test {
   // selected (1-based).
   std::vector<Person> ShownRows() const;
   int ShownSelection() const;
+  // Every record of Data.kvd now, in last-name order, read as another program would.
+  std::vector<Person> StoredPeople() const;
   // The records of `byLastName` from `first` (0-based), `count` of them.
   std::vector<Person> Expected(std::size_t first, std::size_t count) const;
   // The list's visible rows (property 31886).
   int PageRows() const;
+  // The person's configuration folder of this case (QSettings' user scope).
+  std::filesystem::path ConfigFolder() const { return config_.path(); }
+  // The status line: the window's text control (0 when it has none), and its text (UTF-8).
+  qor::ControlId StatusLine() const;
+  std::string StatusText() const;
 
   // --- Acting as the person -----------------------------------------------------------
   void PressKey(QWidget* widget, int qtKey, const QString& text = {}, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
@@ -104,6 +117,7 @@ class ProgramTest : public ::testing::Test {
   qor::qt::QtBackend* backend_ = nullptr;
   mutable qor::WindowId browseWindow_ = 0;  // the browse window, once it was the target
   qor::testing::TempFolder folder_;  // the working directory while a case runs
+  qor::testing::TempFolder config_;  // the person's configuration folder (QSettings)
   std::filesystem::path previousDirectory_;
   std::vector<NamedStep> steps_;
   std::size_t next_ = 0;

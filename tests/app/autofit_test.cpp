@@ -1,7 +1,7 @@
-// Column autofit on the real widgets: a divider double-click fits that column, "Autofit
-// all" fits columns 1 to 9 (column 5 by its long header), an empty list fits each column
-// to its header, and a double click without a column-resize event just before it fits
-// nothing.
+// Column autofit on the real widgets: a divider double-click fits that column (its text
+// plus the margin the list keeps before the divider), "Autofit all" fits columns 1 to 9
+// (column 5 by its long header), an empty list fits each column to its header, and a
+// double click without a column-resize event just before it fits nothing.
 #include <QAbstractItemModel>
 #include <QHeaderView>
 #include <QWidget>
@@ -38,18 +38,21 @@ class AutofitTest : public ProgramTest {
                                qor::Utf8ToCp1252(text.toStdString()));
   }
   // What fitting `column` must give: its header with its indent and a margin of 4, or
-  // its widest shown cell with its indent, whichever is wider.
+  // its widest shown cell (CellsFit), whichever is wider.
   int HeaderFit(int column) {
     const QAbstractItemModel* model = List()->model();
     return TextWidth(model->headerData(column - 1, Qt::Horizontal, Qt::DisplayRole).toString()) +
            Format(column).headerIndent + kHeaderMargin;
   }
+  // The margin the list keeps between a cell's text and the column's far edge.
+  int CellMargin() { return backend().listChrome(BrowseWindowResource().font).cellMargin; }
+  // Its widest shown cell with its indent and the cell margin.
   int CellsFit(int column) {
     const QAbstractItemModel* model = List()->model();
     int widest = 0;
     for (int row = 0; row < model->rowCount(); ++row)
       widest = std::max(widest, TextWidth(model->data(model->index(row, column - 1)).toString()) +
-                                    Format(column).indent);
+                                    Format(column).indent + CellMargin());
     return widest;
   }
   int Width(int column) const {
@@ -108,6 +111,7 @@ TEST_F(AutofitTest, DoubleClickingADividerFitsThatColumnToItsWidestShownText) {
   CloseWithButton();
   RunProgram();
 
+  EXPECT_GT(CellMargin(), 0) << "a fitted cell's text would touch its divider";
   for (const Fit& fit : fits) {
     SCOPED_TRACE("column " + std::to_string(fit.column));
     EXPECT_EQ(fit.width, fit.expected);

@@ -2,6 +2,9 @@
 // last-name order, the scroll keys and the step locator moving the rows as the browse
 // list says, and the two ways of closing it.
 #include <QAbstractItemModel>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QTableView>
 #include <QWidget>
 #include <cctype>
 #include <functional>
@@ -108,6 +111,42 @@ TEST_F(BrowseWindowTest, ScrollKeysMoveThePageThroughTheFileInKeyOrder) {
     EXPECT_EQ(seen[n].rows, Expected(moves[n].first(p, byLastName.size()), p));
     EXPECT_EQ(seen[n].selection, moves[n].selection(page));
   }
+}
+
+TEST_F(BrowseWindowTest, AtItsFirstSizeAHorizontalBarReachesEveryColumnAndHidesNoRow) {
+  MakeDataFile(kRecords);
+  bool barShown = false;
+  int lastRowBottom = 0, viewportHeight = 0, viewportWidth = 0, afterRight = 0;
+  int headerOffset = -1, tableOffset = -2;
+  QRect lastColumn;
+  WaitForFirstPage();
+  Do("look and scroll to the right", [&] {
+    QTableView* table = List()->table();
+    QScrollBar* bar = table->horizontalScrollBar();
+    barShown = bar->isVisible() && bar->maximum() > 0;
+    lastRowBottom = List()->cellRect(page, 1).bottom();
+    viewportHeight = table->viewport()->mapTo(List(), QPoint(0, table->viewport()->height())).y();
+    PressKey(table, Qt::Key_Right);
+    afterRight = bar->value();
+    bar->setValue(bar->maximum());
+  });
+  Then("scrolled", [&] {
+    QTableView* table = List()->table();
+    tableOffset = table->horizontalScrollBar()->value();
+    headerOffset = List()->header()->offset();
+    lastColumn = table->visualRect(List()->model()->index(0, 8));
+    viewportWidth = table->viewport()->width();
+    return tableOffset > 0;
+  });
+  CloseWithButton();
+  RunProgram();
+
+  EXPECT_TRUE(barShown) << "the columns are wider than the list at its first size";
+  EXPECT_LE(lastRowBottom, viewportHeight) << "the page's last row is hidden under the bar";
+  EXPECT_GT(afterRight, 0) << "the Right key scrolls the columns";
+  EXPECT_EQ(headerOffset, tableOffset) << "the header scrolls with the rows";
+  EXPECT_GE(lastColumn.left(), 0) << "the last column is not wholly in view at the far right";
+  EXPECT_LT(lastColumn.right(), viewportWidth);
 }
 
 TEST_F(BrowseWindowTest, ALetterSelectsTheFirstLastNameWithItAndAgainTheNextOne) {

@@ -33,20 +33,36 @@ struct Case {
   const char* dataFile;   // when run
   const char* outHas;     // a text the usage or version output holds ("" for none)
   const char* errHas;     // a text the error output holds ("" for none)
-  bool query = false;     // when run: the window has its Query button
+  EditMode edit = EditMode::None;  // when run: how records are changed
+  bool query = false;              // when run: the window has its Query button
+  bool resetLayout = false;        // when run: the remembered layout is forgotten
 };
 
 const Case kCases[] = {
     {"NoArguments", {}, true, 0, "", "", ""},
     {"AFile", {"people.kvd"}, true, 0, "people.kvd", "", ""},
     {"APathWithBlanks", {"my data/Data.kvd"}, true, 0, "my data/Data.kvd", "", ""},
+    {"ResetLayout", {"--reset-layout"}, true, 0, "", "", "", EditMode::None, false, true},
+    {"AFileQueryAndResetLayout", {"people.kvd", "--reset-layout", "--query"}, true, 0, "people.kvd", "", "",
+     EditMode::None, true, true},
     {"Help", {"--help"}, false, 0, "", "FILE", ""},
+    {"HelpNamesResetLayout", {"--help"}, false, 0, "", "--reset-layout", ""},
+    {"HelpNamesEditing", {"--help"}, false, 0, "", "--edit", ""},
     {"Version", {"--version"}, false, 0, "", "quillet ", ""},
     {"UnknownOption", {"--frobnicate"}, false, 2, "", "", "--frobnicate"},
     {"TwoFiles", {"a.kvd", "b.kvd"}, false, 2, "", "", "b.kvd"},
-    {"Query", {"--query"}, true, 0, "", "", "", true},
-    {"QueryAndAFile", {"people.kvd", "--query"}, true, 0, "people.kvd", "", "", true},
+    {"EditInTheList", {"--edit"}, true, 0, "", "", "", EditMode::InPlace},
+    {"EditInTheListNamed", {"--edit=list"}, true, 0, "", "", "", EditMode::InPlace},
+    {"EditInAForm", {"--edit=form"}, true, 0, "", "", "", EditMode::Form},
+    {"EditAndAFile", {"--edit", "form.kvd"}, true, 0, "form.kvd", "", "", EditMode::InPlace},
+    {"AFileAndEditInAForm", {"people.kvd", "--edit=form"}, true, 0, "people.kvd", "", "", EditMode::Form},
+    {"EditInSomethingElse", {"--edit=table"}, false, 2, "", "", "table"},
+    {"Query", {"--query"}, true, 0, "", "", "", EditMode::None, true},
+    {"QueryAndAFile", {"people.kvd", "--query"}, true, 0, "people.kvd", "", "", EditMode::None, true},
     {"HelpNamesQuery", {"--help"}, false, 0, "", "--query", ""},
+    {"EditAndQuery", {"--edit", "--query"}, true, 0, "", "", "", EditMode::InPlace, true},
+    {"QueryAndEditInAForm", {"--query", "--edit=form", "people.kvd"}, true, 0, "people.kvd", "", "", EditMode::Form,
+     true},
 };
 
 class CommandLineTest : public testing::TestWithParam<Case> {};
@@ -58,7 +74,9 @@ TEST_P(CommandLineTest, AnswersWhatTheWayOfStartingAsks) {
   EXPECT_EQ(started.commandLine.exitCode, c.exitCode);
   if (c.run) {
     EXPECT_EQ(started.commandLine.options.dataFile, c.dataFile);
+    EXPECT_EQ(started.commandLine.options.edit, c.edit);
     EXPECT_EQ(started.commandLine.options.query, c.query);
+    EXPECT_EQ(started.commandLine.options.resetLayout, c.resetLayout);
     EXPECT_TRUE(started.out.empty() && started.err.empty());
   }
   EXPECT_NE(started.out.find(c.outHas), std::string::npos) << started.out;

@@ -74,7 +74,7 @@ TEST_F(MouseScrollingTest, AWheelNotchMovesThreeRows) {
   Do("four notches more", [&] { WheelNotch(-4); });
   Then("the page moved", [&] {
     afterFive = Now();
-    return !afterFive.rows.empty() && afterFive.rows.front() != afterOne.rows.front();
+    return !afterFive.rows.empty() && afterFive.rows != afterOne.rows;
   });
   CloseWithButton();
   RunProgram();

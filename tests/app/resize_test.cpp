@@ -1,7 +1,7 @@
 // The browse window resized by the person: its controls follow (the sheet and the list
-// stretch, the buttons keep their size and move with the bottom right corner), going
-// back to the first size puts every control back, and the window is never smaller than
-// at its start.
+// stretch, the buttons keep their size and move with the bottom right corner, the status
+// line stays below the list and grows with it), going back to the first size puts every
+// control back, and the window is never smaller than at its start.
 #include <QWidget>
 #include <map>
 #include <string>
@@ -26,6 +26,8 @@ namespace bw = browse_window;
 using Layout = std::map<qor::ControlId, qor::Rect>;
 
 constexpr int kWidth = 358, kHeight = 188;
+// The status line, in the layouts.
+constexpr qor::ControlId kStatus = -1;
 
 class ResizeTest : public ProgramTest {
  public:
@@ -34,6 +36,7 @@ class ResizeTest : public ProgramTest {
     Layout layout;
     qor::SETTARGET(qor::Window{BrowseWindow()});
     for (qor::ControlId c : {bw::List, bw::AutofitAll, bw::Sheet, bw::Close}) layout[c] = qor::GetPosition(c);
+    layout[kStatus] = qor::GetPosition(StatusLine());
     return layout;
   }
   Layout Drawn() const {
@@ -73,14 +76,18 @@ TEST_F(ResizeTest, GrowingBy100By50StretchesTheListAndMovesTheButtonsAndShrinkin
   CloseWithButton();
   RunProgram();
 
+  // The status line under the list, level with the buttons, ends 5 units before them and
+  // stretches with the window.
   const Layout atStart = {{bw::List, {8, 20, 342, 146}},
                           {bw::AutofitAll, {245, 171, 45, 14}},
                           {bw::Sheet, {4, 4, 350, 162}},
-                          {bw::Close, {300, 171, 45, 14}}};
+                          {bw::Close, {300, 171, 45, 14}},
+                          {kStatus, {8, 174, 232, 8}}};
   const Layout grown = {{bw::List, {8, 20, 442, 196}},
                         {bw::AutofitAll, {345, 221, 45, 14}},
                         {bw::Sheet, {4, 4, 450, 212}},
-                        {bw::Close, {400, 221, 45, 14}}};
+                        {bw::Close, {400, 221, 45, 14}},
+                        {kStatus, {8, 224, 332, 8}}};
   EXPECT_EQ(recorded, atStart);
   EXPECT_EQ(grownRuntime, grown);
   EXPECT_EQ(backRuntime, atStart);

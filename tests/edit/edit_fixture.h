@@ -103,14 +103,8 @@ class EditTest : public HeadlessErrorsTest {
   void TearDown() override {
     window_.reset();
     browse_.reset();
-    if (view_) qor::FILE_CLOSE(*view_);
-    view_.reset();
-    if (file_) {
-      relations_.CloseWithRelations(false);
-      relations_.Teardown();
-      manager_.Teardown();
-    }
-    file_.reset();
+    if (data_) qor::FILE_CLOSE(*data_->view);
+    data_.reset();
     qor::FREEqueue(listQueue_);
     navigationRequest_ = 0;
     qor::ResetWindowServices();
@@ -138,16 +132,8 @@ class EditTest : public HeadlessErrorsTest {
     std::vector<Person> people;
     for (const std::string& last : lastNames) people.push_back({last, "F" + std::to_string(people.size() + 1)});
     WriteDataFile(Declaration(numbered), people);
-    file_ = std::make_unique<qor::File>(Declaration(numbered), &record_);
-    manager_.Setup(*file_, errors_);
-    manager_.BUFFER = RecordBufferRef{&record_, &file_->layout(), sizeof record_};
-    manager_.CREATE = 0;
-    manager_.DeclareKey(file_->key(1), 0, "Dat:By_LName");
-    if (numbered) manager_.DeclareKey(file_->key(2), 1, "Dat:By_Entered");
-    relations_.Setup(manager_, false);
-    relations_.OpenWithRelations(false);
-    view_ = std::make_unique<qor::View>(*file_);
-    qor::FILE_CLEAR(*file_);
+    data_ = std::make_unique<OpenDataFile>(Declaration(numbered), errors_, std::vector<std::uint8_t>{0, 1});
+    qor::FILE_CLEAR(*data_->file);
   }
 
   // Runs the window with the script given so far (end it with a close of the window).
@@ -162,12 +148,13 @@ class EditTest : public HeadlessErrorsTest {
  public:
   void SetupBrowse(EditWindow& window) {
     BrowseList& list = *browse_;
-    list.Setup(kList, sizeof row_.POSITION, row_.POSITION, window, relations_, listQueue_, *view_);
-    list.DefineSortOrder(nullptr, &file_->key(1));
-    list.BindColumn(record_.LNAME, row_.LNAME);
-    list.BindColumn(record_.FNAME, row_.FNAME);
-    const qor::RecordLayout& layout = file_->layout();
-    list.BindLongColumn(layout.ref(&record_, layout.find("DAT:LA_DATE")), qor::FieldRef::Of(row_.LA_DATE));
+    DataRecord& record = data_->record;
+    list.Setup(kList, sizeof row_.POSITION, row_.POSITION, window, data_->relations, listQueue_, *data_->view);
+    list.DefineSortOrder(nullptr, &data_->byName());
+    list.BindColumn(record.LNAME, row_.LNAME);
+    list.BindColumn(record.FNAME, row_.FNAME);
+    const qor::RecordLayout& layout = data_->file->layout();
+    list.BindLongColumn(layout.ref(&record, layout.find("DAT:LA_DATE")), qor::FieldRef::Of(row_.LA_DATE));
     list.INSERTCONTROL = kInsert;
     list.CHANGECONTROL = kChange;
     list.DELETECONTROL = kDelete;
@@ -219,7 +206,7 @@ class EditTest : public HeadlessErrorsTest {
   std::vector<std::string> Stored(bool withDates = false) const {
     std::vector<std::string> found;
     DataRecord record{};
-    qor::File reader(file_->declaration(), &record);
+    qor::File reader(data_->file->declaration(), &record);
     qor::FILE_OPEN(reader, 0x40);
     qor::FILE_SETk(reader.key(1));
     for (qor::FILE_NEXT(reader); qor::ERRCODE() == 0; qor::FILE_NEXT(reader)) {
@@ -239,11 +226,7 @@ class EditTest : public HeadlessErrorsTest {
   std::function<void(BrowseList&)> configure;  // after the browse list's set-up
   std::int32_t navigationRequest_ = 0;
   TempFolder folder_;
-  DataRecord record_{};
-  std::unique_ptr<qor::File> file_;
-  FileManager manager_;
-  RelatedFiles relations_;
-  std::unique_ptr<qor::View> view_;
+  std::unique_ptr<OpenDataFile> data_;
   EditRow row_{};
   qor::Queue listQueue_{EditRowLayout(), &row_};
   std::unique_ptr<BrowseList> browse_;

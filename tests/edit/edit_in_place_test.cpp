@@ -347,7 +347,7 @@ TEST_F(EditTest, ARecordChangedByAnotherStationMeanwhileIsNotOverwritten) {
   std::unique_ptr<OtherStation> other;
   backend_->doubleClickRow(kList, 2, 2);
   Check([&] {
-    other = std::make_unique<OtherStation>(file_->name());
+    other = std::make_unique<OtherStation>(data_->file->name());
     ASSERT_TRUE(other->Rename("Clark", "Other"));
   });
   Type(2, "Mine");
@@ -371,7 +371,7 @@ TEST_F(EditTest, ARecordChangedByAnotherStationMeanwhileIsNotOverwritten) {
 TEST_F(EditTest, ARecordHeldByAnotherStationIsNotOverwritten) {
   Open(kThree);
   DataRecord held{};
-  qor::File holder(file_->declaration(), &held);
+  qor::File holder(data_->file->declaration(), &held);
   qor::FILE_OPEN(holder, 0x42);
   qor::StoreFixed(held.LNAME, sizeof held.LNAME, "Clark");
   qor::FILE_SETkk(holder.key(1), holder.key(1));

@@ -98,8 +98,8 @@ TEST_F(DiskFaults, KvdImportAddsAllRowsOrNone) {
           return kvd::RunImport({target, csv, false, 0}, io.console) == kvd::kSuccess;
         },
         [&](bool succeeded, bool fired) {
-          if (!succeeded) EXPECT_NE(io.err.str(), "") << "a failure must be reported";
-          if (!fired) EXPECT_TRUE(succeeded) << io.err.str();
+          if (!succeeded) { EXPECT_NE(io.err.str(), "") << "a failure must be reported"; }
+          if (!fired) { EXPECT_TRUE(succeeded) << io.err.str(); }
           const bool exists = kvd::PathExists(target);
           if (target == fresh && !exists) {
             EXPECT_FALSE(succeeded);
@@ -188,7 +188,7 @@ TEST_F(DiskFaults, ATransactionOverTwoFilesCommitsBothOrNeither) {
         return framed && failures == 0;
       },
       [&](bool succeeded, bool fired) {
-        if (!fired) EXPECT_TRUE(succeeded);
+        if (!fired) { EXPECT_TRUE(succeeded); }
         const auto firstNow = NamesIn(first), secondNow = NamesIn(second);
         EXPECT_EQ(IntegrityOf(first.file.name()), "ok");
         EXPECT_EQ(IntegrityOf(second.file.name()), "ok");
@@ -211,8 +211,8 @@ TEST_F(DiskFaults, RebuildingTheKeysLeavesThemAsTheyWereOrRebuilt) {
         return qor::ERRCODE() == 0;
       },
       [&](bool succeeded, bool fired) {
-        if (!fired) EXPECT_TRUE(succeeded) << qor::FILEERRORMSG();
-        if (!succeeded) EXPECT_NE(qor::FILEERRORMSG(), "");
+        if (!fired) { EXPECT_TRUE(succeeded) << qor::FILEERRORMSG(); }
+        if (!succeeded) { EXPECT_NE(qor::FILEERRORMSG(), ""); }
         EXPECT_EQ(IntegrityOf(people.file.name()), "ok");
         const qor::FileCheckReport report = qor::FILE_CHECK(people.file);
         EXPECT_TRUE(report.sound()) << (report.problems.empty() ? qor::FILEERRORMSG() : report.problems[0]);
@@ -240,13 +240,13 @@ TEST_F(DiskFaults, AFailedViewReadIsReportedAndTheViewReadsOnAfterwards) {
       [&] {
         std::vector<std::string> names;
         const bool whole = readAll(names);
-        if (!whole) EXPECT_NE(qor::FILEERRORMSG(), "");
+        if (!whole) { EXPECT_NE(qor::FILEERRORMSG(), ""); }
         // What was read before the failure was read right.
         EXPECT_EQ(names, std::vector<std::string>(all.begin(), all.begin() + static_cast<long>(names.size())));
         return whole;
       },
       [&](bool succeeded, bool fired) {
-        if (!fired) EXPECT_TRUE(succeeded);
+        if (!fired) { EXPECT_TRUE(succeeded); }
         std::vector<std::string> names;
         EXPECT_TRUE(readAll(names)) << qor::FILEERRORMSG();
         EXPECT_EQ(names, all);

@@ -100,7 +100,7 @@ TEST_P(CraftedFile, IsRefusedAtOpenAndByCheckNamingWhatIsWrong) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Crafts, CraftedFile, ::testing::ValuesIn(kCrafts),
-                         [](const ::testing::TestParamInfo<Craft>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<Craft>& param) { return std::string(param.param.name); });
 
 // SQLite's own answer to `sql` run by a program that does not go around the guard.
 std::string PlainSql(const std::string& path, const std::string& sql) {
@@ -165,7 +165,7 @@ TEST_F(CraftedFiles, ValuesThatFitNoFieldAreReadAsBlankOrZeroAndNamed) {
     Sql(path, "UPDATE records SET " + std::string(c.column) + " = " + c.value + " WHERE kvd_id = 1");
     qor::FILE_OPEN(people.file, 0x40);
     ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
-    std::memset(&people.record, 'x', sizeof people.record);
+    std::memset(static_cast<void*>(&people.record), 'x', sizeof people.record);
     qor::FILE_GETfl(people.file, 1);
     ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
     EXPECT_EQ(qor::FILE_UNFIT_FIELDS(people.file), std::vector<int>{c.field});

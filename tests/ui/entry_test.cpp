@@ -76,7 +76,7 @@ TEST(EntryPictureTest, ReadsTypedTextBackAndRefusesWhatIsNoValue) {
     const std::string problem = ReadEntryText(c.picture, c.typed, ref);
     EXPECT_EQ(!problem.empty(), c.refused) << c.typed << ": " << problem;
     EXPECT_EQ(EntryText(isDate ? "@d02b" : "@s20", ref), c.stored) << c.typed;
-    if (c.refused) EXPECT_NE(problem.find("is not a date"), std::string::npos) << problem;
+    if (c.refused) { EXPECT_NE(problem.find("is not a date"), std::string::npos) << problem; }
   }
 
   std::int8_t small = 7;
@@ -99,13 +99,7 @@ class EntryTest : public UiTest {
     SetPropF(prop::Use, entry, FieldRef::Of(date));
     DISPLAY(entry);
   }
-  std::vector<SeenEvent> Events() {
-    headless->closeBox();
-    std::vector<SeenEvent> seen = RunLoop([](const SeenEvent& e) { return e.event == event::CloseWindow ? -1 : 0; });
-    seen = AfterOpening(std::move(seen));
-    if (!seen.empty() && seen.back().event == event::CloseWindow) seen.pop_back();
-    return seen;
-  }
+  std::vector<SeenEvent> Events() { return EventsBeforeCloseBox(); }
   std::vector<std::string> Messages() const {
     std::vector<std::string> texts;
     for (const MessageBoxRecord& box : headless->messageBoxes()) texts.push_back(box.request.caption + ": " + box.request.text);

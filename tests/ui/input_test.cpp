@@ -19,13 +19,7 @@ class InputTest : public UiTest {
     window = OpenBrowseWindow(&rows.queue);
   }
   // Runs the loop until the script's final close box; answers the events before it.
-  std::vector<SeenEvent> Events() {
-    headless->closeBox();
-    std::vector<SeenEvent> seen = RunLoop([](const SeenEvent& e) { return e.event == event::CloseWindow ? -1 : 0; });
-    seen = AfterOpening(std::move(seen));
-    if (!seen.empty() && seen.back().event == event::CloseWindow) seen.pop_back();
-    return seen;
-  }
+  std::vector<SeenEvent> Events() { return EventsBeforeCloseBox(); }
   BrowseRows rows{5};
   Window window;
 };

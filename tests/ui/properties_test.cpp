@@ -98,6 +98,38 @@ TEST_F(PropertyTest, TheListColumnsFollowTheFormatString) {
   EXPECT_EQ(list.rowHeight, HeadlessBackend::kRowHeight);
 }
 
+TEST_F(PropertyTest, AListWiderThanItsColumnsRoomScrollsSidewaysAndShowsARowLess) {
+  // A frame of 1 on each side, scroll bars 8 thick, a cell margin of 3.
+  headless->setListChrome({1, 1, 8, 8, 3});
+  Window w = OpenBrowseWindow();
+  const auto shown = [&] {
+    DISPLAY();
+    return headless->presented(w.number).controls.at(0);
+  };
+  // The columns (640 units) are wider than the list's 342: a horizontal bar, which takes
+  // room from the rows: (146 - header 10 - frames 2 - bar 8) / 10 rows.
+  EXPECT_TRUE(shown().hscroll);
+  EXPECT_EQ(GetPropV(prop::VisibleRows, bw::List), 12);
+  // Narrow columns that fill the room inside the frames exactly: no bar, 13 rows.
+  SetPropV(prop::VScroll, bw::List, 0);
+  for (int c = 1; c <= 9; ++c) SetPropV(prop::ColumnWidth, bw::List, c == 9 ? 340 - 8 * 36 : 36, c);
+  EXPECT_FALSE(shown().hscroll);
+  EXPECT_EQ(GetPropV(prop::VisibleRows, bw::List), 13);
+  // The vertical scroll bar takes its width from that room.
+  SetPropV(prop::VScroll, bw::List, 1);
+  EXPECT_TRUE(shown().hscroll);
+  EXPECT_EQ(GetPropV(prop::VisibleRows, bw::List), 12);
+
+  // The data indents count the margin at the edge opposite the alignment.
+  EXPECT_EQ(shown().cellMargin, 3);
+  EXPECT_EQ(GetPropV(prop::DataLeftIndent, bw::List, 1), 2);   // L(2)
+  EXPECT_EQ(GetPropV(prop::DataRightIndent, bw::List, 1), 3);
+  EXPECT_EQ(GetPropV(prop::DataLeftIndent, bw::List, 9), 3);   // the date, R(2)
+  EXPECT_EQ(GetPropV(prop::DataRightIndent, bw::List, 9), 2);
+  EXPECT_EQ(GetPropV(prop::HeaderRightIndent, bw::List, 1), 0);  // headers have their own room
+  EXPECT_EQ(shown().columns.at(0).indent, 2);
+}
+
 TEST_F(PropertyTest, ATextControlMeasuresItsTextInWindowUnits) {
   OpenBrowseWindow();
   ControlId measure = CREATE(0, ctl::Text, 0, -1);

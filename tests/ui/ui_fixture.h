@@ -40,6 +40,16 @@ class UiTest : public ::testing::Test {
     return RecordEventLoop(decide);
   }
 
+  // Adds a close box to the script and runs the loop until it; answers the events the
+  // script gave before it, without the ones that opening the window queued.
+  std::vector<SeenEvent> EventsBeforeCloseBox() {
+    headless->closeBox();
+    std::vector<SeenEvent> seen = RunLoop([](const SeenEvent& e) { return e.event == event::CloseWindow ? -1 : 0; });
+    seen = AfterOpening(std::move(seen));
+    if (!seen.empty() && seen.back().event == event::CloseWindow) seen.pop_back();
+    return seen;
+  }
+
   // The events seen, without the 515 and 561 that opening a window queues.
   static std::vector<SeenEvent> AfterOpening(std::vector<SeenEvent> seen) {
     std::erase_if(seen, [](const SeenEvent& e) {

@@ -111,13 +111,18 @@ class RecordingRelations : public RelatedFiles {
 // manager, and a view over it.
 class OpenDataFile {
  public:
-  OpenDataFile(const std::string& path, ErrorManager& errors, bool cityKey = false) {
-    file = std::make_unique<qor::File>(TestDeclaration(path, cityKey), &record);
+  OpenDataFile(const std::string& path, ErrorManager& errors, bool cityKey = false)
+      : OpenDataFile(TestDeclaration(path, cityKey), errors) {}
+  // A file of declaration `decl`; `autoNumbered[k]` is the auto-numbered component of key
+  // k + 1 (0 none).
+  OpenDataFile(const qor::FileDecl& decl, ErrorManager& errors, const std::vector<std::uint8_t>& autoNumbered = {}) {
+    file = std::make_unique<qor::File>(decl, &record);
     manager.Setup(*file, errors);
     manager.BUFFER = RecordBufferRef{&record, &file->layout(), sizeof record};
     manager.CREATE = 0;
     for (int k = 1; k <= file->keyCount(); ++k) {
-      manager.DeclareKey(file->key(k), 0, file->key(k).declaration().label);
+      const std::uint8_t component = static_cast<std::size_t>(k) <= autoNumbered.size() ? autoNumbered[k - 1] : 0;
+      manager.DeclareKey(file->key(k), component, file->key(k).declaration().label);
     }
     relations.Setup(manager, false);
     relations.OpenWithRelations(false);

@@ -1,5 +1,7 @@
-// The keys a desktop user tries in the browse window: Esc closes it as "Close" does, and
-// Ctrl+C (or "Copy" on the list's popup menu) copies the selected row to the clipboard.
+// What the browse window adds to the window controller's dispatch: the keys a desktop
+// user tries (Esc closes the window as "Close" does; Ctrl+C, or "Copy" on the list's
+// popup menu, copies the selected row to the clipboard) and the status line, whose
+// record count starts once the window is open and the first page shown.
 #include <string>
 
 #include "app/browse_procedure.h"
@@ -47,6 +49,10 @@ void BrowseDataFileProcedure::CopySelectedRow() {
 
 Outcome BrowseDataFileProcedure::DataBrowseWindow::Dispatch() {
   const int event = qor::EVENT();
+  if (event == kRecordsCountedEvent) {
+    procedure_.ShowStatus();
+    return Outcome::Notified;
+  }
   if (event == qor::event::AlertKey && qor::KEYCODE() == qor::key::Esc) {
     CloseWith(ResponseCode::Cancelled);
     return Outcome::Notified;
@@ -56,7 +62,15 @@ Outcome BrowseDataFileProcedure::DataBrowseWindow::Dispatch() {
     procedure_.CopySelectedRow();
     return Outcome::Notified;
   }
-  return WindowController::Dispatch();
+  const Outcome result = WindowController::Dispatch();
+  if (event == qor::event::OpenWindow && qor::FIELD() == 0 && !procedure_.countStarted) {
+    qor::YIELD();  // the first page is on the screen before the count competes with it
+    procedure_.RecountRecords();
+  } else if (procedure_.countStarted && procedure_.ListFilter() != procedure_.countedFilter) {
+    procedure_.RecountRecords();  // a query: the list shows other records now
+  }
+  procedure_.ShowStatus();
+  return result;
 }
 
 }  // namespace quillet

@@ -1,0 +1,126 @@
+// The browse window's status line: the number of records, counted on a thread of its own,
+// and the selected record's name.
+#include <algorithm>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "app/browse_procedure.h"
+#include "app/browse_data_file.h"
+#include "app/data_file.h"
+#include "platform/core/text.h"
+#include "platform/storage/properties.h"
+#include "platform/storage/view.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/properties.h"
+#include "platform/ui/threads.h"
+#include "platform/ui/window_resource.h"
+#include "resources/window_resources.h"
+#include "windows/resizer_rules.h"
+
+namespace quillet {
+
+namespace {
+
+// Window units between the status line and the button to its right.
+constexpr std::int32_t kGapBeforeButtons = 5;
+// Its height: one line of the window's font.
+constexpr std::int32_t kLineHeight = 8;
+constexpr const char* kNoRecords = "No records";
+// "counting…" and " — " in Windows-1252.
+constexpr const char* kCounting = "counting\x85";
+constexpr const char* kSeparator = "  \x97  ";
+
+std::string WithThousands(std::int64_t n) {
+  std::string digits = std::to_string(n);
+  for (auto at = static_cast<std::ptrdiff_t>(digits.size()) - 3; at > 0; at -= 3)
+    digits.insert(static_cast<std::size_t>(at), ",");
+  return digits;
+}
+
+}  // namespace
+
+BrowseDataFileProcedure::Span BrowseDataFileProcedure::WidestGap(std::int32_t left, std::int32_t right,
+                                                                std::vector<Span> taken, std::int32_t gap) {
+  std::sort(taken.begin(), taken.end(), [](const Span& a, const Span& b) { return a.start < b.start; });
+  Span widest{left, 0};
+  std::int32_t from = left;
+  const auto consider = [&](std::int32_t to) {
+    if (to - from > widest.length) widest = {from, to - from};
+  };
+  for (const Span& button : taken) {
+    consider(std::min(right, button.start - gap));
+    from = std::max(from, button.start + button.length + gap);
+  }
+  consider(right);
+  return widest;
+}
+
+void BrowseDataFileProcedure::CreateStatusLine() {
+  const qor::Rect list = qor::GetPosition(browse_window::List);
+  const qor::Rect autofit = qor::GetPosition(browse_window::AutofitAll);
+  // Buttons an option adds may stand on the row too, left of "Autofit all": the status
+  // line takes the widest room between them.
+  std::vector<Span> buttons;
+  for (auto c = static_cast<qor::ControlId>(qor::GetPropV(qor::prop::NextControl, 0, 0)); c != 0;
+       c = static_cast<qor::ControlId>(qor::GetPropV(qor::prop::NextControl, 0, c))) {
+    const qor::Rect at = qor::GetPosition(c);
+    if (qor::GetPropV(qor::prop::Type, c) == qor::ctl::Button && at.y == autofit.y && at.x < autofit.x)
+      buttons.push_back({at.x, at.width});
+  }
+  const Span room = WidestGap(list.x, autofit.x - kGapBeforeButtons, buttons, kGapBeforeButtons);
+  statusLine = qor::CREATE(browse_window::StatusLine, qor::ctl::Text);
+  if (statusLine == 0) return;
+  qor::SETPOSITION(statusLine, room.start, autofit.y + (autofit.height - kLineHeight) / 2, room.length, kLineHeight);
+  qor::UNHIDE(statusLine);
+  qor::SetPropS(qor::prop::EmptyText, browse_window::List, kNoRecords);
+  ShowStatus();
+}
+
+void BrowseDataFileProcedure::AnchorStatusLine() {
+  if (statusLine == 0) return;
+  resizer.SetStrategy(statusLine, PlaceRule(kPlaceFromNearEdge, kPlaceFromFarEdge), kKeepHeight | kStretchRight);
+}
+
+std::string BrowseDataFileProcedure::ListFilter() {
+  return qor::FILE_GET_PROPERTY(BrowseView(), qor::prop::ViewFilter);
+}
+
+void BrowseDataFileProcedure::RecountRecords() {
+  countStarted = true;
+  countedFilter = ListFilter();
+  recordCounter.Start(DataFile().name(), countedFilter, qor::THREAD(), kRecordsCountedEvent);
+  ShowStatus();
+}
+
+ResponseCode BrowseDataFileProcedure::DataBrowseList::RequestRecordAction(RequestCode request) {
+  const ResponseCode response = BrowseList::RequestRecordAction(request);
+  if (response == ResponseCode::Completed && procedure_.countStarted) procedure_.RecountRecords();
+  return response;
+}
+
+void BrowseDataFileProcedure::ShowStatus() {
+  if (statusLine == 0) return;
+  const DataRecord& record = DataRecordBuffer();
+  const std::string text = StatusText(!countStarted || recordCounter.Counting(), recordCounter.Count(),
+                                      qor::TrimRight({record.LNAME, sizeof record.LNAME}),
+                                      qor::TrimRight({record.FNAME, sizeof record.FNAME}));
+  if (text == statusShown) return;
+  statusShown = text;
+  qor::SetPropS(qor::prop::Text, statusLine, text);
+}
+
+std::string BrowseDataFileProcedure::StatusText(bool counting, std::int64_t count, std::string_view lastName,
+                                                std::string_view firstName) {
+  std::string text;
+  if (counting)
+    text = kCounting;
+  else if (count != RecordCounter::kUnknown)
+    text = WithThousands(count) + (count == 1 ? " record" : " records");
+  std::string name(lastName);
+  if (!firstName.empty()) name += (name.empty() ? "" : ", ") + std::string(firstName);
+  if (!name.empty()) text += (text.empty() ? "" : kSeparator) + name;
+  return text;
+}
+
+}  // namespace quillet

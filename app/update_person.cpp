@@ -1,0 +1,122 @@
+#include "app/update_person.h"
+
+#include "app/data_file.h"
+#include "app/dictionary.h"
+#include "app/program_objects.h"
+#include "app/program_variables.h"
+#include "errors/error_ids.h"
+#include "platform/core/field_ref.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/events.h"
+#include "platform/ui/properties.h"
+#include "platform/ui/windows.h"
+#include "resources/window_resources.h"
+#include "windows/window_controller.h"
+
+namespace quillet {
+
+namespace {
+
+constexpr const char* kWindowLabel = "UPDATEWINDOW";
+constexpr int kEscSlot = 1;
+
+const char* TitleFor(RequestCode request) {
+  switch (request) {
+    case RequestCode::Insert: return "Add a Person";
+    case RequestCode::Change: return "Change a Person";
+    default: return "Update a Person";
+  }
+}
+
+class UpdatePersonWindow : public WindowController {
+ public:
+  ~UpdatePersonWindow() override { qor::freewindow(window_); }
+
+  Outcome Setup() override {
+    REQUEST = PendingRequest;
+    PendingRequest = RequestCode::None;
+    if (const Outcome base = WindowController::Setup(); base != Outcome::Proceed) return base;
+    PRIMARY = &DataRelations();
+    ERRORS = &AppErrors();
+    VCRREQUEST = &NavigationRequest;
+    OKCONTROL = update_window::Ok;
+    FIRSTFIELD = update_window::FirstEntry;
+    INSERTACTION = 4;  // "Do you want to add another record?"
+    if (PrepareRequest() != Outcome::Proceed) return Outcome::Halt;  // done (or given up) without the form
+
+    owner_ = qor::TARGET();
+    if (!qor::pwopen(window_, kUpdatePersonWindow, kWindowLabel)) return Outcome::Halt;
+    qor::SetPropS(qor::prop::Text, 0, TitleFor(REQUEST));
+    const qor::RecordLayout& layout = DataFile().layout();
+    for (int n = 0; n < update_window::Fields; ++n) {
+      qor::SetPropF(qor::prop::Use, update_window::FirstEntry + n, layout.ref(&DataRecordBuffer(), n + 1));
+    }
+    AddButton(update_window::Cancel, ResponseCode::Cancelled);
+    qor::SetPropV(qor::prop::AlertKey, 0, qor::key::Esc, kEscSlot);
+    if (owner_) {
+      qor::OPENowned(window_, owner_);
+    } else {
+      qor::OPENwindow(window_);
+    }
+    OPENED = 1;
+    qor::DISPLAY(0);
+    ArmKeys();
+    return Outcome::Proceed;
+  }
+
+  Outcome Teardown() override {
+    const Outcome base = WindowController::Teardown();
+    qor::freewindow(window_);
+    if (owner_) qor::SETTARGET(owner_);
+    owner_ = {};
+    return base;
+  }
+
+  // Esc: as "Cancel".
+  Outcome Dispatch() override {
+    if (qor::EVENT() == qor::event::AlertKey && qor::FIELD() == 0 && qor::KEYCODE() == qor::key::Esc) {
+      CloseWith(ResponseCode::Cancelled);
+      return Outcome::Notified;
+    }
+    return WindowController::Dispatch();
+  }
+
+  // Enter in an entry completes the form as "OK" does.
+  Outcome OnAccepted() override {
+    const qor::ControlId accepted = qor::ACCEPTED();
+    if (accepted != 0 && qor::GetPropV(qor::prop::Type, accepted) == qor::ctl::Entry) {
+      BeginCompletion();
+      return Outcome::Proceed;
+    }
+    return WindowController::OnAccepted();
+  }
+
+  // A change refused because another station changed the record meanwhile leaves that
+  // station's version in the buffer; the person's typed values are put back over it, so
+  // that nothing typed is lost (the message has said what happened; OK now writes them).
+  Outcome OnCompleted() override {
+    if (REQUEST != RequestCode::Change) return WindowController::OnCompleted();
+    FileManager& file = DataFileManager();
+    std::uint16_t typed = file.CaptureBuffer();
+    const Outcome result = WindowController::OnCompleted();
+    const bool changedElsewhere = RESPONSE != ResponseCode::Completed &&
+                                  file.Usage().LASTERROR == error_id::kChangedElsewhere &&
+                                  !file.BufferMatches(typed);
+    file.ReinstateBuffer(typed, changedElsewhere);
+    if (changedElsewhere) qor::DISPLAY(0);
+    return result;
+  }
+
+ private:
+  qor::Window window_;
+  qor::Window owner_;
+};
+
+}  // namespace
+
+void UpdatePerson() {
+  UpdatePersonWindow form;
+  LastResponse = form.Execute();
+}
+
+}  // namespace quillet

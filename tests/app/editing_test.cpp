@@ -1,0 +1,267 @@
+// The program's editing modes on the real widgets: with --edit a record is inserted,
+// changed and deleted in the list (an editor over the cell, Tab moving it); with
+// --edit=form the same buttons and keys open the update form. Without --edit the window
+// has none of it.
+#include <QAbstractButton>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QApplication>
+#include <QtTest/QTest>
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "app/command_line.h"
+#include "app/data_file.h"
+#include "platform/core/error_state.h"
+#include "platform/core/text.h"
+#include "platform/storage/file_services.h"
+#include "resources/window_resources.h"
+#include "tests/app/app_fixture.h"
+
+namespace quillet::testing {
+namespace {
+
+constexpr int kRecords = 40;
+
+class EditingTest : public ProgramTest {
+ protected:
+  void TearDown() override {
+    UseProgramOptions(ProgramOptions{});
+    ProgramTest::TearDown();
+  }
+  void Start(EditMode edit) {
+    ProgramOptions options;
+    options.edit = edit;
+    UseProgramOptions(options);
+    MakeDataFile(kRecords);
+    Then("the first page is shown", [this] { return PageRows() > 0 && !ShownRows().empty(); });
+  }
+  QWidget* Table() const { return List()->table(); }
+  QWidget* Browse() const { return backend().window(BrowseWindow()); }
+  // The entry that has the focus in `window` (null when the focus is elsewhere).
+  QLineEdit* FocusedEntry(QWidget* window) const {
+    auto* entry = qobject_cast<QLineEdit*>(FocusedIn(window));
+    return entry != nullptr && entry->isVisible() ? entry : nullptr;
+  }
+  // Whether the browse window's focused entry lies exactly over column `column` of the
+  // selected row.
+  bool EditorOverCell(int column) const {
+    const QLineEdit* editor = FocusedEntry(Browse());
+    if (editor == nullptr) return false;
+    const QRect inList = List()->cellRect(ShownSelection(), column);
+    return !inList.isEmpty() && editor->geometry() == QRect(List()->mapTo(Browse(), inList.topLeft()), inList.size());
+  }
+  bool Stored(const Person& person) const {
+    const std::vector<Person> people = StoredPeople();
+    return std::find(people.begin(), people.end(), person) != people.end();
+  }
+  Person Selected() const {
+    const std::vector<Person> rows = ShownRows();
+    const int selected = ShownSelection();
+    return selected >= 1 && selected <= static_cast<int>(rows.size()) ? rows[selected - 1] : Person{};
+  }
+  // Presses the button of the message box titled `title` once it is shown.
+  void AnswerBox(const QString& title, QMessageBox::StandardButton button) {
+    Then("the question \"" + title.toStdString() + "\"", [this, title, button] {
+      auto* box = qobject_cast<QMessageBox*>(ShownWindow(title));
+      if (box == nullptr || box->button(button) == nullptr) return false;
+      box->button(button)->click();
+      return true;
+    });
+  }
+};
+
+TEST_F(EditingTest, WithoutEditTheWindowHasNoEditingButtons) {
+  MakeDataFile(kRecords);
+  bool anyButton = true;
+  Then("the window is shown", [&] {
+    if (List() == nullptr) return false;
+    anyButton = Widget(browse_window::Insert) != nullptr || Widget(browse_window::Change) != nullptr ||
+                Widget(browse_window::Delete) != nullptr;
+    return true;
+  });
+  CloseWithButton();
+  RunProgram();
+  EXPECT_FALSE(anyButton);
+}
+
+TEST_F(EditingTest, InTheListTheEditorLiesOverTheCellTabMovesItAndEnterSaves) {
+  Start(EditMode::InPlace);
+  Do("Insert", [this] { PressKey(Table(), Qt::Key_Insert); });
+  Then("an editor over the new row's first cell", [this] { return EditorOverCell(1); });
+  Do("a last name, Tab", [this] {
+    QLineEdit* editor = FocusedEntry(Browse());
+    QTest::keyClicks(editor, "Aardvark");
+    QTest::keyClick(editor, Qt::Key_Tab);
+  });
+  Then("the editor over the second cell", [this] { return EditorOverCell(2); });
+  Do("a first name, Enter", [this] {
+    QLineEdit* editor = FocusedEntry(Browse());
+    QTest::keyClicks(editor, "Ann");
+    QTest::keyClick(editor, Qt::Key_Return);
+  });
+  Then("saved and selected", [this] { return Stored({"Aardvark", "Ann"}) && Selected() == Person{"Aardvark", "Ann"}; });
+  Do("Ctrl+Enter", [this] { PressKey(Table(), Qt::Key_Return, {}, Qt::ControlModifier); });
+  Then("an editor over the first cell", [this] { return EditorOverCell(1); });
+  Do("another last name, Enter", [this] {
+    QLineEdit* editor = FocusedEntry(Browse());
+    QTest::keyClicks(editor, "Abbot");
+    QTest::keyClick(editor, Qt::Key_Return);
+  });
+  Then("changed", [this] { return Stored({"Abbot", "Ann"}) && !Stored({"Aardvark", "Ann"}); });
+  Do("Delete", [this] { PressKey(Table(), Qt::Key_Delete); });
+  AnswerBox("Confirm Delete", QMessageBox::Yes);
+  Then("gone", [this] { return !Stored({"Abbot", "Ann"}) && StoredPeople().size() == kRecords; });
+  CloseWithButton();
+  RunProgram();
+}
+
+TEST_F(EditingTest, TheListsPopupMenuOffersInsertChangeAndDelete) {
+  Start(EditMode::InPlace);
+  QStringList items;
+  Do("a right click on row 2", [this] {
+    const QRect cell = List()->cellRect(2, 1);
+    QWidget* viewport = List()->table()->viewport();
+    const QPoint at = List()->table()->viewport()->mapFrom(List(), cell.center());
+    QMouseEvent press(QEvent::MouseButtonPress, at, viewport->mapToGlobal(at), Qt::RightButton, Qt::RightButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(viewport, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, viewport->mapToGlobal(at), Qt::RightButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(viewport, &release);
+  });
+  Then("the menu; Change chosen", [&] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (menu == nullptr) return false;
+    for (QAction* action : menu->actions())
+      if (!action->isSeparator()) items << action->text().remove('&');
+    for (QAction* action : menu->actions())
+      if (action->text().remove('&') == "Change") action->trigger();
+    menu->close();
+    return true;
+  });
+  Then("row 2 is edited", [this] { return ShownSelection() == 2 && EditorOverCell(1); });
+  Do("Esc", [this] { QTest::keyClick(FocusedEntry(Browse()), Qt::Key_Escape); });
+  CloseWithButton();
+  RunProgram();
+  EXPECT_TRUE(items.contains("Insert")) << items.join(", ").toStdString();
+  EXPECT_TRUE(items.contains("Change"));
+  EXPECT_TRUE(items.contains("Delete"));
+}
+
+TEST_F(EditingTest, InAFormInsertChangeAndDeleteGoThroughTheUpdateForm) {
+  Start(EditMode::Form);
+  Do("Insert", [this] { ClickCentre(browse_window::Insert); });
+  Then("the form for a new person", [this] { return FocusedEntry(ShownWindow("Add a Person")) != nullptr; });
+  Do("last and first name, Enter", [this] {
+    QLineEdit* last = FocusedEntry(ShownWindow("Add a Person"));
+    QTest::keyClicks(last, "Aardvark");
+    QTest::keyClick(last, Qt::Key_Tab);
+  });
+  Do("first name, Enter", [this] {
+    QLineEdit* first = FocusedEntry(ShownWindow("Add a Person"));
+    QTest::keyClicks(first, "Ann");
+    QTest::keyClick(first, Qt::Key_Return);
+  });
+  AnswerBox("Record Added", QMessageBox::No);
+  Then("saved, the form gone, the record selected", [this] {
+    return ShownWindow("Add a Person") == nullptr && Stored({"Aardvark", "Ann"}) &&
+           Selected() == Person{"Aardvark", "Ann"};
+  });
+  Do("Ctrl+Enter", [this] { PressKey(Table(), Qt::Key_Return, {}, Qt::ControlModifier); });
+  QString shownLastName;
+  Then("the form for the selected person", [&] {
+    QLineEdit* last = FocusedEntry(ShownWindow("Change a Person"));
+    if (last == nullptr) return false;
+    shownLastName = last->text();
+    QTest::keyClick(last, Qt::Key_Tab);
+    return true;
+  });
+  Do("another first name, Enter", [this] {
+    QLineEdit* first = FocusedEntry(ShownWindow("Change a Person"));
+    QTest::keyClicks(first, "Bea");
+    QTest::keyClick(first, Qt::Key_Return);
+  });
+  Then("changed", [this] { return ShownWindow("Change a Person") == nullptr && Stored({"Aardvark", "Bea"}); });
+  Do("Delete", [this] { ClickCentre(browse_window::Delete); });
+  AnswerBox("Confirm Delete", QMessageBox::Yes);
+  Then("gone", [this] { return !Stored({"Aardvark", "Bea"}) && StoredPeople().size() == kRecords; });
+  CloseWithButton();
+  RunProgram();
+  EXPECT_EQ(shownLastName, "Aardvark");
+}
+
+TEST_F(EditingTest, ClosingAChangedFormAsksWhetherToSaveIt) {
+  Start(EditMode::Form);
+  Do("Ctrl+Enter", [this] { PressKey(Table(), Qt::Key_Return, {}, Qt::ControlModifier); });
+  Person first;
+  Do("a new last name, the close box", [&] {
+    first = Selected();
+    QLineEdit* last = FocusedEntry(ShownWindow("Change a Person"));
+    QTest::keyClicks(last, "Zzyzx");
+    ShownWindow("Change a Person")->close();
+  });
+  AnswerBox("Save Record", QMessageBox::No);
+  Then("the form closed without saving", [this] { return ShownWindow("Change a Person") == nullptr; });
+  CloseWithButton();
+  RunProgram();
+  EXPECT_EQ(StoredPeople(), byLastName);
+  EXPECT_FALSE(first.lastName.empty());
+}
+
+// Another station rewrites the record while the form shows it: the form's save is refused
+// with the message, what was typed stays in the form, and the file keeps the other
+// station's change.
+TEST_F(EditingTest, AFormKeepsWhatWasTypedWhenAnotherStationChangedTheRecord) {
+  Start(EditMode::Form);
+  Person first;
+  Do("Ctrl+Enter", [&] {
+    first = Selected();
+    PressKey(Table(), Qt::Key_Return, {}, Qt::ControlModifier);
+  });
+  Then("the form", [this] { return FocusedEntry(ShownWindow("Change a Person")) != nullptr; });
+  Do("the other station changes the record", [&] {
+    DataRecord record{};
+    qor::FileDecl decl = DataFileDeclaration();
+    decl.name = "Data.kvd";
+    qor::File other(decl, &record);
+    qor::FILE_OPEN(other, 0x42);
+    qor::StoreFixed(record.LNAME, sizeof record.LNAME, qor::Utf8ToCp1252(first.lastName));
+    qor::FILE_SETkk(other.key(1), other.key(1));
+    qor::FILE_NEXT(other);
+    qor::StoreFixed(record.FNAME, sizeof record.FNAME, "Other");
+    qor::FILE_PUTf(other);
+    EXPECT_EQ(qor::ERRCODE(), 0);
+    qor::FILE_CLOSE(other);
+  });
+  Do("a new last name, Enter", [this] {
+    QLineEdit* last = FocusedEntry(ShownWindow("Change a Person"));
+    last->selectAll();
+    QTest::keyClicks(last, "Mine");
+    QTest::keyClick(last, Qt::Key_Return);
+  });
+  AnswerBox("Record Was Not Updated", QMessageBox::Ok);
+  QString shown;
+  Then("the form still shows what was typed", [&] {
+    QWidget* form = ShownWindow("Change a Person");
+    auto* last = form ? form->findChild<QLineEdit*>("control-1") : nullptr;
+    if (last == nullptr || ShownWindow("Record Was Not Updated") != nullptr) return false;
+    shown = last->text();
+    return true;
+  });
+  Do("Cancel", [this] { ShownWindow("Change a Person")->close(); });
+  AnswerBox("Save Record", QMessageBox::No);
+  Then("closed", [this] { return ShownWindow("Change a Person") == nullptr; });
+  CloseWithButton();
+  RunProgram();
+  EXPECT_EQ(shown, "Mine");
+  EXPECT_TRUE(Stored({first.lastName, "Other"}));
+  EXPECT_FALSE(Stored({"Mine", first.firstName}));
+  EXPECT_FALSE(Stored({"Mine", "Other"}));
+}
+
+}  // namespace
+}  // namespace quillet::testing

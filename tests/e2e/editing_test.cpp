@@ -1,0 +1,139 @@
+// The real quillet's editing modes on a virtual display, driven with real X input: with
+// --edit a person is inserted, changed and deleted in the list (and Esc during an insert
+// adds nothing), with --edit=form the same through the update form, each change checked
+// in Data.kvd with sqlite3; and two stations editing the same record, the second save
+// refused with the message while the file keeps the first station's change.
+#include "tests/e2e/binary_fixture.h"
+
+namespace quillet::e2e {
+namespace {
+
+constexpr int kRecords = 200;
+// The test's person: a last name that sorts before every generated one.
+constexpr const char* kPerson = "select LNAME || '|' || FNAME from records where LNAME like 'Aaa%'";
+
+class EditingBinaryTest : public QuilletBinaryTest {
+ protected:
+  std::string Start(const std::vector<std::string>& options) {
+    GenerateDataFile(kRecords);
+    StartProgram(options);
+    const std::string window = WindowOf(program_->pid(), kBrowseTitle);
+    if (!window.empty()) Settled(window);
+    return window;
+  }
+  std::string Count() { return Sql("select count(*) from records"); }
+};
+
+TEST_F(EditingBinaryTest, InTheListInsertChangeDeleteAndEscDuringAnInsert) {
+  const std::string window = Start({"--edit"});
+  ASSERT_FALSE(window.empty()) << "the browse window did not appear";
+
+  PressKey(window, "Insert");
+  Type(window, "Aaaquillet");
+  PressKey(window, "Tab");
+  Type(window, "Ann");
+  PressKey(window, "Return");
+  EXPECT_EQ(SqlUntil(kPerson, "Aaaquillet|Ann\n"), "Aaaquillet|Ann\n") << "Enter did not add the record";
+
+  PressKey(window, "ctrl+Return");  // the record added is the selected one
+  Type(window, "Aaabel");           // the editor's text is wholly selected: typing replaces it
+  PressKey(window, "Return");
+  EXPECT_EQ(SqlUntil(kPerson, "Aaabel|Ann\n"), "Aaabel|Ann\n") << "Enter did not change the record";
+
+  PressKey(window, "Delete");
+  const std::string confirm = WindowOf(program_->pid(), "Confirm Delete");
+  ASSERT_FALSE(confirm.empty()) << "Delete asked nothing";
+  PressKey(confirm, "Return");  // Yes
+  EXPECT_TRUE(Gone(program_->pid(), "Confirm Delete"));
+  EXPECT_EQ(SqlUntil(kPerson, ""), "") << "Yes did not delete the record";
+
+  PressKey(window, "Insert");
+  Type(window, "Aaazed");
+  PressKey(window, "Escape");
+  Settled(window);
+  EXPECT_EQ(Sql(kPerson), "");
+  EXPECT_EQ(Count(), std::to_string(kRecords) + "\n") << "Esc during an insert added a record";
+
+  PressKey(window, "Escape");  // closes the window as "Close" does
+  EXPECT_EQ(program_->waitForExit(5s), 0);
+}
+
+TEST_F(EditingBinaryTest, InAFormInsertChangeAndDelete) {
+  const std::string window = Start({"--edit=form"});
+  ASSERT_FALSE(window.empty()) << "the browse window did not appear";
+
+  PressKey(window, "Insert");
+  const std::string adding = WindowOf(program_->pid(), "Add a Person");
+  ASSERT_FALSE(adding.empty()) << "Insert opened no form";
+  Type(adding, "Aaaquillet");
+  PressKey(adding, "Tab");
+  Type(adding, "Ann");
+  PressKey(adding, "Return");
+  const std::string another = WindowOf(program_->pid(), "Record Added");
+  ASSERT_FALSE(another.empty()) << "the form did not ask whether to add another record";
+  PressKey(another, "n");
+  EXPECT_TRUE(Gone(program_->pid(), "Add a Person")) << "No did not close the form";
+  EXPECT_EQ(Sql(kPerson), "Aaaquillet|Ann\n") << "the form did not add the record";
+
+  PressKey(window, "ctrl+Return");
+  const std::string changing = WindowOf(program_->pid(), "Change a Person");
+  ASSERT_FALSE(changing.empty()) << "Ctrl+Enter opened no form";
+  PressKey(changing, "Tab");  // to the first name, wholly selected
+  Type(changing, "Bea");
+  PressKey(changing, "Return");
+  EXPECT_TRUE(Gone(program_->pid(), "Change a Person")) << "OK did not close the form";
+  EXPECT_EQ(Sql(kPerson), "Aaaquillet|Bea\n") << "the form did not change the record";
+
+  PressKey(window, "Delete");
+  const std::string confirm = WindowOf(program_->pid(), "Confirm Delete");
+  ASSERT_FALSE(confirm.empty()) << "Delete asked nothing";
+  PressKey(confirm, "Return");
+  EXPECT_TRUE(Gone(program_->pid(), "Confirm Delete"));
+  EXPECT_EQ(SqlUntil(kPerson, ""), "") << "Yes did not delete the record";
+  EXPECT_EQ(Count(), std::to_string(kRecords) + "\n");
+
+  PressKey(window, "Escape");  // closes the window as "Close" does
+  EXPECT_EQ(program_->waitForExit(5s), 0);
+}
+
+TEST_F(EditingBinaryTest, TwoStationsEditingOneRecordTheSecondSaveIsRefused) {
+  const std::string first = Start({"--edit"});
+  ASSERT_FALSE(first.empty()) << "the first station's window did not appear";
+  ChildProcess& other = StartStation({"--edit"});
+  const std::string second = WindowOf(other.pid(), kBrowseTitle);
+  ASSERT_FALSE(second.empty()) << "the second station's window did not appear";
+  Settled(second);
+
+  // The second station starts changing the first record (it reads it now) ...
+  PressKey(second, "ctrl+Return");
+  PressKey(second, "Tab");
+  // ... the first station changes it and saves ...
+  PressKey(first, "ctrl+Return");
+  PressKey(first, "Tab");
+  Type(first, "FromFirst");
+  PressKey(first, "Return");
+  const std::string changed = "select count(*) from records where FNAME = 'FromFirst'";
+  ASSERT_EQ(SqlUntil(changed, "1\n"), "1\n") << "the first station's change was not saved";
+  // ... and the second station's save is refused with the message.
+  Type(second, "FromSecond");
+  PressKey(second, "Return");
+  const std::string refused = WindowOf(other.pid(), "Record Was Not Updated");
+  EXPECT_FALSE(refused.empty()) << "the second station was not told";
+  EXPECT_EQ(Sql(changed), "1\n");
+  EXPECT_EQ(Sql("select count(*) from records where FNAME = 'FromSecond'"), "0\n");
+  if (!refused.empty()) {
+    PressKey(refused, "Return");
+    EXPECT_TRUE(Gone(other.pid(), "Record Was Not Updated"));
+  }
+  PressKey(second, "Escape");  // leaves the row as stored
+  Settled(second);
+  EXPECT_EQ(Sql(changed), "1\n");
+
+  PressKey(first, "Escape");
+  EXPECT_EQ(program_->waitForExit(5s), 0);
+  PressKey(second, "Escape");
+  EXPECT_EQ(other.waitForExit(5s), 0);
+}
+
+}  // namespace
+}  // namespace quillet::e2e
