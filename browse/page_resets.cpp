@@ -104,6 +104,7 @@ void BrowseList::RecomputeThumbBounds() {
   if (ALLOWUNFILLED == 0 && VisibleRows() > qor::RECORDSqueue(*LISTQUEUE)) return;
   WaitCursor wait;
   qor::FieldRef free = sort_->VIEWORDER.FREEELEMENT;
+  SizeReadAhead(1);  // one record at each end, not a page of them (on a cold file, a disk read each)
   RepositionAtStart();
   if (ReadPrevious() != Outcome::Proceed) return;  // the last record of the view
   std::vector<std::byte> highBytes(free.size());

@@ -51,10 +51,16 @@ echo "adding_rows $adding_rows" >>"$results/run.txt"
 } >"$results/machine.txt"
 
 # ---- Data files ---------------------------------------------------------------------
+# The stamp names the file format too (the schema kvd makes now), so that files made by
+# an older kvd are made again rather than measured as they are (or upgraded on the way).
+probe="$(mktemp -d)"
+"$bin/kvd" create "$probe/format.kvd" </dev/null >/dev/null
+format="$(sqlite3 "$probe/format.kvd" "PRAGMA user_version; SELECT sql FROM sqlite_schema ORDER BY name" | md5sum | cut -c1-12)"
+rm -rf "$probe"
 for size in $sizes; do
   dir="$data/$size"
   stamp="$dir/made"
-  want="kvd generate $size --seed $seed"
+  want="kvd generate $size --seed $seed (format $format)"
   if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$want" ] && [ -f "$dir/Data.kvd" ]; then
     continue
   fi

@@ -4,6 +4,7 @@
 #include <variant>
 
 #include "platform/core/error_state.h"
+#include "platform/storage/bulk_add.h"
 #include "platform/storage/file_health.h"
 #include "platform/storage/file_impl.h"
 #include "platform/storage/sorted_order.h"
@@ -110,6 +111,8 @@ bool Cursor::servable(const Slot& slot, bool memos) const {
 int Cursor::query(FileState& file, bool forward, std::int64_t limit, bool memos, std::vector<Row>& rows) const {
   rows.clear();
   if (order_.sorted) return order_.sorted->fetch(anchor_, forward, limit, memos, rows);
+  // A key's index dropped for a bulk add is made again before it is read by.
+  if (order_.key > 0 && !RestoreDeferredKeys(file)) return -1;
   const bool sqlForward = forward != order_.reversed;
   std::vector<BindValue> binds;
   std::string sql = BuildFetch(file, order_, anchor_, range_, sqlForward, memos, &binds);

@@ -8,6 +8,7 @@
 #include "platform/core/error_state.h"
 #include "platform/core/text.h"
 #include "platform/storage/driver_registry.h"
+#include "platform/storage/file_health.h"
 #include "platform/storage/file_impl.h"
 #include "platform/storage/file_services.h"
 
@@ -136,7 +137,7 @@ bool EnsureBound(FileState& state) {
 }
 
 bool EnsureOpen(FileState& state) {
-  if (state.open) return true;
+  if (state.open) return CheckedSound(state, false);
   SetDriverError("closed", "file " + state.file->name() + " is not open");
   return false;
 }

@@ -37,11 +37,11 @@ long long NumberAfter(const std::string& text, const char* marker) {
 
 // Whether `page` belongs to an index's tree: a root page by the schema, any other page by
 // the page statistics, when SQLite has them.
-bool PageOfIndex(FileState& state, const std::map<long long, std::string>& roots, long long page) {
+bool PageOfIndex(sqlite3* db, const std::map<long long, std::string>& roots, long long page) {
   if (auto root = roots.find(page); root != roots.end()) return root->second == "index";
   sqlite3_stmt* owner = nullptr;
   bool index = false;
-  if (sqlite3_prepare_v2(state.db.handle(), "SELECT s.type FROM dbstat AS d JOIN sqlite_schema AS s ON s.name = d.name "
+  if (sqlite3_prepare_v2(db, "SELECT s.type FROM dbstat AS d JOIN sqlite_schema AS s ON s.name = d.name "
                          "WHERE d.pageno = ?", -1, &owner, nullptr) == SQLITE_OK) {
     sqlite3_bind_int64(owner, 1, page);
     if (sqlite3_step(owner) == SQLITE_ROW) index = std::string(reinterpret_cast<const char*>(sqlite3_column_text(owner, 0))) == "index";
@@ -114,7 +114,7 @@ bool Journaled(const std::string& path) {
 
 }  // namespace
 
-bool CheckOnDisk(const std::string& path, const struct stat& info, int busyMilliseconds) {
+bool CheckOnDisk(const std::string& path, const struct stat& info, int busyMilliseconds, bool* playedBack) {
   const int flags = (Writable(path, info) ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY) | SQLITE_OPEN_NOFOLLOW;
   sqlite3* db = nullptr;
   if (int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr); rc != SQLITE_OK) {
@@ -127,6 +127,7 @@ bool CheckOnDisk(const std::string& path, const struct stat& info, int busyMilli
   sqlite3_busy_timeout(db, busyMilliseconds);
   // A read transaction: its first read plays back a journal whose writer died (when the
   // connection may write), and while it lasts no other station's commit is half written.
+  const bool journaled = Journaled(path);
   const int rc = sqlite3_exec(db, "BEGIN; SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr);
   const std::string message = sqlite3_errmsg(db);
   bool sound = false;
@@ -144,6 +145,7 @@ bool CheckOnDisk(const std::string& path, const struct stat& info, int busyMilli
   }
   sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
   sqlite3_close_v2(db);
+  if (playedBack) *playedBack = sound && journaled && !Journaled(path);
   return sound;
 }
 
@@ -161,7 +163,7 @@ bool CheckBeforeUse(FileState& state, bool forWriting, struct stat& info) {
     SetDriverError("13", path + " is read only", err::AccessDenied);
     return false;
   }
-  if (!CheckOnDisk(path, info, state.busyMilliseconds)) return false;
+  if (!CheckOnDisk(path, info, state.busyMilliseconds, &state.journalPlayedBack)) return false;
   state.path = path;
   return true;
 }
@@ -251,15 +253,15 @@ bool CheckSchemaAtOpen(FileState& state, bool repairing) {
   return false;
 }
 
-int CheckIntegrity(FileState& state, std::string& report) {
+int CheckIntegrity(sqlite3* db, std::string& report) {
   std::map<long long, std::string> roots;  // root page -> "table" or "index"
   std::set<std::string> keyIndexes;
   {
     sqlite3_stmt* raw = nullptr;
-    if (sqlite3_prepare_v2(state.db.handle(), "SELECT type, name, rootpage FROM sqlite_schema", -1, &raw, nullptr) !=
+    if (sqlite3_prepare_v2(db, "SELECT type, name, rootpage FROM sqlite_schema", -1, &raw, nullptr) !=
         SQLITE_OK) {
       sqlite3_finalize(raw);
-      report = sqlite3_errmsg(state.db.handle());
+      report = sqlite3_errmsg(db);
       return err::DriverError;
     }
     while (sqlite3_step(raw) == SQLITE_ROW) {
@@ -270,9 +272,9 @@ int CheckIntegrity(FileState& state, std::string& report) {
     sqlite3_finalize(raw);
   }
   sqlite3_stmt* check = nullptr;
-  if (sqlite3_prepare_v2(state.db.handle(), "PRAGMA quick_check(20)", -1, &check, nullptr) != SQLITE_OK) {
+  if (sqlite3_prepare_v2(db, "PRAGMA quick_check(20)", -1, &check, nullptr) != SQLITE_OK) {
     sqlite3_finalize(check);
-    report = sqlite3_errmsg(state.db.handle());
+    report = sqlite3_errmsg(db);
     return err::DriverError;
   }
   bool sound = true, recordsDamaged = false;
@@ -293,18 +295,64 @@ int CheckIntegrity(FileState& state, std::string& report) {
       if (line.find(" index ") != std::string::npos) continue;     // "row n missing from index x"
       long long page = NumberAfter(line, "Tree ");
       if (page < 0) page = NumberAfter(line, "tree page ");
-      if (page >= 0 && PageOfIndex(state, roots, page)) continue;
+      if (page >= 0 && PageOfIndex(db, roots, page)) continue;
       recordsDamaged = true;
     }
   }
   if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
-    report += (report.empty() ? "" : "; ") + std::string(sqlite3_errmsg(state.db.handle()));
-    recordsDamaged = true;
+    report += (report.empty() ? "" : "; ") + std::string(sqlite3_errmsg(db));
     sound = false;
+    // Only damage SQLite met on the way says something of the file; another station that
+    // kept it busy, a stopped check or a failing disk do not.
+    const int primary = sqlite3_errcode(db) & 0xFF;
+    if (primary != SQLITE_CORRUPT && primary != SQLITE_NOTADB) {
+      sqlite3_finalize(check);
+      return kCheckUnfinished;
+    }
+    recordsDamaged = true;
   }
   sqlite3_finalize(check);
   if (sound) return 0;
   return recordsDamaged ? err::DriverError : err::InvalidKeyFile;
+}
+
+bool ProbeKeys(FileState& state) {
+  Database& db = state.db;
+  for (const KeyShape& key : state.schema.keys) {
+    for (const char* direction : {"", " DESC"}) {
+      // Read from the index alone (its key column is all it is asked for).
+      StatementUse probe(db.statement("SELECT " + Quoted(key.column) + " FROM records INDEXED BY " +
+                                      Quoted(key.index) + " ORDER BY " + Quoted(key.column) + direction + " LIMIT 1"));
+      int rc = probe ? probe.step() : db.lastCode();
+      if (rc == SQLITE_ROW || rc == SQLITE_DONE) continue;
+      if (probe) rc = db.fail(rc);
+      if ((rc & 0xFF) != SQLITE_CORRUPT) {
+        SetSqliteError(state, rc);
+        return false;
+      }
+      std::string report;
+      const int verdict = CheckIntegrity(db.handle(), report);
+      SetDamageError(state.path, verdict > 0 ? verdict : err::DriverError,
+                     verdict > 0 ? report : std::string(sqlite3_errstr(rc)));
+      return false;
+    }
+  }
+  return true;
+}
+
+bool CheckedSound(FileState& state, bool wait) {
+  std::string report;
+  const int verdict = state.check.verdict(wait, report);
+  if (verdict == 0) return true;
+  SetDamageError(state.path, verdict, report);
+  return false;
+}
+
+void SetDamageError(const std::string& path, int verdict, const std::string& report) {
+  SetDriverError(std::to_string(SQLITE_CORRUPT),
+                 path + (verdict == err::InvalidKeyFile ? ": a key index is damaged: " : ": the file is damaged: ") +
+                     report,
+                 verdict);
 }
 
 bool RebuildKeys(FileState& state) {

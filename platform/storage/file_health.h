@@ -22,13 +22,15 @@ bool Writable(const std::string& path, const struct stat& info);
 // read. False with the error set: 5 when a journal must be played back but the file
 // cannot be written; 90 when the file is empty, not a SQLite database, shorter than its
 // header says (truncated), or kept busy by another station for longer than
-// `busyMilliseconds`.
-bool CheckOnDisk(const std::string& path, const struct stat& info, int busyMilliseconds);
+// `busyMilliseconds`. `playedBack` (when given) tells whether a journal was played back:
+// the file's last writer did not finish.
+bool CheckOnDisk(const std::string& path, const struct stat& info, int busyMilliseconds, bool* playedBack = nullptr);
 
 // The checks before the closed file is opened, rebuilt or checked, at its name(): it exists
 // (else 2), it can be read (else 5, also for the superuser when no permission bit lets
 // anyone read it), it can be written when `forWriting` (else 5), and CheckOnDisk. On success
-// `state.path` is that name and `info` its status; false with the error set.
+// `state.path` is that name, `info` its status and `state.journalPlayedBack` whether
+// CheckOnDisk played a journal back; false with the error set.
 bool CheckBeforeUse(FileState& state, bool forWriting, struct stat& info);
 
 // Whether `path` still names the file of `device` and `inode` (one stat); false, with error
@@ -51,10 +53,28 @@ bool CheckDeclaration(FileState& state);
 // `repairing`, which lets those pass).
 bool CheckSchemaAtOpen(FileState& state, bool repairing);
 
-// Runs SQLite's quick check of the whole file. Returns 0 when it is sound, 46 when only
-// key indexes are damaged (a rebuild repairs them), 90 when the records themselves are
-// damaged; `report` receives SQLite's first messages.
-int CheckIntegrity(FileState& state, std::string& report);
+// Runs SQLite's quick check of the whole file open on `db`. Returns 0 when it is sound, 46
+// when only key indexes are damaged (a rebuild repairs them), 90 when the records
+// themselves are damaged, kCheckUnfinished when the check could not go to its end for
+// another reason than damage (another station kept the file busy, it was interrupted, the
+// disk failed); `report` receives SQLite's first messages.
+inline constexpr int kCheckUnfinished = -1;
+int CheckIntegrity(sqlite3* db, std::string& report);
+
+// Reads the first and the last entry of every key's index on the open own connection,
+// as the first reads of a browse window do: SQLite checks each page on the way, so damage
+// there is found at the open. False, with error 46 when only key indexes are damaged
+// (CheckIntegrity tells) and 90 otherwise.
+bool ProbeKeys(FileState& state);
+
+// Whether the file's full check after its open has found nothing so far: false, with the
+// error of the damage it found (SetDamageError), once it has. With `wait` a check still
+// running is waited for first (before a write: nothing is written to a damaged file).
+bool CheckedSound(FileState& state, bool wait);
+
+// Sets the error of damage that CheckIntegrity found (`verdict` 46 or 90) in the file at
+// `path`, as the open of a damaged file reports it.
+void SetDamageError(const std::string& path, int verdict, const std::string& report);
 
 // Rebuilds every key of the file at `state.path`, which must be closed: recomputes the key
 // values from the fields and makes the indexes anew, dropping damaged index pages. Sets
@@ -66,7 +86,8 @@ bool RebuildKeys(FileState& state);
 // of this process has the file open (closing that handle would drop their locks).
 FileIdentity IdentityOf(const std::string& path);
 
-// Files up to this size are fully checked when opened; larger ones when damage shows.
+// Files up to this size are fully checked after they are opened (background_check.h);
+// larger ones when damage shows.
 inline constexpr long long kCheckOnOpenBytes = 32ll << 20;
 
 }  // namespace qor::storage

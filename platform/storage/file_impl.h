@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/storage/background_check.h"
 #include "platform/storage/cursor.h"
 #include "platform/storage/file.h"
 #include "platform/storage/hold_locks.h"
@@ -19,6 +20,9 @@
 namespace qor::storage {
 
 struct Transaction;
+
+// What a transaction that adds in bulk did with a file's indexes (bulk_add.h).
+enum class BulkKeys { Undecided, Live, Deferred };
 
 struct FileState {
   File* file = nullptr;
@@ -45,6 +49,10 @@ struct FileState {
 
   HoldLocks locks;
   bool open = false;
+  // The full check that goes on after the open (background_check.h), and whether the
+  // checks before the open played back the journal of a writer that died.
+  BackgroundCheck check;
+  bool journalPlayedBack = false;
   bool readOnly = false;
   std::string path;
   std::uint64_t device = 0, inode = 0;  // the file opened at path (replacements show)
@@ -70,6 +78,11 @@ struct FileState {
 
   std::vector<std::string> memos;  // memo parts (Windows-1252)
   bool memosCurrent = false;       // memos hold the current record's (or were set)
+
+  // Bulk adding (bulk_add.h): asked for with FILE_SEND "BULKADD=on", and what the running
+  // transaction decided about the indexes of keys that allow duplicates.
+  bool bulkAdd = false;
+  BulkKeys bulkKeys = BulkKeys::Undecided;
 
   bool enlisted = false;        // property 29441
   bool inTransaction = false;   // inside LOGOUT..COMMIT/ROLLBACK

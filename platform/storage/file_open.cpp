@@ -91,15 +91,25 @@ void FILE_OPEN(File& file, int mode) {
     }
   }
   state.open = true;  // the checks below read through the open connection
-  if (info.st_size <= storage::kCheckOnOpenBytes) {
+  // The full check of a file that may be checked whole: at once when the last writer died
+  // in a change (after a crash damage is likeliest, and a damaged key is then rebuilt
+  // before anything is read), otherwise on a thread of its own once the open is done.
+  if (!storage::ProbeKeys(state)) {
+    state.open = false;
+    return abandon();
+  }
+  const bool checkWhole = info.st_size <= storage::kCheckOnOpenBytes;
+  if (checkWhole && state.journalPlayedBack) {
     std::string report;
-    if (int verdict = storage::CheckIntegrity(state, report); verdict != 0) {
+    const int verdict = storage::CheckIntegrity(state.db.handle(), report);
+    if (verdict == storage::kCheckUnfinished) {
       state.open = false;
-      storage::SetDriverError(std::to_string(SQLITE_CORRUPT),
-                              path + (verdict == err::InvalidKeyFile ? ": a key index is damaged: "
-                                                                     : ": the file is damaged: ") +
-                                  report,
-                              verdict);
+      storage::SetDriverError(std::to_string(sqlite3_extended_errcode(state.db.handle())), path + " cannot be checked: " + report);
+      return abandon();
+    }
+    if (verdict != 0) {
+      state.open = false;
+      storage::SetDamageError(path, verdict, report);
       return abandon();
     }
   }
@@ -122,6 +132,7 @@ void FILE_OPEN(File& file, int mode) {
   state.device = info.st_dev;
   state.inode = info.st_ino;
   state.readOnly = !wantsWrite;
+  if (checkWhole && !state.journalPlayedBack) state.check.start(path, state.busyMilliseconds);
   state.cursor.start({}, {});
   state.cursorKey = 0;
   ForgetCurrent(state);
@@ -244,6 +255,7 @@ void FILE_CLOSE(File& file) {
   if (state.inTransaction) storage::AbandonTransaction(state);
   ForgetCurrent(state);
   state.cursor.start({}, {});
+  state.check.stop();
   state.db.close();
   state.locks.close();
   state.open = false;
@@ -265,6 +277,11 @@ std::string FILE_SEND(File& file, std::string_view option) {
     state.lockWaitMilliseconds = state.busyMilliseconds;
     state.db.setBusyTimeout(state.busyMilliseconds);
     return std::to_string(state.busyMilliseconds / 1000);
+  }
+  if (name == "BULKADD") {
+    if (value == "ON" || value == "1") state.bulkAdd = true;
+    if (value == "OFF" || value == "0") state.bulkAdd = false;
+    return state.bulkAdd ? "on" : "off";
   }
   if (name == "QUICKSCAN") {
     if (value == "ON" || value == "1") state.quickScan = true;

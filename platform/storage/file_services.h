@@ -36,6 +36,11 @@ namespace qor {
 // writing mode) or the file is locked exclusively by another station, 46 a damaged key
 // (rebuild it with FILE_BUILDf), 52 already open (the file stays as it is), 90 a file that
 // is not this declaration's (another declaration, not a database, truncated, ...).
+// The open reads what the first reads need (header, declaration, schema, both ends of
+// every key) and checks a file of up to 32 MB whole on a thread of its own afterwards: damage
+// found then makes every later call on the file answer 46 or 90 as its open would have
+// (a write waits for the check, so none goes to a damaged file). After a journal of a
+// writer that died was played back the whole check is made by the open itself.
 void FILE_OPEN(File& file, int mode = 0x42);
 // Makes a new, empty file with the declaration, replacing any file of that name
 // atomically. The file must be closed. Errors: 5 the folder is not writable, 90 others.

@@ -1,5 +1,7 @@
 // Writing records: clear, add, rewrite, delete, and the duplicate check.
 #include "platform/core/error_state.h"
+#include "platform/storage/bulk_add.h"
+#include "platform/storage/file_health.h"
 #include "platform/storage/file_impl.h"
 #include "platform/storage/file_services.h"
 #include "platform/storage/key_codec.h"
@@ -12,7 +14,7 @@ using storage::FileState;
 using storage::StatementUse;
 
 bool EnsureWritable(FileState& state) {
-  if (!storage::EnsureOpen(state)) return false;
+  if (!storage::EnsureOpen(state) || !storage::CheckedSound(state, true)) return false;
   if (state.readOnly) {
     storage::SetDriverError("readonly", state.file->name() + " is open read only", err::AccessDenied);
     return false;
@@ -33,14 +35,16 @@ std::vector<std::string> KeyValues(FileState& state, std::int64_t id) {
   return values;
 }
 
-// Binds fields, keys and (with memos) memo parts from parameter `first` on.
+// Binds fields, keys and (with memos) memo parts from parameter `first` on. The record
+// buffer and `keys` are bound where they lie: both must stay as they are while
+// `statement` is in use.
 void BindRecord(FileState& state, StatementUse& statement, int first, const std::vector<std::string>& keys,
                 bool memos) {
   File& file = *state.file;
   const RecordLayout& layout = file.layout();
   int parameter = first;
   for (int n = 1; n <= layout.fieldCount(); ++n) storage::BindField(statement.get(), parameter++, layout.ref(file.record(), n));
-  for (const auto& key : keys) statement.bindBlob(parameter++, key);
+  for (const auto& key : keys) statement.bindBlobInPlace(parameter++, key);
   if (memos) {
     const auto& declared = file.declaration().memos;
     for (std::size_t m = 0; m < declared.size(); ++m) {
@@ -123,6 +127,7 @@ void FILE_ADDf(File& file) {
     storage::SetSqliteError(state, rc);
     if (framed) state.conn().exec("ROLLBACK");
   };
+  if (!storage::PrepareBulkAdd(state)) return;
   std::int64_t id = state.inTransaction ? state.nextId : 0;
   if (id == 0) {
     StatementUse highest(state.conn().statement("SELECT coalesce(max(kvd_id), 0) + 1 FROM " + state.records));

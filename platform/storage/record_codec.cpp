@@ -20,6 +20,12 @@ void BindField(sqlite3_stmt* statement, int parameter, const FieldRef& field) {
   if (IsInlineText(field.type())) {
     std::string_view text = field.textView();
     if (field.type() == FieldType::FixedText) text = TrimRight(text);
+    // Plain ASCII is its own UTF-8: the common case is bound as it stands, where it lies.
+    if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+      sqlite3_bind_text(statement, parameter, text.empty() ? "" : text.data(), static_cast<int>(text.size()),
+                        SQLITE_STATIC);  // "" rather than no pointer: an empty text, not NULL
+      return;
+    }
     std::string utf8 = Cp1252ToUtf8(text);
     sqlite3_bind_text(statement, parameter, utf8.data(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
   } else if (field.type() == FieldType::Real) {

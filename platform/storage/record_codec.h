@@ -22,7 +22,9 @@ namespace qor::storage {
 // The most characters a text field of `size` bytes holds.
 std::uint32_t TextCapacity(FieldType type, std::uint32_t size);
 
-// Binds field n of the record as parameter `parameter` of the statement.
+// Binds field n of the record as parameter `parameter` of the statement. A text that is
+// plain ASCII is bound where it lies, without a copy: the record must stay as it is until
+// the statement's bindings are cleared (StatementUse does that when it ends).
 void BindField(sqlite3_stmt* statement, int parameter, const FieldRef& field);
 
 // Why the value of result column `column` does not fit a field of `type` (empty when it

@@ -10,7 +10,9 @@ int Database::open(const std::string& path, bool readOnly, bool create) {
   close();
   int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
   if (create && !readOnly) flags |= SQLITE_OPEN_CREATE;
-  flags |= SQLITE_OPEN_NOFOLLOW;
+  // A connection is used by one thread at a time (its file's), so SQLite need not lock it
+  // at every call (about a tenth of the time of adding a record went to those locks).
+  flags |= SQLITE_OPEN_NOFOLLOW | SQLITE_OPEN_NOMUTEX;
   int rc = sqlite3_open_v2(path.c_str(), &db_, flags, nullptr);
   if (rc != SQLITE_OK) {
     lastCode_ = db_ ? sqlite3_extended_errcode(db_) : rc;

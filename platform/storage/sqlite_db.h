@@ -76,6 +76,10 @@ class StatementUse {
   void bindBlob(int n, std::string_view bytes) {
     sqlite3_bind_blob(statement_, n, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
   }
+  // Binds `bytes` where they lie, without a copy: they must outlive this StatementUse.
+  void bindBlobInPlace(int n, std::string_view bytes) {
+    sqlite3_bind_blob(statement_, n, bytes.data(), static_cast<int>(bytes.size()), SQLITE_STATIC);
+  }
   void bindText(int n, std::string_view utf8) {
     sqlite3_bind_text(statement_, n, utf8.data(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
   }

@@ -26,7 +26,7 @@ void SetSqliteError(FileState& state, int rc) {
       break;
     case SQLITE_CORRUPT: {
       std::string report;
-      if (state.open && CheckIntegrity(state, report) == err::InvalidKeyFile) {
+      if (state.open && CheckIntegrity(state.db.handle(), report) == err::InvalidKeyFile) {
         code = err::InvalidKeyFile;
         message += " (key index damaged: " + report + ")";
       }

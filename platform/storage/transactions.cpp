@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "platform/core/error_state.h"
+#include "platform/storage/bulk_add.h"
+#include "platform/storage/file_health.h"
 #include "platform/storage/file_impl.h"
 
 namespace qor {
@@ -116,6 +118,7 @@ void FinishPart(FileState& state, bool committed) {
   state.inTransaction = false;
   state.enlisted = false;
   state.nextId = 0;
+  EndBulkAdd(state);
   if (!committed) state.noteChange(0);
   state.transaction.reset();
   state.route(nullptr, {});
@@ -132,9 +135,19 @@ int End(Transaction& transaction, bool commit, std::string& failure) {
       rc = SQLITE_ABORT;
       failure = transaction.carrier->file->name() + ": " + kTransactionLost;
     }
-  } else if (rc = db.exec(commit ? "COMMIT" : "ROLLBACK"); rc != SQLITE_OK) {
-    failure = transaction.carrier->file->name() + ": " + db.lastMessage();
-    if (commit) db.exec("ROLLBACK");
+  } else {
+    // Indexes left to the end of a bulk add are made before the commit, inside it.
+    for (File* file : transaction.files) {
+      if (!commit || rc != SQLITE_OK || RestoreDeferredKeys(StateOf(*file))) continue;
+      rc = db.lastCode() != SQLITE_OK ? db.lastCode() : SQLITE_ERROR;
+      failure = FILEERRORMSG();
+    }
+    if (rc != SQLITE_OK) {
+      db.exec("ROLLBACK");
+    } else if (rc = db.exec(commit ? "COMMIT" : "ROLLBACK"); rc != SQLITE_OK) {
+      failure = transaction.carrier->file->name() + ": " + db.lastMessage();
+      if (commit) db.exec("ROLLBACK");
+    }
   }
   for (File* file : transaction.files) FinishPart(StateOf(*file), commit && rc == SQLITE_OK);
   DetachAll(transaction);
@@ -220,7 +233,7 @@ void LOGOUT(int timeoutSeconds, File* also) {
   }
   for (File* file : files) {
     storage::FileState& state = storage::StateOf(*file);
-    if (!storage::EnsureOpen(state)) return;
+    if (!storage::EnsureOpen(state) || !storage::CheckedSound(state, true)) return;
     if (state.readOnly) {
       storage::SetDriverError("readonly", file->name() + " is open read only", err::NoTransactions);
       return;

@@ -4,6 +4,7 @@
 #include "platform/core/error_state.h"
 #include "platform/core/text.h"
 #include "platform/storage/expression.h"
+#include "platform/storage/file_health.h"
 #include "platform/storage/file_impl.h"
 #include "platform/storage/file_services.h"
 #include "platform/storage/key_codec.h"
@@ -106,7 +107,7 @@ void SetFilter(View::Impl& view, std::string_view text) {
 }
 
 bool EnsureViewOpen(View::Impl& view) {
-  if (view.open && storage::StateOf(*view.primary).open) return true;
+  if (view.open && storage::StateOf(*view.primary).open) return storage::CheckedSound(storage::StateOf(*view.primary), false);
   storage::SetDriverError("closed", "the view of " + view.primary->name() + " is not open");
   return false;
 }

@@ -13,12 +13,18 @@
 //   }
 //
 // With `persistent`, every call after the n-th fails too (a disk that went away);
-// otherwise only the n-th (a passing fault). Not thread safe: one test at a time arms it.
+// otherwise only the n-th (a passing fault). Only the calls of the thread that armed it
+// are counted and failed: the driver's own threads (the full check of a file after its
+// open) read a sound disk, so that the calls of the operation under test come in the same
+// order every time. One test at a time arms it.
 #pragma once
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <cstring>
+#include <mutex>
+#include <thread>
 
 namespace qor::testing {
 
@@ -31,6 +37,7 @@ class FaultyDisk {
   }
 
   void failNth(long n, bool persistent = false) {
+    armedBy_ = std::this_thread::get_id();
     countdown_ = n;
     persistent_ = persistent;
     fired_ = false;
@@ -67,8 +74,9 @@ class FaultyDisk {
   static FaultyDisk& Disk() { return Install(); }
   static sqlite3_file* Real(sqlite3_file* file) { return reinterpret_cast<File*>(file)->real; }
 
-  // Counts a call; true when it is to fail.
+  // Counts a call of the arming thread; true when it is to fail.
   bool fails() {
+    if (std::this_thread::get_id() != armedBy_.load()) return false;
     if (countdown_ <= 0 && !(fired_ && persistent_)) return false;
     ++calls_;
     if (fired_ && persistent_) return true;
@@ -87,7 +95,7 @@ class FaultyDisk {
     if (disk.fails()) return SQLITE_CANTOPEN;
     const int rc = disk.real_->xOpen(disk.real_, name, wrapper->real, flags, outFlags);
     if (rc != SQLITE_OK) return rc;
-    if (disk.methods_.iVersion == 0) disk.copyMethods(wrapper->real->pMethods);
+    std::call_once(disk.methodsCopied_, [&] { disk.copyMethods(wrapper->real->pMethods); });
     wrapper->base.pMethods = &disk.methods_;
     return SQLITE_OK;
   }
@@ -154,6 +162,8 @@ class FaultyDisk {
   sqlite3_vfs vfs_{};
   sqlite3_io_methods methods_{};
   const sqlite3_io_methods* realMethods_ = nullptr;
+  std::once_flag methodsCopied_;
+  std::atomic<std::thread::id> armedBy_{};  // no thread until armed
   long countdown_ = 0;
   bool persistent_ = false;
   bool fired_ = false;

@@ -5,6 +5,7 @@
 #include "tools/kvd/person_generator.h"
 #include "tools/kvd/person_record.h"
 #include "tools/kvd/progress.h"
+#include "tools/kvd/read_ahead.h"
 
 namespace kvd {
 
@@ -13,16 +14,24 @@ int RunGenerate(const GenerateOptions& options, Console& console) {
   AddingRun run(data);
   if (auto error = run.begin(); !error.empty()) return Fail(console, error);
 
+  // The records are made on a thread of their own while they are added here.
   PersonGenerator generator(options.seed);
-  Person person;
+  std::uint64_t made = 0;
+  ReadAhead<quillet::DataRecord> records([&](quillet::DataRecord& record) {
+    if (made == options.count) return false;
+    Person person;
+    generator.next(person);
+    FillDataRecord(person, record);
+    ++made;
+    return true;
+  });
   ProgressBar progress(console.progress, console.progress != nullptr);
   for (std::uint64_t done = 0; done < options.count; ++done) {
     if (Interrupted()) {
       run.undo();
       return Fail(console, options.file + ": interrupted; " + run.undoneOutcome());
     }
-    generator.next(person);
-    FillDataRecord(person, data.record());
+    records.next(data.record());
     if (auto added = data.add(); !added.error.empty()) {
       run.undo();
       return Fail(console, added.error + "; " + run.undoneOutcome());

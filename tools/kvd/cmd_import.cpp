@@ -6,6 +6,7 @@
 #include "tools/kvd/interrupt.h"
 #include "tools/kvd/message_limit.h"
 #include "tools/kvd/progress.h"
+#include "tools/kvd/read_ahead.h"
 #include "tools/kvd/record_values.h"
 
 namespace kvd {
@@ -20,6 +21,14 @@ struct ImportCounts {
 };
 
 std::string Where(const std::string& csv, std::size_t line) { return csv + ":" + std::to_string(line) + ": "; }
+
+// A row of the CSV file made into a record, with what filling the record found.
+struct ImportRow {
+  CsvRow row;
+  quillet::DataRecord record;
+  RowFilling filling;
+  std::uint64_t bytesRead = 0;  // of the file, up to this row
+};
 
 }  // namespace
 
@@ -48,14 +57,24 @@ int RunImport(const ImportOptions& options, Console& console) {
   MessageLimit messages(console.err, options.maxMessages, &progress);
   ImportCounts counts;
   std::string fatal;
-  CsvRow row;
-  while (reader.next(row)) {
+  // The file is parsed and its rows made into records on a thread of its own, while the
+  // records are added here.
+  ReadAhead<ImportRow> rows([&](ImportRow& item) {
+    if (!reader.next(item.row)) return false;
+    item.filling = FillRecord(item.row, columns, layout, &item.record);
+    item.bytesRead = reader.bytesRead();
+    return true;
+  });
+  ImportRow item;
+  while (rows.next(item)) {
+    const CsvRow& row = item.row;
     if (Interrupted()) {
       fatal = csv + ": interrupted at line " + std::to_string(row.line);
       break;
     }
     ++counts.rows;
-    const RowFilling filling = FillRecord(row, columns, layout, &data.record());
+    const RowFilling& filling = item.filling;
+    data.record() = item.record;
     for (const RowMessage& note : filling.notes) messages.report(Where(csv, note.line) + note.text);
     for (const RowMessage& error : filling.errors) messages.report(Where(csv, error.line) + error.text);
     // Without --skip-bad the first bad row decides the outcome: nothing more is added,
@@ -76,12 +95,12 @@ int RunImport(const ImportOptions& options, Console& console) {
     } else if (!filling.ok()) {
       ++counts.bad;
     }
-    const double done = reader.totalBytes() ? static_cast<double>(reader.bytesRead()) / reader.totalBytes() : -1.0;
+    const double done = reader.totalBytes() ? static_cast<double>(item.bytesRead) / reader.totalBytes() : -1.0;
     progress.update(counts.rows, done);
   }
   progress.finish();
   messages.finish();
-  if (fatal.empty()) fatal = reader.error();
+  if (fatal.empty()) fatal = reader.error();  // the reading thread is done with the reader
 
   if (!fatal.empty() || (counts.bad > 0 && !options.skipBad)) {
     run.undo();

@@ -87,6 +87,9 @@ std::string DataFileAccess::removeUnchanged(const qor::FileIdentity& made) {
 }
 
 std::string DataFileAccess::beginTransaction() {
+  // Every run adds all its records in one transaction: a file without records gets its
+  // key's index made once at the commit rather than record by record (bulk_add.h).
+  qor::FILE_SEND(file_, "BULKADD=on");
   qor::FILE_SET_PROPERTY(file_, qor::prop::Transaction, 0, "1");
   if (qor::ERRCODE() != 0) return FileErrorMessage(path_);
   qor::LOGOUT(kTransactionWait);

@@ -19,9 +19,12 @@ std::string ReplacedList(const std::vector<std::string>& replaced) {
   return list;
 }
 
-// The notes for a text value that did not fit as it was.
-void NoteTextChanges(const TextStoring& storing, const std::string& where, std::size_t line,
+// The notes for a text value of `column` that did not fit as it was (most fit: the
+// column's name is looked up only for a note).
+void NoteTextChanges(const TextStoring& storing, const ColumnMap& map, std::size_t column, std::size_t line,
                      std::vector<RowMessage>& notes) {
+  if (storing.replaced.empty() && !storing.nul && !storing.cut) return;
+  const std::string where = map.describe(column);
   if (!storing.replaced.empty()) {
     std::string text = where + ": " + ReplacedList(storing.replaced) + " not in Windows-1252, replaced by \"?\"";
     if (!storing.cut) text += ": stored as " + Quoted(storing.storedUtf8);
@@ -71,7 +74,7 @@ RowFilling FillRecord(const CsvRow& row, const ColumnMap& map, const qor::Record
       }
       field.assignInteger(*reading.dayNumber);
     } else {
-      NoteTextChanges(StoreUtf8Text(field, value), map.describe(column), line, filling.notes);
+      NoteTextChanges(StoreUtf8Text(field, value), map, column, line, filling.notes);
     }
   }
   return filling;

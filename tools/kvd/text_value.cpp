@@ -50,13 +50,21 @@ std::vector<std::string> ReplacedPieces(std::string_view utf8) {
 
 TextStoring StoreUtf8Text(qor::FieldRef field, std::string_view utf8) {
   TextStoring result;
+  result.capacity = field.capacity();
+  // Plain ASCII without NUL, as nearly every value is, is its own Windows-1252 form.
+  if (std::all_of(utf8.begin(), utf8.end(), [](char c) { return c != '\0' && static_cast<unsigned char>(c) < 0x80; })) {
+    result.length = qor::TrimRight(utf8).size();
+    result.cut = result.length > result.capacity;
+    field.assignText(utf8);
+    if (result.cut) result.storedUtf8 = TextFieldAsUtf8(field);
+    return result;
+  }
   std::size_t replacedCount = 0;
   std::string single = qor::Utf8ToCp1252(utf8, &replacedCount);
   if (replacedCount > 0) result.replaced = ReplacedPieces(utf8);
   // A NUL would end the text for every program that reads the file.
   result.nul = std::find(single.begin(), single.end(), '\0') != single.end();
   std::replace(single.begin(), single.end(), '\0', '?');
-  result.capacity = field.capacity();
   result.length = qor::TrimRight(single).size();
   result.cut = result.length > result.capacity;
   field.assignText(single);

@@ -1,0 +1,75 @@
+#include "platform/storage/background_check.h"
+
+#include <sqlite3.h>
+
+#include "platform/storage/file_health.h"
+#include "platform/storage/sqlite_guard.h"
+
+namespace qor::storage {
+
+void BackgroundCheck::start(const std::string& path, int busyMilliseconds) {
+  stop();
+  shared_ = std::make_shared<Shared>();
+  thread_ = std::thread(Run, shared_, path, busyMilliseconds);
+}
+
+void BackgroundCheck::Run(std::shared_ptr<Shared> shared, std::string path, int busyMilliseconds) {
+  sqlite3* db = nullptr;
+  int verdict = 0;
+  std::string report;
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW, nullptr) == SQLITE_OK) {
+    sqlite3_extended_result_codes(db, 1);
+    HardenConnection(db);
+    sqlite3_busy_timeout(db, busyMilliseconds);
+    // The check reads each page once: a small cache does as well as a large one, and
+    // keeps the memory the program takes meanwhile small.
+    sqlite3_exec(db, "PRAGMA cache_size = 100", nullptr, nullptr, nullptr);
+    bool stopping;
+    {
+      std::lock_guard lock(shared->mutex);
+      stopping = shared->stopping;
+      if (!stopping) shared->db = db;
+    }
+    if (!stopping) verdict = CheckIntegrity(db, report);
+    std::lock_guard lock(shared->mutex);
+    shared->db = nullptr;
+  }
+  // A file that cannot even be opened here is left to the reads, which report why.
+  sqlite3_close_v2(db);
+  std::lock_guard lock(shared->mutex);
+  if (!shared->stopping && verdict > 0) {
+    shared->verdict = verdict;
+    shared->report = std::move(report);
+  }
+  shared->done = true;
+  shared->ended.notify_all();
+}
+
+int BackgroundCheck::verdict(bool wait, std::string& report) {
+  if (!seenEnd_) {
+    if (!shared_) return 0;
+    std::unique_lock lock(shared_->mutex);
+    if (wait) shared_->ended.wait(lock, [this] { return shared_->done; });
+    if (!shared_->done) return 0;
+    seenEnd_ = true;
+    verdict_ = shared_->verdict;
+    report_ = shared_->report;
+  }
+  if (verdict_ != 0) report = report_;
+  return verdict_;
+}
+
+void BackgroundCheck::stop() {
+  if (shared_) {
+    std::lock_guard lock(shared_->mutex);
+    shared_->stopping = true;
+    if (shared_->db != nullptr) sqlite3_interrupt(shared_->db);
+  }
+  if (thread_.joinable()) thread_.join();
+  shared_.reset();
+  seenEnd_ = false;
+  verdict_ = 0;
+  report_.clear();
+}
+
+}  // namespace qor::storage

@@ -1,0 +1,68 @@
+// The full integrity check of an opened file, on a thread of its own. Internal to the
+// storage library.
+//
+// Checking a whole file before its first page is shown makes the person wait for every
+// page of it: a file of 15 MB that is not in the system's cache takes hundreds of
+// milliseconds to read, its first page a few. So FILE_OPEN checks what its first reads
+// rely on (the header, the declaration, the schema; SQLite checks every page it reads as
+// it reads it) and leaves the full check of a file of up to kCheckOnOpenBytes to a
+// BackgroundCheck, which reads the file through a read-only connection of its own.
+// Damage it finds reaches the file's next call (FileState::checkedSound): from then on
+// every call answers the error its open would have given (46 when only key indexes are
+// damaged, 90 when records are). A write waits for the check first, so that nothing is
+// written to a damaged file. Closing the file stops a check still running.
+//
+// start, verdict and stop are called on the file's thread; the check runs on its own.
+#pragma once
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+struct sqlite3;
+
+namespace qor::storage {
+
+class BackgroundCheck {
+ public:
+  BackgroundCheck() = default;
+  BackgroundCheck(const BackgroundCheck&) = delete;
+  BackgroundCheck& operator=(const BackgroundCheck&) = delete;
+  ~BackgroundCheck() { stop(); }
+
+  // Starts checking the file at `path` (a check still running is stopped first). A file
+  // kept busy by another station is waited for `busyMilliseconds` at most, then left
+  // unchecked.
+  void start(const std::string& path, int busyMilliseconds);
+  // What the check found: 0 while it runs (unless `wait`, which waits for its end), when
+  // it found the file sound, when it could not finish, or when no check was started;
+  // otherwise 46 or 90 (CheckIntegrity), with `report` set to what it found.
+  int verdict(bool wait, std::string& report);
+  // Stops a running check (SQLite interrupts it) and forgets what any check found.
+  void stop();
+
+ private:
+  // What the check's thread and the file's thread share.
+  struct Shared {
+    std::mutex mutex;
+    std::condition_variable ended;
+    sqlite3* db = nullptr;  // the check's connection while it runs (for sqlite3_interrupt)
+    bool stopping = false;
+    bool done = false;
+    int verdict = 0;
+    std::string report;
+  };
+  static void Run(std::shared_ptr<Shared> shared, std::string path, int busyMilliseconds);
+
+  std::shared_ptr<Shared> shared_;
+  std::thread thread_;
+  // What the ended check found, once the file's thread has seen it end: every call of
+  // the file asks, and then needs no lock.
+  bool seenEnd_ = false;
+  int verdict_ = 0;
+  std::string report_;
+};
+
+}  // namespace qor::storage

@@ -1,0 +1,129 @@
+// Damage that the open does not read: a file of up to 32 MB is checked whole on a thread
+// of its own after it is opened, and what that check finds reaches the file's next call.
+// A write waits for the check, so these tests see its verdict without waiting on a clock.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "platform/storage/transactions.h"
+#include "storage_test_support.h"
+
+namespace {
+
+using namespace storage_test;
+
+class DamageAfterOpen : public ::testing::Test {
+ protected:
+  // A closed file of `count` records.
+  void Make(int count) {
+    CreateAndOpen(people);
+    qor::LOGOUT(2, &people.file);  // one commit: each commit of its own waits for the disk
+    for (int i = 0; i < count; ++i) ADD_PERSON(people, "Name" + std::to_string(i % 97), "C", i, std::to_string(i));
+    qor::COMMIT();
+    ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
+    qor::FILE_CLOSE(people.file);
+  }
+  // The page in the middle of the leaves of `tree` (a table or an index) in the tree's own
+  // order: neither its first nor its last leaf, which the open reads.
+  long MiddleLeaf(const std::string& tree) {
+    const std::string pages =
+        Sql(path, "SELECT pageno FROM dbstat WHERE name = '" + tree + "' AND pagetype = 'leaf' ORDER BY path");
+    std::vector<long> leaves;
+    for (std::size_t at = 0; at < pages.size();) {
+      const std::size_t end = pages.find('\n', at);
+      leaves.push_back(std::stol(pages.substr(at, end - at)));
+      at = end + 1;
+    }
+    EXPECT_GE(leaves.size(), 3u) << tree;
+    return leaves.empty() ? 0 : leaves[leaves.size() / 2];
+  }
+  // Points the first cell of `page` outside the page, which SQLite notices when it reads it.
+  void Damage(long page) {
+    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp((page - 1) * 4096 + 8);  // a leaf page's header is 8 bytes long
+    const char outside[2] = {'\xFF', '\xFF'};
+    file.write(outside, 2);
+  }
+  void ExpectFails(int code, const std::string& message) {
+    EXPECT_EQ(qor::ERRCODE(), code) << qor::FILEERRORMSG();
+    EXPECT_NE(qor::FILEERRORMSG().find(message), std::string::npos) << qor::FILEERRORMSG() << " wanted " << message;
+  }
+  int ReadAll() {
+    qor::FILE_SETk(people.byName());
+    int read = 0;
+    for (qor::FILE_NEXT(people.file); qor::ERRCODE() == 0; qor::FILE_NEXT(people.file)) ++read;
+    return read;
+  }
+
+  TempFolder dir;
+  std::string path = dir.file("damaged.kvd");
+  PersonFile people{path};
+};
+
+TEST_F(DamageAfterOpen, AKeyIndexDamagedDeepInsideIsReportedOnceTheCheckFoundIt) {
+  Make(3000);
+  Damage(MiddleLeaf("kvd_index_BY_NAME"));
+  // The open reads only what its first reads need, and succeeds.
+  qor::FILE_OPEN(people.file, 0x42);
+  ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
+  // A write waits for the check, and is refused: nothing is written to a damaged file.
+  people.set("Written", "Nowhere", 1, "new");
+  qor::FILE_ADDf(people.file);
+  ExpectFails(qor::err::InvalidKeyFile, "a key index is damaged");
+  // From then on every call gives the error the open would have given.
+  qor::FILE_SETk(people.byName());
+  qor::FILE_NEXT(people.file);
+  ExpectFails(qor::err::InvalidKeyFile, "a key index is damaged");
+  qor::FILE_CLOSE(people.file);
+  EXPECT_EQ(Sql(path, "SELECT count(*) FROM records WHERE NAME = 'Written'"), "0\n");
+  // Rebuilding the keys repairs it, as for damage found at the open.
+  qor::FILE_BUILDf(people.file);
+  ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
+  qor::FILE_OPEN(people.file, 0x42);
+  ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
+  qor::FILE_ADDf(people.file);  // waits for the check of the repaired file
+  EXPECT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
+  EXPECT_EQ(ReadAll(), 3001);
+  qor::FILE_CLOSE(people.file);
+}
+
+TEST_F(DamageAfterOpen, DamagedRecordsAreReportedAsDamageOfTheFile) {
+  Make(3000);
+  Damage(MiddleLeaf("records"));
+  qor::FILE_OPEN(people.file, 0x42);
+  ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
+  qor::LOGOUT(2, &people.file);  // a transaction waits for the check as a write does
+  ExpectFails(qor::err::DriverError, "the file is damaged");
+  qor::FILE_SETk(people.byName());
+  qor::FILE_NEXT(people.file);
+  ExpectFails(qor::err::DriverError, "the file is damaged");
+  qor::FILE_CLOSE(people.file);
+}
+
+// A change cut off by its writer's death: the records rewritten (not their key values),
+// with a cache so small that the file itself is written before the writer dies.
+void LeaveHotJournal(const std::string& path) {
+  const pid_t writer = ::fork();
+  if (writer == 0) {
+    sqlite3* db = qor::testing::OpenPastTheGuard(path);
+    sqlite3_exec(db, "PRAGMA cache_size = 1; BEGIN; UPDATE records SET SCORE = 1", nullptr, nullptr, nullptr);
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(writer, &status, 0);
+}
+
+TEST_F(DamageAfterOpen, AfterAWriterDiedTheWholeFileIsCheckedAtTheOpen) {
+  Make(3000);
+  Damage(MiddleLeaf("kvd_index_BY_NAME"));
+  LeaveHotJournal(path);
+  ASSERT_GT(std::filesystem::file_size(path + "-journal"), 0u);
+  qor::FILE_OPEN(people.file, 0x42);
+  ExpectFails(qor::err::InvalidKeyFile, "a key index is damaged");
+  EXPECT_FALSE(std::filesystem::exists(path + "-journal"));  // played back first
+}
+
+}  // namespace
