@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "app/data_file.h"
+#include "bench/records/bench_records.h"
 #include "platform/core/error_state.h"
 #include "platform/core/text.h"
 #include "platform/storage/file_services.h"
@@ -36,70 +37,14 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::AddRecords;
+using bench::Check;
+using bench::Clock;
+using bench::DataFile;
+using bench::FillRecord;
+using bench::RandomName;
+using bench::Seconds;
 using quillet::DataRecord;
-
-double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
-
-void Check(const char* what) {
-  if (qor::ERRCODE() != 0) {
-    std::fprintf(stderr, "%s failed: %d %s %s\n", what, qor::ERRCODE(), qor::FILEERRORCODE().c_str(),
-                 qor::FILEERRORMSG().c_str());
-    std::exit(1);
-  }
-}
-
-// Plausible names: syllables, so that there are many values and many duplicates.
-std::string RandomName(std::mt19937& random) {
-  static const char* syllables[] = {"al", "ber", "cor", "dan", "el", "fitz", "gar", "han", "ing", "jo", "kel", "lo",
-                                    "mar", "ni", "or", "pe", "quin", "ros", "sta", "ton", "ul", "van", "wen", "zi"};
-  std::string name;
-  const int count = 2 + static_cast<int>(random() % 3);
-  for (int i = 0; i < count; ++i) name += syllables[random() % 24];
-  name[0] = static_cast<char>(qor::UpperChar(static_cast<unsigned char>(name[0])));
-  return name;
-}
-
-void FillRecord(DataRecord& r, std::mt19937& random, int n) {
-  qor::StoreFixed(r.LNAME, sizeof r.LNAME, RandomName(random));
-  qor::StoreFixed(r.FNAME, sizeof r.FNAME, RandomName(random));
-  qor::StoreFixed(r.ADD1, sizeof r.ADD1, std::to_string(n % 999 + 1) + " Main Street");
-  qor::StoreFixed(r.CITYFROM, sizeof r.CITYFROM, "Springfield");
-  qor::StoreFixed(r.STATEFROM, sizeof r.STATEFROM, "IL");
-  qor::StoreFixed(r.ZIPFROM, sizeof r.ZIPFROM, std::to_string(60000 + n % 999));
-  qor::StoreFixed(r.COUNTRYFROM, sizeof r.COUNTRYFROM, "USA");
-  qor::StoreFixed(r.SEX, sizeof r.SEX, n % 2 ? "F" : "M");
-  r.LA_DATE.days = 70000 + n % 9000;  // members of the packed record, set in place
-  r.ENTERED_DATE.days = 71000 + n % 900;
-}
-
-struct DataFile {
-  DataRecord record{};
-  qor::File file;
-  explicit DataFile(const std::string& path) : file(Declaration(path), &record) {}
-  static qor::FileDecl Declaration(const std::string& path) {
-    auto decl = quillet::DataFileDeclaration();
-    decl.name = path;
-    return decl;
-  }
-};
-
-// Adds `count` records in one transaction; seconds taken.
-double AddRecords(DataFile& data, int count, unsigned seed) {
-  std::mt19937 random(seed);
-  qor::FILE_SET_PROPERTY(data.file, qor::prop::Transaction, 0, "1");
-  const auto start = Clock::now();
-  qor::LOGOUT(10, nullptr);
-  Check("LOGOUT");
-  for (int i = 0; i < count; ++i) {
-    FillRecord(data.record, random, i);
-    qor::FILE_ADDf(data.file);
-    Check("ADD");
-  }
-  qor::COMMIT();
-  Check("COMMIT");
-  return Seconds(start);
-}
 
 // The same records by bare prepared INSERTs into a table of the same columns, with the
 // journal, syncing and transaction cache the driver uses (a rollback journal, synced fully,
@@ -143,40 +88,11 @@ struct PageCosts {
   double ours = 0, bare = 0;  // microseconds per page
 };
 
-// Pages at `samples` positions spread over the file, forwards or backwards.
+// Pages at bench::kPageSamples positions spread over the file, forwards or backwards.
 PageCosts MeasurePages(DataFile& data, const std::string& path, bool forward) {
-  constexpr int kSamples = 200, kRepeats = 5, kPage = 20;
-  qor::View view(data.file);
-  qor::FILE_OPEN(view);
-  qor::FILE_SET_PROPERTY(view, qor::prop::ViewOrder, 0, "UPPER(DAT:LNAME)");
-  qor::FILE_BUFFER(view, kPage, 2, 0, 60);
-  Check("view");
-  // Positions: the first record at or after random names.
-  std::mt19937 random(7);
-  std::vector<std::string> positions;
-  while (positions.size() < kSamples) {
-    qor::StoreFixed(data.record.LNAME, sizeof data.record.LNAME, RandomName(random));
-    qor::VIEW_SETvl(view, 1);
-    qor::FILE_NEXT(view);
-    if (qor::ERRCODE() == 0) positions.push_back(qor::FILE_POSITIONf(view));
-  }
-  std::vector<std::string> pageTexts;
+  const bench::DriverPages pages = bench::MeasureDriverPages(data, forward);
   PageCosts costs;
-  auto start = Clock::now();
-  for (int repeat = -1; repeat < kRepeats; ++repeat) {  // round -1 warms the caches up, untimed
-    if (repeat == 0) start = Clock::now();
-    for (const std::string& position : positions) {
-      qor::FILE_RESETf(view, position);
-      for (int i = 0; i < kPage; ++i) {
-        forward ? qor::FILE_NEXT(view) : qor::FILE_PREV(view);
-        if (qor::ERRCODE() != 0) break;
-        pageTexts.push_back(qor::FILE_POSITIONf(view));
-      }
-      pageTexts.clear();
-    }
-  }
-  costs.ours = Seconds(start) * 1e6 / (kRepeats * kSamples);
-  qor::FILE_CLOSE(view);
+  costs.ours = pages.microseconds;
 
   // The bare keyset query on the same file and index, reading every column.
   sqlite3* db = nullptr;
@@ -185,16 +101,11 @@ PageCosts MeasurePages(DataFile& data, const std::string& path, bool forward) {
   const char* sql = forward ? "SELECT * FROM records WHERE kvd_key_BY_LNAME >= ? ORDER BY kvd_key_BY_LNAME LIMIT 20"
                             : "SELECT * FROM records WHERE kvd_key_BY_LNAME <= ? ORDER BY kvd_key_BY_LNAME DESC LIMIT 20";
   sqlite3_prepare_v2(db, sql, -1, &page, nullptr);
-  std::vector<std::string> keys;
-  for (const auto& position : positions) {
-    std::string bytes;
-    qor::storage::FromHex(position.substr(position.rfind(':') + 1), bytes);
-    keys.push_back(bytes);
-  }
   std::string sink;
-  for (int repeat = -1; repeat < kRepeats; ++repeat) {
+  auto start = Clock::now();
+  for (int repeat = -1; repeat < bench::kPageRepeats; ++repeat) {
     if (repeat == 0) start = Clock::now();
-    for (const std::string& key : keys) {
+    for (const std::string& key : pages.keys) {
       sqlite3_bind_blob(page, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
       while (sqlite3_step(page) == SQLITE_ROW) {
         for (int c = 0; c < sqlite3_column_count(page); ++c) {
@@ -205,7 +116,7 @@ PageCosts MeasurePages(DataFile& data, const std::string& path, bool forward) {
       sqlite3_reset(page);
     }
   }
-  costs.bare = Seconds(start) * 1e6 / (kRepeats * kSamples);
+  costs.bare = Seconds(start) * 1e6 / (bench::kPageRepeats * bench::kPageSamples);
   sqlite3_finalize(page);
   sqlite3_close(db);
   return costs;

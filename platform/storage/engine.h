@@ -33,7 +33,7 @@
 namespace qor {
 struct FileCheckReport;
 struct FileIdentity;
-}
+}  // namespace qor
 
 namespace qor::storage {
 

@@ -29,7 +29,6 @@ inline constexpr std::int64_t kScanChunk = 4096;
 
 struct FileState {
   File* file = nullptr;
-  bool bound = false;
   Schema schema;
   // The engine that stores the file (engine.h), chosen by the file's name when the file is
   // opened, made, rebuilt, checked or removed; it keeps the file's own connection.
@@ -56,6 +55,7 @@ struct FileState {
   // the records table is named `table` (empty: the engine's name of it).
   void route(Connection* through, const std::string& table = {});
 
+  bool bound = false;
   bool open = false;
   bool readOnly = false;
   std::string path;
@@ -68,12 +68,12 @@ struct FileState {
   Cursor cursor;
   int cursorKey = 0;  // key number of the current order (29440)
 
-  // The current record: the one last read, added or written.
-  bool hasCurrent = false;
+  // The current record: the one last read, added or written (when hasCurrent).
   std::int64_t currentId = 0;
   std::int64_t currentVersion = 0;
   std::vector<std::string> currentKeys;
   std::vector<int> currentUnfit;  // its fields whose stored value fit no such field
+  bool hasCurrent = false;
   bool currentHeld = false;
   bool currentWatched = false;
 

@@ -33,9 +33,9 @@ std::string DisplayFileName(std::string_view name);
 
 // A server URI taken apart.
 struct ServerFileName {
-  std::string error;       // empty when the URI is sound, else what is wrong with it
-  std::string connection;  // the URI for libpq: `file` taken out
-  std::string table;       // the file's name on the server
+  std::string error;                 // empty when the URI is sound, else what is wrong with it
+  std::string connection;            // the URI for libpq: `file` taken out
+  std::string table;                 // the file's name on the server
   std::vector<std::string> secrets;  // the password the URI carries, as written and decoded (kept out of messages)
 };
 // Takes `name` apart; `defaultTable` is the file's name when the URI has no `file`.

@@ -88,7 +88,7 @@ std::string FILE_SEND(File& file, std::string_view option) {
   if (name == "RECOVER") {
     long long seconds = 0;
     std::from_chars(value.data(), value.data() + value.size(), seconds);
-    state.busyMilliseconds = static_cast<int>(std::clamp(seconds, 0ll, 86400ll) * 1000);  // at most a day
+    state.busyMilliseconds = static_cast<int>(std::clamp(seconds, 0LL, 86400LL) * 1000);  // at most a day
     state.lockWaitMilliseconds = state.busyMilliseconds;
     if (state.open) state.engine->setBusyTimeout(state.busyMilliseconds);
     return std::to_string(state.busyMilliseconds / 1000);

@@ -94,6 +94,7 @@ bool RecomputeKeyValues(FileState& state, Connection& db) {
   bool written = true;
   const int scanned = ForEachRecord(state, db, false, [&](Row& row, const Statement&) {
     std::vector<std::string> keys;
+    keys.reserve(shapes.size());
     for (const KeyShape& shape : shapes) keys.push_back(EncodeKey(shape, layout, row.record.data(), row.id));
     if (keys == row.keys) return true;
     StatementUse write(db.statement(update));

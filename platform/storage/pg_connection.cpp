@@ -133,7 +133,7 @@ std::string NumberedParameters(std::string_view sql, int& parameters, std::vecto
     }
     std::size_t end = i + 1;
     while (end < sql.size() && sql[end] >= '0' && sql[end] <= '9') ++end;
-    const int number = end > i + 1 ? std::atoi(std::string(sql.substr(i + 1, end - i - 1)).c_str()) : highest + 1;
+    const int number = end > i + 1 ? static_cast<int>(std::strtol(std::string(sql.substr(i + 1, end - i - 1)).c_str(), nullptr, 10)) : highest + 1;
     highest = std::max(highest, number);
     if (used) {
       if (used->size() < static_cast<std::size_t>(number)) used->resize(static_cast<std::size_t>(number), false);
@@ -221,8 +221,13 @@ Step PgStatement::step() {
 ColumnKind PgStatement::kind(int column) const {
   if (!result_ || PQgetisnull(result_, row_, column)) return ColumnKind::Null;
   switch (PQftype(result_, column)) {
-    case kBoolOid: case kInt8Oid: case kInt2Oid: case kInt4Oid: case kOidOid: return ColumnKind::Integer;
-    case kFloat4Oid: case kFloat8Oid: return ColumnKind::Real;
+    case kBoolOid:
+    case kInt8Oid:
+    case kInt2Oid:
+    case kInt4Oid:
+    case kOidOid: return ColumnKind::Integer;
+    case kFloat4Oid:
+    case kFloat8Oid: return ColumnKind::Real;
     case kByteaOid: return ColumnKind::Blob;
     default: return ColumnKind::Text;
   }
@@ -238,7 +243,8 @@ std::int64_t PgStatement::columnInt(int column) const {
     case kInt2Oid: return static_cast<std::int16_t>(BigEndian(value, 2));
     case kOidOid: return static_cast<std::uint32_t>(BigEndian(value, 4));
     case kBoolOid: return size > 0 && value[0] != 0;
-    case kFloat4Oid: case kFloat8Oid: return static_cast<std::int64_t>(RealOf(value, size));
+    case kFloat4Oid:
+    case kFloat8Oid: return static_cast<std::int64_t>(RealOf(value, size));
     default: return std::strtoll(value, nullptr, 10);  // a text, as the number it starts with
   }
 }
@@ -246,10 +252,13 @@ std::int64_t PgStatement::columnInt(int column) const {
 double PgStatement::columnReal(int column) const {
   if (!result_ || PQgetisnull(result_, row_, column)) return 0;
   switch (PQftype(result_, column)) {
-    case kFloat4Oid: case kFloat8Oid:
-      return RealOf(PQgetvalue(result_, row_, column), PQgetlength(result_, row_, column));
-    case kInt8Oid: case kInt4Oid: case kInt2Oid: case kOidOid: case kBoolOid:
-      return static_cast<double>(columnInt(column));
+    case kFloat4Oid:
+    case kFloat8Oid: return RealOf(PQgetvalue(result_, row_, column), PQgetlength(result_, row_, column));
+    case kInt8Oid:
+    case kInt4Oid:
+    case kInt2Oid:
+    case kOidOid:
+    case kBoolOid: return static_cast<double>(columnInt(column));
     default: return std::strtod(PQgetvalue(result_, row_, column), nullptr);
   }
 }
@@ -263,12 +272,11 @@ std::string_view PgStatement::columnBytes(int column) const {
       std::snprintf(text, sizeof text, "%.17g", columnReal(column));
       return texts_.emplace_back(text);
     }
-    default:
-      return {PQgetvalue(result_, row_, column), static_cast<std::size_t>(PQgetlength(result_, row_, column))};
+    default: return {PQgetvalue(result_, row_, column), static_cast<std::size_t>(PQgetlength(result_, row_, column))};
   }
 }
 
-std::int64_t PgStatement::changes() const { return result_ ? std::atoll(PQcmdTuples(result_)) : 0; }
+std::int64_t PgStatement::changes() const { return result_ ? std::strtoll(PQcmdTuples(result_), nullptr, 10) : 0; }
 
 void PgStatement::reset() {
   PQclear(result_);
@@ -281,7 +289,10 @@ void PgStatement::reset() {
 // ---- COPY rows ----
 
 PgCopyRows::PgCopyRows(std::string table, std::vector<std::string> columns)
-    : table_(std::move(table)), columns_(std::move(columns)), fields_(columns_.size()), given_(columns_.size(), false) {}
+    : table_(std::move(table)),
+      columns_(std::move(columns)),
+      fields_(columns_.size()),
+      given_(columns_.size(), false) {}
 
 void PgCopyRows::bindNull(int n) {
   if (n >= 1 && n <= static_cast<int>(given_.size())) given_[static_cast<std::size_t>(n - 1)] = false;
@@ -375,8 +386,9 @@ bool PgConnection::open(const std::string& uri, const std::vector<std::string>& 
   const std::string idle = std::to_string(std::max(5, timeoutSeconds));
   // Keywords before dbname are defaults the URI may override; those after it are the
   // driver's own (its texts are UTF-8).
-  const char* keywords[] = {"connect_timeout", "fallback_application_name", "keepalives", "keepalives_idle",
-                            "keepalives_interval", "keepalives_count", "dbname", "client_encoding", nullptr};
+  const char* keywords[] = {"connect_timeout", "fallback_application_name", "keepalives",
+                            "keepalives_idle", "keepalives_interval",       "keepalives_count",
+                            "dbname",          "client_encoding",           nullptr};
   const char* values[] = {timeout.c_str(), "quillet", "1", idle.c_str(), "2", "3", uri.c_str(), "UTF8", nullptr};
   conn_ = PQconnectStartParams(keywords, values, 1);
   if (!conn_) {
@@ -390,14 +402,16 @@ bool PgConnection::open(const std::string& uri, const std::vector<std::string>& 
   int seconds = std::max(2, timeoutSeconds);
   if (PQconninfoOption* options = PQconninfo(conn_)) {
     for (PQconninfoOption* option = options; option->keyword; ++option) {
-      if (std::strcmp(option->keyword, "connect_timeout") == 0 && option->val) seconds = std::max(2, std::atoi(option->val));
+      if (std::strcmp(option->keyword, "connect_timeout") == 0 && option->val)
+        seconds = std::max(2, static_cast<int>(std::strtol(option->val, nullptr, 10)));
     }
     PQconninfoFree(options);
   }
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
   PostgresPollingStatusType polling = PQstatus(conn_) == CONNECTION_BAD ? PGRES_POLLING_FAILED : PGRES_POLLING_WRITING;
   while (polling != PGRES_POLLING_OK && polling != PGRES_POLLING_FAILED) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) break;
     pollfd ready{PQsocket(conn_), static_cast<short>(polling == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
     if (::poll(&ready, 1, static_cast<int>(left.count())) < 0 && errno != EINTR) break;
@@ -457,7 +471,8 @@ bool PgConnection::failWith(PGresult* result) {
   if (result) {
     if (const char* code = PQresultErrorField(result, PG_DIAG_SQLSTATE)) sqlstate = code;
     if (const char* primary = PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY)) message = primary;
-    if (const char* detail = PQresultErrorField(result, PG_DIAG_MESSAGE_DETAIL)) message += std::string(" (") + detail + ")";
+    if (const char* detail = PQresultErrorField(result, PG_DIAG_MESSAGE_DETAIL))
+      message += std::string(" (") + detail + ")";
     PQclear(result);
   }
   if (message.empty() && conn_) message = OneLine(PQerrorMessage(conn_));
@@ -547,7 +562,8 @@ void PgConnection::rollbackTo(const std::string& name) {
   setFailure(failure.code, failure.message, failure.runtimeCode);
 }
 
-std::unique_ptr<BulkInsert> PgConnection::bulkInsert(const std::string& table, const std::vector<std::string>& columns) {
+std::unique_ptr<BulkInsert> PgConnection::bulkInsert(const std::string& table,
+                                                     const std::vector<std::string>& columns) {
   if (!conn_) {
     setFailure({}, "file is not open");
     return nullptr;

@@ -23,8 +23,8 @@
 
 #include <cstdint>
 #include <map>
-#include <set>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,7 +39,8 @@ class PgStatement final : public Statement {
  public:
   // `numbered` is `sql` with PostgreSQL's parameters; `types` one type per parameter (0:
   // the server infers it).
-  PgStatement(PgConnection& connection, std::string name, std::string sql, std::string numbered, std::vector<Oid> types);
+  PgStatement(PgConnection& connection, std::string name, std::string sql, std::string numbered,
+              std::vector<Oid> types);
   ~PgStatement() override;
 
   void bindNull(int n) override;

@@ -46,8 +46,9 @@ std::vector<ExpectedColumn> ExpectedColumns(const Schema& schema) {
   std::vector<ExpectedColumn> columns{{"kvd_id", "bigint"}, {"kvd_version", "bigint"}};
   for (std::size_t i = 0; i < schema.fieldColumns.size(); ++i) {
     const std::string& type = schema.fieldTypes[i];
-    columns.push_back({Unquoted(schema.fieldColumns[i]),
-                       type == "TEXT" ? "text" : type == "REAL" ? "double precision" : "bigint"});
+    columns.push_back({Unquoted(schema.fieldColumns[i]), type == "TEXT"   ? "text"
+                                                         : type == "REAL" ? "double precision"
+                                                                          : "bigint"});
   }
   for (const KeyShape& key : schema.keys) columns.push_back({key.column, "bytea"});
   for (const std::string& memo : schema.memoColumns) columns.push_back({Unquoted(memo), "text"});
@@ -151,12 +152,14 @@ bool PgEngine::connect(FileState& state) {
   {
     const std::size_t keys = state.schema.keys.size();
     std::string sql = "SELECT s.name";
-    for (std::size_t n = 0; n < keys + 2; ++n) sql += ", to_regclass(quote_ident(s.name) || '.' || quote_ident(?))::oid";
+    for (std::size_t n = 0; n < keys + 2; ++n)
+      sql += ", to_regclass(quote_ident(s.name) || '.' || quote_ident(?))::oid";
     StatementUse facts(db_.statement(sql + " FROM (SELECT current_schema() AS name) s"));
     if (!facts) return failed(state);
     facts.bindText(1, name_.table);
     facts.bindText(2, name_.table + "#declaration");
-    for (std::size_t k = 0; k < keys; ++k) facts.bindText(static_cast<int>(k + 3), name_.table + "#k" + std::to_string(k + 1));
+    for (std::size_t k = 0; k < keys; ++k)
+      facts.bindText(static_cast<int>(k + 3), name_.table + "#k" + std::to_string(k + 1));
     if (facts.step() != Step::Row) return failed(state);
     none = facts->kind(0) == ColumnKind::Null;
     schema.assign(facts.columnBytes(0));
@@ -166,7 +169,8 @@ bool PgEngine::connect(FileState& state) {
     for (std::size_t k = 0; k < keys; ++k) indexOids_.push_back(facts.columnInt(static_cast<int>(k + 3)));
   }
   if (none) {
-    SetDriverError("schema", DisplayName(state) + ": the connection has no schema to work in (its search_path is empty)");
+    SetDriverError("schema",
+                   DisplayName(state) + ": the connection has no schema to work in (its search_path is empty)");
     db_.close();
     return false;
   }
@@ -206,9 +210,9 @@ bool PgEngine::checkTable(FileState& state, bool forWriting, bool indexes) {
     return false;
   }
   {
-    StatementUse rights(db_.statement(
-        "SELECT has_table_privilege(?1::oid, 'SELECT'), has_table_privilege(?1::oid, 'INSERT') AND "
-        "has_table_privilege(?1::oid, 'UPDATE') AND has_table_privilege(?1::oid, 'DELETE')"));
+    StatementUse rights(
+        db_.statement("SELECT has_table_privilege(?1::oid, 'SELECT'), has_table_privilege(?1::oid, 'INSERT') AND "
+                      "has_table_privilege(?1::oid, 'UPDATE') AND has_table_privilege(?1::oid, 'DELETE')"));
     if (!rights) return failed(state);
     rights.bindInt(1, oid_);
     if (rights.step() != Step::Row) return failed(state);
@@ -237,8 +241,8 @@ bool PgEngine::checkTable(FileState& state, bool forWriting, bool indexes) {
     while (i < stored.size() && i < declared.size() && stored[i] == declared[i]) ++i;
     const std::string has = i < stored.size() ? "\"" + stored[i] + "\"" : "nothing more";
     const std::string wants = i < declared.size() ? "\"" + declared[i] + "\"" : "nothing more";
-    SetDriverError("declaration",
-                   name + " was made for another declaration: the file has " + has + " where the program declares " + wants);
+    SetDriverError("declaration", name + " was made for another declaration: the file has " + has +
+                                      " where the program declares " + wants);
     return false;
   }
   if (!checkColumns(state)) return false;
@@ -321,8 +325,9 @@ bool PgEngine::open(FileState& state, bool forWriting, bool exclusive) {
   holds_.setTable(oid_);
   if (!holds_.lockFileWaiting(exclusive, state.lockWaitMilliseconds)) {
     const bool conflict = holds_.error().empty();
-    SetDriverError("lock", DisplayName(state) + (conflict ? " is open elsewhere in a sharing mode that excludes this open"
-                                                          : ": the file-wide lock cannot be taken: " + holds_.error()),
+    SetDriverError("lock",
+                   DisplayName(state) + (conflict ? " is open elsewhere in a sharing mode that excludes this open"
+                                                  : ": the file-wide lock cannot be taken: " + holds_.error()),
                    err::AccessDenied);
     close(state);
     return false;
@@ -355,23 +360,26 @@ bool PgEngine::makeTables(FileState& state, bool replacing) {
   }
   // A table of that name that the driver did not make is someone else's: it stays.
   if (!noTable && noDeclaration) {
-    SetDriverError("declaration", name + ": the server has a table of that name that the KORVANTE driver did not make; "
-                                         "it is left as it is");
+    SetDriverError("declaration", name +
+                                      ": the server has a table of that name that the KORVANTE driver did not make; "
+                                      "it is left as it is");
     return false;
   }
   if (!noTable && !announceDrop(static_cast<std::uint32_t>(std::stoul(oid)))) return failed(state);
   const std::string notify = schema_ + "." + Quoted(name_.table + "#notify");
   std::vector<std::string> statements{"DROP TABLE IF EXISTS " + table_ + ", " + declaration_};
   {
-    std::string table = "CREATE TABLE " + table_ +
-                        "(kvd_id bigint GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY, kvd_version bigint NOT NULL DEFAULT 1";
+    std::string table =
+        "CREATE TABLE " + table_ +
+        "(kvd_id bigint GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY, kvd_version bigint NOT NULL DEFAULT 1";
     for (const ExpectedColumn& column : ExpectedColumns(state.schema)) {
       if (column.name == "kvd_id" || column.name == "kvd_version") continue;
       table += ", " + Quoted(column.name) + " " + column.type + (column.type == "bytea" ? " NOT NULL" : "");
     }
     statements.push_back(table + ")");
   }
-  for (std::size_t k = 0; k < state.schema.keys.size(); ++k) statements.push_back(indexStatement(state, static_cast<int>(k + 1)));
+  for (std::size_t k = 0; k < state.schema.keys.size(); ++k)
+    statements.push_back(indexStatement(state, static_cast<int>(k + 1)));
   statements.push_back("CREATE OR REPLACE FUNCTION " + notify +
                        "() RETURNS trigger LANGUAGE plpgsql AS $kvd$BEGIN PERFORM pg_notify('" + kChangeChannel +
                        "', TG_RELID::text); RETURN NULL; END$kvd$");
@@ -406,7 +414,8 @@ bool PgEngine::announceDrop(std::uint32_t oid) {
 }
 
 bool PgEngine::transactionLost(FileState& state) {
-  return state.inTransaction && PQtransactionStatus(static_cast<PgConnection&>(state.conn()).handle()) == PQTRANS_INERROR;
+  return state.inTransaction &&
+         PQtransactionStatus(static_cast<PgConnection&>(state.conn()).handle()) == PQTRANS_INERROR;
 }
 
 bool PgEngine::stillTheFile(FileState& state, bool) {
@@ -468,7 +477,8 @@ bool PgEngine::rebuildKeys(FileState& state) {
   }
   for (std::size_t k = 0; k < state.schema.keys.size(); ++k) {
     const int number = static_cast<int>(k + 1);
-    if (!db_.exec("DROP INDEX IF EXISTS " + indexName(number)) || !db_.exec(indexStatement(state, number))) return fail();
+    if (!db_.exec("DROP INDEX IF EXISTS " + indexName(number)) || !db_.exec(indexStatement(state, number)))
+      return fail();
   }
   if (!db_.exec("COMMIT")) return fail();
   db_.exec("ANALYZE " + table_);
@@ -490,8 +500,9 @@ bool PgEngine::check(FileState& state, FileCheckReport& report) {
     return failed(state);
   }
   if (noAmcheck) {
-    report.unchecked.push_back("the structure of the key indexes: the database has no amcheck extension "
-                               "(CREATE EXTENSION amcheck, as a superuser, lets it be checked)");
+    report.unchecked.emplace_back(
+        "the structure of the key indexes: the database has no amcheck extension "
+        "(CREATE EXTENSION amcheck, as a superuser, lets it be checked)");
   }
   for (std::size_t k = 0; k < state.schema.keys.size(); ++k) {
     const std::string index = indexName(static_cast<int>(k + 1));
@@ -505,7 +516,8 @@ bool PgEngine::check(FileState& state, FileCheckReport& report) {
     StatementUse verify(db_.statement("SELECT bt_index_check(to_regclass(?), true)"));
     if (!verify) return failed(state);
     verify.bindText(1, index);
-    if (verify.step() == Step::Failed) findings.keys.add("index of key " + keys[k].label + ": " + db_.failure().message);
+    if (verify.step() == Step::Failed)
+      findings.keys.add("index of key " + keys[k].label + ": " + db_.failure().message);
   }
   CheckEveryRecord(state, db_, report, findings);
   db_.close();
@@ -559,7 +571,8 @@ bool PgEngine::removeUnchanged(FileState& state, const FileIdentity& made) {
     failed(state);
     return stay("failed", ": " + FILEERRORMSG());
   }
-  if (null || std::stoull(value) != made.inode) return stay("changed", " was replaced by another station meanwhile: it stays");
+  if (null || std::stoull(value) != made.inode)
+    return stay("changed", " was replaced by another station meanwhile: it stays");
   // Held until the transaction ends: no station opens it in between (opens take the
   // file-wide lock shared).
   {
@@ -604,8 +617,9 @@ std::int64_t PgEngine::storedBytes(FileState& state) {
   if (!wasOpen && !connect(state)) return -1;
   std::int64_t bytes = -1;
   {
-    StatementUse size(db_.statement("SELECT pg_total_relation_size(to_regclass(?)) + "
-                                    "coalesce(pg_total_relation_size(to_regclass(?)), 0)"));
+    StatementUse size(
+        db_.statement("SELECT pg_total_relation_size(to_regclass(?)) + "
+                      "coalesce(pg_total_relation_size(to_regclass(?)), 0)"));
     Step step = Step::Failed;
     if (size) {
       size.bindText(1, table_);
@@ -708,7 +722,8 @@ namespace {
 
 class PgCarrier final : public TransactionCarrier {
  public:
-  explicit PgCarrier(std::vector<FileState*> files) : files_(std::move(files)), db_(PgEngineOf(*files_[0]).connection()) {}
+  explicit PgCarrier(std::vector<FileState*> files)
+      : files_(std::move(files)), db_(PgEngineOf(*files_[0]).connection()) {}
 
   bool begin(int) override {
     // Nothing waits at the beginning: stations write side by side, and a write waits for a

@@ -138,15 +138,15 @@ class PgEngine final : public Engine {
   PgConnection db_;
   AdvisoryHolds holds_;
   ServerFileName name_;
-  std::string schema_;       // the file's schema, quoted
-  std::string table_;        // the file's table, qualified and quoted
-  std::string declaration_;  // its declaration table, qualified and quoted
-  std::uint32_t oid_ = 0;   // the file's table (0: there is none), as connect() found it
-  bool declared_ = false;   // its declaration table exists
-  std::vector<std::int64_t> indexOids_;  // its key indexes' oids (0: none of that name)
+  std::string schema_;                      // the file's schema, quoted
+  std::string table_;                       // the file's table, qualified and quoted
+  std::string declaration_;                 // its declaration table, qualified and quoted
+  std::uint32_t oid_ = 0;                   // the file's table (0: there is none), as connect() found it
+  bool declared_ = false;                   // its declaration table exists
+  std::vector<std::int64_t> indexOids_;     // its key indexes' oids (0: none of that name)
   std::vector<std::string> insertColumns_;  // the columns of an add, as Schema::insertSql has them
-  bool uniqueKeys_ = false;  // a key of the declaration allows no duplicates
-  std::vector<std::int64_t> numbers_;  // record numbers taken from the sequence, not yet used
+  bool uniqueKeys_ = false;                 // a key of the declaration allows no duplicates
+  std::vector<std::int64_t> numbers_;       // record numbers taken from the sequence, not yet used
   std::size_t numbersWanted_ = 16;
   bool framedWrite_ = false;  // beginWrite made a savepoint
 };

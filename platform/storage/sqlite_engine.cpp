@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <set>
 
@@ -74,7 +75,7 @@ void CheckSchemaObjects(FileState& state, sqlite3* db, CheckFindings& findings) 
 // Makes the file of the declaration under a temporary name beside `path` and returns that
 // name, or an empty text with the error set (nothing is left behind).
 std::string MakeUnderTemporaryName(FileState& state, const std::string& path) {
-  const std::string fresh = path + ".kvd-new-" + std::to_string(::getpid());
+  std::string fresh = path + ".kvd-new-" + std::to_string(::getpid());
   ::unlink(fresh.c_str());
   RemoveJournals(fresh);
   SqliteConnection db;
@@ -368,7 +369,7 @@ bool SqliteEngine::dataVersion(FileState& state, std::int64_t& version) {
 }
 
 void SqliteEngine::refineFailure(FileState& state, EngineFailure& failure) {
-  if ((std::atoi(failure.code.c_str()) & 0xFF) != SQLITE_CORRUPT || !state.open) return;
+  if ((std::strtol(failure.code.c_str(), nullptr, 10) & 0xFF) != SQLITE_CORRUPT || !state.open) return;
   std::string report;
   if (CheckIntegrity(db_.handle(), report) == err::InvalidKeyFile) {
     failure.runtimeCode = err::InvalidKeyFile;

@@ -68,7 +68,7 @@ class SqliteEngine final : public Engine {
  private:
   SqliteConnection db_;
   LockFileHolds locks_;
-  bool framedWrite_ = false;  // beginWrite began a transaction of its own
+  bool framedWrite_ = false;              // beginWrite began a transaction of its own
   std::uint64_t device_ = 0, inode_ = 0;  // the file opened at its path (replacements show)
   // The full check that goes on after the open (background_check.h); last, so that it
   // stops before the connection it checks beside goes.

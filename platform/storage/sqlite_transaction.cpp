@@ -53,8 +53,8 @@ std::string QueryText(SqliteConnection& db, const std::string& sql) {
 // Attaches `path` to the connection as `schema`; SQLite's result code.
 int Attach(SqliteConnection& db, const std::string& path, const std::string& schema) {
   sqlite3_stmt* statement = nullptr;
-  int rc = sqlite3_prepare_v2(db.handle(), ("ATTACH DATABASE ?1 AS " + Quoted(schema)).c_str(), -1, &statement,
-                              nullptr);
+  int rc =
+      sqlite3_prepare_v2(db.handle(), ("ATTACH DATABASE ?1 AS " + Quoted(schema)).c_str(), -1, &statement, nullptr);
   if (rc == SQLITE_OK) {
     sqlite3_bind_text(statement, 1, path.c_str(), -1, SQLITE_TRANSIENT);
     rc = sqlite3_step(statement);
@@ -128,8 +128,8 @@ class SqliteCarrier final : public TransactionCarrier {
       for (std::size_t j = 0; j < paths.size(); ++j) {
         if (paths[j] != path) continue;
         detachAll();
-        SetDriverError("transaction", DisplayName(file) + " takes part twice: " + DisplayName(*files_[j]) +
-                                          " is the same file");
+        SetDriverError("transaction",
+                       DisplayName(file) + " takes part twice: " + DisplayName(*files_[j]) + " is the same file");
         return false;
       }
       paths.push_back(path);
@@ -150,8 +150,9 @@ class SqliteCarrier final : public TransactionCarrier {
       const std::string name = DisplayName(*files_[i]);
       detachAll();
       SetDriverError("wal",
-                     name + " is still in write-ahead-log mode (another station has had it open since an older "
-                            "version made it) and cannot take part in a transaction over several files",
+                     name +
+                         " is still in write-ahead-log mode (another station has had it open since an older "
+                         "version made it) and cannot take part in a transaction over several files",
                      err::NoTransactions);
       return false;
     }

@@ -13,7 +13,8 @@ TEST(ShellWord, QuotesWhatAShellWouldSplitOrExpand) {
   const Case cases[] = {
       {"/home/ann/Data.kvd", "/home/ann/Data.kvd"},
       {"postgresql://ann@db.example:5432/people", "postgresql://ann@db.example:5432/people"},
-      {"postgresql:///people?host=/run/postgresql&file=Data.kvd", "'postgresql:///people?host=/run/postgresql&file=Data.kvd'"},
+      {"postgresql:///people?host=/run/postgresql&file=Data.kvd",
+       "'postgresql:///people?host=/run/postgresql&file=Data.kvd'"},
       {"/home/ann/My Data.kvd", "'/home/ann/My Data.kvd'"},
       {"/home/ann/O'Brien.kvd", "'/home/ann/O'\\''Brien.kvd'"},
       {"/data/$HOME;rm", "'/data/$HOME;rm'"},

@@ -31,7 +31,8 @@ TEST(StationsUnderLoad, EightBrowseTwoWriteNothingIsLost) {
     CreateAndOpen(people);
     qor::FILE_SET_PROPERTY(people.file, qor::prop::Transaction, 0, "1");
     qor::LOGOUT(5);
-    for (int i = 0; i < kRecords; ++i) ADD_PERSON(people, "Name" + std::to_string(i * 7919 % kRecords), "C", 0, std::to_string(i));
+    for (int i = 0; i < kRecords; ++i)
+      ADD_PERSON(people, "Name" + std::to_string(i * 7919 % kRecords), "C", 0, std::to_string(i));
     for (int i = 0; i < 20; ++i) ADD_PERSON(people, "Watched" + std::to_string(i), "W", 0, "w" + std::to_string(i));
     ADD_PERSON(people, "Counter", "K", 0, "counter");
     qor::COMMIT();
@@ -39,8 +40,11 @@ TEST(StationsUnderLoad, EightBrowseTwoWriteNothingIsLost) {
   }
   const int seconds = LoadSeconds();
   std::vector<std::unique_ptr<Station>> browsers, writers;
-  for (int i = 0; i < kBrowsers; ++i) browsers.push_back(std::make_unique<Station>(std::vector<std::string>{"browse", uri, std::to_string(seconds)}));
-  for (int i = 0; i < kWriters; ++i) writers.push_back(std::make_unique<Station>(std::vector<std::string>{"count", uri, "counter", std::to_string(seconds)}));
+  for (int i = 0; i < kBrowsers; ++i)
+    browsers.push_back(std::make_unique<Station>(std::vector<std::string>{"browse", uri, std::to_string(seconds)}));
+  for (int i = 0; i < kWriters; ++i)
+    writers.push_back(
+        std::make_unique<Station>(std::vector<std::string>{"count", uri, "counter", std::to_string(seconds)}));
   const auto wait = std::chrono::seconds(seconds + 60);
   long pages = 0, increments = 0, held = 0, changed = 0;
   for (auto& browser : browsers) {
@@ -68,11 +72,13 @@ TEST(StationsUnderLoad, EightBrowseTwoWriteNothingIsLost) {
     EXPECT_EQ(writer->wait(), 0);
   }
   EXPECT_GT(increments, 0);
-  EXPECT_EQ(place.sql("shared.kvd", "SELECT AGE FROM {records} WHERE CODE = 'counter'"), std::to_string(increments) + "\n");
+  EXPECT_EQ(place.sql("shared.kvd", "SELECT AGE FROM {records} WHERE CODE = 'counter'"),
+            std::to_string(increments) + "\n");
   EXPECT_EQ(place.integrity("shared.kvd"), "ok\n");
   std::cout << "load: " << kBrowsers << " browsing and " << kWriters << " writing stations for " << seconds
-            << " s: " << pages << " pages of 10 (" << pages / seconds << "/s), " << increments << " increments under holds ("
-            << increments / seconds << "/s), " << held << " times 43, " << changed << " times 89\n";
+            << " s: " << pages << " pages of 10 (" << pages / seconds << "/s), " << increments
+            << " increments under holds (" << increments / seconds << "/s), " << held << " times 43, " << changed
+            << " times 89\n";
 }
 
 }  // namespace

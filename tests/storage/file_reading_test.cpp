@@ -49,7 +49,7 @@ TEST_P(FileReading, KeyOrderIsTheRuntimeOrderBothWays) {
                                           qor::Utf8ToCp1252("Élan"), "Adams", "Smith ", "b"};
   for (std::size_t i = 0; i < names.size(); ++i) ADD_PERSON(people, names[i], "C", static_cast<int>(i), "c" + std::to_string(i));
   std::vector<std::string> expected;
-  for (auto& n : names) expected.push_back(std::string(qor::TrimRight(n)));
+  for (auto& n : names) expected.emplace_back(qor::TrimRight(n));
   std::stable_sort(expected.begin(), expected.end(), [](const std::string& a, const std::string& b) {
     return qor::CompareBlankPadded(qor::Upper(a), qor::Upper(b)) < 0;
   });

@@ -50,9 +50,11 @@ class SilentPort {
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t size = sizeof address;
-    ::bind(fd_, reinterpret_cast<sockaddr*>(&address), size);
-    ::listen(fd_, 4);
-    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &size);
+    if (::bind(fd_, reinterpret_cast<sockaddr*>(&address), size) != 0 || ::listen(fd_, 4) != 0 ||
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
+      ADD_FAILURE() << "no port on this machine to listen on";
+      return;
+    }
     port_ = ntohs(address.sin_port);
   }
   ~SilentPort() { ::close(fd_); }
@@ -70,10 +72,14 @@ TEST_F(ServerFaults, ServersThatCannotBeReachedOrDoNotAnswer) {
     const char* message;
   };
   const Case cases[] = {
-      {"postgresql:///" + database.name() + "?host=/nonexistent-socket-folder&file=people.kvd", "No such file or directory"},
-      {"postgresql://127.0.0.1:" + std::to_string(silent.port()) + "/db?file=people.kvd", "no answer from the server within 2 seconds"},
-      {"postgresql:///" + database.name() + "?host=" + database.server().folder() + "&nonsense=1", "invalid URI query parameter"},
-      {"postgresql:///" + database.name() + "?host=" + database.server().folder() + "&file=", "the file's name on the server is empty"},
+      {"postgresql:///" + database.name() + "?host=/nonexistent-socket-folder&file=people.kvd",
+       "No such file or directory"},
+      {"postgresql://127.0.0.1:" + std::to_string(silent.port()) + "/db?file=people.kvd",
+       "no answer from the server within 2 seconds"},
+      {"postgresql:///" + database.name() + "?host=" + database.server().folder() + "&nonsense=1",
+       "invalid URI query parameter"},
+      {"postgresql:///" + database.name() + "?host=" + database.server().folder() + "&file=",
+       "the file's name on the server is empty"},
       {"postgresql:///" + database.name() + "?host=" + database.server().folder() + "&file=a%23b", "holds '#'"},
   };
   for (const Case& c : cases) {
@@ -127,7 +133,8 @@ TEST_F(ServerFaults, PasswordsComeFromLibpqsPlacesAndAreNeverShown) {
     PersonFile people(withPassword + "&file=people.kvd");
     Open(people);
     ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
-    EXPECT_EQ(qor::FILE_GET_PROPERTY(people.file, qor::prop::FileName).find(qor::testing::kTestPassword), std::string::npos);
+    EXPECT_EQ(qor::FILE_GET_PROPERTY(people.file, qor::prop::FileName).find(qor::testing::kTestPassword),
+              std::string::npos);
     qor::FILE_CLOSE(people.file);
     qor::FILE_CLOSE(people.file);
   }
@@ -135,8 +142,8 @@ TEST_F(ServerFaults, PasswordsComeFromLibpqsPlacesAndAreNeverShown) {
   const std::string broken = "postgresql://secret:" + std::string(qor::testing::kTestPassword) + "%zz@/" +
                              database.name() + "?host=" + host + "&file=people.kvd";
   for (const std::string& uri : {broken, withPassword + "&file=missing.kvd", withPassword + "&file=people.kvd&port=x",
-                                 "postgresql:///" + database.name() + "?host=" + host + "&user=secret&password=" +
-                                     qor::testing::kTestPassword + "&file=missing.kvd"}) {
+                                 "postgresql:///" + database.name() + "?host=" + host +
+                                     "&user=secret&password=" + qor::testing::kTestPassword + "&file=missing.kvd"}) {
     PersonFile people(uri);
     Open(people);
     EXPECT_NE(qor::ERRCODE(), 0);

@@ -47,8 +47,8 @@ inline std::string EngineName(const ::testing::TestParamInfo<Engine>& info) {
   return info.param == Engine::Sqlite ? "SQLite" : "PostgreSQL";
 }
 #define ON_BOTH_ENGINES(Suite)                                                                                \
-  INSTANTIATE_TEST_SUITE_P(Engines, Suite, ::testing::Values(qor::testing::Engine::Sqlite,                     \
-                                                             qor::testing::Engine::Postgresql),                \
+  INSTANTIATE_TEST_SUITE_P(Engines, Suite,                                                                    \
+                           ::testing::Values(qor::testing::Engine::Sqlite, qor::testing::Engine::Postgresql), \
                            qor::testing::EngineName)
 
 // Where a test's files live: a temporary folder for SQLite, a database of the test's own
@@ -77,9 +77,9 @@ class Place {
   // amcheck's check of every index of the file's table with all its records.
   std::string integrity(const std::string& name) const {
     if (!onServer()) return Sql(folder_.file(name), "PRAGMA integrity_check");
-    const std::string checked = database_->sql(
-        "SELECT bt_index_check(i.indexrelid, true) FROM pg_index i WHERE i.indrelid = to_regclass('" +
-        qor::storage::Quoted(name) + "')");
+    const std::string checked =
+        database_->sql("SELECT bt_index_check(i.indexrelid, true) FROM pg_index i WHERE i.indrelid = to_regclass('" +
+                       qor::storage::Quoted(name) + "')");
     return checked.rfind("error:", 0) == 0 ? checked : "ok\n";
   }
   const TempFolder& folder() const { return folder_; }

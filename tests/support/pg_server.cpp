@@ -43,7 +43,8 @@ int Run(const ServerUser& user, const std::vector<std::string>& argv, const std:
   const pid_t child = ::fork();
   if (child < 0) return -1;
   if (child == 0) {
-    if (user.other && (::setgroups(0, nullptr) != 0 || ::setgid(user.gid) != 0 || ::setuid(user.uid) != 0)) ::_exit(126);
+    if (user.other && (::setgroups(0, nullptr) != 0 || ::setgid(user.gid) != 0 || ::setuid(user.uid) != 0))
+      ::_exit(126);
     if (!log.empty()) {
       const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
       if (out >= 0) {
@@ -69,8 +70,9 @@ bool UserFor(ServerUser& user, std::string& error) {
   }
   if (FindUser("postgres", user) || FindUser("quillet-pg", user)) return true;
   // Made once on a machine without PostgreSQL's own user: a system user without a home.
-  Run({}, {"/usr/sbin/useradd", "--system", "--no-create-home", "--home-dir", "/nonexistent", "--shell",
-           "/usr/sbin/nologin", "quillet-pg"},
+  Run({},
+      {"/usr/sbin/useradd", "--system", "--no-create-home", "--home-dir", "/nonexistent", "--shell",
+       "/usr/sbin/nologin", "quillet-pg"},
       {});
   if (FindUser("quillet-pg", user)) return true;
   error = "no unprivileged user to run the PostgreSQL server as (useradd quillet-pg failed)";
@@ -120,9 +122,10 @@ std::string PercentEncoded(std::string_view text) {
   return out;
 }
 
-constexpr const char* kServerOptions[] = {
-    "-c", "listen_addresses=", "-c", "fsync=off", "-c", "synchronous_commit=off", "-c", "full_page_writes=off",
-    "-c", "max_connections=300", "-c", "shared_buffers=64MB", "-c", "log_min_messages=warning"};
+constexpr const char* kServerOptions[] = {"-c", "listen_addresses=",       "-c", "fsync=off",
+                                          "-c", "synchronous_commit=off",  "-c", "full_page_writes=off",
+                                          "-c", "max_connections=300",     "-c", "shared_buffers=64MB",
+                                          "-c", "log_min_messages=warning"};
 
 bool Ping(const std::string& folder) {
   const std::string conninfo = "host=" + folder + " dbname=postgres user=quillet connect_timeout=2";
@@ -153,8 +156,9 @@ std::unique_ptr<PgTestServer> PgTestServer::Start(std::string& error, bool detac
     return nullptr;
   }
   const std::string data = pattern + "/data", log = pattern + "/server.log";
-  if (Run(user, {programs + "/initdb", "-D", data, "-U", "quillet", "-A", "trust", "-E", "UTF8", "--locale=C",
-                 "--no-sync", "--no-instructions"},
+  if (Run(user,
+          {programs + "/initdb", "-D", data, "-U", "quillet", "-A", "trust", "-E", "UTF8", "--locale=C", "--no-sync",
+           "--no-instructions"},
           log) != 0) {
     error = "initdb failed: " + LastLines(log);
     return nullptr;
@@ -185,7 +189,8 @@ std::unique_ptr<PgTestServer> PgTestServer::Start(std::string& error, bool detac
       return nullptr;
     }
     if (child == 0) {
-      if (user.other && (::setgroups(0, nullptr) != 0 || ::setgid(user.gid) != 0 || ::setuid(user.uid) != 0)) ::_exit(126);
+      if (user.other && (::setgroups(0, nullptr) != 0 || ::setgid(user.gid) != 0 || ::setuid(user.uid) != 0))
+        ::_exit(126);
       // Set after the change of user, which clears it: the server dies with the tests.
       ::prctl(PR_SET_PDEATHSIG, SIGQUIT);
       if (::getppid() != parent) ::_exit(1);
@@ -218,9 +223,8 @@ std::unique_ptr<PgTestServer> PgTestServer::Start(std::string& error, bool detac
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  const std::string setup =
-      server->sql("postgres", std::string("CREATE ROLE secret LOGIN PASSWORD '") + kTestPassword +
-                                  "'; CREATE ROLE outsider LOGIN");
+  const std::string setup = server->sql(
+      "postgres", std::string("CREATE ROLE secret LOGIN PASSWORD '") + kTestPassword + "'; CREATE ROLE outsider LOGIN");
   const std::string extension = server->sql("template1", "CREATE EXTENSION IF NOT EXISTS amcheck");
   if (setup.rfind("error:", 0) == 0 || extension.rfind("error:", 0) == 0) {
     error = "the server could not be set up: " + setup + extension;
@@ -257,8 +261,9 @@ void PgTestServer::stop(bool fast) {
   ServerUser user;
   std::string error;
   if (!UserFor(user, error)) return;
-  Run(user, {ServerPrograms() + "/pg_ctl", "-D", folder_ + "/data", "-w", "-t", "60", "-m", fast ? "fast" : "immediate",
-             "stop"},
+  Run(user,
+      {ServerPrograms() + "/pg_ctl", "-D", folder_ + "/data", "-w", "-t", "60", "-m", fast ? "fast" : "immediate",
+       "stop"},
       folder_ + "/server.log");
 }
 
@@ -278,7 +283,8 @@ std::string PgTestServer::sql(const std::string& database, const std::string& st
     PQfinish(conn);
     return out;
   }
-  PQsetNoticeProcessor(conn, [](void*, const char*) {}, nullptr);
+  PQsetNoticeProcessor(
+      conn, [](void*, const char*) {}, nullptr);
   PGresult* result = PQexec(conn, statement.c_str());
   const ExecStatusType status = PQresultStatus(result);
   if (status == PGRES_TUPLES_OK) {

@@ -16,7 +16,7 @@ std::string AddingRun::begin() {
   }
   if (!exists) {
     bool existed = false;
-    if (auto error = data_.createNew(made_, existed); !error.empty() && !existed) {
+    if (error = data_.createNew(made_, existed); !error.empty() && !existed) {
       undo();
       return error;
     }

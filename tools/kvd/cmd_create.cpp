@@ -12,12 +12,12 @@ int RunCreate(const CreateOptions& options, Console& console) {
   }
   if (!error.empty()) return Fail(console, error);
   if (options.force) {
-    if (auto error = data.create(); !error.empty()) return Fail(console, error);
+    if (error = data.create(); !error.empty()) return Fail(console, error);
   } else {
     qor::FileIdentity made;
     bool existed = false;
     // Another program may make the file between the look above and this.
-    if (auto error = data.createNew(made, existed); existed) {
+    if (error = data.createNew(made, existed); existed) {
       return Fail(console, data.shown() + ": already exists (--force replaces it)");
     } else if (!error.empty()) {
       return Fail(console, error);
