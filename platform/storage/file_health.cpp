@@ -410,11 +410,8 @@ bool RebuildKeys(FileState& state) {
   }
   // Key values afresh from the fields, so that rows written by other tools sort right.
   if (!RecomputeKeyValues(state, db)) {
-    const int code = ERRCODE();
-    const std::string driverCode = FILEERRORCODE(), message = FILEERRORMSG();
-    db.exec("ROLLBACK");
+    db.exec("ROLLBACK");  // a connection's calls leave the runtime error as it is
     db.close();
-    SetDriverError(driverCode, message, code);
     return false;
   }
   std::vector<std::string> remade = state.schema.indexStatements();

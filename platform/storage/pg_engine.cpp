@@ -468,11 +468,8 @@ bool PgEngine::rebuildKeys(FileState& state) {
   // Other stations read on meanwhile; their writes wait for the rebuild.
   if (!db_.exec("BEGIN") || !db_.exec("LOCK TABLE " + table_ + " IN SHARE ROW EXCLUSIVE MODE")) return fail();
   if (!RecomputeKeyValues(state, db_)) {
-    const int code = ERRCODE();
-    const std::string driverCode = FILEERRORCODE(), message = FILEERRORMSG();
-    db_.exec("ROLLBACK");
+    db_.exec("ROLLBACK");  // a connection's calls leave the runtime error as it is
     db_.close();
-    SetDriverError(driverCode, message, code);
     return false;
   }
   for (std::size_t k = 0; k < state.schema.keys.size(); ++k) {

@@ -2,16 +2,23 @@
 // minute (QUILLET_LOAD_SECONDS changes it): no station meets an error but the expected
 // 43 (held by another) and 89 (changed by another), and no update is lost: a counter
 // that the writers add to under holds ends at the number of additions they made.
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
+#include <iomanip>
 #include <iostream>
 #include <memory>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 #include "platform/storage/transactions.h"
 #include "station_process.h"
 #include "storage_test_support.h"
+#include "tests/support/pg_server.h"
 
 namespace {
 
@@ -19,7 +26,36 @@ using namespace storage_test;
 
 int LoadSeconds() {
   const char* given = std::getenv("QUILLET_LOAD_SECONDS");
-  return given && std::atoi(given) > 0 ? std::atoi(given) : 60;
+  const long seconds = given ? std::strtol(given, nullptr, 10) : 0;
+  return seconds > 0 ? static_cast<int>(seconds) : 60;
+}
+
+// The processor time the test server has used so far: its main process's and that of the
+// processes it started and that have ended (each station's connection is one), from
+// /proc; 0 when it cannot be read.
+double ServerCpuSeconds() {
+  std::ifstream pidFile(qor::testing::SharedPgServer()->folder() + "/data/postmaster.pid");
+  long pid = 0;
+  if (!(pidFile >> pid)) return 0;
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  // After the command's name, in parentheses: fields 3 on; utime to cstime are 14 to 17.
+  std::istringstream fields(line.substr(line.rfind(')') + 2));
+  std::string field;
+  double ticks = 0;
+  for (int n = 3; n <= 17 && fields >> field; ++n) {
+    if (n >= 14) ticks += std::strtod(field.c_str(), nullptr);
+  }
+  return ticks / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
+// The processor time of this process's children that have ended and been waited for.
+double StationsCpuSeconds() {
+  rusage usage{};
+  ::getrusage(RUSAGE_CHILDREN, &usage);
+  auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
 TEST(StationsUnderLoad, EightBrowseTwoWriteNothingIsLost) {
@@ -39,6 +75,7 @@ TEST(StationsUnderLoad, EightBrowseTwoWriteNothingIsLost) {
     ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
   }
   const int seconds = LoadSeconds();
+  const double serverBefore = ServerCpuSeconds(), stationsBefore = StationsCpuSeconds();
   std::vector<std::unique_ptr<Station>> browsers, writers;
   for (int i = 0; i < kBrowsers; ++i)
     browsers.push_back(std::make_unique<Station>(std::vector<std::string>{"browse", uri, std::to_string(seconds)}));
@@ -71,14 +108,18 @@ TEST(StationsUnderLoad, EightBrowseTwoWriteNothingIsLost) {
     changed += changedHere;
     EXPECT_EQ(writer->wait(), 0);
   }
+  // The server's processes of the stations' connections end as the stations do.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const double serverCpu = ServerCpuSeconds() - serverBefore, stationsCpu = StationsCpuSeconds() - stationsBefore;
   EXPECT_GT(increments, 0);
   EXPECT_EQ(place.sql("shared.kvd", "SELECT AGE FROM {records} WHERE CODE = 'counter'"),
             std::to_string(increments) + "\n");
   EXPECT_EQ(place.integrity("shared.kvd"), "ok\n");
-  std::cout << "load: " << kBrowsers << " browsing and " << kWriters << " writing stations for " << seconds
-            << " s: " << pages << " pages of 10 (" << pages / seconds << "/s), " << increments
-            << " increments under holds (" << increments / seconds << "/s), " << held << " times 43, " << changed
-            << " times 89\n";
+  std::cout << std::fixed << std::setprecision(1) << "load: " << kBrowsers << " browsing and " << kWriters
+            << " writing stations for " << seconds << " s: " << pages << " pages of 10 (" << pages / seconds << "/s), "
+            << increments << " increments under holds (" << increments / seconds << "/s), " << held << " times 43, "
+            << changed << " times 89; processor time: stations " << stationsCpu << " s (" << stationsCpu / seconds
+            << " cores), server " << serverCpu << " s (" << serverCpu / seconds << " cores)\n";
 }
 
 }  // namespace
