@@ -88,6 +88,6 @@ FileIdentity IdentityOf(const std::string& path);
 
 // Files up to this size are fully checked after they are opened (background_check.h);
 // larger ones when damage shows.
-inline constexpr long long kCheckOnOpenBytes = 32ll << 20;
+inline constexpr long long kCheckOnOpenBytes = 32LL << 20;
 
 }  // namespace qor::storage
