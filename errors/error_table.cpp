@@ -9,6 +9,8 @@ namespace {
 
 // Stored order matters: where an id repeats in a later table, the later row wins.
 // Double spaces inside messages are intended.
+// One row a message, its text on a line of its own.
+// clang-format off
 constexpr ErrorRow kBuiltInRows[] = {
     {27, 5, "Invalid Key",
      "%File key file is invalid. Key must be rebuilt."},
@@ -89,6 +91,7 @@ constexpr ErrorRow kBuiltInRows[] = {
     {39, 2, "File Usage Error",
      "Attempt to use file (%File) before it was opened"},
 };
+// clang-format on
 
 constexpr bool FitsOneLengthByte(std::span<const ErrorRow> rows) {
   for (const ErrorRow& row : rows) {

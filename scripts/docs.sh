@@ -2,7 +2,9 @@
 # make docs: the picture of the layers in docs/architecture.md, made from the build itself.
 #
 #   scripts/docs.sh           remakes docs/architecture.dot and docs/architecture.png
-#   scripts/docs.sh --check   fails when docs/architecture.dot is not what make docs makes now
+#   scripts/docs.sh --check   fails when docs/architecture.dot is not what make docs makes now,
+#                             or when README.md, CONTRIBUTING.md or docs/architecture.md
+#                             names a path that does not exist (scripts/doc_paths.py)
 #
 # CMake writes the graph of its targets (cmake --graphviz, in a throw-away configuration
 # without the tests); scripts/architecture_graph.py keeps the tree's libraries and programs
@@ -24,6 +26,8 @@ cmake -S "$top" -B "$work/build" -G Ninja -DQUILLET_TESTS=OFF --graphviz="$work/
 python3 "$top/scripts/architecture_graph.py" "$work/targets.dot" "$work/architecture.dot"
 
 if [ "${1:-}" = "--check" ]; then
+  python3 "$top/scripts/doc_paths.py" "$top" README.md CONTRIBUTING.md docs/architecture.md ||
+    { echo "Mend the names above in the documents." >&2; exit 1; }
   if ! cmp -s "$work/architecture.dot" "$top/docs/architecture.dot"; then
     diff -u "$top/docs/architecture.dot" "$work/architecture.dot" >&2 || true
     echo "docs/architecture.dot is not what the build's targets give now (above)." >&2

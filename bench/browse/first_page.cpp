@@ -46,7 +46,7 @@
 #include "bench/browse/measure.h"
 #include "bench/browse/page_cache.h"
 
-extern char** environ;
+extern char** environ;  // NOLINT(readability-redundant-declaration): POSIX asks for it
 
 namespace {
 
@@ -296,8 +296,8 @@ int main(int argc, char** argv) {
     Start start(display, program, dir);
     if (!start.WaitForPicture(settled)) return Fail("the first page did not show for the session");
     std::vector<std::string> keys = {"windowfocus", "--sync", std::to_string(start.window()), "key", "--delay", "30"};
-    for (int i = 0; i < 20; ++i) keys.push_back("Next");
-    for (const char* key : {"End", "Home", "m", "m", "s", "w", "End", "Prior", "Prior", "Home"}) keys.push_back(key);
+    for (int i = 0; i < 20; ++i) keys.emplace_back("Next");
+    for (const char* key : {"End", "Home", "m", "m", "s", "w", "End", "Prior", "Prior", "Home"}) keys.emplace_back(key);
     if (!Xdotool(keys)) return Fail("xdotool could not send the session's keys");
     std::this_thread::sleep_for(std::chrono::seconds(1));
     peak = StatusKb(start.pid(), "VmHWM:");

@@ -59,7 +59,7 @@ void PersonScript::next() {
 }
 
 void PersonScript::timed(const std::string& step, Input input, Landing landing) {
-  add([this, step, input, landing] {
+  add([this, step, input = std::move(input), landing] {
     backend_.run([this, landing, step] {
       if (landing == Landing::LastRowBefore) {
         const qor::ListRows rows = shown();
@@ -94,7 +94,7 @@ void PersonScript::timedQuery(const std::string& step, const std::string& exampl
     backend_.run([this] { next(); }, kTitle);
   });
   for (const auto& [name, typed] : {std::pair{step, example}, std::pair{thenAll, std::string()}}) {
-    add([this, name, typed] {
+    add([this, name = name, typed = typed] {  // a structured binding is captured by copy
       query(typed, [this] { started_ = Clock::now(); });
       backend_.run(
           [this, name] {

@@ -13,7 +13,7 @@ void BackgroundCheck::start(const std::string& path, int busyMilliseconds) {
   thread_ = std::thread(Run, shared_, path, busyMilliseconds);
 }
 
-void BackgroundCheck::Run(std::shared_ptr<Shared> shared, std::string path, int busyMilliseconds) {
+void BackgroundCheck::Run(const std::shared_ptr<Shared>& shared, const std::string& path, int busyMilliseconds) {
   sqlite3* db = nullptr;
   int verdict = 0;
   std::string report;

@@ -54,7 +54,7 @@ class BackgroundCheck {
     int verdict = 0;
     std::string report;
   };
-  static void Run(std::shared_ptr<Shared> shared, std::string path, int busyMilliseconds);
+  static void Run(const std::shared_ptr<Shared>& shared, const std::string& path, int busyMilliseconds);
 
   std::shared_ptr<Shared> shared_;
   std::thread thread_;

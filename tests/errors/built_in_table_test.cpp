@@ -19,6 +19,8 @@ struct ExpectedRow {
 };
 
 // The program's messages in their stored order, as users must see them.
+// Laid out as the table it checks.
+// clang-format off
 constexpr ExpectedRow kExpected[] = {
     {27, 5, "Invalid Key",
      "%File key file is invalid. Key must be rebuilt."},
@@ -99,6 +101,7 @@ constexpr ExpectedRow kExpected[] = {
     {39, 2, "File Usage Error",
      "Attempt to use file (%File) before it was opened"},
 };
+// clang-format on
 
 // The packed format written out by hand: count, then id, severity, length-prefixed
 // title and message per row, little-endian.

@@ -11,7 +11,7 @@
 
 #include "kvd_test_support.h"
 
-extern char** environ;
+extern char** environ;  // NOLINT(readability-redundant-declaration): POSIX asks for it
 
 namespace kvd {
 namespace {

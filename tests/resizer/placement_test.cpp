@@ -46,6 +46,8 @@ TEST_P(PlaceByRulesTest, GivesTheExpectedRectangle) {
 constexpr ResizerRect kWindow200{0, 0, 200, 100};
 constexpr ResizerRect kWindow300{0, 0, 300, 150};  // 1.5 times as large both ways
 
+// One case a line or two, each readable by hand.
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Rules, PlaceByRulesTest,
     ::testing::Values(
@@ -84,6 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
       for (const char* p = param.param.what; *p; ++p) name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
       return name;
     });
+// clang-format on
 
 TEST(DefaultRules, FollowTheStrategyAndTheControlType) {
   struct Case {

@@ -5,6 +5,9 @@ namespace kvd::tables {
 
 namespace {
 
+// The tables are laid out by hand, a few entries a line.
+// clang-format off
+
 constexpr Weighted kEnglishMale[] = {
     {"James", 3318}, {"John", 3271}, {"Robert", 3143}, {"Michael", 2629}, {"William", 2451},
     {"David", 2363}, {"Richard", 1703}, {"Charles", 1523}, {"Joseph", 1404}, {"Thomas", 1380},
@@ -142,6 +145,8 @@ Language LanguageOf(Origin origin) {
   }
   return Language::English;
 }
+
+// clang-format on
 
 }  // namespace
 

@@ -6,6 +6,9 @@ namespace kvd::tables {
 
 namespace {
 
+// The tables are laid out by hand, a few entries a line.
+// clang-format off
+
 using O = Origin;
 
 constexpr City kUnitedStates[] = {
@@ -152,6 +155,8 @@ constexpr Country kCountries[] = {
     {"Mexico", 50, kMexico, AddressStyle::NumberLast, 3999, O::Hispanic, 0},
     {"Sweden", 15, kSweden, AddressStyle::NumberLast, 99, O::Swedish, 0},
 };
+
+// clang-format on
 
 }  // namespace
 

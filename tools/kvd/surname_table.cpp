@@ -5,6 +5,9 @@ namespace kvd::tables {
 
 namespace {
 
+// The tables are laid out by hand, a few entries a line.
+// clang-format off
+
 // United States, without the Hispanic surnames (those are the Hispanic table's).
 constexpr Weighted kAmerican[] = {
     {"Smith", 828}, {"Johnson", 655}, {"Williams", 551}, {"Brown", 487}, {"Jones", 477},
@@ -144,6 +147,8 @@ constexpr Weighted kSwedish[] = {
     {"Håkansson", 90}, {"Björk", 85}, {"Nyström", 80}, {"Löfgren", 70}, {"Söderberg", 70},
     {"Mårtensson", 60}, {"Åberg", 55}, {"Öberg", 50}, {"Åström", 45}, {"Ström", 45},
 };
+
+// clang-format on
 
 }  // namespace
 
