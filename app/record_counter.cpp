@@ -18,7 +18,7 @@ constexpr int kReadShared = 0x40;
 // Read through a view in large pages, none kept behind: every record is read once.
 constexpr int kCountingPage = 500;
 
-std::int64_t CountMatching(qor::File& file, const std::string& filter) {
+std::int64_t CountMatching(qor::File& file, const std::string& filter, const std::atomic<bool>& stopping) {
   qor::View view(file);
   qor::FILE_OPEN(view);
   if (qor::ERRCODE() != 0 && qor::ERRCODE() != qor::err::AlreadyOpen) return RecordCounter::kUnknown;
@@ -27,13 +27,13 @@ std::int64_t CountMatching(qor::File& file, const std::string& filter) {
   if (qor::ERRCODE() != 0) return RecordCounter::kUnknown;
   qor::VIEW_SETvl(view, 0);
   std::int64_t count = 0;
-  for (qor::FILE_NEXT(view); qor::ERRCODE() == 0; qor::FILE_NEXT(view)) ++count;
+  for (qor::FILE_NEXT(view); qor::ERRCODE() == 0 && !stopping.load(); qor::FILE_NEXT(view)) ++count;
   const bool counted = qor::ERRCODE() == qor::err::NoRecord;
   qor::FILE_CLOSE(view);
   return counted ? count : RecordCounter::kUnknown;
 }
 
-std::int64_t CountRecords(const std::string& fileName, const std::string& filter) {
+std::int64_t CountRecords(const std::string& fileName, const std::string& filter, const std::atomic<bool>& stopping) {
   DataRecord record{};
   qor::File file(DataFileDeclaration(), &record);
   file.setName(fileName);
@@ -44,7 +44,7 @@ std::int64_t CountRecords(const std::string& fileName, const std::string& filter
     count = qor::RECORDS(file);
     if (qor::ERRCODE() != 0) count = RecordCounter::kUnknown;
   } else {
-    count = CountMatching(file, filter);
+    count = CountMatching(file, filter, stopping);
   }
   qor::FILE_CLOSE(file);
   return count;
@@ -52,18 +52,22 @@ std::int64_t CountRecords(const std::string& fileName, const std::string& filter
 
 }  // namespace
 
-RecordCounter::~RecordCounter() { Join(); }
+RecordCounter::~RecordCounter() { Stop(); }
 
-void RecordCounter::Join() {
+void RecordCounter::Stop() {
+  stopping_ = true;
   if (worker_.joinable()) worker_.join();
+  stopping_ = false;
 }
 
 void RecordCounter::Start(std::string fileName, std::string filter, int thread, int event) {
-  Join();
+  Stop();
   count_ = kUnknown;
   counting_ = true;
   worker_ = std::thread([this, fileName = std::move(fileName), filter = std::move(filter), thread, event] {
-    count_ = CountRecords(fileName, filter);
+    const std::int64_t count = CountRecords(fileName, filter, stopping_);
+    if (stopping_) return;  // given up: a new count or the window's end replaces it
+    count_ = count;
     counting_ = false;
     qor::POST(event, 0, thread);
   });

@@ -9,9 +9,12 @@
 // text (the runtime's view syntax), counts, closes them and posts `event` to the target
 // window of runtime thread `thread`. The window asks Count() when that event comes.
 //
+// A count that a new Start replaces, or that the destructor finds still running, is
+// given up: it stops at the record it reached and tells no window, so that neither a new
+// query nor closing the window waits for a count of millions of records.
+//
 // Count() and Counting() are safe from any thread. Start and the destructor belong to the
-// thread that owns the counter; the destructor waits for a count still running (it does
-// not take longer than the count itself).
+// thread that owns the counter.
 #pragma once
 
 #include <atomic>
@@ -33,7 +36,7 @@ class RecordCounter {
 
   // Counts the records of the data file named `fileName` that `filter` lets through (all
   // of them for an empty filter); when done, posts `event` to runtime thread `thread`'s
-  // target window. A count still running is waited for first.
+  // target window. A count still running is given up first.
   void Start(std::string fileName, std::string filter, int thread, int event);
   // The records counted by the last finished count; kUnknown when none has finished or it
   // failed (the file could not be opened or read, the view refused the filter).
@@ -42,9 +45,11 @@ class RecordCounter {
   bool Counting() const { return counting_.load(); }
 
  private:
-  void Join();
+  // Gives up a count still running and waits for its thread.
+  void Stop();
 
   std::thread worker_;
+  std::atomic<bool> stopping_{false};
   std::atomic<std::int64_t> count_{kUnknown};
   std::atomic<bool> counting_{false};
 };
