@@ -1,5 +1,7 @@
 #include "app/record_counter.h"
 
+#include <functional>
+
 #include "app/data_file.h"
 #include "platform/core/error_state.h"
 #include "platform/storage/file.h"
@@ -18,7 +20,7 @@ constexpr int kReadShared = 0x40;
 // Read through a view in large pages, none kept behind: every record is read once.
 constexpr int kCountingPage = 500;
 
-std::int64_t CountMatching(qor::File& file, const std::string& filter, const std::atomic<bool>& stopping) {
+std::int64_t CountMatching(qor::File& file, const std::string& filter, const std::function<bool()>& givenUp) {
   qor::View view(file);
   qor::FILE_OPEN(view);
   if (qor::ERRCODE() != 0 && qor::ERRCODE() != qor::err::AlreadyOpen) return RecordCounter::kUnknown;
@@ -27,13 +29,13 @@ std::int64_t CountMatching(qor::File& file, const std::string& filter, const std
   if (qor::ERRCODE() != 0) return RecordCounter::kUnknown;
   qor::VIEW_SETvl(view, 0);
   std::int64_t count = 0;
-  for (qor::FILE_NEXT(view); qor::ERRCODE() == 0 && !stopping.load(); qor::FILE_NEXT(view)) ++count;
+  for (qor::FILE_NEXT(view); qor::ERRCODE() == 0 && !givenUp(); qor::FILE_NEXT(view)) ++count;
   const bool counted = qor::ERRCODE() == qor::err::NoRecord;
   qor::FILE_CLOSE(view);
   return counted ? count : RecordCounter::kUnknown;
 }
 
-std::int64_t CountRecords(const std::string& fileName, const std::string& filter, const std::atomic<bool>& stopping) {
+std::int64_t CountRecords(const std::string& fileName, const std::string& filter, const std::function<bool()>& givenUp) {
   DataRecord record{};
   qor::File file(DataFileDeclaration(), &record);
   file.setName(fileName);
@@ -44,7 +46,7 @@ std::int64_t CountRecords(const std::string& fileName, const std::string& filter
     count = qor::RECORDS(file);
     if (qor::ERRCODE() != 0) count = RecordCounter::kUnknown;
   } else {
-    count = CountMatching(file, filter, stopping);
+    count = CountMatching(file, filter, givenUp);
   }
   qor::FILE_CLOSE(file);
   return count;
@@ -52,25 +54,49 @@ std::int64_t CountRecords(const std::string& fileName, const std::string& filter
 
 }  // namespace
 
-RecordCounter::~RecordCounter() { Stop(); }
+RecordCounter::~RecordCounter() {
+  {
+    std::lock_guard lock(publishing_);
+    ++latest_;  // gives up the count that runs
+  }
+  JoinGivenUp(true);
+}
 
-void RecordCounter::Stop() {
-  stopping_ = true;
-  if (worker_.joinable()) worker_.join();
-  stopping_ = false;
+void RecordCounter::JoinGivenUp(bool wait) {
+  for (auto it = workers_.begin(); it != workers_.end();) {
+    if (!wait && !it->ended->load()) {
+      ++it;
+      continue;
+    }
+    it->thread.join();
+    it = workers_.erase(it);
+  }
 }
 
 void RecordCounter::Start(std::string fileName, std::string filter, int thread, int event) {
-  Stop();
-  count_ = kUnknown;
-  counting_ = true;
-  worker_ = std::thread([this, fileName = std::move(fileName), filter = std::move(filter), thread, event] {
-    const std::int64_t count = CountRecords(fileName, filter, stopping_);
-    if (stopping_) return;  // given up: a new count or the window's end replaces it
-    count_ = count;
-    counting_ = false;
-    qor::POST(event, 0, thread);
+  std::uint64_t number;
+  {
+    std::lock_guard lock(publishing_);
+    number = ++latest_;  // gives up the count before
+    count_ = kUnknown;
+    counting_ = true;
+  }
+  JoinGivenUp(false);
+  auto ended = std::make_shared<std::atomic<bool>>(false);
+  std::thread worker([this, number, ended, fileName = std::move(fileName), filter = std::move(filter), thread, event] {
+    const auto givenUp = [this, number] { return latest_.load() != number; };
+    const std::int64_t count = CountRecords(fileName, filter, givenUp);
+    {
+      std::lock_guard lock(publishing_);
+      if (!givenUp()) {
+        count_ = count;
+        counting_ = false;
+        qor::POST(event, 0, thread);
+      }
+    }
+    ended->store(true);
   });
+  workers_.push_back({std::move(worker), std::move(ended)});
 }
 
 }  // namespace quillet

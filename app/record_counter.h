@@ -9,9 +9,12 @@
 // text (the runtime's view syntax), counts, closes them and posts `event` to the target
 // window of runtime thread `thread`. The window asks Count() when that event comes.
 //
-// A count that a new Start replaces, or that the destructor finds still running, is
-// given up: it stops at the record it reached and tells no window, so that neither a new
-// query nor closing the window waits for a count of millions of records.
+// A count that a new Start replaces is given up, and the new one starts at once: the given
+// up count stops at the next record it reads through a filter (a count of all records is
+// one question to the file, which finishes by itself) and tells no window. So a new query
+// never waits for the count of the last one. The destructor gives up a count still running
+// and waits for the threads of all counts (at most the one question of a count of all
+// records).
 //
 // Count() and Counting() are safe from any thread. Start and the destructor belong to the
 // thread that owns the counter.
@@ -19,8 +22,11 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace quillet {
 
@@ -45,11 +51,20 @@ class RecordCounter {
   bool Counting() const { return counting_.load(); }
 
  private:
-  // Gives up a count still running and waits for its thread.
-  void Stop();
+  // A counting thread, and whether it has ended (it may be joined without waiting).
+  struct Worker {
+    std::thread thread;
+    std::shared_ptr<std::atomic<bool>> ended;
+  };
+  // Joins the threads of the counts given up that have ended (all of them when `wait`).
+  void JoinGivenUp(bool wait);
 
-  std::thread worker_;
-  std::atomic<bool> stopping_{false};
+  // The number of the latest count; a count whose number is not the latest is given up.
+  std::atomic<std::uint64_t> latest_{0};
+  // Held while a count's result is published and while Start gives the last one up, so
+  // that a count given up just as it ended cannot overwrite the new one's state.
+  std::mutex publishing_;
+  std::vector<Worker> workers_;
   std::atomic<std::int64_t> count_{kUnknown};
   std::atomic<bool> counting_{false};
 };

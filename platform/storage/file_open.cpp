@@ -132,7 +132,11 @@ void FILE_OPEN(File& file, int mode) {
   state.device = info.st_dev;
   state.inode = info.st_ino;
   state.readOnly = !wantsWrite;
-  if (checkWhole && !state.journalPlayedBack) state.check.start(path, state.busyMilliseconds);
+  if (checkWhole && !state.journalPlayedBack) {
+    const storage::BackgroundCheck::FileState checked{state.device, state.inode,
+                                                      storage::ChangeCounterThrough(state.db.handle())};
+    state.check.start(path, checked, state.busyMilliseconds);
+  }
   state.cursor.start({}, {});
   state.cursorKey = 0;
   ForgetCurrent(state);
