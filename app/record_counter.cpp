@@ -56,47 +56,43 @@ std::int64_t CountRecords(const std::string& fileName, const std::string& filter
 
 RecordCounter::~RecordCounter() {
   {
-    std::lock_guard lock(publishing_);
-    ++latest_;  // gives up the count that runs
+    std::lock_guard lock(mutex_);
+    ending_ = true;
   }
-  JoinGivenUp(true);
-}
-
-void RecordCounter::JoinGivenUp(bool wait) {
-  for (auto it = workers_.begin(); it != workers_.end();) {
-    if (!wait && !it->ended->load()) {
-      ++it;
-      continue;
-    }
-    it->thread.join();
-    it = workers_.erase(it);
-  }
+  asked_.notify_all();
+  if (worker_.joinable()) worker_.join();
 }
 
 void RecordCounter::Start(std::string fileName, std::string filter, int thread, int event) {
-  std::uint64_t number;
   {
-    std::lock_guard lock(publishing_);
-    number = ++latest_;  // gives up the count before
+    std::lock_guard lock(mutex_);
+    const std::uint64_t number = ++latest_;  // gives up the count before
+    pending_ = Request{std::move(fileName), std::move(filter), thread, event, number};
     count_ = kUnknown;
     counting_ = true;
   }
-  JoinGivenUp(false);
-  auto ended = std::make_shared<std::atomic<bool>>(false);
-  std::thread worker([this, number, ended, fileName = std::move(fileName), filter = std::move(filter), thread, event] {
-    const auto givenUp = [this, number] { return latest_.load() != number; };
-    const std::int64_t count = CountRecords(fileName, filter, givenUp);
+  asked_.notify_all();
+  if (!worker_.joinable()) worker_ = std::thread([this] { Work(); });
+}
+
+void RecordCounter::Work() {
+  for (;;) {
+    Request request;
     {
-      std::lock_guard lock(publishing_);
-      if (!givenUp()) {
-        count_ = count;
-        counting_ = false;
-        qor::POST(event, 0, thread);
-      }
+      std::unique_lock lock(mutex_);
+      asked_.wait(lock, [this] { return ending_ || pending_.has_value(); });
+      if (ending_) return;
+      request = std::move(*pending_);
+      pending_.reset();
     }
-    ended->store(true);
-  });
-  workers_.push_back({std::move(worker), std::move(ended)});
+    const auto givenUp = [this, number = request.number] { return ending_ || latest_.load() != number; };
+    const std::int64_t count = CountRecords(request.fileName, request.filter, givenUp);
+    std::lock_guard lock(mutex_);
+    if (givenUp()) continue;
+    count_ = count;
+    counting_ = false;
+    qor::POST(request.event, 0, request.thread);
+  }
 }
 
 }  // namespace quillet

@@ -9,11 +9,12 @@
 // text (the runtime's view syntax), counts, closes them and posts `event` to the target
 // window of runtime thread `thread`. The window asks Count() when that event comes.
 //
-// A count that a new Start replaces is given up, and the new one starts at once: the given
-// up count stops at the next record it reads through a filter (a count of all records is
-// one question to the file, which finishes by itself) and tells no window. So a new query
-// never waits for the count of the last one. The destructor gives up a count still running
-// and waits for the threads of all counts (at most the one question of a count of all
+// The counts run one after the other on one thread of the counter's. A count that a new
+// Start replaces is given up: one reading through a filter stops at the next record it
+// reads, a count of all records (one question to the file) finishes and is thrown away;
+// either tells no window, and the newest count runs next. So a new query never waits for
+// the count of the last one, and counts never pile up. The destructor gives up a count
+// still running and waits for the thread (at most the one question of a count of all
 // records).
 //
 // Count() and Counting() are safe from any thread. Start and the destructor belong to the
@@ -21,12 +22,12 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
-#include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
-#include <vector>
 
 namespace quillet {
 
@@ -51,22 +52,25 @@ class RecordCounter {
   bool Counting() const { return counting_.load(); }
 
  private:
-  // A counting thread, and whether it has ended (it may be joined without waiting).
-  struct Worker {
-    std::thread thread;
-    std::shared_ptr<std::atomic<bool>> ended;
+  // What Start asked for, until the counting thread takes it up.
+  struct Request {
+    std::string fileName, filter;
+    int thread = 0, event = 0;
+    std::uint64_t number = 0;
   };
-  // Joins the threads of the counts given up that have ended (all of them when `wait`).
-  void JoinGivenUp(bool wait);
+  // The counting thread: takes up the newest request, counts, publishes, waits for more.
+  void Work();
 
-  // The number of the latest count; a count whose number is not the latest is given up.
+  std::mutex mutex_;
+  std::condition_variable asked_;
+  std::optional<Request> pending_;
+  // The number of the newest count (a count whose number is not the newest is given up),
+  // and whether the counter is ending.
   std::atomic<std::uint64_t> latest_{0};
-  // Held while a count's result is published and while Start gives the last one up, so
-  // that a count given up just as it ended cannot overwrite the new one's state.
-  std::mutex publishing_;
-  std::vector<Worker> workers_;
+  std::atomic<bool> ending_{false};
   std::atomic<std::int64_t> count_{kUnknown};
   std::atomic<bool> counting_{false};
+  std::thread worker_;  // started by the first Start
 };
 
 }  // namespace quillet
