@@ -8,8 +8,13 @@ CMAKEOPT := -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(if $(CI),-DQUILLET_WERR
 
 FUZZ         ?= build-fuzz
 FUZZ_SECONDS ?= 60
+LINTBUILD    ?= build-lint
 
-.PHONY: all deps build run test test-fast test-sanitize bench fuzz screenshot clean
+# The checks that the tree is as make format and make docs leave it, part of make test when on.
+TREE_CHECKS  ?= off
+
+.PHONY: all deps build run test test-fast test-sanitize bench fuzz screenshot clean \
+	format format-check docs docs-check lint
 
 all: build
 
@@ -30,8 +35,9 @@ run: build
 screenshot: build
 	@bash scripts/screenshot.sh $(BUILD)/bin
 
-# Every test, on the plain build and on the sanitizer build.
-test: test-fast test-sanitize
+# Every test, on the plain build and on the sanitizer build; with TREE_CHECKS=on first the
+# layout of the sources (format-check) and the picture of the layers (docs-check).
+test: $(if $(filter on,$(TREE_CHECKS)),format-check docs-check) test-fast test-sanitize
 
 test-fast: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300
@@ -59,5 +65,34 @@ fuzz: deps
 	cmake --build $(FUZZ) -j $(JOBS) --target fuzz_expression fuzz_csv fuzz_position fuzz_declaration
 	@bash scripts/fuzz.sh $(FUZZ)/bin $(FUZZ_SECONDS)
 
+# Lays out every .cpp and .h of the tree as .clang-format says (clang-format 14).
+format:
+	@bash scripts/install-deps.sh --format
+	@bash scripts/format.sh
+
+# Names each file that make format would change, and fails when there is one.
+format-check:
+	@bash scripts/install-deps.sh --format
+	@bash scripts/format.sh --check
+
+# Remakes docs/architecture.dot and docs/architecture.png from the build's targets.
+docs: deps
+	@bash scripts/install-deps.sh --docs
+	@bash scripts/docs.sh
+
+# Fails when docs/architecture.dot is not what make docs would make of the build's targets.
+docs-check: deps
+	@bash scripts/install-deps.sh python3
+	@bash scripts/docs.sh --check
+
+# clang-tidy (.clang-tidy) over every source of the tree, the benchmarks included, through
+# the compile database of a build folder of its own; only the sources Qt's moc makes are
+# built first. LINT_ONLY=REGEX lints only the sources whose path matches.
+lint: deps
+	@bash scripts/install-deps.sh --lint
+	cmake -S . -B $(LINTBUILD) $(CMAKEOPT) -DQUILLET_BENCH=ON
+	cmake --build $(LINTBUILD) --target autogen
+	@bash scripts/lint.sh $(LINTBUILD) $(JOBS) '$(LINT_ONLY)'
+
 clean:
-	rm -rf $(BUILD) $(ASAN) build-release $(FUZZ)
+	rm -rf $(BUILD) $(ASAN) build-release $(FUZZ) $(LINTBUILD)

@@ -18,7 +18,7 @@ std::string_view Cut(std::string_view text, std::size_t length) { return text.su
 
 }  // namespace
 
-StringThumb::~StringThumb() { Teardown(); }
+StringThumb::~StringThumb() { StringThumb::Teardown(); }
 
 void StringThumb::Setup(std::uint8_t flags, std::uint8_t mode) {
   Teardown();

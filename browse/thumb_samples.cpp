@@ -1,6 +1,7 @@
 #include "browse/thumb_samples.h"
 
 #include <algorithm>
+#include <cstddef>
 
 #include "browse/thumb.h"
 #include "platform/core/text.h"
@@ -32,8 +33,8 @@ constexpr char kAlphabetTable[] =
     "UNUTV VFVNVTW WFWNWT"   // 80
     "X XFXNXTY YFYNYTZ ZN";  // 90
 
-static_assert(sizeof(kNameTable) - 1 == 3 * kThumbSampleCount);
-static_assert(sizeof(kAlphabetTable) - 1 == 2 * kThumbSampleCount);
+static_assert(sizeof(kNameTable) - 1 == std::size_t{3} * kThumbSampleCount);
+static_assert(sizeof(kAlphabetTable) - 1 == std::size_t{2} * kThumbSampleCount);
 
 // 30 characters; only membership matters.
 constexpr char kPunctuation[] = " !\"#$%&'()*+,-./:;=?@[\\]^_`|~\xA3";

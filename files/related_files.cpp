@@ -72,6 +72,7 @@ Outcome RelatedFiles::OpenWithRelations(bool nested) {
   // The outermost file is opened now, lazy or not, so that a failure shows here.
   if (!nested && result == Outcome::Proceed) result = ME->EnsureOpen();
   for (int n = 1; n <= RelationCount() && result == Outcome::Proceed; ++n) {
+    // NOLINTNEXTLINE(clang-analyzer-core.CallAndMessage): rows 1 to RelationCount() exist and each names its file
     result = RelationAt(n).FILE->OpenWithRelations(true);
   }
   return result;
@@ -86,6 +87,7 @@ Outcome RelatedFiles::CloseWithRelations(bool nested) {
   LASTTOUCHED = TraversalCounter;
   Outcome result = ME->CloseFile();
   for (int n = 1; n <= RelationCount() && result == Outcome::Proceed; ++n) {
+    // NOLINTNEXTLINE(clang-analyzer-core.CallAndMessage): rows 1 to RelationCount() exist and each names its file
     result = RelationAt(n).FILE->CloseWithRelations(true);
   }
   return result;
@@ -107,6 +109,7 @@ void RelatedFiles::SwitchQuickScan(std::uint8_t on, std::uint8_t propagate) {
   for (int n = 1; n <= RelationCount(); ++n) {
     const Relation relation = RelationAt(n);
     const bool selected = which == 1 ? relation.HISKEY == nullptr : which == 2 ? relation.HISKEY != nullptr : true;
+    // NOLINTNEXTLINE(clang-analyzer-core.CallAndMessage): rows 1 to RelationCount() exist and each names its file
     if (selected) relation.FILE->SwitchQuickScan(on, propagate);
   }
 }

@@ -46,7 +46,7 @@ const qor::RecordLayout& QueryItemLayout() {
   return layout;
 }
 
-ExampleQuery::~ExampleQuery() { Release(); }
+ExampleQuery::~ExampleQuery() { ExampleQuery::Release(); }
 
 // --- Declaring the fields ----------------------------------------------------------------
 

@@ -5,6 +5,9 @@
 #   scripts/install-deps.sh              the packages of make run and make test
 #   scripts/install-deps.sh --bench      the extra ones of make bench
 #   scripts/install-deps.sh --fuzz       the extra ones of make fuzz
+#   scripts/install-deps.sh --format     the extra ones of make format and its check in make test
+#   scripts/install-deps.sh --lint       the extra ones of make lint
+#   scripts/install-deps.sh --docs       the extra ones of make docs
 #   scripts/install-deps.sh PACKAGE...   these packages instead
 set -euo pipefail
 
@@ -21,10 +24,24 @@ packages=(
 bench_packages=(gnuplot-nox xvfb xdotool libx11-dev libxdamage-dev libxfixes-dev python3)
 # make fuzz: clang and its libFuzzer runtime (make test replays the corpora without them).
 fuzz_packages=(clang-14 libclang-rt-14-dev)
+# make format: the layout of .clang-format is clang-format 14's (another version lays out
+# some lines differently).
+format_packages=(clang-format-14 git)
+# make lint: clang-tidy and the script that picks the sources; the benchmarks are linted too,
+# and their X headers are needed to configure them.
+lint_packages=(clang-tidy-14 python3 libx11-dev libxdamage-dev libxfixes-dev)
+# make docs: the graph of the targets drawn by Graphviz.
+docs_packages=(graphviz python3)
 if [ "${1:-}" = "--bench" ]; then
   packages=("${bench_packages[@]}")
 elif [ "${1:-}" = "--fuzz" ]; then
   packages=("${fuzz_packages[@]}")
+elif [ "${1:-}" = "--format" ]; then
+  packages=("${format_packages[@]}")
+elif [ "${1:-}" = "--lint" ]; then
+  packages=("${lint_packages[@]}")
+elif [ "${1:-}" = "--docs" ]; then
+  packages=("${docs_packages[@]}")
 elif [ $# -gt 0 ]; then
   packages=("$@")
 fi

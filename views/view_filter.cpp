@@ -26,7 +26,7 @@ std::string FormatLimitValue(std::string_view name, const qor::FieldRef& left, c
   if (!left.isText()) return right.text();
   std::string value = right.text();
   if (value.size() > kLimitValueLimit) value.resize(kLimitValueLimit);
-  const std::string quoted = QuoteFilterText(value);
+  std::string quoted = QuoteFilterText(value);
   if (NamesUpperCase(name)) return "UPPER(" + quoted + ")";
   return quoted;
 }

@@ -48,7 +48,7 @@ class Decimal4 {
   friend constexpr bool operator==(Decimal4, Decimal4) = default;
 
  private:
-  __extension__ typedef __int128 Wide;
+  __extension__ using Wide = __int128;
 
   constexpr explicit Decimal4(std::int64_t scaled) : scaled_(scaled) {}
 

@@ -100,7 +100,8 @@ void PopupMenu::ToolboxThread(std::string_view title, std::string_view menuAddre
   std::uintptr_t address = 0;
   const auto [end, error] = std::from_chars(menuAddress.data(), menuAddress.data() + menuAddress.size(), address);
   if (error != std::errc{} || end != menuAddress.data() + menuAddress.size() || address == 0) return;
-  reinterpret_cast<PopupMenu*>(address)->RunToolbox(title);
+  // The menu's address came as text, the one argument a runtime thread takes.
+  reinterpret_cast<PopupMenu*>(address)->RunToolbox(title);  // NOLINT(performance-no-int-to-ptr)
 }
 
 void PopupMenu::RunToolbox(std::string_view title) {

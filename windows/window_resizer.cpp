@@ -88,7 +88,7 @@ std::int64_t SquaredDiagonal(const ResizerRect& r) {
 
 }  // namespace
 
-WindowResizer::~WindowResizer() { Teardown(); }
+WindowResizer::~WindowResizer() { WindowResizer::Teardown(); }
 
 // ---- Set-up and tear-down -------------------------------------------------------------
 

@@ -25,12 +25,21 @@ void Save(void* address, T value) {
   std::memcpy(address, &value, sizeof(T));
 }
 
+// What clear(direction) stores in a number: the type's highest value (direction > 0), its
+// lowest (< 0), or 0.
+template <typename T>
+T Extreme(int direction) {
+  if (direction > 0) return std::numeric_limits<T>::max();
+  if (direction < 0) return std::numeric_limits<T>::lowest();
+  return T{0};
+}
+
 // The fewest bytes a field of the type needs; a FieldRef with a smaller size is treated
 // as empty so that nothing reads or writes past the field.
 std::uint32_t MinimumSize(FieldType type) {
   switch (type) {
-    case FieldType::None: return 0;
-    case FieldType::FixedText: return 0;
+    case FieldType::None:
+    case FieldType::FixedText:
     case FieldType::CString: return 0;
     case FieldType::PString: return 1;
     case FieldType::TextRef: return sizeof(TextRef);
@@ -406,7 +415,7 @@ int FieldRef::compare(const FieldRef& other) const {
   Kind mine = KindOf(*this), theirs = KindOf(other);
   if (mine == Kind::Pointer || theirs == Kind::Pointer) {
     const void *a = pointer(), *b = other.pointer();
-    return Sign(std::less<const void*>()(a, b), std::less<const void*>()(b, a));
+    return Sign(std::less<>()(a, b), std::less<>()(b, a));
   }
   // An empty reference reads as empty text or 0, whichever the other side is.
   if (mine == Kind::Empty) mine = theirs;
@@ -442,18 +451,14 @@ void FieldRef::clear(int direction) {
       }
       break;
     case FieldType::TextRef: break;  // refers to text it does not own: nothing to clear
-    case FieldType::Int8: Save<std::int8_t>(bytes, high ? INT8_MAX : (low ? INT8_MIN : 0)); break;
-    case FieldType::UInt8: Save<std::uint8_t>(bytes, high ? UINT8_MAX : 0); break;
-    case FieldType::Int16: Save<std::int16_t>(bytes, high ? INT16_MAX : (low ? INT16_MIN : 0)); break;
-    case FieldType::UInt16: Save<std::uint16_t>(bytes, high ? UINT16_MAX : 0); break;
-    case FieldType::Int32: Save<std::int32_t>(bytes, high ? INT32_MAX : (low ? INT32_MIN : 0)); break;
-    case FieldType::UInt32: Save<std::uint32_t>(bytes, high ? UINT32_MAX : 0); break;
-    case FieldType::Date: Save<Date>(bytes, Date{high ? INT32_MAX : (low ? INT32_MIN : 0)}); break;
-    case FieldType::Real:
-      Save<double>(bytes, high  ? std::numeric_limits<double>::max()
-                          : low ? std::numeric_limits<double>::lowest()
-                                : 0.0);
-      break;
+    case FieldType::Int8: Save(bytes, Extreme<std::int8_t>(direction)); break;
+    case FieldType::UInt8: Save(bytes, Extreme<std::uint8_t>(direction)); break;
+    case FieldType::Int16: Save(bytes, Extreme<std::int16_t>(direction)); break;
+    case FieldType::UInt16: Save(bytes, Extreme<std::uint16_t>(direction)); break;
+    case FieldType::Int32: Save(bytes, Extreme<std::int32_t>(direction)); break;
+    case FieldType::UInt32: Save(bytes, Extreme<std::uint32_t>(direction)); break;
+    case FieldType::Date: Save(bytes, Date{Extreme<std::int32_t>(direction)}); break;
+    case FieldType::Real: Save(bytes, Extreme<double>(direction)); break;
     case FieldType::Reference: Save<void*>(bytes, nullptr); break;
     case FieldType::None: break;
   }

@@ -19,8 +19,12 @@ using ControlId = std::int32_t;
 // A date: a signed day number, 0 for "no date". Day 4 is 1801-01-01 (the runtime's
 // epoch: day 0 would be 1800-12-28), so that the day numbers of files made elsewhere keep
 // their meaning.
+//
+// Trivial on purpose, like the rest of a record: records are packed, so a date in one sits
+// at any address, and a constructor of its own would run there (undefined for a 4-byte
+// member at an odd address). `Date{}` and a value-initialised record give day 0.
 struct Date {
-  std::int32_t days = 0;
+  std::int32_t days;
   friend bool operator==(Date, Date) = default;
   friend auto operator<=>(Date, Date) = default;
 };

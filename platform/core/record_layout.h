@@ -40,6 +40,7 @@ class RecordLayout {
     static const Record probe{};
     auto offset = static_cast<std::uint32_t>(reinterpret_cast<const char*>(&(probe.*member)) -
                                              reinterpret_cast<const char*>(&probe));
+    // NOLINTNEXTLINE(bugprone-sizeof-expression): a Reference field is a pointer; its size is the pointer's
     fields_.push_back({std::move(label), FieldTypeOf<Member>(), offset, sizeof(Member)});
     return *this;
   }

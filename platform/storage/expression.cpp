@@ -106,7 +106,7 @@ class ExpressionParser {
       error = error_.empty() ? "incomplete expression" : error_;
       return nullptr;
     }
-    auto expression = std::unique_ptr<Expression>(new Expression());
+    auto expression = std::make_unique<Expression>();
     expression->root_ = std::move(root);
     expression->layout_ = layout_;
     return expression;
@@ -473,7 +473,10 @@ ExprValue CallValue(const ExprNode& node, const RecordLayout* layout, void* reco
   // so `at + step` cannot overflow.
   const long long last = static_cast<long long>(text.size()) - static_cast<long long>(sub.size()) + 1;
   for (long long at = start; at <= last; at += step) {
-    if (text.compare(static_cast<std::size_t>(at - 1), sub.size(), sub) == 0) return Number(static_cast<double>((at - 1) / step + 1));
+    if (text.compare(static_cast<std::size_t>(at - 1), sub.size(), sub) == 0) {
+      const long long found = (at - 1) / step + 1;  // counted in steps from the text's start
+      return Number(static_cast<double>(found));
+    }
   }
   return Number(0);
 }

@@ -36,6 +36,7 @@ void YieldWhileBusy() {
 
 }  // namespace
 
+// NOLINTNEXTLINE(performance-unnecessary-value-param): an override takes the call over
 void Backend::invokeOnGuiThread(std::function<void()> call, bool /*wait*/) { call(); }
 
 void Backend::halt(int level, std::string_view /*text*/) { std::exit(level); }

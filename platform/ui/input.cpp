@@ -104,10 +104,9 @@ std::vector<QueuedItem> TranslateInput(WindowState& w, ThreadState& thread, cons
     case Kind::ListMouse: return TranslateListMouse(w, thread, in);
     case Kind::Wheel: {
       if (!c || c->type != ctl::List || in.a == 0) return {};
-      std::vector<QueuedItem> events;
-      int rows = std::min(std::abs(in.a), 64);  // a flung wheel is not a thousand events
-      for (int i = 0; i < rows; ++i) events.push_back(Event(in.a > 0 ? event::ScrollUp : event::ScrollDown, c->id));
-      return events;
+      const int rows = std::min(std::abs(in.a), 64);  // a flung wheel is not a thousand events
+      return std::vector<QueuedItem>(static_cast<std::size_t>(rows),
+                                     Event(in.a > 0 ? event::ScrollUp : event::ScrollDown, c->id));
     }
     case Kind::Thumb:
       if (!c || c->type != ctl::List) return {};

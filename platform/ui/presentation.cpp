@@ -234,20 +234,20 @@ void Flush() {
       if (!w || !w->shown) continue;
       if (!w->presented) {
         WindowView view = MakeWindowView(*w, true);
-        calls.push_back([view](Backend& b) { b.showWindow(view); });
+        calls.emplace_back([view](Backend& b) { b.showWindow(view); });
         w->presented = true;
         w->presentedRows.clear();
       } else {
         for (ControlId gone : w->destroyedControls)
-          calls.push_back([id, gone](Backend& b) { b.controlDestroyed(id, gone); });
+          calls.emplace_back([id, gone](Backend& b) { b.controlDestroyed(id, gone); });
         if (w->headerDirty) {
           WindowView view = MakeWindowView(*w, false);
-          calls.push_back([view](Backend& b) { b.windowChanged(view); });
+          calls.emplace_back([view](Backend& b) { b.windowChanged(view); });
         }
         for (ControlId changed : w->dirtyControls) {
           if (const ControlState* c = FindControl(*w, changed)) {
             ControlView view = MakeControlView(*w, *c);
-            calls.push_back([id, view](Backend& b) { b.controlChanged(id, view); });
+            calls.emplace_back([id, view](Backend& b) { b.controlChanged(id, view); });
           }
         }
       }
@@ -264,7 +264,7 @@ void Flush() {
         if (known != w->presentedRows.end() && MadeFrom(known->second.source, c)) continue;
         if (auto rows = RowsToPresent(w->presentedRows, c)) {
           const ControlId list = cid;
-          calls.push_back([id, list, rows](Backend& b) { b.listRowsChanged(id, list, *rows); });
+          calls.emplace_back([id, list, rows](Backend& b) { b.listRowsChanged(id, list, *rows); });
         }
       }
     }

@@ -56,8 +56,8 @@ Started& TheStarted() {
   return *started;
 }
 
-void RunThread(std::shared_ptr<StartedThread> self, std::shared_ptr<ui::ThreadState> state,
-               ThreadProcedure procedure, std::string first, std::string second) {
+void RunThread(const std::shared_ptr<StartedThread>& self, const std::shared_ptr<ui::ThreadState>& state,
+               const ThreadProcedure& procedure, const std::string& first, const std::string& second) {
   ui::AdoptThread(state);
   try {
     procedure(first, second);

@@ -156,15 +156,20 @@ TEST_F(EditingTest, InAFormInsertChangeAndDeleteGoThroughTheUpdateForm) {
   Start(EditMode::Form);
   Do("Insert", [this] { ClickCentre(browse_window::Insert); });
   Then("the form for a new person", [this] { return FocusedEntry(ShownWindow("Add a Person")) != nullptr; });
-  Do("last and first name, Enter", [this] {
-    QLineEdit* last = FocusedEntry(ShownWindow("Add a Person"));
-    QTest::keyClicks(last, "Aardvark");
-    QTest::keyClick(last, Qt::Key_Tab);
+  // Typing waits until Tab has moved the focus on: the runtime takes the focus change
+  // as an event of its own, which a busy machine may deliver a tick later.
+  QLineEdit* lastEntry = nullptr;
+  Do("last and first name, Enter", [&] {
+    lastEntry = FocusedEntry(ShownWindow("Add a Person"));
+    QTest::keyClicks(lastEntry, "Aardvark");
+    QTest::keyClick(lastEntry, Qt::Key_Tab);
   });
-  Do("first name, Enter", [this] {
+  Then("first name, Enter", [&] {
     QLineEdit* first = FocusedEntry(ShownWindow("Add a Person"));
+    if (first == nullptr || first == lastEntry) return false;
     QTest::keyClicks(first, "Ann");
     QTest::keyClick(first, Qt::Key_Return);
+    return true;
   });
   AnswerBox("Record Added", QMessageBox::No);
   Then("saved, the form gone, the record selected", [this] {
@@ -177,13 +182,16 @@ TEST_F(EditingTest, InAFormInsertChangeAndDeleteGoThroughTheUpdateForm) {
     QLineEdit* last = FocusedEntry(ShownWindow("Change a Person"));
     if (last == nullptr) return false;
     shownLastName = last->text();
+    lastEntry = last;
     QTest::keyClick(last, Qt::Key_Tab);
     return true;
   });
-  Do("another first name, Enter", [this] {
+  Then("another first name, Enter", [&] {
     QLineEdit* first = FocusedEntry(ShownWindow("Change a Person"));
+    if (first == nullptr || first == lastEntry) return false;
     QTest::keyClicks(first, "Bea");
     QTest::keyClick(first, Qt::Key_Return);
+    return true;
   });
   Then("changed", [this] { return ShownWindow("Change a Person") == nullptr && Stored({"Aardvark", "Bea"}); });
   Do("Delete", [this] { ClickCentre(browse_window::Delete); });

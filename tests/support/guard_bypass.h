@@ -9,14 +9,14 @@
 
 namespace qor::testing {
 
-// sqlite3_open with triggers off; the caller closes the handle. Like any program that
-// shares a file, it waits a while for a station that reads it (the driver's full check
-// after an open reads the whole file).
+// sqlite3_open with triggers off; the caller closes the handle.
 inline sqlite3* OpenPastTheGuard(const std::string& path) {
   sqlite3* db = nullptr;
   sqlite3_open(path.c_str(), &db);
   sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
-  sqlite3_busy_timeout(db, 5000);
+  // The driver may still be checking a file it opened, in a read transaction of its own
+  // (platform/storage/background_check.h): a test's write waits for it as a station would.
+  sqlite3_busy_timeout(db, 10000);
   return db;
 }
 

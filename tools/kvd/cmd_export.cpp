@@ -37,7 +37,7 @@ class CsvTarget {
     const int fd = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd >= 0) stream_ = ::fdopen(fd, "wb");
     if (!stream_) {
-      const std::string error = path_ + ": cannot write: " + std::strerror(errno);
+      std::string error = path_ + ": cannot write: " + std::strerror(errno);
       if (fd >= 0) ::close(fd);
       ::unlink(temporary_.c_str());
       return error;

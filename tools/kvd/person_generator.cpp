@@ -62,11 +62,11 @@ struct PersonGenerator::Tables {
         t.cityNames.push_back(qor::Utf8ToCp1252(city.name));
         t.regions.push_back(qor::Utf8ToCp1252(city.region));
       }
-      t.cities = WeightedPicker(std::move(people));
+      t.cities = WeightedPicker(people);
       byCountry.push_back(std::move(t));
       countryWeights.push_back(country.weight);
     }
-    countries = WeightedPicker(std::move(countryWeights));
+    countries = WeightedPicker(countryWeights);
   }
 };
 

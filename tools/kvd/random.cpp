@@ -11,7 +11,7 @@ std::uint64_t SplitMix(std::uint64_t& x) {
   return z ^ (z >> 31);
 }
 
-__extension__ typedef unsigned __int128 Wide;  // GCC and Clang; __extension__ keeps -Wpedantic quiet
+__extension__ using Wide = unsigned __int128;  // GCC and Clang; __extension__ keeps -Wpedantic quiet
 
 std::uint64_t Rotl(std::uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
 

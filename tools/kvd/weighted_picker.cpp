@@ -15,7 +15,7 @@ WeightedPicker::WeightedPicker(std::span<const tables::Weighted> entries) {
   }
 }
 
-WeightedPicker::WeightedPicker(std::vector<std::uint64_t> weights) {
+WeightedPicker::WeightedPicker(const std::vector<std::uint64_t>& weights) {
   std::uint64_t total = 0;
   for (std::uint64_t weight : weights) {
     total += weight;

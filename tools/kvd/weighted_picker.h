@@ -21,7 +21,7 @@ class WeightedPicker {
   // The entries must have a total weight above 0.
   explicit WeightedPicker(std::span<const tables::Weighted> entries);
   // Weights only (one per entry, total above 0), for drawing indexes with pickIndex.
-  explicit WeightedPicker(std::vector<std::uint64_t> weights);
+  explicit WeightedPicker(const std::vector<std::uint64_t>& weights);
 
   std::size_t pickIndex(Random& random) const;
   std::string_view pick(Random& random) const { return texts_[pickIndex(random)]; }
