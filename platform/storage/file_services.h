@@ -55,7 +55,9 @@ void FILE_CLOSE(File& file);
 // "Recover=n" waits up to n seconds for a busy file (default 5) and makes FILE_OPEN wait
 // as long for another station's open whose sharing excludes it (without it, such an
 // open answers 5 at once); "QUICKSCAN=on|off"
-// switches read-ahead for sequential reads. Options work before and after opening.
+// switches read-ahead for sequential reads; "BULKADD=on|off" lets a transaction that adds to
+// a file without records make the indexes of its duplicate-allowing keys once at its commit
+// instead of record by record (bulk_add.h). Options work before and after opening.
 std::string FILE_SEND(File& file, std::string_view option);
 
 // ---- Sequential reading ----
