@@ -1,5 +1,7 @@
 #include "app/record_counter.h"
 
+#include <functional>
+
 #include "app/data_file.h"
 #include "platform/core/error_state.h"
 #include "platform/storage/file.h"
@@ -18,7 +20,7 @@ constexpr int kReadShared = 0x40;
 // Read through a view in large pages, none kept behind: every record is read once.
 constexpr int kCountingPage = 500;
 
-std::int64_t CountMatching(qor::File& file, const std::string& filter) {
+std::int64_t CountMatching(qor::File& file, const std::string& filter, const std::function<bool()>& givenUp) {
   qor::View view(file);
   qor::FILE_OPEN(view);
   if (qor::ERRCODE() != 0 && qor::ERRCODE() != qor::err::AlreadyOpen) return RecordCounter::kUnknown;
@@ -27,13 +29,13 @@ std::int64_t CountMatching(qor::File& file, const std::string& filter) {
   if (qor::ERRCODE() != 0) return RecordCounter::kUnknown;
   qor::VIEW_SETvl(view, 0);
   std::int64_t count = 0;
-  for (qor::FILE_NEXT(view); qor::ERRCODE() == 0; qor::FILE_NEXT(view)) ++count;
+  for (qor::FILE_NEXT(view); qor::ERRCODE() == 0 && !givenUp(); qor::FILE_NEXT(view)) ++count;
   const bool counted = qor::ERRCODE() == qor::err::NoRecord;
   qor::FILE_CLOSE(view);
   return counted ? count : RecordCounter::kUnknown;
 }
 
-std::int64_t CountRecords(const std::string& fileName, const std::string& filter) {
+std::int64_t CountRecords(const std::string& fileName, const std::string& filter, const std::function<bool()>& givenUp) {
   DataRecord record{};
   qor::File file(DataFileDeclaration(), &record);
   file.setName(fileName);
@@ -44,7 +46,7 @@ std::int64_t CountRecords(const std::string& fileName, const std::string& filter
     count = qor::RECORDS(file);
     if (qor::ERRCODE() != 0) count = RecordCounter::kUnknown;
   } else {
-    count = CountMatching(file, filter);
+    count = CountMatching(file, filter, givenUp);
   }
   qor::FILE_CLOSE(file);
   return count;
@@ -52,21 +54,45 @@ std::int64_t CountRecords(const std::string& fileName, const std::string& filter
 
 }  // namespace
 
-RecordCounter::~RecordCounter() { Join(); }
-
-void RecordCounter::Join() {
+RecordCounter::~RecordCounter() {
+  {
+    std::lock_guard lock(mutex_);
+    ending_ = true;
+  }
+  asked_.notify_all();
   if (worker_.joinable()) worker_.join();
 }
 
 void RecordCounter::Start(std::string fileName, std::string filter, int thread, int event) {
-  Join();
-  count_ = kUnknown;
-  counting_ = true;
-  worker_ = std::thread([this, fileName = std::move(fileName), filter = std::move(filter), thread, event] {
-    count_ = CountRecords(fileName, filter);
+  {
+    std::lock_guard lock(mutex_);
+    const std::uint64_t number = ++latest_;  // gives up the count before
+    pending_ = Request{std::move(fileName), std::move(filter), thread, event, number};
+    count_ = kUnknown;
+    counting_ = true;
+  }
+  asked_.notify_all();
+  if (!worker_.joinable()) worker_ = std::thread([this] { Work(); });
+}
+
+void RecordCounter::Work() {
+  for (;;) {
+    Request request;
+    {
+      std::unique_lock lock(mutex_);
+      asked_.wait(lock, [this] { return ending_ || pending_.has_value(); });
+      if (ending_) return;
+      request = std::move(*pending_);
+      pending_.reset();
+    }
+    const auto givenUp = [this, number = request.number] { return ending_ || latest_.load() != number; };
+    const std::int64_t count = CountRecords(request.fileName, request.filter, givenUp);
+    std::lock_guard lock(mutex_);
+    if (givenUp()) continue;
+    count_ = count;
     counting_ = false;
-    qor::POST(event, 0, thread);
-  });
+    qor::POST(request.event, 0, request.thread);
+  }
 }
 
 }  // namespace quillet

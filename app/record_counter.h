@@ -9,13 +9,23 @@
 // text (the runtime's view syntax), counts, closes them and posts `event` to the target
 // window of runtime thread `thread`. The window asks Count() when that event comes.
 //
+// The counts run one after the other on one thread of the counter's. A count that a new
+// Start replaces is given up: one reading through a filter stops at the next record it
+// reads, a count of all records (one question to the file) finishes and is thrown away;
+// either tells no window, and the newest count runs next. So a new query never waits for
+// the count of the last one, and counts never pile up. The destructor gives up a count
+// still running and waits for the thread (at most the one question of a count of all
+// records).
+//
 // Count() and Counting() are safe from any thread. Start and the destructor belong to the
-// thread that owns the counter; the destructor waits for a count still running (it does
-// not take longer than the count itself).
+// thread that owns the counter.
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -33,7 +43,7 @@ class RecordCounter {
 
   // Counts the records of the data file named `fileName` that `filter` lets through (all
   // of them for an empty filter); when done, posts `event` to runtime thread `thread`'s
-  // target window. A count still running is waited for first.
+  // target window. A count still running is given up first.
   void Start(std::string fileName, std::string filter, int thread, int event);
   // The records counted by the last finished count; kUnknown when none has finished or it
   // failed (the file could not be opened or read, the view refused the filter).
@@ -42,11 +52,25 @@ class RecordCounter {
   bool Counting() const { return counting_.load(); }
 
  private:
-  void Join();
+  // What Start asked for, until the counting thread takes it up.
+  struct Request {
+    std::string fileName, filter;
+    int thread = 0, event = 0;
+    std::uint64_t number = 0;
+  };
+  // The counting thread: takes up the newest request, counts, publishes, waits for more.
+  void Work();
 
-  std::thread worker_;
+  std::mutex mutex_;
+  std::condition_variable asked_;
+  std::optional<Request> pending_;
+  // The number of the newest count (a count whose number is not the newest is given up),
+  // and whether the counter is ending.
+  std::atomic<std::uint64_t> latest_{0};
+  std::atomic<bool> ending_{false};
   std::atomic<std::int64_t> count_{kUnknown};
   std::atomic<bool> counting_{false};
+  std::thread worker_;  // started by the first Start
 };
 
 }  // namespace quillet

@@ -6,7 +6,11 @@
 //
 // QUILLET runs from DIR, which holds Data.kvd. The program's window with its first page is
 // the same picture every time for one data file, so a first start waits until the window
-// has settled (3 s) and keeps its picture. Every further start is then watched through the
+// has settled (3 s) and keeps its picture. The rows that changed last before it settled
+// are left out of every comparison when they are a line of text (at most a tenth of the
+// window): the status line's record count, which a thread of the program counts after the
+// first page is shown (seconds at 10^7 records), is not part of the first page. Every
+// further start is then watched through the
 // X server's DAMAGE extension: the server reports each change of the window's contents,
 // and after each report the window's picture is taken and compared with the settled one.
 // The time of the report after which the picture is the settled one is the time to the
@@ -20,6 +24,7 @@
 // and its private part (RssAnon) are read after the window has settled again.
 //
 // Prints results lines (measure.h):
+//   fact     first_window_late_rows ROWS   (rows left out of the comparisons)
 //   time     first_window      quillet MEDIAN_US RUNS
 //   time     first_window_cold quillet MEDIAN_US RUNS
 //   program_memory PEAK_RSS_KB PRIVATE_KB
@@ -33,12 +38,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <optional>
+#include <utility>
 #include <string>
 #include <thread>
 #include <vector>
@@ -82,25 +89,58 @@ std::string NameOf(Display* display, Window window) {
   return name;
 }
 
-// A fingerprint of what the window shows now (its size and every pixel); empty when it
-// cannot be read (not mapped yet, or gone).
-std::string PictureOf(Display* display, Window window) {
+// What the window shows: its size and its pixels, row after row.
+struct Picture {
+  int width = 0, height = 0;
+  std::vector<std::uint32_t> pixels;
+  bool empty() const { return pixels.empty(); }
+  const std::uint32_t* row(int y) const { return pixels.data() + static_cast<std::ptrdiff_t>(y) * width; }
+};
+
+// Rows [top, bottom) of a picture (none when top == bottom).
+struct Rows {
+  int top = 0, bottom = 0;
+  bool holds(int y) const { return y >= top && y < bottom; }
+};
+
+// What the window shows now; empty when it cannot be read (not mapped yet, or gone).
+Picture PictureOf(Display* display, Window window) {
   XWindowAttributes attributes{};
   if (XGetWindowAttributes(display, window, &attributes) == 0 || attributes.map_state != IsViewable) return {};
   XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(attributes.width),
                             static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
   if (image == nullptr) return {};
-  // FNV-1a over the pixels, with the size in front.
-  std::uint64_t hash = 1469598103934665603ull;
-  const auto mix = [&hash](const unsigned char* bytes, std::size_t size) {
-    for (std::size_t i = 0; i < size; ++i) hash = (hash ^ bytes[i]) * 1099511628211ull;
-  };
+  Picture picture;
+  picture.width = image->width;
+  picture.height = image->height;
+  picture.pixels.reserve(static_cast<std::size_t>(image->width) * static_cast<std::size_t>(image->height));
   for (int y = 0; y < image->height; ++y) {
-    mix(reinterpret_cast<const unsigned char*>(image->data) + static_cast<std::ptrdiff_t>(y) * image->bytes_per_line,
-        static_cast<std::size_t>(image->width) * static_cast<std::size_t>(image->bits_per_pixel / 8));
+    for (int x = 0; x < image->width; ++x) picture.pixels.push_back(static_cast<std::uint32_t>(XGetPixel(image, x, y)));
   }
   XDestroyImage(image);
-  return std::to_string(attributes.width) + "x" + std::to_string(attributes.height) + ":" + std::to_string(hash);
+  return picture;
+}
+
+// Whether two pictures are the same, apart from the rows `skipped`.
+bool SameApartFrom(const Picture& a, const Picture& b, Rows skipped) {
+  if (a.empty() || a.width != b.width || a.height != b.height) return false;
+  for (int y = 0; y < a.height; ++y) {
+    if (!skipped.holds(y) && !std::equal(a.row(y), a.row(y) + a.width, b.row(y))) return false;
+  }
+  return true;
+}
+
+// The rows from the first to the last in which two pictures of one size differ; none when
+// they do not differ, and all of them when their sizes do.
+Rows ChangedRows(const Picture& before, const Picture& after) {
+  if (before.width != after.width || before.height != after.height) return {0, after.height};
+  Rows changed{after.height, 0};
+  for (int y = 0; y < after.height; ++y) {
+    if (std::equal(before.row(y), before.row(y) + after.width, after.row(y))) continue;
+    changed.top = std::min(changed.top, y);
+    changed.bottom = y + 1;
+  }
+  return changed.bottom == 0 ? Rows{} : changed;
 }
 
 // One start of the program, watched on the display.
@@ -130,24 +170,39 @@ class Start {
 
   // Waits for the window; false when the program ended or showed none in time.
   bool WaitForWindow() {
-    return Watch([this] { return window_ != None; });
+    return Watch(started_ + kDeadline, [this] { return window_ != None; });
   }
 
-  // Waits until the window shows `picture`: the time from the start to the change after
-  // which it did; nothing when it did not in time.
-  std::optional<double> WaitForPicture(const std::string& picture) {
+  // Waits until the window shows `picture`, apart from the rows `skipped`: the time from
+  // the start to the change after which it did; nothing when it did not in time.
+  std::optional<double> WaitForPicture(const Picture& picture, Rows skipped) {
     bool shown = false;
     Clock::time_point changedAt = started_;
-    const bool ok = Watch([&] {
+    const bool ok = Watch(started_ + kDeadline, [&] {
       if (window_ == None || !changed_) return false;
       changedAt = lastChange_;
       changed_ = false;
       XDamageSubtract(display_, damage_, None, None);
-      shown = PictureOf(display_, window_) == picture;
+      shown = SameApartFrom(PictureOf(display_, window_), picture, skipped);
       return shown;
     });
     if (!ok || !shown) return std::nullopt;
     return std::chrono::duration<double, std::micro>(changedAt - started_).count();
+  }
+
+  // Watches the window for `time` after the start: the last two different pictures it
+  // showed (the one before the last is empty when it showed only one).
+  std::pair<Picture, Picture> Settle(std::chrono::seconds time) {
+    std::pair<Picture, Picture> shown;
+    Watch(started_ + time, [&] {
+      if (window_ == None || !changed_) return false;
+      changed_ = false;
+      XDamageSubtract(display_, damage_, None, None);
+      Picture now = PictureOf(display_, window_);
+      if (!now.empty() && !SameApartFrom(now, shown.second, {})) shown = {std::move(shown.second), std::move(now)};
+      return false;
+    });
+    return shown;
   }
 
   void Stop() {
@@ -166,11 +221,10 @@ class Start {
   }
 
  private:
-  // Handles the display's events until `done` answers true (false after the deadline or
+  // Handles the display's events until `done` answers true (false after `deadline` or
   // when the program ended).
   template <typename Done>
-  bool Watch(Done done) {
-    const auto deadline = started_ + kDeadline;
+  bool Watch(Clock::time_point deadline, Done done) {
     for (;;) {
       while (XPending(display_) > 0) {
         XEvent event;
@@ -268,22 +322,29 @@ int main(int argc, char** argv) {
   int errorBase = 0;
   if (!XDamageQueryExtension(display, &damageEventBase, &errorBase)) return Fail("the display has no DAMAGE");
 
-  // The settled picture (the first start also brings the file into the page cache).
-  std::string settled;
+  // The settled picture (the first start also brings the file into the page cache). The
+  // window's status line shows the number of records once a thread has counted them, which
+  // at 10^7 records takes seconds: the rows that changed last, when they are a line of
+  // text (at most a tenth of the window), are not waited for.
+  Picture settled;
+  Rows late;
   {
     Start start(display, program, dir);
     if (!start.WaitForWindow()) return Fail(program + " in " + dir + " showed no window \"" + kTitle + "\"");
-    std::this_thread::sleep_for(kSettle);
-    settled = PictureOf(display, start.window());
-    if (settled.empty()) return Fail("cannot read the window's picture");
+    auto [before, last] = start.Settle(kSettle);
+    if (last.empty()) return Fail("cannot read the window's picture");
+    settled = std::move(last);
+    late = ChangedRows(before, settled);
+    if (late.bottom - late.top > settled.height / 10) late = {};
   }
+  std::printf("fact\tfirst_window_late_rows\t%d\n", late.bottom - late.top);
 
   std::vector<double> warm, cold;
   for (int run = 0; run < 2 * runs; ++run) {
     const bool isCold = run % 2 == 1;
     if (isCold && bench::DropFromPageCache(dataFile) != 0) return Fail("cannot drop " + dataFile + " from the page cache");
     Start start(display, program, dir);
-    const std::optional<double> micros = start.WaitForPicture(settled);
+    const std::optional<double> micros = start.WaitForPicture(settled, late);
     if (!micros) return Fail("the first page did not show within 30 s (start " + std::to_string(run + 1) + ")");
     (isCold ? cold : warm).push_back(*micros);
   }
@@ -294,7 +355,7 @@ int main(int argc, char** argv) {
   long peak = 0, own = 0;
   {
     Start start(display, program, dir);
-    if (!start.WaitForPicture(settled)) return Fail("the first page did not show for the session");
+    if (!start.WaitForPicture(settled, late)) return Fail("the first page did not show for the session");
     std::vector<std::string> keys = {"windowfocus", "--sync", std::to_string(start.window()), "key", "--delay", "30"};
     for (int i = 0; i < 20; ++i) keys.emplace_back("Next");
     for (const char* key : {"End", "Home", "m", "m", "s", "w", "End", "Prior", "Prior", "Home"}) keys.emplace_back(key);

@@ -2,20 +2,38 @@
 
 #include <sqlite3.h>
 
+#include <map>
+
 #include "platform/storage/file_health.h"
 #include "platform/storage/sqlite_guard.h"
 
 namespace qor::storage {
+namespace {
 
-void BackgroundCheck::start(const std::string& path, int busyMilliseconds) {
-  stop();
-  shared_ = std::make_shared<Shared>();
-  thread_ = std::thread(Run, shared_, path, busyMilliseconds);
+// The file states this process checks now (false) or found sound (true).
+std::mutex checkedMutex;
+std::map<BackgroundCheck::FileState, bool>& Checked() {
+  static std::map<BackgroundCheck::FileState, bool> checked;
+  return checked;
 }
 
-void BackgroundCheck::Run(const std::shared_ptr<Shared>& shared, const std::string& path, int busyMilliseconds) {
+}  // namespace
+
+void BackgroundCheck::start(const std::string& path, const FileState& state, int busyMilliseconds) {
+  stop();
+  {
+    std::lock_guard lock(checkedMutex);
+    if (!Checked().emplace(state, false).second) return;  // checked, or being checked
+  }
+  shared_ = std::make_shared<Shared>();
+  thread_ = std::thread(Run, shared_, path, state, busyMilliseconds);
+}
+
+void BackgroundCheck::Run(const std::shared_ptr<Shared>& shared, const std::string& path, const FileState& state,
+                          int busyMilliseconds) {
   sqlite3* db = nullptr;
   int verdict = 0;
+  bool finished = false;  // the check went to its end
   std::string report;
   if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW, nullptr) == SQLITE_OK) {
     sqlite3_extended_result_codes(db, 1);
@@ -30,14 +48,26 @@ void BackgroundCheck::Run(const std::shared_ptr<Shared>& shared, const std::stri
       stopping = shared->stopping;
       if (!stopping) shared->db = db;
     }
-    if (!stopping) verdict = CheckIntegrity(db, report);
+    if (!stopping) {
+      verdict = CheckIntegrity(db, report);
+      finished = verdict != kCheckUnfinished;
+    }
     std::lock_guard lock(shared->mutex);
     shared->db = nullptr;
   }
   // A file that cannot even be opened here is left to the reads, which report why.
   sqlite3_close_v2(db);
+  {
+    // Found sound, this state needs no check again; otherwise the next open checks anew.
+    std::lock_guard lock(checkedMutex);
+    if (verdict == 0 && finished) {
+      Checked()[state] = true;
+    } else {
+      Checked().erase(state);
+    }
+  }
   std::lock_guard lock(shared->mutex);
-  if (!shared->stopping && verdict > 0) {
+  if (!shared->stopping && finished && verdict > 0) {
     shared->verdict = verdict;
     shared->report = std::move(report);
   }

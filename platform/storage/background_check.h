@@ -12,10 +12,18 @@
 // damaged, 90 when records are). A write waits for the check first, so that nothing is
 // written to a damaged file. Closing the file stops a check still running.
 //
+// A file is checked once for each of its states: while one check of it runs in this
+// process, or after one found it sound and no station has written it since (SQLite's
+// change counter in its header is the same), another open of it starts no check of its
+// own (the window's record count opens the file again, for instance). A check stopped
+// because its file was closed leaves the state to be checked by the next open.
+//
 // start, verdict and stop are called on the file's thread; the check runs on its own.
 #pragma once
 
+#include <compare>
 #include <condition_variable>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -32,10 +40,17 @@ class BackgroundCheck {
   BackgroundCheck& operator=(const BackgroundCheck&) = delete;
   ~BackgroundCheck() { stop(); }
 
-  // Starts checking the file at `path` (a check still running is stopped first). A file
-  // kept busy by another station is waited for `busyMilliseconds` at most, then left
-  // unchecked.
-  void start(const std::string& path, int busyMilliseconds);
+  // The file's state, as checks are kept apart by it.
+  struct FileState {
+    std::uint64_t device = 0, inode = 0;
+    std::uint32_t changeCounter = 0;
+    auto operator<=>(const FileState&) const = default;
+  };
+
+  // Starts checking the file at `path`, in `state` (a check still running is stopped
+  // first), unless it is being checked or was found sound in that state. A file kept
+  // busy by another station is waited for `busyMilliseconds` at most, then left unchecked.
+  void start(const std::string& path, const FileState& state, int busyMilliseconds);
   // What the check found: 0 while it runs (unless `wait`, which waits for its end), when
   // it found the file sound, when it could not finish, or when no check was started;
   // otherwise 46 or 90 (CheckIntegrity), with `report` set to what it found.
@@ -54,7 +69,8 @@ class BackgroundCheck {
     int verdict = 0;
     std::string report;
   };
-  static void Run(const std::shared_ptr<Shared>& shared, const std::string& path, int busyMilliseconds);
+  static void Run(const std::shared_ptr<Shared>& shared, const std::string& path, const FileState& state,
+                  int busyMilliseconds);
 
   std::shared_ptr<Shared> shared_;
   std::thread thread_;

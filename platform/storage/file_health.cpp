@@ -108,6 +108,20 @@ bool CheckHeaderThrough(sqlite3* db, const std::string& path) {
   return true;
 }
 
+}  // namespace
+
+std::uint32_t ChangeCounterThrough(sqlite3* db) {
+  sqlite3_file* file = nullptr;
+  unsigned char counter[4] = {};
+  if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file || !file->pMethods ||
+      file->pMethods->xRead(file, counter, sizeof counter, 24) != SQLITE_OK) {
+    return 0;
+  }
+  return BigEndian32(counter);
+}
+
+namespace {
+
 bool Journaled(const std::string& path) {
   struct stat journal {};
   return ::stat((path + "-journal").c_str(), &journal) == 0 && journal.st_size > 0;

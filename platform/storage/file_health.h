@@ -35,6 +35,10 @@ bool CheckOnDisk(const std::string& path, const struct stat& info, int busyMilli
 // CheckOnDisk played a journal back; false with the error set.
 bool CheckBeforeUse(FileState& state, bool forWriting, struct stat& info);
 
+// SQLite's change counter of the file open on `db` (header bytes 24..27, which every
+// commit of any station changes), read through SQLite's own handle; 0 when unreadable.
+std::uint32_t ChangeCounterThrough(sqlite3* db);
+
 // Whether `path` still names the file of `device` and `inode` (one stat); false, with error
 // 2 when it is gone and 90 "replaced" when another file took its name.
 bool StillTheFile(const std::string& path, std::uint64_t device, std::uint64_t inode);

@@ -194,7 +194,10 @@ bool SqliteEngine::open(FileState& state, bool forWriting, bool exclusive) {
   if (!StillTheFile(path, info.st_dev, info.st_ino)) return abandon();
   device_ = info.st_dev;
   inode_ = info.st_ino;
-  if (checkWhole && !journalPlayedBack) afterOpen_.start(path, state.busyMilliseconds);
+  if (checkWhole && !journalPlayedBack) {
+    const BackgroundCheck::FileState checked{device_, inode_, ChangeCounterThrough(db_.handle())};
+    afterOpen_.start(path, checked, state.busyMilliseconds);
+  }
   return true;
 }
 

@@ -80,10 +80,11 @@ class RecordCounterTest : public ::testing::Test {
   }
   void TearDown() override { qor::ResetWindowServices(); }
 
-  // Runs the window's loop until the counter's event comes; false when it never does.
-  bool WaitForTheCount() {
+  // Runs the window's loop until the counter's event comes; false when it never does
+  // (HeadlessStall when nothing at all comes within `stall`).
+  bool WaitForTheCount(std::chrono::milliseconds stall = std::chrono::seconds(10)) {
     qor::HeadlessBackend& backend = static_cast<qor::HeadlessBackend&>(qor::CurrentBackend());
-    backend.setStallTimeout(std::chrono::seconds(10));
+    backend.setStallTimeout(stall);
     bool counted = false;
     qor::StartEventLoop();
     do {
@@ -132,6 +133,21 @@ TEST_F(RecordCounterTest, WithAFilterOnlyTheRecordsItLetsThroughAreCounted) {
   counter.Start(path, "DAT:NOSUCHFIELD = 1", qor::THREAD(), kCountedEvent);
   ASSERT_TRUE(WaitForTheCount());
   EXPECT_EQ(counter.Count(), RecordCounter::kUnknown) << "a filter the view refuses counts nothing";
+}
+
+TEST_F(RecordCounterTest, ACountReplacedBeforeItEndsIsGivenUpAndTellsNoWindow) {
+  std::ostringstream out, err;
+  kvd::Console console{out, err};
+  const std::string path = folder_.file("Data.kvd");
+  ASSERT_EQ(kvd::RunGenerate({path, 100000, 2}, console), kvd::kSuccess) << err.str();
+  RecordCounter counter;
+  // A filter that every record fails: the first count reads them all, unless given up.
+  counter.Start(path, "DAT:LNAME = 'Nobody at all'", qor::THREAD(), kCountedEvent);
+  counter.Start(path, "", qor::THREAD(), kCountedEvent);
+  ASSERT_TRUE(WaitForTheCount());
+  EXPECT_EQ(counter.Count(), 100000);
+  // Only the second count told the window.
+  EXPECT_THROW(WaitForTheCount(std::chrono::milliseconds(300)), qor::HeadlessStall);
 }
 
 TEST_F(RecordCounterTest, AFileThatCannotBeOpenedIsNotCountedButTheWindowIsTold) {

@@ -17,14 +17,7 @@ using namespace storage_test;
 class BadFiles : public EngineTest {
  protected:
   // A closed file of `count` records.
-  void Make(int count) {
-    CreateAndOpen(people);
-    qor::LOGOUT(2, &people.file);  // one commit: each commit of its own waits for the disk
-    for (int i = 0; i < count; ++i) ADD_PERSON(people, "Name" + std::to_string(i % 97), "C", i, std::to_string(i));
-    qor::COMMIT();
-    ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
-    qor::FILE_CLOSE(people.file);
-  }
+  void Make(int count) { MakeClosedFile(people, count); }
   void ExpectOpenFails(int code, const std::string& message) {
     qor::FILE_OPEN(people.file, 0x42);
     EXPECT_EQ(qor::ERRCODE(), code) << qor::FILEERRORMSG();

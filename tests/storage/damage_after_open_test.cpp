@@ -18,14 +18,7 @@ using namespace storage_test;
 class DamageAfterOpen : public ::testing::Test {
  protected:
   // A closed file of `count` records.
-  void Make(int count) {
-    CreateAndOpen(people);
-    qor::LOGOUT(2, &people.file);  // one commit: each commit of its own waits for the disk
-    for (int i = 0; i < count; ++i) ADD_PERSON(people, "Name" + std::to_string(i % 97), "C", i, std::to_string(i));
-    qor::COMMIT();
-    ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
-    qor::FILE_CLOSE(people.file);
-  }
+  void Make(int count) { MakeClosedFile(people, count); }
   // The page in the middle of the leaves of `tree` (a table or an index) in the tree's own
   // order: neither its first nor its last leaf, which the open reads.
   long MiddleLeaf(const std::string& tree) {

@@ -16,6 +16,7 @@
 #include "platform/storage/driver_registry.h"
 #include "platform/storage/file.h"
 #include "platform/storage/file_services.h"
+#include "platform/storage/transactions.h"
 #include "person_file.h"
 #include "platform/storage/engine.h"
 #include "platform/storage/file_impl.h"
@@ -41,6 +42,17 @@ inline void CreateAndOpen(PersonFile& people) {
   ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
   qor::FILE_OPEN(people.file, 0x42);
   ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
+}
+
+// Makes `people` a closed file of `count` records, added in one transaction (each commit
+// of its own would wait for the disk).
+inline void MakeClosedFile(PersonFile& people, int count) {
+  CreateAndOpen(people);
+  qor::LOGOUT(2, &people.file);
+  for (int i = 0; i < count; ++i) ADD_PERSON(people, "Name" + std::to_string(i % 97), "C", i, std::to_string(i));
+  qor::COMMIT();
+  ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
+  qor::FILE_CLOSE(people.file);
 }
 
 // The plan the file's engine makes of `sql`, one of the driver's reading statements, on

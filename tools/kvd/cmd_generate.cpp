@@ -1,4 +1,7 @@
 // kvd generate.
+#include <array>
+#include <cstring>
+
 #include "tools/kvd/adding_run.h"
 #include "tools/kvd/commands.h"
 #include "tools/kvd/interrupt.h"
@@ -17,21 +20,26 @@ int RunGenerate(const GenerateOptions& options, Console& console) {
   // The records are made on a thread of their own while they are added here.
   PersonGenerator generator(options.seed);
   std::uint64_t made = 0;
-  ReadAhead<quillet::DataRecord> records([&](quillet::DataRecord& record) {
+  using RecordBytes = std::array<char, sizeof(quillet::DataRecord)>;
+  quillet::DataRecord scratch{};  // the making thread's
+  ReadAhead<RecordBytes> records([&](RecordBytes& bytes) {
     if (made == options.count) return false;
     Person person;
     generator.next(person);
-    FillDataRecord(person, record);
+    FillDataRecord(person, scratch);
+    std::memcpy(bytes.data(), &scratch, bytes.size());
     ++made;
     return true;
   });
+  RecordBytes bytes;
   ProgressBar progress(console.progress, console.progress != nullptr);
   for (std::uint64_t done = 0; done < options.count; ++done) {
     if (Interrupted()) {
       run.undo();
       return Fail(console, data.shown() + ": interrupted; " + run.undoneOutcome());
     }
-    records.next(data.record());
+    records.next(bytes);
+    std::memcpy(&data.record(), bytes.data(), bytes.size());
     if (auto added = data.add(); !added.error.empty()) {
       run.undo();
       return Fail(console, added.error + "; " + run.undoneOutcome());

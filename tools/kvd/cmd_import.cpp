@@ -1,4 +1,7 @@
 // kvd import.
+#include <array>
+#include <cstring>
+
 #include "tools/kvd/adding_run.h"
 #include "tools/kvd/column_map.h"
 #include "tools/kvd/commands.h"
@@ -25,7 +28,7 @@ std::string Where(const std::string& csv, std::size_t line) { return csv + ":" +
 // A row of the CSV file made into a record, with what filling the record found.
 struct ImportRow {
   CsvRow row;
-  quillet::DataRecord record;
+  std::array<char, sizeof(quillet::DataRecord)> record;  // bytes of the record buffer
   RowFilling filling;
   std::uint64_t bytesRead = 0;  // of the file, up to this row
 };
@@ -61,7 +64,7 @@ int RunImport(const ImportOptions& options, Console& console) {
   // records are added here.
   ReadAhead<ImportRow> rows([&](ImportRow& item) {
     if (!reader.next(item.row)) return false;
-    item.filling = FillRecord(item.row, columns, layout, &item.record);
+    item.filling = FillRecord(item.row, columns, layout, item.record.data());
     item.bytesRead = reader.bytesRead();
     return true;
   });
@@ -74,7 +77,7 @@ int RunImport(const ImportOptions& options, Console& console) {
     }
     ++counts.rows;
     const RowFilling& filling = item.filling;
-    data.record() = item.record;
+    std::memcpy(&data.record(), item.record.data(), item.record.size());
     for (const RowMessage& note : filling.notes) messages.report(Where(csv, note.line) + note.text);
     for (const RowMessage& error : filling.errors) messages.report(Where(csv, error.line) + error.text);
     // Without --skip-bad the first bad row decides the outcome: nothing more is added,
