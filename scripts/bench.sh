@@ -37,6 +37,10 @@ done
 rm -rf "$results"
 mkdir -p "$results" "$data"
 echo "started $(date -u '+%Y-%m-%d %H:%M UTC')" >"$results/run.txt"
+# The machine's 1-minute load average, noted between benchmarks: other work on the
+# machine slows a run down, and the document says how busy it was.
+note_load() { echo "load $(cut -d' ' -f1 /proc/loadavg)" >>"$results/run.txt"; }
+note_load
 echo "samples $samples" >>"$results/run.txt"
 echo "scan_samples $scan_samples" >>"$results/run.txt"
 echo "xvfb_runs $xvfb_runs" >>"$results/run.txt"
@@ -75,6 +79,7 @@ done
 # ---- Adding records: kvd import and kvd generate against a Python script --------------
 if [ "$adding_rows" -gt 0 ]; then
   bash "$top/bench/kvd/adding.sh" "$bin/kvd" "$data" "$adding_rows" "$rounds" >"$results/adding.tsv"
+  note_load
 fi
 
 # ---- The driver's benchmark -----------------------------------------------------------
@@ -82,6 +87,7 @@ largest=0
 for size in $sizes; do [ "$size" -gt "$largest" ] && largest="$size"; done
 echo "Keyed-file driver (bench/storage), up to $largest records..."
 "$bin/storage_bench" "$largest" | tee "$results/storage.txt"
+note_load
 
 # ---- The driver on a PostgreSQL server of this run (loopback) -------------------------
 server_file="$results/pg-server"
@@ -95,6 +101,7 @@ if [ "$server_records" -gt 0 ]; then
   for round in $(seq 1 "$rounds"); do
     echo "Browse window on the server's file, round $round of $rounds..."
     "$bin/browse_bench" program "$uri" "$results/server-program-$round.tsv" "$samples"
+    note_load
   done
   "$bin/pg_test_server" stop "$server_file"
   trap - EXIT
@@ -112,6 +119,7 @@ for round in $(seq 1 "$rounds"); do
     echo "Browse window on $size records, round $round of $rounds..."
     "$bin/browse_bench" program "$dir" "$results/program-$size-$round.tsv" "$samples" "$scan_samples"
     "$bin/browse_bench" reference "$dir" "$results/program-$size-1.tsv" "$results/keyset-$size-$round.tsv" keyset "$samples"
+    note_load
   done
 done
 for size in $sizes; do
@@ -119,6 +127,7 @@ for size in $sizes; do
   echo "Offset paging and the real program under Xvfb on $size records..."
   "$bin/browse_bench" reference "$dir" "$results/program-$size-1.tsv" "$results/offset-$size.tsv" offset "$samples"
   "$bin/first_page" "$bin/quillet" "$dir" "$xvfb_runs" >"$results/first-$size.tsv"
+  note_load
 done
 echo "finished $(date -u '+%Y-%m-%d %H:%M UTC')" >>"$results/run.txt"
 

@@ -6,8 +6,9 @@
 # keyset-N-R.tsv for each round R, offset-N.tsv (browse_bench), first-N.tsv
 # (first_page); and adding.tsv (bench/kvd/adding.sh), storage.txt (the driver's
 # benchmark), server.txt and server-program-R.tsv (the driver and the browse window on a
-# PostgreSQL server), machine.txt, run.txt (samples, rounds, start and end), findings.md
-# (where the time goes, from profiling; included as it stands).
+# PostgreSQL server), machine.txt, run.txt (samples, rounds, start and end, the load noted
+# between benchmarks), findings.md (where the time goes, from profiling; included as it
+# stands).
 set -euo pipefail
 results="$1"
 docs="$2"
@@ -222,6 +223,12 @@ doc="$docs/performance.md"
   echo "  The window and the keyset query run in $(sed -n 's/^rounds //p' "$results/run.txt") rounds, each going through every size in turn; a step's figure is its best round's median,"
   echo "  because this machine is shared (other builds run meanwhile) and a busy moment slows one round of every size down (seen: the same step 2× apart between rounds)."
   echo "  Peak memory is the high-water mark of the resident set of the process that ran the window at that size (nothing else runs in it)."
+  loads="$(sed -n 's/^load //p' "$results/run.txt")"
+  if [ -n "$loads" ]; then
+    echo "  The machine's load during this run (1-minute load average, noted $(echo "$loads" | wc -l) times between the benchmarks):"
+    busiest="$(echo "$loads" | sort -g | tail -1)"
+    echo "  $(echo "$loads" | sort -g | head -1) to $busiest on $(nproc --all) cores, median $(echo "$loads" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }')$(awk -v l="$busiest" 'BEGIN { if (l > 2) print ": other work (builds) ran on the machine meanwhile"; else print ": nothing else of note ran" }')."
+  fi
   echo "- **Queries** (the session's window has its Query button, as \`quillet --query\` shows it): from the first record, the example typed"
   echo "  for the last name in the \"Example values\" window, timed from its OK until the window waits again with the result's first page shown"
   echo "  (filter set, page read, the thumb's bounds read for the result). ^smi* reads through the key's index range; *ann, a text anywhere"
