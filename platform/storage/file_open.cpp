@@ -97,8 +97,10 @@ std::string FILE_SEND(File& file, std::string_view option) {
     long long kibibytes = 0;
     std::from_chars(value.data(), value.data() + value.size(), kibibytes);
     state.pageCacheKiB = static_cast<int>(std::clamp(kibibytes, 0LL, 1LL << 20));  // at most 1 GiB
-    // A transaction's own cache size lasts until its end, which sets this one.
-    if (state.open && !state.inTransaction) state.engine->setPageCache(state.pageCacheKiB);
+    // A connection carrying a transaction keeps the transaction's cache until it ends,
+    // which then sets this one.
+    const bool carrying = state.inTransaction && &state.conn() == &state.own();
+    if (state.open && !carrying) state.engine->setPageCache(state.pageCacheKiB);
     return std::to_string(state.pageCacheKiB);
   }
   if (name == "BULKADD") {

@@ -142,16 +142,26 @@ TEST_P(Writing, ThePageCacheAskedForHoldsFromTheOpenAndAfterEveryTransaction) {
   if (!onServer()) {
     EXPECT_EQ(PageCacheKiB(people.file), 256);
   }
+  // Asked for during a transaction over two files: the carrying file's when it ends, the
+  // other's at once.
+  PersonFile others{place.file("others.kvd")};
+  CreateAndOpen(others);
+  qor::FILE_SET_PROPERTY(others.file, qor::prop::Transaction, 0, "1");
   qor::LOGOUT(2, &people.file);
   ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
-  EXPECT_EQ(qor::FILE_SEND(people.file, "CACHE=128"), "128");  // taken up when the transaction ends
+  EXPECT_EQ(qor::FILE_SEND(people.file, "CACHE=128"), "128");
+  EXPECT_EQ(qor::FILE_SEND(others.file, "CACHE=96"), "96");
   ADD_PERSON(people, "Kept", "C", 1, "k1");
+  ADD_PERSON(others, "Also", "C", 1, "a1");
   qor::COMMIT();
   ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
   EXPECT_EQ(qor::RECORDS(people.file), 1);
+  EXPECT_EQ(qor::RECORDS(others.file), 1);
   if (!onServer()) {
     EXPECT_EQ(PageCacheKiB(people.file), 128);
+    EXPECT_EQ(PageCacheKiB(others.file), 96);
   }
+  qor::FILE_CLOSE(others.file);
   // 0, or anything not a size, is the default again; the size is bounded.
   const struct {
     const char* option;
