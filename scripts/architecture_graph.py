@@ -5,9 +5,10 @@
 
 CMAKE_DOT is what `cmake --graphviz` wrote for the build without tests. OUT_DOT gets the
 libraries and programs of the tree, grouped by layer, each with its folder, and the outside
-libraries they link directly, each with the library it stands for; the insides of the outside libraries are left out. An edge
-A -> B means that A links B: A's code may use B's headers. Edges that follow from others
-(A -> B -> C makes A -> C) are left out, so that the picture shows the layering.
+libraries they link directly, each with the library it stands for; the insides of the
+outside libraries are left out. An edge A -> B means that A links B: A's code may use B's
+headers. Edges that follow from others (A -> B -> C makes A -> C) are left out, so that the
+picture shows the layering.
 """
 import re
 import sys
