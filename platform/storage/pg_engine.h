@@ -13,8 +13,8 @@
 //    duplicates), read by keyset seeks;
 //  - "<file>#declaration": the declaration's canonical text, one row per line;
 //  - a statement trigger that announces every change of the table on the channel
-//    kvd_changes (its oid as the payload), through the function kvd_notify_change(), so
-//    that sorted orders of other stations see commits (PgConnection::foreignChanges).
+//    kvd_changes (its oid as the payload), through the function "<file>#notify", so that
+//    sorted orders of other stations see commits (PgConnection::foreignChanges).
 //
 // Stations: holds are advisory locks of the file's own connection, keyed by the table's
 // oid and the record number, so they die with their holder's connection; the file-wide lock
