@@ -5,9 +5,10 @@
 
 CMAKE_DOT is what `cmake --graphviz` wrote for the build without tests. OUT_DOT gets the
 libraries and programs of the tree, grouped by layer, each with its folder, and the outside
-libraries they link directly; the insides of the outside libraries are left out. An edge
-A -> B means that A links B: A's code may use B's headers. Edges that follow from others
-(A -> B -> C makes A -> C) are left out, so that the picture shows the layering.
+libraries they link directly, each with the library it stands for; the insides of the
+outside libraries are left out. An edge A -> B means that A links B: A's code may use B's
+headers. Edges that follow from others (A -> B -> C makes A -> C) are left out, so that the
+picture shows the layering.
 """
 import re
 import sys
@@ -27,6 +28,9 @@ LAYERS = [
 FRAMEWORK_FOLDERS = {"errors", "files", "views", "browse", "query", "windows", "resources"}
 # Targets of app/ whose names do not say so.
 APP_TARGETS = {"quillet_app", "quillet_dictionary", "quillet_data_file", "quillet_data_query"}
+# The library behind an outside target, as the picture names it under the target.
+OUTSIDE_LIBRARIES = {"PostgreSQL::PostgreSQL": "libpq", "SQLite::SQLite3": "libsqlite3",
+                     "Qt6::Widgets": "Qt 6 Widgets", "Threads::Threads": "pthreads", "csv": "libcsv"}
 
 
 def place(name, shape):
@@ -89,8 +93,8 @@ def main(source, target):
         out.append(f'  subgraph "cluster_{layer}" {{')
         out.append(f'    label = "{title}"; style = rounded; color = "#999999";')
         for n in members:
-            folder = place(n, shape_of[n])[1]
-            text = f"{n}\\n{folder}" if folder else n
+            below = place(n, shape_of[n])[1] or OUTSIDE_LIBRARIES.get(n)
+            text = f"{n}\\n{below}" if below else n
             shape = {"egg": "ellipse"}.get(shape_of[n], "box")
             fill = "#f0f0f0" if layer == "outside" else "white"
             out.append(f'    "{n}" [label = "{text}", shape = {shape}, fillcolor = "{fill}"];')

@@ -44,7 +44,8 @@ class BackgroundCheck {
   struct FileState {
     std::uint64_t device = 0, inode = 0;
     std::uint32_t changeCounter = 0;
-    auto operator<=>(const FileState&) const = default;
+    // clang-tidy 14 takes the comparison with 0 of the defaulted <=> for a null pointer.
+    auto operator<=>(const FileState&) const = default;  // NOLINT(modernize-use-nullptr)
   };
 
   // Starts checking the file at `path`, in `state` (a check still running is stopped

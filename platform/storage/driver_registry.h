@@ -1,7 +1,8 @@
 // File drivers by name. A declaration names the driver that stores it ("KORVANTE"); the
 // program binds each declared file to its driver once at start (BindDriver), which also
-// checks the declaration. KORVANTE, the keyed-file driver over SQLite of this library, is
-// registered from the start; it is the only driver the runtime has.
+// checks the declaration. KORVANTE, the keyed-file driver of this library (files on this
+// machine over SQLite, files on a server over PostgreSQL: engine.h), is registered from the
+// start; it is the only driver the runtime has.
 #pragma once
 
 #include <string>

@@ -93,6 +93,7 @@ class PgEngine final : public Engine {
   std::string recordsTable() const override { return table_; }
   HoldLocks& holds() override { return holds_; }
   void setBusyTimeout(int milliseconds) override;
+  void setPageCache(int) override {}  // the server's cache serves every connection
   std::string indexHint(const std::string&) const override { return {}; }
   std::string temporarySchema() const override { return "pg_temp"; }
   std::string temporaryOrderTable(const std::string& name) const override;

@@ -13,10 +13,9 @@ Schema::Schema(const FileDecl& decl, bool lowerCase) {
   };
   for (const FieldDecl& field : decl.layout.fields()) {
     fieldColumns.push_back(Quoted(name(ColumnNameOf(field.label))));
-    fieldTypes.push_back(field.type == FieldType::FixedText || field.type == FieldType::CString ||
-                                 field.type == FieldType::PString
-                             ? "TEXT"
-                             : field.type == FieldType::Real ? "REAL" : "INTEGER");
+    const bool text =
+        field.type == FieldType::FixedText || field.type == FieldType::CString || field.type == FieldType::PString;
+    fieldTypes.emplace_back(text ? "TEXT" : field.type == FieldType::Real ? "REAL" : "INTEGER");
   }
   for (const MemoDecl& memo : decl.memos) memoColumns.push_back(Quoted(name(ColumnNameOf(memo.label))));
   for (int k = 1; k <= static_cast<int>(decl.keys.size()); ++k) {
@@ -51,8 +50,8 @@ std::vector<std::string> Schema::createStatements() const {
   for (const auto& key : keys) table += ", " + Quoted(key.column) + " BLOB NOT NULL";
   for (const auto& column : memoColumns) table += ", " + column + " TEXT";
   table += ")";
-  std::vector<std::string> statements{
-      "CREATE TABLE kvd_declaration(line INTEGER PRIMARY KEY, text TEXT NOT NULL)", table};
+  std::vector<std::string> statements{"CREATE TABLE kvd_declaration(line INTEGER PRIMARY KEY, text TEXT NOT NULL)",
+                                      table};
   for (auto& index : indexStatements()) statements.push_back(index);
   return statements;
 }

@@ -4,10 +4,10 @@
 // exists), stopped and removed at the end.
 //
 // `make test` starts one server for the whole run (tests/support/pg_test_server, a CTest
-// fixture that also stops it) and tells the test programs where it is (QUILLET_PG_SERVER:
-// a file naming its folder); a test program run on its own starts one at its first use
-// and stops it when it ends. Either way a test makes databases of its own on it
-// (TestDatabase), so that tests run side by side.
+// fixture that also stops it) and tells the test programs where it is (the file
+// pg-test-server in the build folder, QUILLET_PG_SERVER_FILE, names its folder); a test
+// program run on its own starts one at its first use and stops it when it ends. Either way
+// a test makes databases of its own on it (TestDatabase), so that tests run side by side.
 //
 // The server has three roles: "quillet", the superuser every test connects as by
 // default; "secret", whose password is kTestPassword (scram-sha-256: a login without it is
