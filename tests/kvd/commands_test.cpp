@@ -400,9 +400,10 @@ TEST_F(ServerCommandsTest, ImportSendsItsRowsByCopyInOneTransactionAllOrNothing)
 
 TEST_F(ServerCommandsTest, CheckFindsARecordMissingFromItsIndexThroughAmcheck) {
   ASSERT_EQ(RunGenerate({data, 100, 1}, io.console), kSuccess) << io.err.str();
-  // Records added while the index is not maintained: the index lacks their entries.
+  // A record added while the index is not maintained: the index lacks its entry.
   Tamper("Data.kvd", "UPDATE pg_index SET indisready = false WHERE indexrelid = '\"Data.kvd#k1\"'::regclass");
-  Tamper("Data.kvd", "INSERT INTO {records} (lname, kvd_key_by_lname) SELECT lname, kvd_key_by_lname FROM {records} LIMIT 1");
+  Tamper("Data.kvd",
+         "INSERT INTO {records} (lname, kvd_key_by_lname) SELECT lname, kvd_key_by_lname FROM {records} LIMIT 1");
   Tamper("Data.kvd", "UPDATE pg_index SET indisready = true WHERE indexrelid = '\"Data.kvd#k1\"'::regclass");
   io.out.str("");
   EXPECT_EQ(RunCheck({data, false}, io.console), kFailure);
