@@ -10,11 +10,13 @@
 namespace qor::storage {
 namespace {
 
-// The file states this process checks now (false) or found sound (true).
+// The file states this process checks now (false) or found sound (true). Never
+// destroyed: a check of a file still open when the process ends may finish while the
+// process's statics are being destroyed.
 std::mutex checkedMutex;
 std::map<BackgroundCheck::FileState, bool>& Checked() {
-  static std::map<BackgroundCheck::FileState, bool> checked;
-  return checked;
+  static auto* checked = new std::map<BackgroundCheck::FileState, bool>();
+  return *checked;
 }
 
 }  // namespace
