@@ -20,6 +20,13 @@ constexpr int kReadShared = 0x40;
 // Read through a view in large pages, none kept behind: every record is read once.
 constexpr int kCountingPage = 500;
 
+// The page cache of the counting handle, 256 KiB: a count reads every record once, so
+// beyond the index's and the table's upper pages a cache holds pages that are never read
+// again, and the default of 2 MB would fill on a large file beside the window's own. On
+// 10^7 records both counts take as long with it as with 2 MB (with 64 KiB a filtered one
+// takes longer).
+constexpr const char* kCountingCache = "CACHE=256";
+
 std::int64_t CountMatching(qor::File& file, const std::string& filter, const std::function<bool()>& givenUp) {
   qor::View view(file);
   qor::FILE_OPEN(view);
@@ -39,6 +46,7 @@ std::int64_t CountRecords(const std::string& fileName, const std::string& filter
   DataRecord record{};
   qor::File file(DataFileDeclaration(), &record);
   file.setName(fileName);
+  qor::FILE_SEND(file, kCountingCache);
   qor::FILE_OPEN(file, kReadShared);
   if (qor::ERRCODE() != 0) return RecordCounter::kUnknown;
   std::int64_t count = RecordCounter::kUnknown;

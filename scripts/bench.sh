@@ -92,6 +92,10 @@ if [ "$server_records" -gt 0 ]; then
   echo "The driver on a PostgreSQL server (bench/server), $server_records records..."
   "$bin/server_bench" "$(cat "$server_file")" "$server_records" | tee "$results/server.txt"
   uri="$(sed -n 's/^uri //p' "$results/server.txt")"
+  # The browse window reads the records the files on this machine hold (kvd generate, the
+  # same seed), so that its steps and queries meet the same names there as here.
+  "$bin/kvd" create --force "$uri" </dev/null >/dev/null
+  "$bin/kvd" generate "$uri" "$server_records" --seed "$seed" </dev/null
   for round in $(seq 1 "$rounds"); do
     echo "Browse window on the server's file, round $round of $rounds..."
     "$bin/browse_bench" program "$uri" "$results/server-program-$round.tsv" "$samples"

@@ -334,7 +334,7 @@ doc="$docs/performance.md"
     echo
     echo "The same window procedure on the headless backend, over a file of $(sed -n 's/^Adding \([0-9]*\) records.*/\1/p' "$results/server.txt" | head -1) records on a PostgreSQL server that the run"
     echo "starts on this machine (tests/support/pg_test_server: its own folder, a Unix socket; \`$(head -1 "$results/server.txt")\`), named by its URI as"
-    echo "\`quillet URI\` does; the file made by the driver (bench/server/server_bench.cpp), best of the same rounds. Openings are warm only:"
+    echo "\`quillet URI\` does; the file made by \`kvd generate\` with the seed of the files on this machine, best of the same rounds. Openings are warm only:"
     echo "a server's cache is the server's. An opening makes a new connection, which costs a PostgreSQL server the start of a process of its own:"
     echo "a bare libpq connection and its first query took $(server_result connect_ms) ms in the same run, the driver's FILE_OPEN (that connection and its"
     echo "checks of the table, its declaration and its indexes) $(server_result open_ms) ms."

@@ -15,8 +15,8 @@
 //
 // Besides the text, lines "result NAME VALUE" give the figures to scripts (report.sh).
 // Goals: adding at least 3x the rate of the row-by-row inserts; a page at most 1.5x the
-// bare query. The file stays in the database "bench" (the browse window's benchmark reads
-// it next); its URI is the last line printed.
+// bare query. The file stays in the database "bench"; its URI is the last line printed
+// (scripts/bench.sh makes the browse window's file there under that name next).
 #include <libpq-fe.h>
 
 #include <algorithm>

@@ -287,6 +287,9 @@ class Engine {
   virtual HoldLocks& holds() = 0;
   // How long a busy file or a lock is waited for (FILE_SEND "Recover=").
   virtual void setBusyTimeout(int milliseconds) = 0;
+  // The page cache of the open own connection, in KiB (FILE_SEND "CACHE="; 0: the
+  // engine's default). An engine whose server caches for every connection ignores it.
+  virtual void setPageCache(int kibibytes) = 0;
   // Text that makes a query read through `index` (after the table's name; an empty name:
   // through the table itself, no index), or "" when the engine's planner needs no hint.
   virtual std::string indexHint(const std::string& index) const = 0;

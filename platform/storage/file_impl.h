@@ -64,6 +64,8 @@ struct FileState {
   // long as a "Recover=" option asked (so a first open answers at once).
   int lockWaitMilliseconds = 0;
   bool quickScan = false;
+  // The page cache of the own connection in KiB (FILE_SEND "CACHE="; 0: the engine's default).
+  int pageCacheKiB = 0;
 
   Cursor cursor;
   int cursorKey = 0;  // key number of the current order (29440)

@@ -93,6 +93,14 @@ std::string FILE_SEND(File& file, std::string_view option) {
     if (state.open) state.engine->setBusyTimeout(state.busyMilliseconds);
     return std::to_string(state.busyMilliseconds / 1000);
   }
+  if (name == "CACHE") {
+    long long kibibytes = 0;
+    std::from_chars(value.data(), value.data() + value.size(), kibibytes);
+    state.pageCacheKiB = static_cast<int>(std::clamp(kibibytes, 0LL, 1LL << 20));  // at most 1 GiB
+    // A transaction's own cache size lasts until its end, which sets this one.
+    if (state.open && !state.inTransaction) state.engine->setPageCache(state.pageCacheKiB);
+    return std::to_string(state.pageCacheKiB);
+  }
   if (name == "BULKADD") {
     if (value == "ON" || value == "1") state.bulkAdd = true;
     if (value == "OFF" || value == "0") state.bulkAdd = false;

@@ -64,7 +64,10 @@ void FILE_CLOSE(File& file);
 // open answers 5 at once); "QUICKSCAN=on|off" switches read-ahead for sequential reads;
 // "BULKADD=on|off" lets a transaction that adds to a file without records make the
 // indexes of keys that allow duplicates once at its commit (a file on this machine;
-// bulk_add.h). Options work before and after opening.
+// bulk_add.h); "CACHE=n" gives the file's own connection a page cache of n KiB (0, the
+// default: 2000; a reader that reads every page once needs little; a file on a server is
+// cached by the server, the option changes nothing there). Options work before and after
+// opening.
 std::string FILE_SEND(File& file, std::string_view option);
 
 // ---- Sequential reading ----

@@ -13,8 +13,8 @@
 //    duplicates), read by keyset seeks;
 //  - "<file>#declaration": the declaration's canonical text, one row per line;
 //  - a statement trigger that announces every change of the table on the channel
-//    kvd_changes (its oid as the payload), through the function "<file>#notify", so
-//    that sorted orders of other stations see commits (PgConnection::foreignChanges).
+//    kvd_changes (its oid as the payload), through the function "<file>#notify", so that
+//    sorted orders of other stations see commits (PgConnection::foreignChanges).
 //
 // Stations: holds are advisory locks of the file's own connection, keyed by the table's
 // oid and the record number, so they die with their holder's connection; the file-wide lock
@@ -93,6 +93,7 @@ class PgEngine final : public Engine {
   std::string recordsTable() const override { return table_; }
   HoldLocks& holds() override { return holds_; }
   void setBusyTimeout(int milliseconds) override;
+  void setPageCache(int) override {}  // the server's cache serves every connection
   std::string indexHint(const std::string&) const override { return {}; }
   std::string temporarySchema() const override { return "pg_temp"; }
   std::string temporaryOrderTable(const std::string& name) const override;

@@ -147,6 +147,7 @@ SqliteConnection& SqliteOwn(FileState& state) { return SqliteEngineOf(state).con
 bool SqliteEngine::open(FileState& state, bool forWriting, bool exclusive) {
   struct stat info {};
   if (!CheckBeforeUse(state, forWriting, info) || !OpenOwnConnection(state, !forWriting)) return false;
+  if (state.pageCacheKiB != 0) setPageCache(state.pageCacheKiB);
   if (!CheckSchemaAtOpen(state, false)) {
     db_.close();
     return false;
@@ -199,6 +200,12 @@ bool SqliteEngine::open(FileState& state, bool forWriting, bool exclusive) {
     afterOpen_.start(path, checked, state.busyMilliseconds);
   }
   return true;
+}
+
+void SqliteEngine::setPageCache(int kibibytes) {
+  if (!db_.isOpen()) return;
+  // A negative size is KiB to SQLite, a positive one pages.
+  db_.exec("PRAGMA main.cache_size = " + std::to_string(-(kibibytes > 0 ? kibibytes : kDefaultPageCacheKiB)));
 }
 
 bool SqliteEngine::checkedSound(FileState& state, bool wait) {

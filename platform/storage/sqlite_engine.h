@@ -22,6 +22,9 @@ namespace qor::storage {
 // older versions) its write-ahead log and that log's index.
 inline constexpr const char* kJournalSuffixes[] = {"-journal", "-wal", "-shm"};
 
+// The page cache of a connection when nothing else is asked (KiB; SQLite's own default).
+inline constexpr int kDefaultPageCacheKiB = 2000;
+
 class SqliteEngine final : public Engine {
  public:
   Kind kind() const override { return Kind::Sqlite; }
@@ -50,6 +53,7 @@ class SqliteEngine final : public Engine {
   std::string recordsTable() const override { return "records"; }
   HoldLocks& holds() override { return locks_; }
   void setBusyTimeout(int milliseconds) override { db_.setBusyTimeout(milliseconds); }
+  void setPageCache(int kibibytes) override;
   std::string indexHint(const std::string& index) const override {
     return index.empty() ? std::string(" NOT INDEXED") : " INDEXED BY " + Quoted(index);
   }

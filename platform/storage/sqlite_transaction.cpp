@@ -20,7 +20,6 @@ constexpr std::size_t kMostAttached = 10;
 // With a rollback journal every spill of changed pages from a full cache into the file
 // waits for the journal to reach the disk, so a large transaction needs room.
 constexpr int kTransactionCacheKiB = 65536;
-constexpr int kDefaultCacheKiB = 2000;
 
 // Schema names of attached files are never used twice, so no statement cached for one
 // can meet another file.
@@ -115,7 +114,7 @@ class SqliteCarrier final : public TransactionCarrier {
     }
     attached_.clear();
     db_.setBusyTimeout(files_[0]->busyMilliseconds);
-    SetCacheSize(db_, "main", kDefaultCacheKiB);
+    SqliteEngineOf(*files_[0]).setPageCache(files_[0]->pageCacheKiB);
   }
 
   // Attaches files[1...] to the carrier and checks that SQLite can commit them together.

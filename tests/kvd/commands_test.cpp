@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <cstdlib>
 #include <tuple>
 
 #include "kvd_test_support.h"
@@ -354,6 +355,74 @@ TEST_P(CommandsTest, CheckFindsValuesThatDoNotFitAndCannotRepairThem) {
 
 INSTANTIATE_TEST_SUITE_P(Engines, CommandsTest, ::testing::Values(Engine::Sqlite, Engine::Postgresql),
                          qor::testing::EngineName);
+
+// What only a file on a server shows: how its rows travel, and amcheck in its check.
+class ServerCommandsTest : public KvdFiles {
+ protected:
+  ServerCommandsTest() : KvdFiles(Engine::Postgresql) {}
+  // What the sequence `name` of the test database last handed out ("" when never).
+  std::string LastOf(const std::string& name) {
+    const std::string said = place.database().sql("SELECT last_value FROM " + name + " WHERE is_called");
+    return said.empty() ? "" : said.substr(0, said.size() - 1);
+  }
+};
+
+TEST_F(ServerCommandsTest, ImportSendsItsRowsByCopyInOneTransactionAllOrNothing) {
+  ASSERT_EQ(RunGenerate({data, 10, 1}, io.console), kSuccess) << io.err.str();
+  const std::vector<std::string> before = RecordsOf(data);
+  // A trigger of another tool that counts, in sequences (which a rollback leaves as they
+  // are), the COPY statements that add rows and the adds of any other statement; and that
+  // refuses the row named Poison.
+  Tamper("Data.kvd",
+         "CREATE SEQUENCE copies; CREATE SEQUENCE others;"
+         "CREATE FUNCTION watch() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN"
+         "  IF left(current_query(), 4) <> 'COPY' THEN PERFORM nextval('others');"
+         "  ELSIF current_setting('watch.statement', true) IS DISTINCT FROM statement_timestamp()::text THEN"
+         "    PERFORM nextval('copies'); PERFORM set_config('watch.statement', statement_timestamp()::text, true);"
+         "  END IF;"
+         "  IF NEW.lname = 'Poison' THEN RAISE EXCEPTION 'the row of Poison is refused'; END IF;"
+         "  RETURN NEW; END$$;"
+         "CREATE TRIGGER watch BEFORE INSERT ON {records} FOR EACH ROW EXECUTE FUNCTION watch()");
+  // More rows than one COPY carries, the refused one last.
+  std::string csv = "LNAME,FNAME,ADD1,CITYFROM,ZIPFROM,COUNTRYFROM\n";
+  for (int i = 0; i < 3000; ++i) {
+    csv += "Lastname" + std::to_string(i) + ",Firstname" + std::to_string(i) +
+           ",12345 Long Street Name Avenue,Cityname,12345,Countryname\n";
+  }
+  csv += "Poison,Ivy,,,,\n";
+  EXPECT_EQ(Import(data, csv), kFailure);
+  EXPECT_NE(io.err.str().find("the row of Poison is refused"), std::string::npos) << io.err.str();
+  EXPECT_EQ(RecordsOf(data), before);
+  EXPECT_EQ(LastOf("others"), "");
+  const std::string copies = LastOf("copies");
+  EXPECT_GE(std::atoi(copies.c_str()), 2) << "rows sent by " << copies << " COPY statement(s)";
+}
+
+TEST_F(ServerCommandsTest, CheckFindsARecordMissingFromItsIndexThroughAmcheck) {
+  ASSERT_EQ(RunGenerate({data, 100, 1}, io.console), kSuccess) << io.err.str();
+  // A record added while the index is not maintained: the index lacks its entry.
+  Tamper("Data.kvd", "UPDATE pg_index SET indisready = false WHERE indexrelid = '\"Data.kvd#k1\"'::regclass");
+  Tamper("Data.kvd",
+         "INSERT INTO {records} (lname, kvd_key_by_lname) SELECT lname, kvd_key_by_lname FROM {records} LIMIT 1");
+  Tamper("Data.kvd", "UPDATE pg_index SET indisready = true WHERE indexrelid = '\"Data.kvd#k1\"'::regclass");
+  io.out.str("");
+  EXPECT_EQ(RunCheck({data, false}, io.console), kFailure);
+  EXPECT_NE(io.out.str().find(data + ": index of key DAT:BY_LNAME: "), std::string::npos) << io.out.str();
+  EXPECT_NE(io.out.str().find("lacks matching index tuple"), std::string::npos) << io.out.str();
+  // Rebuilt, the index holds every record again.
+  EXPECT_EQ(RunCheck({data, true}, io.console), kSuccess) << io.err.str();
+  CapturedConsole again;
+  EXPECT_EQ(RunCheck({data, false}, again.console), kSuccess) << again.out.str();
+
+  // A database without amcheck: the rest is checked, and the check says what it left out.
+  Tamper("Data.kvd", "DROP EXTENSION amcheck");
+  CapturedConsole without;
+  EXPECT_EQ(RunCheck({data, false}, without.console), kSuccess) << without.err.str();
+  EXPECT_EQ(without.out.str(), data +
+                                   ": not checked: the structure of the key indexes: the database has no amcheck "
+                                   "extension (CREATE EXTENSION amcheck, as a superuser, lets it be checked)\n" +
+                                   data + ": sound (101 records, keys agree with the records)\n");
+}
 
 // The same records give the same CSV whichever engine keeps them.
 TEST(KvdOnBothEngines, ExportGivesTheSameBytesOnEither) {

@@ -123,6 +123,50 @@ TEST_P(Writing, DeclarationProperties) {
   EXPECT_EQ(qor::FILE_SEND(people.file, "nonsense"), "");
 }
 
+// The page cache a "CACHE=" option asked for, in KiB, as SQLite holds it for the file's
+// own connection.
+int PageCacheKiB(qor::File& file) {
+  sqlite3_stmt* size = nullptr;
+  sqlite3_prepare_v2(qor::storage::SqliteOwn(qor::storage::StateOf(file)).handle(), "PRAGMA main.cache_size", -1, &size,
+                     nullptr);
+  const int pragma = sqlite3_step(size) == SQLITE_ROW ? sqlite3_column_int(size, 0) : 0;
+  sqlite3_finalize(size);
+  return -pragma;
+}
+
+TEST_P(Writing, ThePageCacheAskedForHoldsFromTheOpenAndAfterEveryTransaction) {
+  qor::FILE_CLOSE(people.file);
+  EXPECT_EQ(qor::FILE_SEND(people.file, "CACHE=256"), "256");
+  qor::FILE_OPEN(people.file, 0x42);
+  ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
+  if (!onServer()) {
+    EXPECT_EQ(PageCacheKiB(people.file), 256);
+  }
+  qor::LOGOUT(2, &people.file);
+  ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
+  EXPECT_EQ(qor::FILE_SEND(people.file, "CACHE=128"), "128");  // taken up when the transaction ends
+  ADD_PERSON(people, "Kept", "C", 1, "k1");
+  qor::COMMIT();
+  ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
+  EXPECT_EQ(qor::RECORDS(people.file), 1);
+  if (!onServer()) {
+    EXPECT_EQ(PageCacheKiB(people.file), 128);
+  }
+  // 0, or anything not a size, is the default again; the size is bounded.
+  const struct {
+    const char* option;
+    const char* reply;
+    int kibibytes;
+  } cases[] = {{"CACHE=0", "0", 2000}, {"cache = 64", "64", 64}, {"CACHE=-5", "0", 2000},
+               {"CACHE=lots", "0", 2000}, {"CACHE=99999999", "1048576", 1048576}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(qor::FILE_SEND(people.file, c.option), c.reply) << c.option;
+    if (!onServer()) {
+      EXPECT_EQ(PageCacheKiB(people.file), c.kibibytes) << c.option;
+    }
+  }
+}
+
 ON_BOTH_ENGINES(Writing);
 
 }  // namespace
