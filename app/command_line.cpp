@@ -29,7 +29,9 @@ CommandLine ReadCommandLine(int argc, const char* const* argv, std::ostream& out
   CommandLine result;
   CLI::App app(kDescription, "quillet");
   app.failure_message(CLI::FailureMessage::simple);
-  app.add_option("FILE", result.options.dataFile, "the data file to browse (default: Data.kvd in the working directory)");
+  app.add_option("FILE", result.options.dataFile, "the data file to browse: a path, or a file on a PostgreSQL server named by a "
+                 "URI such as postgresql://user@host/people?file=Data.kvd (default: Data.kvd in the "
+                 "working directory)");
   bool version = false;
   app.add_flag("--version", version, "print the program's version and end");
   // A flag with an optional value: --edit alone means "list", --edit=form the form.

@@ -5,7 +5,9 @@
 // are read once, before the runtime starts, and are kept in ProgramOptions for the parts
 // of the program that look at them.
 //
-//   FILE        the data file to browse (default: Data.kvd in the working directory)
+//   FILE        the data file to browse: a path, or a file on a PostgreSQL server named
+//               by a URI (postgresql://user@host/people?file=Data.kvd); default: Data.kvd
+//               in the working directory
 //   --help      prints the usage and ends with exit code 0
 //   --version   prints the program's name and version and ends with exit code 0
 //   --edit      the window gets Insert, Change and Delete buttons; records are edited in

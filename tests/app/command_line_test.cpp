@@ -47,6 +47,7 @@ const Case kCases[] = {
      EditMode::None, true, true},
     {"Help", {"--help"}, false, 0, "", "FILE", ""},
     {"HelpNamesResetLayout", {"--help"}, false, 0, "", "--reset-layout", ""},
+    {"HelpSaysAFileMayBeOnAServer", {"--help"}, false, 0, "", "postgresql://", ""},
     {"HelpNamesEditing", {"--help"}, false, 0, "", "--edit", ""},
     {"Version", {"--version"}, false, 0, "", "quillet ", ""},
     {"UnknownOption", {"--frobnicate"}, false, 2, "", "", "--frobnicate"},
