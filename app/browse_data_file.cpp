@@ -116,10 +116,8 @@ Outcome BrowseDataFileProcedure::DataBrowseWindow::Setup() {
   p.resizer.DeriveParents();
   p.AnchorStatusLine();
   // The layout kept from the last run, laid out at once so that the first page fills it.
-  if (CurrentProgramOptions().resetLayout)
-    p.layout.Forget();
-  else if (p.layout.Restore(browse_window::List))
-    p.resizer.Relayout();
+  if (CurrentProgramOptions().resetLayout) p.layout.Forget();
+  else if (p.layout.Restore(browse_window::List)) p.resizer.Relayout();
 
   ArmKeys();
   p.ArmDesktopKeys();

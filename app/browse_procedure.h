@@ -55,8 +55,8 @@
 #include "platform/ui/events.h"
 #include "platform/ui/windows.h"
 #include "query/example_query.h"
-#include "windows/toolbar.h"
 #include "windows/remembered_layout.h"
+#include "windows/toolbar.h"
 #include "windows/window_controller.h"
 #include "windows/window_resizer.h"
 
@@ -186,15 +186,15 @@ class BrowseDataFileProcedure {
 
   // --- The procedure's state --------------------------------------------------------
 
-  std::uint8_t dataOpen = 0;            // the set-up opened DataFile
-  std::uint8_t autofitColumn = 0;       // the column AutofitColumn fits
-  std::int32_t lastColumnResize = 0;    // the clock at the list's last event 30
+  std::uint8_t dataOpen = 0;          // the set-up opened DataFile
+  std::uint8_t autofitColumn = 0;     // the column AutofitColumn fits
+  std::int32_t lastColumnResize = 0;  // the clock at the list's last event 30
   // An event 30 has been seen: before it, lastColumnResize is no clock value, and a
   // double click right after the program started must not count as a divider's.
   bool columnResizeSeen = false;
-  BrowseRow row{};                      // the list queue's record buffer
+  BrowseRow row{};  // the list queue's record buffer
   qor::Queue listQueue{BrowseRowLayout(), &row};
-  qor::Window window;                   // QUICKWINDOW
+  qor::Window window;  // QUICKWINDOW
   DataBrowseWindow browseWindow{*this};
   Toolbar toolbar;
   DataBrowseList browseList{*this};
@@ -204,10 +204,10 @@ class BrowseDataFileProcedure {
   ExampleQuery query;
   // The window's size, position and column widths, kept for the person between runs.
   RememberedLayout layout{"browse-window"};
-  qor::ControlId statusLine = 0;        // the status line's text control
-  std::string statusShown;              // its text as last set
-  bool countStarted = false;            // the record count has been started
-  std::string countedFilter;            // the list's filter when the count started
+  qor::ControlId statusLine = 0;  // the status line's text control
+  std::string statusShown;        // its text as last set
+  bool countStarted = false;      // the record count has been started
+  std::string countedFilter;      // the list's filter when the count started
   // Last: destroyed first, so that a count still running is waited for while the rest of
   // the procedure's state is whole.
   RecordCounter recordCounter;

@@ -36,10 +36,8 @@ qor::WindowResource BrowseWindowWith(const std::vector<BrowseButton>& buttons) {
   const int added = static_cast<int>(buttons.size()) * (model.width + kGap);
   resource.rect.width += added;
   for (qor::ControlResource& control : resource.controls) {
-    if (control.rect.x >= model.x)
-      control.rect.x += added;
-    else if (control.rect.x + control.rect.width > model.x)
-      control.rect.width += added;
+    if (control.rect.x >= model.x) control.rect.x += added;
+    else if (control.rect.x + control.rect.width > model.x) control.rect.width += added;
   }
   int left = kFirstLeft;
   for (const BrowseButton& button : buttons) {

@@ -1,7 +1,6 @@
 #include "app/command_line.h"
 
 #include <CLI/CLI.hpp>
-
 #include <ostream>
 
 #include "app/data_file.h"
@@ -29,7 +28,8 @@ CommandLine ReadCommandLine(int argc, const char* const* argv, std::ostream& out
   CommandLine result;
   CLI::App app(kDescription, "quillet");
   app.failure_message(CLI::FailureMessage::simple);
-  app.add_option("FILE", result.options.dataFile, "the data file to browse: a path, or a file on a PostgreSQL server named by a "
+  app.add_option("FILE", result.options.dataFile,
+                 "the data file to browse: a path, or a file on a PostgreSQL server named by a "
                  "URI such as postgresql://user@host/people?file=Data.kvd (default: Data.kvd in the "
                  "working directory)");
   bool version = false;

@@ -41,7 +41,7 @@ enum class EditMode : std::uint8_t {
 struct ProgramOptions {
   std::string dataFile;  // empty: the declaration's own name, Data.kvd in the working directory
   EditMode edit = EditMode::None;
-  bool query = false;    // the browse window has a Query button
+  bool query = false;        // the browse window has a Query button
   bool resetLayout = false;  // forget the window's layout kept from earlier runs
 };
 

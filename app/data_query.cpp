@@ -8,9 +8,8 @@ void DeclareDataQueryFields(ExampleQuery& query) {
     const char* title;
   };
   static constexpr Field kFields[] = {
-      {"DAT:LNAME", "Last name"}, {"DAT:FNAME", "First name"},   {"DAT:ADD1", "Address"},
-      {"DAT:CITYFROM", "City"},   {"DAT:STATEFROM", "State"},    {"DAT:ZIPFROM", "Zip"},
-      {"DAT:COUNTRYFROM", "Country"}, {"DAT:SEX", "Sex"},
+      {"DAT:LNAME", "Last name"}, {"DAT:FNAME", "First name"}, {"DAT:ADD1", "Address"},        {"DAT:CITYFROM", "City"},
+      {"DAT:STATEFROM", "State"}, {"DAT:ZIPFROM", "Zip"},      {"DAT:COUNTRYFROM", "Country"}, {"DAT:SEX", "Sex"},
   };
   for (const Field& field : kFields) {
     query.DeclareField("UPPER(" + std::string(field.label) + ")", kQueryTextKind, field.label, field.title);

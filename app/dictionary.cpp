@@ -12,7 +12,7 @@ RelatedFiles* DataRelationsRef = nullptr;
 // The managers outlive nothing they refer to: the file, its record and the registry are
 // made first, so that at the program's end they are destroyed after the managers.
 FileManager& DataFileManager() {
-  static FileManager& manager = [] () -> FileManager& {
+  static FileManager& manager = []() -> FileManager& {
     RegisteredFileManagers();
     DataFile();
     static FileManager made;
@@ -22,7 +22,7 @@ FileManager& DataFileManager() {
 }
 
 DataRelationsManager& DataRelations() {
-  static DataRelationsManager& relations = [] () -> DataRelationsManager& {
+  static DataRelationsManager& relations = []() -> DataRelationsManager& {
     DataFileManager();
     static DataRelationsManager made;
     return made;

@@ -20,8 +20,8 @@ std::string FullDataFilePath(std::string_view name) {
 
 std::string ShellWord(std::string_view name) {
   const bool plain = !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
-    return std::isalnum(static_cast<unsigned char>(c)) || std::string_view("_./:@%+,=-").find(c) != std::string_view::npos ||
-           static_cast<unsigned char>(c) >= 0x80;
+    return std::isalnum(static_cast<unsigned char>(c)) ||
+           std::string_view("_./:@%+,=-").find(c) != std::string_view::npos || static_cast<unsigned char>(c) >= 0x80;
   });
   if (plain) return std::string(name);
   std::string word = "'";

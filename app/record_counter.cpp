@@ -42,7 +42,8 @@ std::int64_t CountMatching(qor::File& file, const std::string& filter, const std
   return counted ? count : RecordCounter::kUnknown;
 }
 
-std::int64_t CountRecords(const std::string& fileName, const std::string& filter, const std::function<bool()>& givenUp) {
+std::int64_t CountRecords(const std::string& fileName, const std::string& filter,
+                          const std::function<bool()>& givenUp) {
   DataRecord record{};
   qor::File file(DataFileDeclaration(), &record);
   file.setName(fileName);

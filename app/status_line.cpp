@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "app/browse_procedure.h"
 #include "app/browse_data_file.h"
+#include "app/browse_procedure.h"
 #include "app/data_file.h"
 #include "platform/core/text.h"
 #include "platform/storage/properties.h"
@@ -41,7 +41,7 @@ std::string WithThousands(std::int64_t n) {
 }  // namespace
 
 BrowseDataFileProcedure::Span BrowseDataFileProcedure::WidestGap(std::int32_t left, std::int32_t right,
-                                                                std::vector<Span> taken, std::int32_t gap) {
+                                                                 std::vector<Span> taken, std::int32_t gap) {
   std::sort(taken.begin(), taken.end(), [](const Span& a, const Span& b) { return a.start < b.start; });
   Span widest{left, 0};
   std::int32_t from = left;
@@ -113,10 +113,8 @@ void BrowseDataFileProcedure::ShowStatus() {
 std::string BrowseDataFileProcedure::StatusText(bool counting, std::int64_t count, std::string_view lastName,
                                                 std::string_view firstName) {
   std::string text;
-  if (counting)
-    text = kCounting;
-  else if (count != RecordCounter::kUnknown)
-    text = WithThousands(count) + (count == 1 ? " record" : " records");
+  if (counting) text = kCounting;
+  else if (count != RecordCounter::kUnknown) text = WithThousands(count) + (count == 1 ? " record" : " records");
   std::string name(lastName);
   if (!firstName.empty()) name += (name.empty() ? "" : ", ") + std::string(firstName);
   if (!name.empty()) text += (text.empty() ? "" : kSeparator) + name;

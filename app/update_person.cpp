@@ -41,7 +41,7 @@ class UpdatePersonWindow : public WindowController {
     VCRREQUEST = &NavigationRequest;
     OKCONTROL = update_window::Ok;
     FIRSTFIELD = update_window::FirstEntry;
-    INSERTACTION = 4;  // "Do you want to add another record?"
+    INSERTACTION = 4;                                                // "Do you want to add another record?"
     if (PrepareRequest() != Outcome::Proceed) return Outcome::Halt;  // done (or given up) without the form
 
     owner_ = qor::TARGET();
@@ -100,8 +100,7 @@ class UpdatePersonWindow : public WindowController {
     std::uint16_t typed = file.CaptureBuffer();
     const Outcome result = WindowController::OnCompleted();
     const bool changedElsewhere = RESPONSE != ResponseCode::Completed &&
-                                  file.Usage().LASTERROR == error_id::kChangedElsewhere &&
-                                  !file.BufferMatches(typed);
+                                  file.Usage().LASTERROR == error_id::kChangedElsewhere && !file.BufferMatches(typed);
     file.ReinstateBuffer(typed, changedElsewhere);
     if (changedElsewhere) qor::DISPLAY(0);
     return result;

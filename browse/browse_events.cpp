@@ -33,23 +33,12 @@ void BrowseList::ProcessEvent() {
       case qor::event::PageUp:
       case qor::event::PageDown:
       case qor::event::ScrollTop:
-      case qor::event::ScrollBottom:
-        ScrollByEvent(0);
-        break;
-      case qor::event::ScrollDrag:
-        FollowThumbDrag();
-        break;
-      case qor::event::AlertKey:
-        ProcessKey();
-        break;
-      case qor::event::NewSelection:
-        FollowSelection();
-        break;
-      case qor::event::ListEvent9:
-        RunExampleQuery();
-        break;
-      default:
-        break;
+      case qor::event::ScrollBottom: ScrollByEvent(0); break;
+      case qor::event::ScrollDrag: FollowThumbDrag(); break;
+      case qor::event::AlertKey: ProcessKey(); break;
+      case qor::event::NewSelection: FollowSelection(); break;
+      case qor::event::ListEvent9: RunExampleQuery(); break;
+      default: break;
     }
   }
 
@@ -123,17 +112,13 @@ bool BrowseList::ProcessKey() {
 
   if (Rows(LISTQUEUE) > 0) {
     switch (code) {
-      case qor::key::Insert:
-        return press(INSERTCONTROL) && handled();
-      case qor::key::Delete:
-        return press(DELETECONTROL) && handled();
-      case qor::key::CtrlEnter:
-        return change();
+      case qor::key::Insert: return press(INSERTCONTROL) && handled();
+      case qor::key::Delete: return press(DELETECONTROL) && handled();
+      case qor::key::CtrlEnter: return change();
       case qor::key::MouseDouble:
         if (SELECTING) return press(SELECTCONTROL) && handled();
         return change();
-      default:
-        return locate();
+      default: return locate();
     }
   }
 

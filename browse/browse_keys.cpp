@@ -43,7 +43,7 @@ void BrowseList::ArmListKeys() {
   struct MirroredButton {
     qor::ControlId button;
     bool shown;
-    int key;   // 0: no key
+    int key;  // 0: no key
     int slot;
     const char* menuText;
     const char* mimicText;

@@ -64,9 +64,9 @@ struct BrowseSortOrder {
 
 // One cell editor by column (a record of EDITLIST), kept in ascending FIELD order.
 struct EditListEntry {
-  std::int32_t FIELD = 0;               // list column (1-based)
-  std::uint8_t FREEUP = 0;              // the browse list frees the editor in Teardown
-  CellEditor* CONTROL = nullptr;    // none: the column is not editable
+  std::int32_t FIELD = 0;         // list column (1-based)
+  std::uint8_t FREEUP = 0;        // the browse list frees the editor in Teardown
+  CellEditor* CONTROL = nullptr;  // none: the column is not editable
 };
 
 // How RefillPage finds the record to select.
@@ -270,8 +270,8 @@ class BrowseList : public ViewManager, public RegisteredBrowse {
   std::uint8_t ARROWACTION = 0;      // edit in place: Up and Down keys
   std::uint16_t ASKPROCEDURE = 0;    // update procedure; 0: edit in place
   qor::ControlId CHANGECONTROL = 0;
-  std::int32_t CURRENTCHOICE = 0;    // selected row (1-based); 0 when the list is empty
-  std::int32_t CURRENTEVENT = 0;     // the scroll event (3 to 8) last handled
+  std::int32_t CURRENTCHOICE = 0;  // selected row (1-based); 0 when the list is empty
+  std::int32_t CURRENTEVENT = 0;   // the scroll event (3 to 8) last handled
   qor::ControlId DELETECONTROL = 0;
   qor::Queue* EDITLIST = nullptr;    // EditListEntry by column; owned
   std::uint8_t ENTERACTION = 0;      // edit in place: Enter
@@ -281,29 +281,29 @@ class BrowseList : public ViewManager, public RegisteredBrowse {
   std::uint8_t HASTHUMB = 0;         // the list box was designed with a vertical scroll bar
   std::uint8_t HIDESELECT = 0;       // hide the Select button when not selecting
   qor::ControlId INSERTCONTROL = 0;
-  std::int32_t ITEMSTOFILL = 0;      // rows the current load still has to read; afterwards the ones not read
-  std::int32_t LASTCHOICE = 0;       // the row chosen by the user's last new selection
-  std::int32_t LASTITEMS = 0;        // the page size: the list box's visible rows when last read
+  std::int32_t ITEMSTOFILL = 0;  // rows the current load still has to read; afterwards the ones not read
+  std::int32_t LASTCHOICE = 0;   // the row chosen by the user's last new selection
+  std::int32_t LASTITEMS = 0;    // the page size: the list box's visible rows when last read
   qor::ControlId LISTCONTROL = 0;
-  qor::Queue* LISTQUEUE = nullptr;   // the rows shown; owned by the window procedure
-  std::uint8_t LOADED = 0;           // a page has been filled
-  std::uint8_t LOADPENDING = 0;      // a refill is due and not done yet
-  std::uint8_t RETAINROW = 0;        // a refill keeps the selected record on its row
+  qor::Queue* LISTQUEUE = nullptr;  // the rows shown; owned by the window procedure
+  std::uint8_t LOADED = 0;          // a page has been filled
+  std::uint8_t LOADPENDING = 0;     // a refill is due and not done yet
+  std::uint8_t RETAINROW = 0;       // a refill keeps the selected record on its row
   qor::ControlId PRINTCONTROL = 0;
   std::uint16_t PRINTPROCEDURE = 0;
-  PopupMenu* POPUP = nullptr;        // the list's popup menu; owned
-  BrowseQuery* QUERY = nullptr;      // query by example; none by default; released by Teardown
+  PopupMenu* POPUP = nullptr;    // the list's popup menu; owned
+  BrowseQuery* QUERY = nullptr;  // query by example; none by default; released by Teardown
   qor::ControlId QUERYCONTROL = 0;
-  std::uint8_t QUERYSHARED = 0;      // a query filter applies to every sort order
-  std::uint8_t QUICKSCAN = 0;        // quick scan on while several rows are read at once
+  std::uint8_t QUERYSHARED = 0;  // a query filter applies to every sort order
+  std::uint8_t QUICKSCAN = 0;    // quick scan on while several rows are read at once
   qor::ControlId SELECTCONTROL = 0;
-  std::uint8_t SELECTING = 0;        // the window was opened to select a record
-  qor::Queue* SORT = nullptr;        // BrowseSortOrder; the view manager's ORDER queue; owned
-  std::uint8_t STARTATCURRENT = 0;   // the first load starts at the key value in the record buffer
-  std::uint8_t TABACTION = 0;        // edit in place: Tab and Shift+Tab
-  Toolbar* TOOLBAR = nullptr;        // when set, its buttons are redisplayed with the window
+  std::uint8_t SELECTING = 0;       // the window was opened to select a record
+  qor::Queue* SORT = nullptr;       // BrowseSortOrder; the view manager's ORDER queue; owned
+  std::uint8_t STARTATCURRENT = 0;  // the first load starts at the key value in the record buffer
+  std::uint8_t TABACTION = 0;       // edit in place: Tab and Shift+Tab
+  Toolbar* TOOLBAR = nullptr;       // when set, its buttons are redisplayed with the window
   qor::ControlId TOOLCONTROL = 0;
-  std::span<char> VIEWPOSITION;      // the list queue's field holding each row's view position
+  std::span<char> VIEWPOSITION;        // the list queue's field holding each row's view position
   WindowController* WINDOW = nullptr;  // the owning window controller
 
  protected:
@@ -332,7 +332,7 @@ class BrowseList : public ViewManager, public RegisteredBrowse {
   BrowseSortOrder* sort_ = nullptr;  // SORT's record buffer
   bool positionInRecord_ = false;    // VIEWPOSITION lies inside LISTQUEUE's record
   BrowseSortOrder sortEntry_;
-  EditListEntry editEntry_;          // EDITLIST's record buffer
+  EditListEntry editEntry_;  // EDITLIST's record buffer
 };
 
 }  // namespace quillet

@@ -30,14 +30,13 @@ const qor::QueueKey kByColumn{1};
 
 BrowseList::~BrowseList() { BrowseList::Teardown(); }
 
-void BrowseList::Setup(qor::ControlId list, std::int32_t positionLength, char* positionField,
-                       WindowController& window, RelatedFiles& primary, qor::Queue& listQueue, qor::View& view) {
+void BrowseList::Setup(qor::ControlId list, std::int32_t positionLength, char* positionField, WindowController& window,
+                       RelatedFiles& primary, qor::Queue& listQueue, qor::View& view) {
   WINDOW = &window;
   LISTCONTROL = list;
   LISTQUEUE = &listQueue;
-  VIEWPOSITION = std::span<char>(positionField, positionField != nullptr && positionLength > 0
-                                                    ? static_cast<std::size_t>(positionLength)
-                                                    : 0);
+  VIEWPOSITION = std::span<char>(
+      positionField, positionField != nullptr && positionLength > 0 ? static_cast<std::size_t>(positionLength) : 0);
   const auto* record = static_cast<const char*>(listQueue.buffer());
   const std::uint32_t recordSize = listQueue.layout().recordSize();
   const auto address = [](const char* p) { return reinterpret_cast<std::uintptr_t>(p); };

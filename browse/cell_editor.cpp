@@ -15,9 +15,9 @@ struct EditKey {
   CellKeyAction action;
 };
 constexpr EditKey kEditKeys[] = {
-    {qor::key::Tab, CellKeyAction::NextCell},   {qor::key::Tab + qor::key::Shift, CellKeyAction::PreviousCell},
-    {qor::key::Enter, CellKeyAction::Finish},   {qor::key::Esc, CellKeyAction::Abandon},
-    {qor::key::Down, CellKeyAction::RowDown},   {qor::key::Up, CellKeyAction::RowUp},
+    {qor::key::Tab, CellKeyAction::NextCell}, {qor::key::Tab + qor::key::Shift, CellKeyAction::PreviousCell},
+    {qor::key::Enter, CellKeyAction::Finish}, {qor::key::Esc, CellKeyAction::Abandon},
+    {qor::key::Down, CellKeyAction::RowDown}, {qor::key::Up, CellKeyAction::RowUp},
 };
 
 }  // namespace

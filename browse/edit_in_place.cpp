@@ -104,13 +104,13 @@ class RowEdit {
   std::int32_t& column_ = ProgramEditColumn();
   ResponseCode response_ = ResponseCode::Cancelled;
   Policy pending_ = Policy::Ask;
-  std::int32_t shown_ = 0;         // the column whose editor is on screen; 0 none
-  EditListEntry current_;          // the entry of the shown (or last shown) editor
-  int postEvent_ = 0;              // the event to post again after the edit; 0 none
+  std::int32_t shown_ = 0;  // the column whose editor is on screen; 0 none
+  EditListEntry current_;   // the entry of the shown (or last shown) editor
+  int postEvent_ = 0;       // the event to post again after the edit; 0 none
   qor::ControlId postControl_ = 0;
-  bool forward_ = false;           // the direction of the column search
+  bool forward_ = false;  // the direction of the column search
   bool keepEditing_ = true;
-  int removedRow_ = 0;             // an abandoned insert's row, taken out of the list queue
+  int removedRow_ = 0;  // an abandoned insert's row, taken out of the list queue
 };
 
 ResponseCode RowEdit::Run() {
@@ -404,11 +404,11 @@ void RowEdit::CompleteRow(bool closing) {
   if (list_.FIELDS->Matches()) {
     answer = Policy::Abandon;  // nothing was changed
   } else if (answer == Policy::Ask) {
-    const int pressed = list_.WINDOW != nullptr && list_.WINDOW->ERRORS != nullptr
-                            ? list_.WINDOW->ERRORS->Prompt(error_id::kSaveRecord,
-                                                           qor::button::Yes + qor::button::No + qor::button::Cancel,
-                                                           qor::button::Yes)
-                            : qor::button::Yes;
+    const int pressed =
+        list_.WINDOW != nullptr && list_.WINDOW->ERRORS != nullptr
+            ? list_.WINDOW->ERRORS->Prompt(error_id::kSaveRecord,
+                                           qor::button::Yes + qor::button::No + qor::button::Cancel, qor::button::Yes)
+            : qor::button::Yes;
     answer = pressed == qor::button::Yes ? Policy::Save : pressed == qor::button::No ? Policy::Abandon : Policy::Ask;
     if (answer == Policy::Ask) {
       // Cancel stays in the row, except while the window closes: the row is then left

@@ -44,7 +44,7 @@ class SavedPosition {
 
 // RefillPage's working values.
 struct BrowseList::RefillState {
-  SavedPosition saved;       // the record to select again; blank: none
+  SavedPosition saved;         // the record to select again; blank: none
   std::int32_t rowsAbove = 0;  // rows still wanted above the selection (negative: too many)
   std::int32_t oldRow = 0;     // the selection's row before the refill (RETAINROW)
 };
@@ -67,9 +67,7 @@ std::string_view BrowseList::RowPosition(int row) {
 
 bool BrowseList::ListBoxVisible() const { return qor::GetPropV(qor::prop::Visible, LISTCONTROL) != 0; }
 
-int BrowseList::VisibleRows() const {
-  return static_cast<int>(qor::GetPropV(qor::prop::VisibleRows, LISTCONTROL));
-}
+int BrowseList::VisibleRows() const { return static_cast<int>(qor::GetPropV(qor::prop::VisibleRows, LISTCONTROL)); }
 
 void BrowseList::StorePosition() {
   const std::string position = qor::FILE_POSITIONf(*VIEW);
@@ -205,8 +203,7 @@ void BrowseList::RefillPage(RefillMode mode) {
     Locate(state);
   }
 
-  if (RETAINROW != 0 &&
-      (state.rowsAbove < 0 || (qor::RECORDSqueue(rows) < LASTITEMS && !firstPassShort))) {
+  if (RETAINROW != 0 && (state.rowsAbove < 0 || (qor::RECORDSqueue(rows) < LASTITEMS && !firstPassShort))) {
     ITEMSTOFILL = std::max(-state.rowsAbove, LASTITEMS - qor::RECORDSqueue(rows));
     LoadRows(LoadDirection::Down);
     Locate(state);

@@ -14,7 +14,9 @@ constexpr std::size_t kMaxBoundLength = 79;  // characters of a bound or key loo
 constexpr std::size_t kRootCapacity = sizeof(qor::CStr<40>::bytes) - 1;
 constexpr std::uint8_t kComputedSampleLength = 4;
 
-std::string_view Cut(std::string_view text, std::size_t length) { return text.substr(0, std::min(text.size(), length)); }
+std::string_view Cut(std::string_view text, std::size_t length) {
+  return text.substr(0, std::min(text.size(), length));
+}
 
 }  // namespace
 
@@ -48,8 +50,7 @@ void StringThumb::Setup(std::uint8_t flags, std::uint8_t mode) {
       SORTCHARS = {alphabetBlock_.get(), static_cast<std::uint32_t>(alphabet.size())};
       break;
     }
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -64,11 +65,13 @@ std::string_view StringThumb::Sample(int index) const {
 std::uint8_t StringThumb::PercentFor(const qor::FieldRef& value) {
   const std::string text = value.text();
   const std::string_view root = ROOT.view();
-  std::string key = root.empty() ? std::string(Cut(text, kMaxBoundLength))
-                                 : std::string(std::string_view(text).substr(std::min(root.size(), text.size()), TESTLEN + 1u));
+  std::string key = root.empty()
+                        ? std::string(Cut(text, kMaxBoundLength))
+                        : std::string(std::string_view(text).substr(std::min(root.size(), text.size()), TESTLEN + 1u));
   if (!HasOption(thumb_option::MixedCase)) key = qor::Upper(key);
 
-  const int samples = TESTLEN == 0 ? 0 : static_cast<int>(std::min<std::size_t>(REF.length / TESTLEN, kThumbSampleCount));
+  const int samples =
+      TESTLEN == 0 ? 0 : static_cast<int>(std::min<std::size_t>(REF.length / TESTLEN, kThumbSampleCount));
   int position = samples;
   for (int i = 0; i < samples; ++i) {
     if (qor::CompareBlankPadded(Sample(i), key) > 0) {

@@ -78,11 +78,11 @@ class StringThumb : public Thumb {
 
   // --- Fields, after CONTROLS, in declared order -----------------------------------
 
-  std::uint8_t LOOKUPMODE = 0;   // 1 name samples, 2 alphabetic samples, 3 computed
-  qor::TextRef REF;              // the sample table: 100 samples of TESTLEN characters
-  qor::CStr<40> ROOT;            // mode 3: common beginning of the bounds; else empty
-  qor::TextRef SORTCHARS;        // mode 3: the alphabet, ascending by character code
-  std::uint8_t TESTLEN = 0;      // characters per sample: 3, 2 or 4
+  std::uint8_t LOOKUPMODE = 0;  // 1 name samples, 2 alphabetic samples, 3 computed
+  qor::TextRef REF;             // the sample table: 100 samples of TESTLEN characters
+  qor::CStr<40> ROOT;           // mode 3: common beginning of the bounds; else empty
+  qor::TextRef SORTCHARS;       // mode 3: the alphabet, ascending by character code
+  std::uint8_t TESTLEN = 0;     // characters per sample: 3, 2 or 4
 
  private:
   std::string_view Alphabet() const { return SORTCHARS.view(); }

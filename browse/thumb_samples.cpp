@@ -53,11 +53,11 @@ std::string BuildThumbAlphabet(std::uint8_t flags) {
   std::string alphabet;
   for (int code = 1; code <= 255 && alphabet.size() < kMaxAlphabet; ++code) {
     const auto c = static_cast<unsigned char>(code);
-    const bool taken =
-        ((flags & thumb_option::Punctuation) && kThumbPunctuation.find(static_cast<char>(c)) != std::string_view::npos) ||
-        ((flags & thumb_option::Digits) && c >= '0' && c <= '9') ||
-        ((flags & thumb_option::Letters) && qor::IsAlphaChar(c) &&
-         ((flags & thumb_option::MixedCase) || qor::IsUpperChar(c)));
+    const bool taken = ((flags & thumb_option::Punctuation) &&
+                        kThumbPunctuation.find(static_cast<char>(c)) != std::string_view::npos) ||
+                       ((flags & thumb_option::Digits) && c >= '0' && c <= '9') ||
+                       ((flags & thumb_option::Letters) && qor::IsAlphaChar(c) &&
+                        ((flags & thumb_option::MixedCase) || qor::IsUpperChar(c)));
     if (taken) alphabet += static_cast<char>(c);
   }
   return alphabet;
@@ -79,7 +79,9 @@ class CharacterShares {
   // The sum of all shares; at most 127 * 128 for an alphabet of at most 254 characters,
   // so its fourth power, the whole range, fits comfortably.
   std::int64_t total() const { return total_; }
-  std::int64_t share(std::size_t index) const { return static_cast<std::int64_t>(index) < basicCount_ ? basicShare_ : 1; }
+  std::int64_t share(std::size_t index) const {
+    return static_cast<std::int64_t>(index) < basicCount_ ? basicShare_ : 1;
+  }
   // The shares of the characters before `index` (0 to the alphabet's size).
   std::int64_t before(std::size_t index) const {
     const std::int64_t basic = std::min<std::int64_t>(static_cast<std::int64_t>(index), basicCount_);

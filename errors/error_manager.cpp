@@ -89,20 +89,13 @@ Outcome ErrorManager::RaiseWith(std::uint16_t id, std::string_view text) {
 Outcome ErrorManager::Report(std::uint16_t id) {
   Select(id);
   switch (entry_.FATALITY) {
-    case CodeOf(Outcome::Proceed):
-      return HandleQuiet();
+    case CodeOf(Outcome::Proceed): return HandleQuiet();
     case CodeOf(Outcome::Confirm):
-    case CodeOf(Outcome::Declined):
-      return HandleAsk();
-    case CodeOf(Outcome::Internal):
-      return HandleInternal();
-    case CodeOf(Outcome::Halt):
-      return HandleHalt();
-    case CodeOf(Outcome::Notified):
-      HandleInform();
-      return Outcome::Notified;
-    default:
-      return HandleOther();
+    case CodeOf(Outcome::Declined): return HandleAsk();
+    case CodeOf(Outcome::Internal): return HandleInternal();
+    case CodeOf(Outcome::Halt): return HandleHalt();
+    case CodeOf(Outcome::Notified): HandleInform(); return Outcome::Notified;
+    default: return HandleOther();
   }
 }
 
@@ -148,9 +141,10 @@ std::string ErrorManager::ExpandText() {
   replace("%ErrorCode", errorCode);
   // A driver-reported failure shows the driver's own message and code instead of the
   // runtime's generic text.
-  const std::string errorText = SAVEERRORCODE == kDriverReportedError
-                                    ? std::string(SAVEFILEERROR.view()) + " (" + std::string(SAVEFILEERRORCODE.view()) + ")"
-                                    : std::string(SAVEERROR.view()) + " (" + errorCode + ")";
+  const std::string errorText =
+      SAVEERRORCODE == kDriverReportedError
+          ? std::string(SAVEFILEERROR.view()) + " (" + std::string(SAVEFILEERRORCODE.view()) + ")"
+          : std::string(SAVEERROR.view()) + " (" + errorCode + ")";
   replace("%ErrorText", errorText);
   replace("%Error", SAVEERROR.view());
   replace("%Message", MESSAGETEXT.view());
@@ -176,8 +170,8 @@ Outcome ErrorManager::HandleQuiet() { return Outcome::Proceed; }
 Outcome ErrorManager::HandleHalt() { EndProgramWith(ExpandText()); }
 
 void ErrorManager::EndProgramWith(std::string_view message) {
-  qor::MessageBox(std::string(message) + std::string(kHaltSuffix), CaptionText(), qor::icon::Asterisk,
-                  qor::button::Ok, qor::button::Ok);
+  qor::MessageBox(std::string(message) + std::string(kHaltSuffix), CaptionText(), qor::icon::Asterisk, qor::button::Ok,
+                  qor::button::Ok);
   qor::HALT(kHaltExitLevel, CaptionText());
 }
 

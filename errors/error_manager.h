@@ -128,14 +128,14 @@ class ErrorManager {
 
   // --- Fields, in declared order -----------------------------------------------------
 
-  qor::Queue* ERRORS = nullptr;       // all loaded entries in load order; owned
-  ErrorContextText FIELDNAME;         // "%Field": set by callers, never by the manager
-  ErrorContextText FILENAME;          // "%File": set by SetFileName
-  ErrorContextText MESSAGETEXT;       // "%Message": set by RaiseWith
-  ErrorContextText SAVEERROR;         // runtime's error text at the last CaptureState
-  std::int32_t SAVEERRORCODE = 0;     // runtime's error code at the last CaptureState
-  ErrorContextText SAVEFILEERROR;     // driver's message at the last CaptureState
-  ErrorContextText SAVEFILEERRORCODE; // driver's code, as text, at the last CaptureState
+  qor::Queue* ERRORS = nullptr;        // all loaded entries in load order; owned
+  ErrorContextText FIELDNAME;          // "%Field": set by callers, never by the manager
+  ErrorContextText FILENAME;           // "%File": set by SetFileName
+  ErrorContextText MESSAGETEXT;        // "%Message": set by RaiseWith
+  ErrorContextText SAVEERROR;          // runtime's error text at the last CaptureState
+  std::int32_t SAVEERRORCODE = 0;      // runtime's error code at the last CaptureState
+  ErrorContextText SAVEFILEERROR;      // driver's message at the last CaptureState
+  ErrorContextText SAVEFILEERRORCODE;  // driver's code, as text, at the last CaptureState
 
  protected:
   // An information box with `message` followed by "  Press OK to end this application"

@@ -189,17 +189,17 @@ class FileManager {
   std::uint8_t CREATE = 0;             // create a missing file; default 1
   ErrorManager* ERRORS = nullptr;
   qor::File* FILE = nullptr;
-  qor::FieldRef FILENAME;              // a variable holding the name shown in messages
-  char FILENAMEVALUE[256] = {};        // the declared name, blank-padded
-  std::uint8_t HASAUTOINC = 0;         // some key has an auto-numbered component
-  qor::Queue* INFO = nullptr;          // FileUsage records
-  qor::Queue* KEYS = nullptr;          // KeyEntry records in declaration order
-  std::uint8_t LAZYOPEN = 0;           // delay the runtime's open; default 1
-  std::int16_t LOCKRECOVER = 0;        // sent as "Recover=" when access is denied; default 10
-  OpenMode OPENMODE = 0;               // default 0x42
-  std::uint8_t PRIMARYKEY = 0;         // position in KEYS of the primary key, 0 none
-  qor::Queue* SAVED = nullptr;         // FileState records in ID order
-  std::uint8_t SKIPHELDRECORDS = 0;    // forward reads skip records held elsewhere
+  qor::FieldRef FILENAME;            // a variable holding the name shown in messages
+  char FILENAMEVALUE[256] = {};      // the declared name, blank-padded
+  std::uint8_t HASAUTOINC = 0;       // some key has an auto-numbered component
+  qor::Queue* INFO = nullptr;        // FileUsage records
+  qor::Queue* KEYS = nullptr;        // KeyEntry records in declaration order
+  std::uint8_t LAZYOPEN = 0;         // delay the runtime's open; default 1
+  std::int16_t LOCKRECOVER = 0;      // sent as "Recover=" when access is denied; default 10
+  OpenMode OPENMODE = 0;             // default 0x42
+  std::uint8_t PRIMARYKEY = 0;       // position in KEYS of the primary key, 0 none
+  qor::Queue* SAVED = nullptr;       // FileState records in ID order
+  std::uint8_t SKIPHELDRECORDS = 0;  // forward reads skip records held elsewhere
 
  protected:
   // The open algorithm: counts the use (count), opens now unless lazy (force opens
@@ -229,11 +229,11 @@ class FileManager {
   template <typename Check>
   Outcome CheckThroughAlias(Check check);
 
-  FileUsage usage_;     // record buffer of INFO: the current usage
-  KeyEntry key_;        // record buffer of KEYS: the current key
+  FileUsage usage_;         // record buffer of INFO: the current usage
+  KeyEntry key_;            // record buffer of KEYS: the current key
   KeyComponent component_;  // record buffer of every key's FIELDS
-  BufferCopy copy_;     // record buffer of BUFFERS
-  FileState state_;     // record buffer of SAVED
+  BufferCopy copy_;         // record buffer of BUFFERS
+  FileState state_;         // record buffer of SAVED
 };
 
 }  // namespace quillet

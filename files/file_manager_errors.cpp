@@ -71,9 +71,9 @@ Outcome FileManager::CheckAllFields(int* failed) {
   if (ALIASEDFILE != nullptr) {
     return CheckThroughAlias([failed](FileManager& alias) { return alias.CheckAllFields(failed); });
   }
-  const int fields = FILE == nullptr ? 0
-                                     : static_cast<int>(detail::PropertyNumber(
-                                           qor::FILE_GET_PROPERTY(*FILE, qor::prop::FieldCount)));
+  const int fields =
+      FILE == nullptr ? 0
+                      : static_cast<int>(detail::PropertyNumber(qor::FILE_GET_PROPERTY(*FILE, qor::prop::FieldCount)));
   return CheckFieldSpan(1, fields, failed);
 }
 

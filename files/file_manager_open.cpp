@@ -106,8 +106,7 @@ Outcome FileManager::OpenCore(bool report, bool count, bool force) {
         qor::FILE_BUILDf(*FILE);
         if (qor::ERRCODE() != 0) return RaiseError(error_id::kKeyNotBuilt);
         break;
-      default:
-        return StopWithAccessError(report);
+      default: return StopWithAccessError(report);
     }
   }
   return StopWithAccessError(report);

@@ -119,9 +119,7 @@ std::string FileManager::KeyOrderText(qor::Key* key, int first) {
   return text;
 }
 
-int FileManager::ComponentCount(qor::Key& key) {
-  return SelectKey(key) ? qor::RECORDSqueue(*key_.FIELDS) : 0;
-}
+int FileManager::ComponentCount(qor::Key& key) { return SelectKey(key) ? qor::RECORDSqueue(*key_.FIELDS) : 0; }
 
 std::string FileManager::ComponentName(qor::Key& key, int n) {
   if (!SelectKey(key)) return {};

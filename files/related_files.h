@@ -47,9 +47,9 @@ class RelatedFiles;
 
 // One relation of a file (record of RELATIONS).
 struct Relation {
-  RelatedFiles* FILE = nullptr;       // the related file
+  RelatedFiles* FILE = nullptr;        // the related file
   BufferedPairList* FIELDS = nullptr;  // linking fields; owned by the relation
-  qor::Key* HISKEY = nullptr;         // the related file's key that leads with its linking fields
+  qor::Key* HISKEY = nullptr;          // the related file's key that leads with its linking fields
   std::uint8_t UPDATEMODE = LinkNone;
   std::uint8_t DELETEMODE = LinkNone;
 };
@@ -120,10 +120,10 @@ class RelatedFiles {
   // --- Fields, in declared order ---------------------------------------------------
 
   FileManager* ME = nullptr;
-  qor::Queue* RELATIONS = nullptr;  // Relation records in the order they were appended
+  qor::Queue* RELATIONS = nullptr;    // Relation records in the order they were appended
   RelatedFiles* ALIASFILE = nullptr;  // kept for derived classes; no operation uses it
-  std::uint8_t USELOGOUT = 0;       // frame changes in transactions; cleared for good on error 80
-  std::int32_t LASTTOUCHED = 0;     // TraversalCounter when last reached by a pass
+  std::uint8_t USELOGOUT = 0;         // frame changes in transactions; cleared for good on error 80
+  std::int32_t LASTTOUCHED = 0;       // TraversalCounter when last reached by a pass
 
  private:
   Outcome DeleteOnce(bool* mayRetry);

@@ -14,7 +14,9 @@ namespace quillet {
 class RuntimeErrorGuard {
  public:
   RuntimeErrorGuard()
-      : code_(qor::ERRCODE()), text_(qor::ERROR()), driverCode_(qor::FILEERRORCODE()),
+      : code_(qor::ERRCODE()),
+        text_(qor::ERROR()),
+        driverCode_(qor::FILEERRORCODE()),
         driverMessage_(qor::FILEERRORMSG()) {}
   ~RuntimeErrorGuard() {
     if (code_ == 0) {

@@ -50,8 +50,7 @@ ExampleQuery::~ExampleQuery() { ExampleQuery::Release(); }
 
 // --- Declaring the fields ----------------------------------------------------------------
 
-int ExampleQuery::DeclareField(std::string_view expression, char kind, std::string_view label,
-                               std::string_view title) {
+int ExampleQuery::DeclareField(std::string_view expression, char kind, std::string_view label, std::string_view title) {
   if (ITEMS == nullptr) ITEMS = qor::NEWqueue(QueryItemLayout(), &item_);
   item_ = QueryItem{};
   qor::StoreCString(item_.EXPRESSION.bytes, sizeof item_.EXPRESSION.bytes, Cut(expression, kQueryExpressionLimit));
@@ -166,8 +165,8 @@ void ExampleQuery::AppendExample(std::string value) {
   ApplyCaseRule(value);
   if (!value.empty() && value.front() == '*') {
     // Anywhere in the field; operator characters typed before the "*" are not used.
-    AppendCondition("INSTRING(" + QuoteText(std::string_view(value).substr(1)) + "," + expression_ + ",1,1)", "<>",
-                    "0", false);
+    AppendCondition("INSTRING(" + QuoteText(std::string_view(value).substr(1)) + "," + expression_ + ",1,1)", "<>", "0",
+                    false);
   } else if (!value.empty() && value.back() == '*') {
     // The field begins with the rest: always a text comparison of its first n characters.
     value.pop_back();

@@ -28,7 +28,8 @@ constexpr int kHelpToButtons = 8;
 
 constexpr const char* kHeadings[] = {"Lower bound", "Example", "Upper bound"};
 constexpr const char* kFirstHelp = "smith: equal to   smi*: begins with   *ann: contains   <>smith: not equal";
-constexpr const char* kSecondHelpWithCase = ">m: from m on   <m: up to m   ^smith: ignoring case   =m as a bound: including m";
+constexpr const char* kSecondHelpWithCase =
+    ">m: from m on   <m: up to m   ^smith: ignoring case   =m as a bound: including m";
 constexpr const char* kSecondHelp = ">m: from m on   <m: up to m   =m as a bound: including m";
 
 constexpr std::array<QueryValue, 3> kValues = {QueryValue::Low, QueryValue::Example, QueryValue::High};
@@ -63,8 +64,8 @@ qor::WindowResource ExampleValuesWindow::MakeResource(const qor::WindowResource&
   bool everyItemIgnoresCase = items > 0;
 
   for (int column = 0; column < 3; ++column) {
-    resource.controls.push_back(TextControl(kLowHeading + column, {EntryLeft(column), kMargin, kEntryWidth, kTextHeight},
-                                            kHeadings[column]));
+    resource.controls.push_back(
+        TextControl(kLowHeading + column, {EntryLeft(column), kMargin, kEntryWidth, kTextHeight}, kHeadings[column]));
   }
   for (int item = 1; item <= items; ++item) {
     const QueryItem stored = query.Item(item);

@@ -56,11 +56,11 @@ inline int EqualityPairCount(std::uint8_t kind, int pairs) {
 // class that supplies its own sort-order queue makes its records begin with a SortOrder
 // (as their first member) and adds its own fields after it.
 struct SortOrder {
-  qor::Queue* FILTER = nullptr;         // NamedFilter records, descending ID; made by the first SetNamedFilter
-  qor::FieldRef FREEELEMENT;            // the field of MAINKEY's first component; empty without a key
-  std::uint8_t LIMITTYPE = limit::None;  // range-limit kind
-  qor::Key* MAINKEY = nullptr;          // the key that defines the order; null for none
-  qor::TextRef ORDER;                   // the order expression; heap (MakeHeapText) or empty
+  qor::Queue* FILTER = nullptr;           // NamedFilter records, descending ID; made by the first SetNamedFilter
+  qor::FieldRef FREEELEMENT;              // the field of MAINKEY's first component; empty without a key
+  std::uint8_t LIMITTYPE = limit::None;   // range-limit kind
+  qor::Key* MAINKEY = nullptr;            // the key that defines the order; null for none
+  qor::TextRef ORDER;                     // the order expression; heap (MakeHeapText) or empty
   BufferedPairList* RANGELIST = nullptr;  // the range-limit pairs; owned by the sort order
 };
 

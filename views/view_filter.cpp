@@ -85,7 +85,8 @@ std::string ViewManager::ComposedFilterText() const {
 }
 
 std::string ViewManager::NamedFilterText(std::string_view id) const {
-  if (current_ == nullptr || ORDER == nullptr || qor::POINTERqueue(*ORDER) == 0 || current_->FILTER == nullptr) return {};
+  if (current_ == nullptr || ORDER == nullptr || qor::POINTERqueue(*ORDER) == 0 || current_->FILTER == nullptr)
+    return {};
   NamedFilter wanted{};
   qor::StoreFixed(wanted.ID, sizeof wanted.ID, id);
   const qor::Queue& filters = *current_->FILTER;
@@ -139,8 +140,7 @@ bool ViewManager::RefreshRange() {
       pairs.SetBufferFromRight();
       ComposeFilter();
       return true;
-    default:
-      return false;
+    default: return false;
   }
 }
 

@@ -162,15 +162,15 @@ class ViewManager {
 
   // --- Fields, in declared order -------------------------------------------------------
 
-  std::uint8_t DISPOSEORDER = 0;  // the manager created ORDER and disposes of it
-  std::uint8_t OPENED = 0;        // the view is open
-  qor::Queue* ORDER = nullptr;    // every sort order; its record buffer is the current one
-  std::uint16_t PAGESAHEAD = 0;   // read-ahead pages of the view's buffering
-  std::uint16_t PAGESBEHIND = 0;  // pages kept behind
-  std::uint16_t PAGESIZE = 0;     // records per buffered page
+  std::uint8_t DISPOSEORDER = 0;    // the manager created ORDER and disposes of it
+  std::uint8_t OPENED = 0;          // the view is open
+  qor::Queue* ORDER = nullptr;      // every sort order; its record buffer is the current one
+  std::uint16_t PAGESAHEAD = 0;     // read-ahead pages of the view's buffering
+  std::uint16_t PAGESBEHIND = 0;    // pages kept behind
+  std::uint16_t PAGESIZE = 0;       // records per buffered page
   RelatedFiles* PRIMARY = nullptr;  // the primary file with its relations
-  std::uint16_t TIMEOUT = 0;      // buffering timeout (seconds)
-  qor::View* VIEW = nullptr;      // the view that is driven
+  std::uint16_t TIMEOUT = 0;        // buffering timeout (seconds)
+  qor::View* VIEW = nullptr;        // the view that is driven
 
  private:
   Outcome ReadOne(bool forward);

@@ -107,9 +107,7 @@ Outcome WindowController::CompleteInsert() {
     return Outcome::Notified;
   }
   switch (INSERTACTION) {
-    case 2:
-      CloseWith(ResponseCode::Completed);
-      return Outcome::Proceed;
+    case 2: CloseWith(ResponseCode::Completed); return Outcome::Proceed;
     case 4:
       if (ERRORS == nullptr || ERRORS->Raise(error_id::kRecordAdded) != Outcome::Proceed) {
         CloseWith(ResponseCode::Completed);

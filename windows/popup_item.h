@@ -12,16 +12,16 @@ namespace quillet {
 
 // The record of a popup menu's item queue, in declared order.
 struct PopupItem {
-  std::int16_t CONTROLID = 0;   // the control mirrored, or the one the event is posted to
-  std::uint16_t DEPTH = 0;      // nesting level, 1 = top; an item followed by a deeper one is a submenu title
-  std::uint16_t EVENT = 0;      // event posted to CONTROLID when chosen; 0 none
-  std::uint8_t MIMICMODE = 0;   // kPlainItem or kMirrorsButton
-  std::uint8_t DISABLED = 0;    // kFollowButton, kItemDisabled or kItemEnabled
-  std::uint8_t CHECK = 0;       // kNoCheck, kChecked or kUnchecked
-  std::uint8_t ONTOOLBOX = 0;   // the item gets a button on the toolbox
-  qor::CStr<256> ICON;          // icon name; empty: none (a mirroring item then takes its button's)
-  qor::CStr<1025> NAME;         // unique within the menu; compared exactly, trailing blanks aside
-  qor::CStr<1025> TEXT;         // caption; "-" alone is a separator
+  std::int16_t CONTROLID = 0;  // the control mirrored, or the one the event is posted to
+  std::uint16_t DEPTH = 0;     // nesting level, 1 = top; an item followed by a deeper one is a submenu title
+  std::uint16_t EVENT = 0;     // event posted to CONTROLID when chosen; 0 none
+  std::uint8_t MIMICMODE = 0;  // kPlainItem or kMirrorsButton
+  std::uint8_t DISABLED = 0;   // kFollowButton, kItemDisabled or kItemEnabled
+  std::uint8_t CHECK = 0;      // kNoCheck, kChecked or kUnchecked
+  std::uint8_t ONTOOLBOX = 0;  // the item gets a button on the toolbox
+  qor::CStr<256> ICON;         // icon name; empty: none (a mirroring item then takes its button's)
+  qor::CStr<1025> NAME;        // unique within the menu; compared exactly, trailing blanks aside
+  qor::CStr<1025> TEXT;        // caption; "-" alone is a separator
 };
 
 // MIMICMODE
@@ -29,14 +29,14 @@ inline constexpr std::uint8_t kPlainItem = 0;      // plain item, or one that po
 inline constexpr std::uint8_t kMirrorsButton = 1;  // takes caption, icon and state from button CONTROLID
 
 // DISABLED
-inline constexpr std::uint8_t kFollowButton = 0;   // enabled; a mirroring item follows its button
+inline constexpr std::uint8_t kFollowButton = 0;  // enabled; a mirroring item follows its button
 inline constexpr std::uint8_t kItemDisabled = 1;
-inline constexpr std::uint8_t kItemEnabled = 2;    // enabled, as read from the button
+inline constexpr std::uint8_t kItemEnabled = 2;  // enabled, as read from the button
 
 // CHECK
 inline constexpr std::uint8_t kNoCheck = 0;
 inline constexpr std::uint8_t kChecked = 1;
-inline constexpr std::uint8_t kUnchecked = 2;      // checkable, not checked
+inline constexpr std::uint8_t kUnchecked = 2;  // checkable, not checked
 
 // The separator's caption.
 inline constexpr std::string_view kSeparatorText = "-";
@@ -61,4 +61,3 @@ bool IsSeparator(const PopupItem& item);
 void SyncWithControl(PopupItem& item, int target);
 
 }  // namespace quillet
-

@@ -68,8 +68,7 @@ class PopupMenu {
   // the letters, digits and "_" of it, followed by 1, 2, ... when taken. Leading markers
   // of `text` ("~", "+", "-") set DISABLED and CHECK and are removed; "-" alone is a
   // separator. Answers the new item's name; empty when nothing was added.
-  std::string InsertItem(std::string_view afterName, std::string_view name, std::string_view text,
-                         std::uint8_t depth);
+  std::string InsertItem(std::string_view afterName, std::string_view name, std::string_view text, std::uint8_t depth);
   // Gives the item named `nameOrText` (or, when there is none, a new item made from it
   // by AppendItem) the event `event` for `control`, makes it a plain item and puts it on
   // the toolbox. Answers its name; empty when no item could be made.
@@ -117,14 +116,14 @@ class PopupMenu {
 
   // ---- Fields, in declared order ----------------------------------------------------
 
-  std::uint8_t CLEARKEYCODE = 0;     // clear the key code before posting a chosen item's event
-  qor::CStr<1024> LASTSELECTION;     // name of the item chosen last; empty: dismissed
-  qor::Queue* POPUPITEMS = nullptr;  // PopupItem, menu order; its buffer is the current item
-  TextTranslator* TRANSLATOR = nullptr;  // translates captions before they are shown; none here
+  std::uint8_t CLEARKEYCODE = 0;           // clear the key code before posting a chosen item's event
+  qor::CStr<1024> LASTSELECTION;           // name of the item chosen last; empty: dismissed
+  qor::Queue* POPUPITEMS = nullptr;        // PopupItem, menu order; its buffer is the current item
+  TextTranslator* TRANSLATOR = nullptr;    // translates captions before they are shown; none here
   std::atomic<std::uint8_t> INTOOLBOX{0};  // the toolbox is open
-  std::int32_t MYTHREAD = 0;         // the owner's thread: chosen items' events go there
-  qor::Window PARENTWINDOW;          // the owner window, recorded when the toolbox opens
-  qor::Window THISWINDOW;            // the toolbox window while it is open
+  std::int32_t MYTHREAD = 0;               // the owner's thread: chosen items' events go there
+  qor::Window PARENTWINDOW;                // the owner window, recorded when the toolbox opens
+  qor::Window THISWINDOW;                  // the toolbox window while it is open
 
  private:
   // One toolbox button and the item it stands for (by name, so that items added to the

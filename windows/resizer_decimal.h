@@ -41,9 +41,15 @@ class Decimal4 {
   }
 
   // Exact sums and products with whole numbers (held to the 64-bit range).
-  friend constexpr Decimal4 operator+(Decimal4 a, Decimal4 b) { return Decimal4(Saturate(Wide(a.scaled_) + b.scaled_)); }
-  friend constexpr Decimal4 operator-(Decimal4 a, Decimal4 b) { return Decimal4(Saturate(Wide(a.scaled_) - b.scaled_)); }
-  friend constexpr Decimal4 operator*(Decimal4 a, std::int64_t whole) { return Decimal4(Saturate(Wide(a.scaled_) * whole)); }
+  friend constexpr Decimal4 operator+(Decimal4 a, Decimal4 b) {
+    return Decimal4(Saturate(Wide(a.scaled_) + b.scaled_));
+  }
+  friend constexpr Decimal4 operator-(Decimal4 a, Decimal4 b) {
+    return Decimal4(Saturate(Wide(a.scaled_) - b.scaled_));
+  }
+  friend constexpr Decimal4 operator*(Decimal4 a, std::int64_t whole) {
+    return Decimal4(Saturate(Wide(a.scaled_) * whole));
+  }
 
   friend constexpr bool operator==(Decimal4, Decimal4) = default;
 

@@ -45,8 +45,8 @@ struct ResizerMove {
   std::int32_t PRIORITY = 0;  // order of the moves when they are not deferred
   std::int32_t CONTROLID = 0;
   std::int32_t TYPE = 0;
-  ResizerRect BEFORE;         // where the control was
-  ResizerRect AFTER;          // where it goes
+  ResizerRect BEFORE;  // where the control was
+  ResizerRect AFTER;   // where it goes
 };
 
 // Field layouts for the two queues; field 1 is the key (ID, PRIORITY).

@@ -27,7 +27,7 @@ struct AxisRules {
 // Places one axis of a control (r) from its parent's recorded (p) and new (q) spans.
 Span PlaceSpan(AxisRules rules, Span p, Span q, Span r) {
   const Decimal4 ratio = Decimal4::Ratio(q.length, p.length);
-  const std::int64_t offset = r.start - p.start;  // from the parent's recorded near edge
+  const std::int64_t offset = r.start - p.start;             // from the parent's recorded near edge
   const std::int64_t farGap = p.length - offset - r.length;  // from the control's far edge to the parent's
 
   Span placed;
@@ -38,21 +38,15 @@ Span PlaceSpan(AxisRules rules, Span p, Span q, Span r) {
   // Distances measured across the parent scale with it, unless the control's length is kept.
   const auto distance = [&](std::int64_t d) { return rules.keepLength ? Decimal4::Of(d) : ratio * d; };
   switch (place) {
-    case kPlaceAbsolute:
-      placed.start = r.start;
-      break;
+    case kPlaceAbsolute: placed.start = r.start; break;
     case kPlaceFromFarEdge:
       placed.start = (Decimal4::Of(q.start + q.length) - distance(p.length - offset)).ToInt32();
       break;
-    case kPlaceFromNearEdge:
-      placed.start = q.start + offset;
-      break;
+    case kPlaceFromNearEdge: placed.start = q.start + offset; break;
     case kPlaceFromCentre:
       placed.start = (Decimal4::Of(q.start) + Decimal4::HalfOf(q.length) + distance(offset - p.length / 2)).ToInt32();
       break;
-    default:
-      placed.start = (Decimal4::Of(q.start) + ratio * offset).ToInt32();
-      break;
+    default: placed.start = (Decimal4::Of(q.start) + ratio * offset).ToInt32(); break;
   }
   if (rules.stretch) placed.length = (q.start + q.length) - farGap - placed.start;
   return placed;

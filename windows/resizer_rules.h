@@ -11,8 +11,10 @@ namespace quillet {
 // Size rule bits (RESIZESTRATEGY); 0 scales width and height.
 inline constexpr std::uint16_t kKeepWidth = 1;
 inline constexpr std::uint16_t kKeepHeight = 2;
-inline constexpr std::uint16_t kStretchRight = 4;  // keep the distance to the parent's right edge (overrides kKeepWidth)
-inline constexpr std::uint16_t kStretchDown = 8;   // keep the distance to the parent's bottom edge (overrides kKeepHeight)
+inline constexpr std::uint16_t kStretchRight =
+    4;  // keep the distance to the parent's right edge (overrides kKeepWidth)
+inline constexpr std::uint16_t kStretchDown =
+    8;  // keep the distance to the parent's bottom edge (overrides kKeepHeight)
 
 // Placement rule of one axis (POSITIONALSTRATEGY: horizontal in the low byte, vertical
 // in the high byte). Any other value is proportional.

@@ -43,8 +43,8 @@ void PopupMenu::OpenToolbox(std::string_view title) {
     closeRequested_ = false;
     toolboxThread_ = 0;
     THISWINDOW = {};
-    PARENTWINDOW = qor::Window{
-        static_cast<qor::WindowId>(qor::GetPropV(qor::prop::TargetWindow, 0, 0, qor::kSystemTarget))};
+    PARENTWINDOW =
+        qor::Window{static_cast<qor::WindowId>(qor::GetPropV(qor::prop::TargetWindow, 0, 0, qor::kSystemTarget))};
     INTOOLBOX = 1;
   }
   // Thread parameters are texts: the menu travels as its address in decimal.

@@ -41,8 +41,7 @@ const qor::RecordLayout& FileDropLayout() {
 }
 // The two field references are not runtime fields; only the control is a key.
 const qor::RecordLayout& HistoryLayout() {
-  static const qor::RecordLayout layout =
-      qor::RecordLayout::Of<HistoryEntry>().add("CONTROL", &HistoryEntry::CONTROL);
+  static const qor::RecordLayout layout = qor::RecordLayout::Of<HistoryEntry>().add("CONTROL", &HistoryEntry::CONTROL);
   return layout;
 }
 const qor::RecordLayout& FormFileLayout() {
@@ -171,7 +170,8 @@ void WindowController::Refresh(std::uint8_t force) {
 }
 
 void WindowController::RedrawBrowses() {
-  ForEachRow<BrowseRegistration>(BROWSES, [](const BrowseRegistration& entry) { entry.BROWSE->RereadSelectedRecord(); });
+  ForEachRow<BrowseRegistration>(BROWSES,
+                                 [](const BrowseRegistration& entry) { entry.BROWSE->RereadSelectedRecord(); });
 }
 
 void WindowController::ArmKeys() {

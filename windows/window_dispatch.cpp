@@ -43,23 +43,14 @@ Outcome WindowController::Dispatch() {
     if (r != Outcome::Proceed) return r;
   }
   switch (qor::EVENT()) {
-    case qor::event::Accepted:
-      r = OnAccepted();
-      break;
-    case qor::event::Rejected:
-      r = OnRejected();
-      break;
-    case qor::event::Selected:
-      r = OnSelected();
-      break;
-    case qor::event::NewSelection:
-      r = OnNewSelection();
-      break;
+    case qor::event::Accepted: r = OnAccepted(); break;
+    case qor::event::Rejected: r = OnRejected(); break;
+    case qor::event::Selected: r = OnSelected(); break;
+    case qor::event::NewSelection: r = OnNewSelection(); break;
     case qor::event::AlertKey:
       if (HISTORYKEY != 0 && qor::KEYCODE() == HISTORYKEY) RecallField(qor::FOCUS());
       break;
-    default:
-      break;
+    default: break;
   }
   if (r != Outcome::Proceed) return r;
   if (qor::FIELD() != 0) r = OnControlEvent();
@@ -97,13 +88,10 @@ Outcome WindowController::OnWindowEvent() {
         INITED |= kFirstSizeSeen;
       }
       return Outcome::Proceed;
-    case qor::event::Completed:
-      return OnCompleted();
+    case qor::event::Completed: return OnCompleted();
     case qor::event::CloseWindow:
-    case qor::event::CloseDown:
-      return OnCloseRequest();
-    default:
-      return Outcome::Proceed;
+    case qor::event::CloseDown: return OnCloseRequest();
+    default: return Outcome::Proceed;
   }
 }
 

@@ -153,7 +153,10 @@ void WindowResizer::CaptureLayout() {
   TargetScope scope(window_);
   if (!scope.usable()) return;
   const ResizerRect window = ReadRect(0);
-  ORIGWIN = {window.XPOS, window.YPOS, window.WIDTH, window.HEIGHT,
+  ORIGWIN = {window.XPOS,
+             window.YPOS,
+             window.WIDTH,
+             window.HEIGHT,
              static_cast<std::uint8_t>(Prop(qor::prop::Maximized, 0)),
              static_cast<std::uint8_t>(Prop(qor::prop::Iconized, 0))};
   PREVIOUSWIN = window;
@@ -263,8 +266,7 @@ ResizerRect WindowResizer::ComputePlace(qor::ControlId control, const ResizerRec
   return PlaceByRules(entry.POSITIONALSTRATEGY, entry.RESIZESTRATEGY, oldParent, newParent, recorded);
 }
 
-void WindowResizer::PlaceChildren(qor::ControlId parent, const ResizerRect& oldParent,
-                                  const ResizerRect& newParent) {
+void WindowResizer::PlaceChildren(qor::ControlId parent, const ResizerRect& oldParent, const ResizerRect& newParent) {
   if (CONTROLQUEUE == nullptr || RESIZELIST == nullptr) return;
   TargetScope scope(window_);
   if (!scope.usable()) return;

@@ -62,8 +62,8 @@ class WindowResizer : public AttachedResizer {
   // The new rectangle of `control`, recorded at `recorded`, when its parent moves from
   // `oldParent` (recorded) to `newParent`, by the control's recorded rules (rules 0 for
   // a control not recorded).
-  virtual ResizerRect ComputePlace(qor::ControlId control, const ResizerRect& oldParent,
-                                   const ResizerRect& newParent, const ResizerRect& recorded);
+  virtual ResizerRect ComputePlace(qor::ControlId control, const ResizerRect& oldParent, const ResizerRect& newParent,
+                                   const ResizerRect& recorded);
 
   // --- Non-virtual -------------------------------------------------------------------
 
@@ -94,14 +94,14 @@ class WindowResizer : public AttachedResizer {
 
   // --- Fields, in declared order -----------------------------------------------------
 
-  std::uint8_t APPSTRATEGY = 0;      // chooses the default rules (1, 2; others: all 0)
-  std::uint8_t AUTOTRANSPARENT = 0;  // on the first relayout make text displays transparent
-  ResizerWindow ORIGWIN;             // the window as recorded
+  std::uint8_t APPSTRATEGY = 0;        // chooses the default rules (1, 2; others: all 0)
+  std::uint8_t AUTOTRANSPARENT = 0;    // on the first relayout make text displays transparent
+  ResizerWindow ORIGWIN;               // the window as recorded
   qor::Queue* CONTROLQUEUE = nullptr;  // ResizerControl, in ID order; owned
-  std::uint8_t DEFERMOVES = 0;       // collect a relayout's moves and apply them together
-  ResizerRect PREVIOUSWIN;           // the window at the last relayout
-  std::uint8_t RESIZECALLED = 0;     // a relayout ran since the last CaptureLayout
-  qor::Queue* RESIZELIST = nullptr;  // ResizerMove, the moves of the current relayout; owned
+  std::uint8_t DEFERMOVES = 0;         // collect a relayout's moves and apply them together
+  ResizerRect PREVIOUSWIN;             // the window at the last relayout
+  std::uint8_t RESIZECALLED = 0;       // a relayout ran since the last CaptureLayout
+  qor::Queue* RESIZELIST = nullptr;    // ResizerMove, the moves of the current relayout; owned
 
  private:
   int OnSized();
@@ -110,9 +110,9 @@ class WindowResizer : public AttachedResizer {
   // Moves every recorded control back to its recorded rectangle.
   void RestoreControls();
 
-  qor::Window window_;          // the window set up on
-  ResizerControl control_;      // the record buffer of CONTROLQUEUE
-  ResizerMove move_;            // the record buffer of RESIZELIST
+  qor::Window window_;      // the window set up on
+  ResizerControl control_;  // the record buffer of CONTROLQUEUE
+  ResizerMove move_;        // the record buffer of RESIZELIST
 };
 
 }  // namespace quillet

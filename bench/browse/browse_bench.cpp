@@ -7,12 +7,11 @@
 //       (the data file dropped from the page cache before each opening; not for a file on
 //       a server, whose cache is the server's) and warm; one row down at the bottom edge
 //       of the page; one page down; End and Home (the jumps to the last and first
-//       record); a locator letter; thumb drags to ten positions; "Autofit all"; with the window's Query button (quillet --query)
-//       the first page of the example ^smi* (a prefix of the key) and of *ann (a text
-//       anywhere in the last name). Steps start at random places of the file (untimed
-//       thumb drags). Writes the medians, the places the steps read at, the page size and
-//       the process's peak memory. The query read through the filter is timed
-//       SCAN_SAMPLES times (default 3), every other step SAMPLES times (default 30).
+//       record); a locator letter; thumb drags to ten positions; "Autofit all"; with the window's Query button (quillet
+//       --query) the first page of the example ^smi* (a prefix of the key) and of *ann (a text anywhere in the last
+//       name). Steps start at random places of the file (untimed thumb drags). Writes the medians, the places the steps
+//       read at, the page size and the process's peak memory. The query read through the filter is timed SCAN_SAMPLES
+//       times (default 3), every other step SAMPLES times (default 30).
 //
 //   browse_bench reference DIR PROGRAM_RESULTS RESULTS keyset|offset [SAMPLES]
 //       Reads the same pages at the same places (from PROGRAM_RESULTS) with a bare
@@ -31,10 +30,6 @@
 #include <fstream>
 #include <string>
 
-#include "bench/browse/measure.h"
-#include "bench/browse/page_cache.h"
-#include "bench/browse/person_script.h"
-#include "bench/browse/reference_paging.h"
 #include "app/browse_data_file.h"
 #include "app/command_line.h"
 #include "app/dictionary.h"
@@ -42,6 +37,10 @@
 #include "app/program_main.h"
 #include "app/program_objects.h"
 #include "app/program_variables.h"
+#include "bench/browse/measure.h"
+#include "bench/browse/page_cache.h"
+#include "bench/browse/person_script.h"
+#include "bench/browse/reference_paging.h"
 #include "platform/storage/file_name.h"
 #include "platform/ui/headless_backend.h"
 #include "platform/ui/startup.h"

@@ -45,9 +45,9 @@
 #include <cstring>
 #include <fstream>
 #include <optional>
-#include <utility>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "bench/browse/measure.h"
@@ -342,7 +342,8 @@ int main(int argc, char** argv) {
   std::vector<double> warm, cold;
   for (int run = 0; run < 2 * runs; ++run) {
     const bool isCold = run % 2 == 1;
-    if (isCold && bench::DropFromPageCache(dataFile) != 0) return Fail("cannot drop " + dataFile + " from the page cache");
+    if (isCold && bench::DropFromPageCache(dataFile) != 0)
+      return Fail("cannot drop " + dataFile + " from the page cache");
     Start start(display, program, dir);
     const std::optional<double> micros = start.WaitForPicture(settled, late);
     if (!micros) return Fail("the first page did not show within 30 s (start " + std::to_string(run + 1) + ")");

@@ -131,36 +131,45 @@ void PersonScript::selectLastRow() {
 
 void PersonScript::ScriptSession(bool query) {
   // The time of the script's own steps: a timed step without input.
-  for (int i = 0; i < plan_.samples; ++i) timed("idle", [] {}, Landing::None);
+  for (int i = 0; i < plan_.samples; ++i)
+    timed(
+        "idle", [] {}, Landing::None);
   for (int i = 0; i < plan_.samples; ++i) {
     placeAtRandom();
     selectLastRow();
-    timed("row", [this] { backend_.key(qor::key::Down, 0, kList); }, Landing::LastRowBefore);
+    timed(
+        "row", [this] { backend_.key(qor::key::Down, 0, kList); }, Landing::LastRowBefore);
   }
   for (int i = 0; i < plan_.samples; ++i) {
     placeAtRandom();
     selectLastRow();
-    timed("page", [this] { backend_.key(qor::key::PgDn, 0, kList); }, Landing::LastRowBefore);
+    timed(
+        "page", [this] { backend_.key(qor::key::PgDn, 0, kList); }, Landing::LastRowBefore);
   }
   for (int i = 0; i < plan_.samples; ++i) {
     placeAtRandom();
-    timed("end", [this] { backend_.key(qor::key::End, 0, kList); }, Landing::None);
+    timed(
+        "end", [this] { backend_.key(qor::key::End, 0, kList); }, Landing::None);
     placeAtRandom();
-    timed("start", [this] { backend_.key(qor::key::Home, 0, kList); }, Landing::None);
+    timed(
+        "start", [this] { backend_.key(qor::key::Home, 0, kList); }, Landing::None);
   }
   for (int i = 0; i < plan_.samples; ++i) {
     placeAtRandom();
     const char initial = kInitials[random_() % (sizeof kInitials - 1)];
-    timed("locator", [this, initial] { backend_.typeChar(initial, kList); }, Landing::SelectedAfter);
+    timed(
+        "locator", [this, initial] { backend_.typeChar(initial, kList); }, Landing::SelectedAfter);
   }
   for (int round = 0; round < plan_.thumbRounds; ++round) {
     for (int position = 5; position <= 95; position += 10) {
-      timed("thumb", [this, position] { backend_.dragThumb(kList, position); }, Landing::FirstAfter);
+      timed(
+          "thumb", [this, position] { backend_.dragThumb(kList, position); }, Landing::FirstAfter);
     }
   }
   for (int i = 0; i < plan_.samples; ++i) {
     placeAtRandom();
-    timed("autofit", [this] { backend_.pressButton(quillet::browse_window::AutofitAll); }, Landing::None);
+    timed(
+        "autofit", [this] { backend_.pressButton(quillet::browse_window::AutofitAll); }, Landing::None);
   }
   if (query) {
     for (int i = 0; i < plan_.samples; ++i) timedQuery("query", "^smi*", "query_all");

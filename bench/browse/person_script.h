@@ -26,9 +26,9 @@
 namespace bench {
 
 struct ScriptPlan {
-  int samples = 30;        // timed steps of each kind
-  int thumbRounds = 3;     // rounds over the ten thumb positions
-  int scanSamples = 3;     // queries read through the filter (each reads much of the file)
+  int samples = 30;     // timed steps of each kind
+  int thumbRounds = 3;  // rounds over the ten thumb positions
+  int scanSamples = 3;  // queries read through the filter (each reads much of the file)
   unsigned seed = 1;
 };
 

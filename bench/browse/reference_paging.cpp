@@ -89,7 +89,8 @@ int ReferencePaging::readRows(sqlite3_stmt* statement) {
     ++rows;
     for (int c = 0; c < sqlite3_column_count(statement); ++c) {
       const unsigned char* text = sqlite3_column_text(statement, c);
-      if (text) sink_.assign(reinterpret_cast<const char*>(text), static_cast<std::size_t>(sqlite3_column_bytes(statement, c)));
+      if (text)
+        sink_.assign(reinterpret_cast<const char*>(text), static_cast<std::size_t>(sqlite3_column_bytes(statement, c)));
     }
   }
   sqlite3_reset(statement);

@@ -46,7 +46,7 @@ class ReferencePaging {
   void Measure(const std::string& approach, const Places& places, int samples, Results& results);
 
  private:
-  void open();   // the connection and its statements; exits the process when it cannot
+  void open();  // the connection and its statements; exits the process when it cannot
   void close();
   void Prepare();
   void Finalize();
@@ -55,7 +55,7 @@ class ReferencePaging {
   double timedPage(sqlite3_stmt* statement, const std::string* key, long offset, int rows);
   // The page read once untimed (as the program's untimed move to the place read it), then timed.
   double warmPage(sqlite3_stmt* statement, const std::string* key, long offset, int rows);
-  long rankOf(const std::string& key);    // records before `key`
+  long rankOf(const std::string& key);  // records before `key`
   long count();
   double openKeyset();
   double openOffset();
@@ -65,12 +65,12 @@ class ReferencePaging {
   std::string path_;
   int pageRows_;
   sqlite3* db_ = nullptr;
-  sqlite3_stmt* from_ = nullptr;         // keyset: key >= ?
-  sqlite3_stmt* last_ = nullptr;         // keyset: the last rows, backwards
-  sqlite3_stmt* first_ = nullptr;        // keyset: the first rows
-  sqlite3_stmt* offset_ = nullptr;       // LIMIT ? OFFSET ?
-  sqlite3_stmt* rank_ = nullptr;         // COUNT(*) before a key
-  sqlite3_stmt* count_ = nullptr;        // COUNT(*)
+  sqlite3_stmt* from_ = nullptr;    // keyset: key >= ?
+  sqlite3_stmt* last_ = nullptr;    // keyset: the last rows, backwards
+  sqlite3_stmt* first_ = nullptr;   // keyset: the first rows
+  sqlite3_stmt* offset_ = nullptr;  // LIMIT ? OFFSET ?
+  sqlite3_stmt* rank_ = nullptr;    // COUNT(*) before a key
+  sqlite3_stmt* count_ = nullptr;   // COUNT(*)
   std::string sink_;
 };
 

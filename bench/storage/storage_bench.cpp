@@ -98,8 +98,9 @@ PageCosts MeasurePages(DataFile& data, const std::string& path, bool forward) {
   sqlite3* db = nullptr;
   sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
   sqlite3_stmt* page = nullptr;
-  const char* sql = forward ? "SELECT * FROM records WHERE kvd_key_BY_LNAME >= ? ORDER BY kvd_key_BY_LNAME LIMIT 20"
-                            : "SELECT * FROM records WHERE kvd_key_BY_LNAME <= ? ORDER BY kvd_key_BY_LNAME DESC LIMIT 20";
+  const char* sql = forward
+                        ? "SELECT * FROM records WHERE kvd_key_BY_LNAME >= ? ORDER BY kvd_key_BY_LNAME LIMIT 20"
+                        : "SELECT * FROM records WHERE kvd_key_BY_LNAME <= ? ORDER BY kvd_key_BY_LNAME DESC LIMIT 20";
   sqlite3_prepare_v2(db, sql, -1, &page, nullptr);
   std::string sink;
   auto start = Clock::now();
@@ -110,7 +111,8 @@ PageCosts MeasurePages(DataFile& data, const std::string& path, bool forward) {
       while (sqlite3_step(page) == SQLITE_ROW) {
         for (int c = 0; c < sqlite3_column_count(page); ++c) {
           const unsigned char* text = sqlite3_column_text(page, c);
-          if (text) sink.assign(reinterpret_cast<const char*>(text), static_cast<std::size_t>(sqlite3_column_bytes(page, c)));
+          if (text)
+            sink.assign(reinterpret_cast<const char*>(text), static_cast<std::size_t>(sqlite3_column_bytes(page, c)));
         }
       }
       sqlite3_reset(page);

@@ -10,10 +10,10 @@
 
 namespace qor {
 
-int ERRCODE();                 // 0: no error
-std::string ERROR();           // the runtime's text for ERRCODE(), empty for 0
-std::string FILEERRORCODE();   // the driver's own code as text, empty when none
-std::string FILEERRORMSG();    // the driver's own message, empty when none
+int ERRCODE();                // 0: no error
+std::string ERROR();          // the runtime's text for ERRCODE(), empty for 0
+std::string FILEERRORCODE();  // the driver's own code as text, empty when none
+std::string FILEERRORMSG();   // the driver's own message, empty when none
 
 // The runtime's errors that the system tests (file errors of the keyed-file services,
 // and the queue's entry-not-found).
@@ -37,7 +37,7 @@ inline constexpr int EntryRefused = 120;  // an entry's text does not read throu
 std::string ErrorTextFor(int code);
 
 // For the platform's own calls: set or clear the state.
-void SetError(int code);                       // text from ErrorTextFor, no driver state
+void SetError(int code);  // text from ErrorTextFor, no driver state
 void SetError(int code, std::string_view text);
 // A failure with the driver's own code and message (code is usually err::DriverError).
 void SetError(int code, std::string_view text, std::string_view driverCode, std::string_view driverMessage);

@@ -174,8 +174,7 @@ Number ParseLeadingNumber(std::string_view text, std::size_t& consumed) {
   const auto result = std::from_chars(normal.data(), normal.data() + normal.size(), number.real);
   if (result.ec == std::errc::result_out_of_range) {
     // Beyond the range of a double: too large gives infinity, too small zero.
-    number.real = DecimalMagnitude(intDigits, fracDigits, exponent) < 0 ? 0.0
-                                                                         : std::numeric_limits<double>::infinity();
+    number.real = DecimalMagnitude(intDigits, fracDigits, exponent) < 0 ? 0.0 : std::numeric_limits<double>::infinity();
     if (negative) number.real = -number.real;
   }
   return number;
@@ -226,11 +225,11 @@ int Sign(bool less, bool greater) { return less ? -1 : (greater ? 1 : 0); }
 int CompareReals(double a, double b) {
   const bool nanA = std::isnan(a), nanB = std::isnan(b);
   if (nanA || nanB) return Sign(nanA && !nanB, nanB && !nanA);
-  return Sign(a < b, a > b);
+  return Sign(a<b, a> b);
 }
 
 int CompareNumbers(const Number& a, const Number& b) {
-  if (!a.isReal && !b.isReal) return Sign(a.integer < b.integer, a.integer > b.integer);
+  if (!a.isReal && !b.isReal) return Sign(a.integer<b.integer, a.integer> b.integer);
   return CompareReals(a.asReal(), b.asReal());
 }
 
@@ -287,11 +286,11 @@ std::uint32_t FieldRef::capacity() const {
     case FieldType::CString: return size_ == 0 ? 0 : size_ - 1;
     case FieldType::PString: return PStringCapacity(size_);
     case FieldType::TextRef: return static_cast<std::uint32_t>(TextView(*this).size());
-    case FieldType::Int8: return 4;     // -128
-    case FieldType::UInt8: return 3;    // 255
-    case FieldType::Int16: return 6;    // -32768
-    case FieldType::UInt16: return 5;   // 65535
-    case FieldType::Int32:              // -2147483648
+    case FieldType::Int8: return 4;    // -128
+    case FieldType::UInt8: return 3;   // 255
+    case FieldType::Int16: return 6;   // -32768
+    case FieldType::UInt16: return 5;  // 65535
+    case FieldType::Int32:             // -2147483648
     case FieldType::Date: return 11;
     case FieldType::UInt32: return 10;  // 4294967295
     case FieldType::Real: return 24;    // -2.2250738585072014e-308

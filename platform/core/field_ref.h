@@ -41,7 +41,12 @@ enum class FieldType : std::uint8_t {
   CString,    // zero-terminated, capacity size - 1
   PString,    // length byte, then at most size - 1 characters
   TextRef,    // a qor::TextRef (read only through the reference; assignment re-points nothing)
-  Int8, UInt8, Int16, UInt16, Int32, UInt32,
+  Int8,
+  UInt8,
+  Int16,
+  UInt16,
+  Int32,
+  UInt32,
   Real,       // double
   Date,       // qor::Date, a signed 32-bit day number
   Reference,  // an object pointer (void*); compares by address, text form is empty
@@ -126,7 +131,11 @@ constexpr FieldType FieldTypeOf() {
   else if constexpr (std::is_pointer_v<U>) return FieldType::Reference;
   else if constexpr (std::is_array_v<U> && std::is_same_v<std::remove_extent_t<U>, char>) return FieldType::FixedText;
   else if constexpr (requires { U::bytes; } && sizeof(U) == sizeof(U::bytes)) return FieldType::CString;
-  else if constexpr (requires { U::length; U::bytes; }) return FieldType::PString;
+  else if constexpr (requires {
+                       U::length;
+                       U::bytes;
+                     })
+    return FieldType::PString;
   else static_assert(sizeof(U) == 0, "no runtime field type for this C++ type");
 }
 

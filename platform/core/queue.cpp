@@ -33,9 +33,9 @@ struct QueueAccess {
   static std::size_t InsertIndex(const Queue& q, const QueueKey& key) {
     const auto above = [&](const Row& row) { return Compare(q, key, q.buffer_, row.get()) < 0; };
     if (KnownSortedBy(q, key)) {
-      return static_cast<std::size_t>(std::partition_point(q.rows_.begin(), q.rows_.end(),
-                                                           [&](const Row& row) { return !above(row); }) -
-                                      q.rows_.begin());
+      return static_cast<std::size_t>(
+          std::partition_point(q.rows_.begin(), q.rows_.end(), [&](const Row& row) { return !above(row); }) -
+          q.rows_.begin());
     }
     return static_cast<std::size_t>(std::find_if(q.rows_.begin(), q.rows_.end(), above) - q.rows_.begin());
   }
@@ -50,9 +50,7 @@ struct QueueAccess {
     }
   }
 
-  static void CopyBufferTo(const Queue& q, std::byte* row) {
-    std::memcpy(row, q.buffer_, q.layout_.recordSize());
-  }
+  static void CopyBufferTo(const Queue& q, std::byte* row) { std::memcpy(row, q.buffer_, q.layout_.recordSize()); }
 
   // Inserts a copy of the buffer before row index (0-based); it becomes the current row.
   static void InsertAt(Queue& q, std::size_t index) {

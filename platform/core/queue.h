@@ -39,7 +39,7 @@ class Queue {
   // Rows of `layout`; `buffer` (at least layout.recordSize() bytes) is the record buffer.
   // A null buffer gives the queue one of its own, zero-filled.
   Queue(RecordLayout layout, void* buffer);
-  explicit Queue(RecordLayout layout);       // with a buffer of its own
+  explicit Queue(RecordLayout layout);  // with a buffer of its own
   Queue(const Queue&) = delete;
   Queue& operator=(const Queue&) = delete;
   ~Queue();
@@ -118,8 +118,8 @@ T RowOf(const Queue* queue, int n) {
 }
 
 int RECORDSqueue(const Queue& q);
-int POINTERqueue(const Queue& q);  // position of the last row fetched, added or written; 0 none
+int POINTERqueue(const Queue& q);                  // position of the last row fetched, added or written; 0 none
 void SORTqueuekey(Queue& q, const QueueKey& key);  // stable; the current row stays current
-FieldRef WHATqueue(Queue& q, int n);                 // field n of the buffer; empty for a bad n
+FieldRef WHATqueue(Queue& q, int n);               // field n of the buffer; empty for a bad n
 
 }  // namespace qor

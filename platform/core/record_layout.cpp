@@ -22,8 +22,7 @@ FieldRef RecordLayout::ref(void* record, int n) const {
   const FieldDecl& decl = field(n);
   // A declaration that reaches past the record gives no reference rather than one that
   // would read or write outside it.
-  if (record == nullptr || decl.type == FieldType::None ||
-      std::uint64_t{decl.offset} + decl.size > size_) {
+  if (record == nullptr || decl.type == FieldType::None || std::uint64_t{decl.offset} + decl.size > size_) {
     return {};
   }
   return FieldRef(decl.type, static_cast<char*>(record) + decl.offset, decl.size);

@@ -32,7 +32,9 @@ class RecordLayout {
 
   // A builder for the members of Record; the record size is sizeof(Record).
   template <typename Record>
-  static RecordLayout Of() { return RecordLayout(sizeof(Record)); }
+  static RecordLayout Of() {
+    return RecordLayout(sizeof(Record));
+  }
 
   // Appends a member of Record as the next field.
   template <typename Record, typename Member>

@@ -103,7 +103,8 @@ void QtBackend::invokeOnGuiThread(std::function<void()> call, bool wait) {
     std::lock_guard lock(queueMutex_);
     if (stopped_ || !invoker_) return;
     queued_.push_back(task);
-    QMetaObject::invokeMethod(invoker_.get(), [this] { runQueued(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        invoker_.get(), [this] { runQueued(); }, Qt::QueuedConnection);
   }
   if (!wait) return;
   std::unique_lock lock(queueMutex_);
@@ -171,7 +172,11 @@ void QtBackend::wake(int thread) {
   std::lock_guard lock(queueMutex_);
   if (invoker_)
     QMetaObject::invokeMethod(
-        invoker_.get(), [this] { if (waiting_) waiting_->quit(); }, Qt::QueuedConnection);
+        invoker_.get(),
+        [this] {
+          if (waiting_) waiting_->quit();
+        },
+        Qt::QueuedConnection);
 }
 
 void QtBackend::yield(int thread) {

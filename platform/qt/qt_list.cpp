@@ -193,10 +193,9 @@ void ListControl::present(const ControlView& view, const WindowUnits& units) {
                               !std::equal(view.columns.begin(), view.columns.end(), view_.columns.begin(),
                                           [](const ListColumn& a, const ListColumn& b) {
                                             return a.width == b.width && a.align == b.align && a.indent == b.indent &&
-                                                   a.headerAlign == b.headerAlign &&
-                                                   a.headerIndent == b.headerIndent && a.header == b.header &&
-                                                   a.rightDivider == b.rightDivider && a.resizable == b.resizable &&
-                                                   a.textColor == b.textColor;
+                                                   a.headerAlign == b.headerAlign && a.headerIndent == b.headerIndent &&
+                                                   a.header == b.header && a.rightDivider == b.rightDivider &&
+                                                   a.resizable == b.resizable && a.textColor == b.textColor;
                                           });
   const bool unitsChanged = !(units == units_);
   const bool marginChanged = view.cellMargin != view_.cellMargin;
@@ -207,8 +206,8 @@ void ListControl::present(const ControlView& view, const WindowUnits& units) {
   table_->setHorizontalScrollBarPolicy(view.hscroll ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
   const int rowPixels = std::max(1, units.toPixelsY(view.rowHeight));
   table_->verticalHeader()->setDefaultSectionSize(rowPixels);
-  const bool anyHeader = std::any_of(view.columns.begin(), view.columns.end(),
-                                     [](const ListColumn& c) { return !c.header.empty(); });
+  const bool anyHeader =
+      std::any_of(view.columns.begin(), view.columns.end(), [](const ListColumn& c) { return !c.header.empty(); });
   header_->setVisible(anyHeader);
   header_->setFixedHeight(rowPixels);
   if (!headerPressed_) applyColumns();

@@ -128,10 +128,10 @@ class ListControl : public QFrame {
   ControlView view_;
   WindowUnits units_{1, 1};
   int selection_ = 0;
-  int wheelRemainder_ = 0;     // a part of a row the wheel has turned, in 120ths
-  int thumbReported_ = -1;     // the thumb position reported last in this drag
-  bool applying_ = false;       // sizes set by the runtime, not by the person
-  bool headerPressed_ = false;  // the person may be dragging a divider
+  int wheelRemainder_ = 0;              // a part of a row the wheel has turned, in 120ths
+  int thumbReported_ = -1;              // the thumb position reported last in this drag
+  bool applying_ = false;               // sizes set by the runtime, not by the person
+  bool headerPressed_ = false;          // the person may be dragging a divider
   std::map<int, int> draggedSections_;  // section -> pixel width, while dragging
 };
 

@@ -64,10 +64,8 @@ std::unique_ptr<QMessageBox> MakeMessageBox(const MessageBoxRequest& request, QW
   box->setStandardButtons(standard);
   if (QMessageBox::StandardButton qtDefault = QtButton(request.defaultButton); standard.testFlag(qtDefault))
     box->setDefaultButton(qtDefault);
-  if (standard.testFlag(QMessageBox::Cancel))
-    box->setEscapeButton(QMessageBox::Cancel);
-  else if (standard.testFlag(QMessageBox::No))
-    box->setEscapeButton(QMessageBox::No);
+  if (standard.testFlag(QMessageBox::Cancel)) box->setEscapeButton(QMessageBox::Cancel);
+  else if (standard.testFlag(QMessageBox::No)) box->setEscapeButton(QMessageBox::No);
   return box;
 }
 

@@ -56,9 +56,9 @@ void ApplyColor(QWidget& widget, const FontSpec& font) {
 }  // namespace
 
 RuntimeWindow::RuntimeWindow(const WindowView& view, FontCache& fonts)
-    : QWidget(nullptr, view.systemMenu ? Qt::Window
-                                        : Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                                              Qt::WindowMinimizeButtonHint),
+    : QWidget(nullptr, view.systemMenu
+                           ? Qt::Window
+                           : Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint),
       fonts_(fonts),
       view_(view),
       units_(fonts.units(view.font)) {
@@ -96,12 +96,9 @@ void RuntimeWindow::showFirst(const WindowView& view, QWidget* owner) {
     owner->createWinId();
     if (windowHandle() && owner->windowHandle()) windowHandle()->setTransientParent(owner->windowHandle());
   }
-  if (view.iconized)
-    showMinimized();
-  else if (view.maximized)
-    showMaximized();
-  else
-    show();
+  if (view.iconized) showMinimized();
+  else if (view.maximized) showMaximized();
+  else show();
   shown_ = true;
   if (view.rect.x == kUnchanged || view.rect.y == kUnchanged) {
     // The runtime left the place to the desktop: it learns where the window came to lie.
@@ -133,12 +130,9 @@ void RuntimeWindow::present(const WindowView& view) {
       (units_.toUnitsX(x()) != rect.x || units_.toUnitsY(y()) != rect.y))
     move(units_.toPixelsX(rect.x), units_.toPixelsY(rect.y));
   if (shown_ && stateChanged) {
-    if (view.iconized && !isMinimized())
-      showMinimized();
-    else if (!view.iconized && view.maximized && !isMaximized())
-      showMaximized();
-    else if (!view.iconized && !view.maximized && (isMinimized() || isMaximized()))
-      showNormal();
+    if (view.iconized && !isMinimized()) showMinimized();
+    else if (!view.iconized && view.maximized && !isMaximized()) showMaximized();
+    else if (!view.iconized && !view.maximized && (isMinimized() || isMaximized())) showNormal();
   }
   if (unitsChanged) applyAllGeometry();
   if (shown_) applyFocus();
@@ -191,9 +185,8 @@ void RuntimeWindow::presentControl(const ControlView& view) {
   applyVisibility();
   if (view.type == ctl::List) placeEditors(view.id);
   for (const auto& [id, other] : controls_)
-    if (other.view.type == ctl::List &&
-        std::find(other.view.columnEditors.begin(), other.view.columnEditors.end(), view.id) !=
-            other.view.columnEditors.end())
+    if (other.view.type == ctl::List && std::find(other.view.columnEditors.begin(), other.view.columnEditors.end(),
+                                                  view.id) != other.view.columnEditors.end())
       placeEditors(id);
   // A control that has the runtime's focus may have become visible or enabled just now.
   if (shown_ && view.id == view_.focus) applyFocus();
@@ -228,10 +221,8 @@ void RuntimeWindow::create(Control& control) {
   }
   control.widget->setObjectName(QStringLiteral("control-%1").arg(id));
   control.widget->setProperty(kControlProperty, id);
-  if (control.view.type == ctl::Sheet)
-    control.widget->lower();  // a background: every other control is drawn above it
-  else
-    control.widget->raise();
+  if (control.view.type == ctl::Sheet) control.widget->lower();  // a background: every other control is drawn above it
+  else control.widget->raise();
   connectInput(control);
 }
 

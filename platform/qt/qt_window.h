@@ -106,8 +106,8 @@ class RuntimeWindow : public QWidget {
   struct PersonsChange {
     bool pending = false;
     QElapsedTimer since;
-    int first = 0, second = 0;         // what was reported (width/height or x/y)
-    int oldFirst = 0, oldSecond = 0;   // the runtime's value before
+    int first = 0, second = 0;        // what was reported (width/height or x/y)
+    int oldFirst = 0, oldSecond = 0;  // the runtime's value before
     void report(int a, int b, int runtimeA, int runtimeB);
     // Whether the runtime's value (a, b) is to be applied.
     bool accepts(int a, int b);
@@ -115,8 +115,8 @@ class RuntimeWindow : public QWidget {
   // The person gave the window the size or position (`pixelsX`, `pixelsY`): when it
   // differs from the presented one, keeps it in `view_.rect` (fields `first`, `second`),
   // notes it in `change` and reports it with `report` (input::Resized or input::Moved).
-  void reportPersonsChange(PersonsChange& change, std::int32_t Rect::*first, std::int32_t Rect::*second,
-                           int pixelsX, int pixelsY, void (*report)(WindowId, int, int));
+  void reportPersonsChange(PersonsChange& change, std::int32_t Rect::*first, std::int32_t Rect::*second, int pixelsX,
+                           int pixelsY, void (*report)(WindowId, int, int));
 
   struct ReportedKey {  // the key press a control's filter saw last
     const QKeyEvent* event = nullptr;

@@ -82,7 +82,10 @@ class Cursor {
  public:
   // Reads from `anchor` in `order`; drops the window.
   void start(Order order, Anchor anchor);
-  void setRange(Range range) { range_ = std::move(range); flush(); }
+  void setRange(Range range) {
+    range_ = std::move(range);
+    flush();
+  }
   // Drops the window; reading goes on from the current place.
   void flush();
   const Order& order() const { return order_; }

@@ -203,8 +203,8 @@ class ExpressionParser {
   }
   Node parseNot() {
     bool negate = keyword("NOT");
-    if (!negate && peek('~') && !(pos_ + 1 < text_.size() && (text_[pos_ + 1] == '=' || text_[pos_ + 1] == '<' ||
-                                                               text_[pos_ + 1] == '>'))) {
+    if (!negate && peek('~') &&
+        !(pos_ + 1 < text_.size() && (text_[pos_ + 1] == '=' || text_[pos_ + 1] == '<' || text_[pos_ + 1] == '>'))) {
       ++pos_;
       negate = true;
     }
@@ -494,10 +494,12 @@ ExprValue Evaluate(const ExprNode& node, const RecordLayout* layout, void* recor
     case ExprNode::Kind::Binary: break;
   }
   if (node.op == Op::And) {
-    return Number(Evaluate(*node.children[0], layout, record).truth() && Evaluate(*node.children[1], layout, record).truth());
+    return Number(Evaluate(*node.children[0], layout, record).truth() &&
+                  Evaluate(*node.children[1], layout, record).truth());
   }
   if (node.op == Op::Or) {
-    return Number(Evaluate(*node.children[0], layout, record).truth() || Evaluate(*node.children[1], layout, record).truth());
+    return Number(Evaluate(*node.children[0], layout, record).truth() ||
+                  Evaluate(*node.children[1], layout, record).truth());
   }
   const ExprValue left = Evaluate(*node.children[0], layout, record);
   const ExprValue right = Evaluate(*node.children[1], layout, record);

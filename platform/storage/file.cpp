@@ -27,9 +27,7 @@ std::atomic<std::int32_t> nextLabel{1};
 
 }  // namespace
 
-const KeyDecl& Key::declaration() const {
-  return file_->declaration().keys.at(static_cast<std::size_t>(number_ - 1));
-}
+const KeyDecl& Key::declaration() const { return file_->declaration().keys.at(static_cast<std::size_t>(number_ - 1)); }
 
 File::File(FileDecl decl, void* record)
     : decl_(std::move(decl)), record_(record), name_(decl_.name), label_(nextLabel++), impl_(std::make_unique<Impl>()) {

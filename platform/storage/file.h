@@ -55,7 +55,7 @@ class File {
 
   int keyCount() const { return static_cast<int>(keys_.size()); }
   Key& key(int n) const { return *keys_.at(static_cast<std::size_t>(n - 1)); }  // 1-based
-  Key* findKey(std::string_view label) const;  // ignoring case; nullptr when none
+  Key* findKey(std::string_view label) const;                                   // ignoring case; nullptr when none
 
   // The name the next FILE_OPEN or FILE_CREATE uses (the declaration's name until set).
   const std::string& name() const { return name_; }

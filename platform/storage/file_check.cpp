@@ -18,7 +18,9 @@ std::string RecordName(std::int64_t id) { return "record " + std::to_string(id);
 void CheckStoredValue(const Statement& row, int column, const FieldDecl& field, std::int64_t id, ProblemList& values) {
   if (std::string problem = StoredValueProblem(row, column, field.type); !problem.empty()) {
     values.add(RecordName(id) + ": " + field.label + " " + problem + " (read as " +
-               (IsInlineText(field.type) ? "blank)" : field.type == FieldType::Date ? "no date)" : "0)"));
+               (IsInlineText(field.type)        ? "blank)"
+                : field.type == FieldType::Date ? "no date)"
+                                                : "0)"));
     return;
   }
   const ColumnKind kind = row.kind(column);

@@ -19,10 +19,10 @@ namespace qor {
 struct FileCheckReport {
   bool readable = false;  // a database of this driver and this declaration: it was checked
   std::int64_t records = 0;
-  std::vector<std::string> problems;  // one line each, the worst first; empty when sound
+  std::vector<std::string> problems;   // one line each, the worst first; empty when sound
   std::vector<std::string> unchecked;  // what could not be checked, and why (not problems)
-  bool keysDamaged = false;     // indexes or key values are wrong: FILE_BUILDf repairs them
-  bool recordsDamaged = false;  // records or pages are damaged: FILE_BUILDf cannot repair them
+  bool keysDamaged = false;            // indexes or key values are wrong: FILE_BUILDf repairs them
+  bool recordsDamaged = false;         // records or pages are damaged: FILE_BUILDf cannot repair them
   bool sound() const { return readable && problems.empty(); }
 };
 

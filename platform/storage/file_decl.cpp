@@ -18,12 +18,18 @@ bool IsLabelText(const std::string& label) {
 
 bool IsStorable(FieldType type) {
   switch (type) {
-    case FieldType::FixedText: case FieldType::CString: case FieldType::PString:
-    case FieldType::Int8: case FieldType::UInt8: case FieldType::Int16: case FieldType::UInt16:
-    case FieldType::Int32: case FieldType::UInt32: case FieldType::Real: case FieldType::Date:
-      return true;
-    default:
-      return false;
+    case FieldType::FixedText:
+    case FieldType::CString:
+    case FieldType::PString:
+    case FieldType::Int8:
+    case FieldType::UInt8:
+    case FieldType::Int16:
+    case FieldType::UInt16:
+    case FieldType::Int32:
+    case FieldType::UInt32:
+    case FieldType::Real:
+    case FieldType::Date: return true;
+    default: return false;
   }
 }
 
@@ -58,8 +64,8 @@ std::string ValidateDeclaration(const FileDecl& decl) {
   if (decl.name.empty()) return "the file has no name";
   const auto& fields = decl.layout.fields();
   if (fields.empty()) return "the record has no fields";
-  std::set<std::string> labels;    // upper-cased labels of fields, keys and memos
-  std::set<std::string> columns;   // upper-cased column names of fields and memos
+  std::set<std::string> labels;   // upper-cased labels of fields, keys and memos
+  std::set<std::string> columns;  // upper-cased column names of fields and memos
   auto claim = [&](const std::string& label, const char* what) -> std::string {
     if (!IsLabelText(label)) return std::string(what) + " label '" + label + "' is not made of A-Z, 0-9, _ and :";
     if (!labels.insert(Upper(label)).second) return std::string(what) + " label '" + label + "' is declared twice";
@@ -75,7 +81,8 @@ std::string ValidateDeclaration(const FileDecl& decl) {
     }
     std::string column = ColumnNameOf(field.label);
     if (IsReservedColumn(column)) return where + " (" + field.label + "): names starting with KVD_ are the driver's";
-    if (!columns.insert(Upper(column)).second) return where + " (" + field.label + "): its name without prefix is taken";
+    if (!columns.insert(Upper(column)).second)
+      return where + " (" + field.label + "): its name without prefix is taken";
   }
   for (const MemoDecl& memo : decl.memos) {
     if (auto problem = claim(memo.label, "memo"); !problem.empty()) return problem;
@@ -109,8 +116,8 @@ std::vector<std::string> DeclarationText(const FileDecl& decl) {
   const auto& fields = decl.layout.fields();
   for (std::size_t i = 0; i < fields.size(); ++i) {
     const FieldDecl& field = fields[i];
-    lines.push_back("field " + std::to_string(i + 1) + " " + Upper(field.label) + " " + FieldTypeName(field.type) + " size " +
-                    std::to_string(field.size) + " at " + std::to_string(field.offset));
+    lines.push_back("field " + std::to_string(i + 1) + " " + Upper(field.label) + " " + FieldTypeName(field.type) +
+                    " size " + std::to_string(field.size) + " at " + std::to_string(field.offset));
   }
   for (std::size_t i = 0; i < decl.keys.size(); ++i) {
     const KeyDecl& key = decl.keys[i];

@@ -40,8 +40,8 @@ struct MemoDecl {
 };
 
 struct FileDecl {
-  std::string name;     // the file's name (a path, relative to the working directory)
-  std::string prefix;   // the field prefix, e.g. "DAT"
+  std::string name;    // the file's name (a path, relative to the working directory)
+  std::string prefix;  // the field prefix, e.g. "DAT"
   std::string driver = "KORVANTE";
   RecordLayout layout;  // the record buffer's fields
   std::vector<KeyDecl> keys;

@@ -42,10 +42,13 @@ bool PageOfIndex(sqlite3* db, const std::map<long long, std::string>& roots, lon
   if (auto root = roots.find(page); root != roots.end()) return root->second == "index";
   sqlite3_stmt* owner = nullptr;
   bool index = false;
-  if (sqlite3_prepare_v2(db, "SELECT s.type FROM dbstat AS d JOIN sqlite_schema AS s ON s.name = d.name "
-                         "WHERE d.pageno = ?", -1, &owner, nullptr) == SQLITE_OK) {
+  if (sqlite3_prepare_v2(db,
+                         "SELECT s.type FROM dbstat AS d JOIN sqlite_schema AS s ON s.name = d.name "
+                         "WHERE d.pageno = ?",
+                         -1, &owner, nullptr) == SQLITE_OK) {
     sqlite3_bind_int64(owner, 1, page);
-    if (sqlite3_step(owner) == SQLITE_ROW) index = std::string(reinterpret_cast<const char*>(sqlite3_column_text(owner, 0))) == "index";
+    if (sqlite3_step(owner) == SQLITE_ROW)
+      index = std::string(reinterpret_cast<const char*>(sqlite3_column_text(owner, 0))) == "index";
   }
   sqlite3_finalize(owner);
   return index;
@@ -148,10 +151,10 @@ bool CheckOnDisk(const std::string& path, const struct stat& info, int busyMilli
   bool sound = false;
   const int primary = rc & 0xFF;
   if ((primary == SQLITE_READONLY || primary == SQLITE_CANTOPEN || primary == SQLITE_PERM) && Journaled(path)) {
-    SetDriverError(std::to_string(rc),
-                   path + ": the journal of an interrupted change must be played back, which needs write access (" +
-                       message + ")",
-                   err::AccessDenied);
+    SetDriverError(
+        std::to_string(rc),
+        path + ": the journal of an interrupted change must be played back, which needs write access (" + message + ")",
+        err::AccessDenied);
   } else if (primary == SQLITE_BUSY) {
     SetDriverError(std::to_string(rc), path + ": " + message);
   } else {
@@ -265,9 +268,9 @@ bool CheckSchemaAtOpen(FileState& state, bool repairing) {
     }
   }
   if (problems.empty() || repairing) return true;
-  SetDriverError("schema", state.path + ": a key index is damaged: " + problems.front().text +
-                               " (rebuilding the keys repairs it)",
-                 err::InvalidKeyFile);
+  SetDriverError(
+      "schema", state.path + ": a key index is damaged: " + problems.front().text + " (rebuilding the keys repairs it)",
+      err::InvalidKeyFile);
   return false;
 }
 
@@ -276,8 +279,7 @@ int CheckIntegrity(sqlite3* db, std::string& report) {
   std::set<std::string> keyIndexes;
   {
     sqlite3_stmt* raw = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT type, name, rootpage FROM sqlite_schema", -1, &raw, nullptr) !=
-        SQLITE_OK) {
+    if (sqlite3_prepare_v2(db, "SELECT type, name, rootpage FROM sqlite_schema", -1, &raw, nullptr) != SQLITE_OK) {
       sqlite3_finalize(raw);
       report = sqlite3_errmsg(db);
       return err::DriverError;
@@ -339,8 +341,8 @@ bool ProbeKeys(FileState& state) {
   for (const KeyShape& key : state.schema.keys) {
     for (const char* direction : {"", " DESC"}) {
       // Read from the index alone (its key column is all it is asked for).
-      StatementUse probe(db.statement("SELECT " + Quoted(key.column) + " FROM records INDEXED BY " +
-                                      Quoted(key.index) + " ORDER BY " + Quoted(key.column) + direction + " LIMIT 1"));
+      StatementUse probe(db.statement("SELECT " + Quoted(key.column) + " FROM records INDEXED BY " + Quoted(key.index) +
+                                      " ORDER BY " + Quoted(key.column) + direction + " LIMIT 1"));
       const Step step = probe ? probe.step() : Step::Failed;
       if (step != Step::Failed) continue;
       if ((db.lastCode() & 0xFF) != SQLITE_CORRUPT) {
@@ -358,10 +360,10 @@ bool ProbeKeys(FileState& state) {
 }
 
 void SetDamageError(const std::string& path, int verdict, const std::string& report) {
-  SetDriverError(std::to_string(SQLITE_CORRUPT),
-                 path + (verdict == err::InvalidKeyFile ? ": a key index is damaged: " : ": the file is damaged: ") +
-                     report,
-                 verdict);
+  SetDriverError(
+      std::to_string(SQLITE_CORRUPT),
+      path + (verdict == err::InvalidKeyFile ? ": a key index is damaged: " : ": the file is damaged: ") + report,
+      verdict);
 }
 
 bool RebuildKeys(FileState& state) {

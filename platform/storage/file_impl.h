@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "platform/storage/cursor.h"
-#include "platform/storage/file.h"
 #include "platform/storage/engine.h"
+#include "platform/storage/file.h"
 #include "platform/storage/schema.h"
 
 namespace qor::storage {
@@ -89,11 +89,11 @@ struct FileState {
   bool bulkAdd = false;
   BulkKeys bulkKeys = BulkKeys::Undecided;
 
-  bool enlisted = false;        // property 29441
-  bool inTransaction = false;   // inside LOGOUT..COMMIT/ROLLBACK
+  bool enlisted = false;                     // property 29441
+  bool inTransaction = false;                // inside LOGOUT..COMMIT/ROLLBACK
   std::shared_ptr<Transaction> transaction;  // the one it takes part in (transactions.cpp)
-  std::int64_t nextId = 0;      // next record number inside a transaction (0: look it up)
-  std::vector<std::int64_t> writeLocks;  // records locked by writes of the transaction
+  std::int64_t nextId = 0;                   // next record number inside a transaction (0: look it up)
+  std::vector<std::int64_t> writeLocks;      // records locked by writes of the transaction
 
   std::uint64_t generation = 1;  // bumped by every write of this station (noteChange)
   // The latest bumps of generation, each with the record it changed or 0 when what changed

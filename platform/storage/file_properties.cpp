@@ -45,8 +45,9 @@ void FILE_SET_PROPERTY(File& file, int property, int index, std::string_view val
     case prop::Transaction: {
       const bool on = !value.empty() && value != "0";
       if (on && state.open && state.readOnly) {
-        storage::SetDriverError("readonly", storage::DisplayName(state) + " is open read only and cannot take part in a transaction",
-                                err::NoTransactions);
+        storage::SetDriverError(
+            "readonly", storage::DisplayName(state) + " is open read only and cannot take part in a transaction",
+            err::NoTransactions);
         return;
       }
       state.enlisted = on;
@@ -63,8 +64,7 @@ void FILE_SET_PROPERTY(File& file, int property, int index, std::string_view val
       state.memosCurrent = true;
       return;
     }
-    default:
-      storage::SetDriverError("property", "property " + std::to_string(property) + " cannot be set");
+    default: storage::SetDriverError("property", "property " + std::to_string(property) + " cannot be set");
   }
 }
 
@@ -94,7 +94,8 @@ std::int64_t RECORDS(File& file) {
   if (!storage::EnsureOpen(state)) return 0;
   // Counted in the table itself: an engine might count the smallest index, which tells
   // nothing when that index is what is damaged.
-  storage::StatementUse count(state.conn().statement("SELECT count(*) FROM " + state.records + state.engine->indexHint({})));
+  storage::StatementUse count(
+      state.conn().statement("SELECT count(*) FROM " + state.records + state.engine->indexHint({})));
   if (!count || count.step() != storage::Step::Row) {
     storage::SetConnectionError(state);
     return 0;

@@ -25,7 +25,8 @@ void ReadRow(const FileState& state, const Statement& statement, bool memos, Row
   }
   const int firstKey = state.schema.firstKeyColumn();
   row.keys.resize(state.schema.keys.size());
-  for (std::size_t k = 0; k < row.keys.size(); ++k) row.keys[k].assign(statement.columnBytes(firstKey + static_cast<int>(k)));
+  for (std::size_t k = 0; k < row.keys.size(); ++k)
+    row.keys[k].assign(statement.columnBytes(firstKey + static_cast<int>(k)));
   row.memosRead = memos;
   row.memos.clear();
   if (memos) {
@@ -198,8 +199,7 @@ int ApplyReadFlags(FileState& state, Row& row) {
         SetDriverError("held", "record " + std::to_string(row.id) + " is held by another station", err::RecordHeld);
         return err::RecordHeld;
       case HoldLocks::Result::Failed:
-        SetDriverError("hold", "record " + std::to_string(row.id) + " cannot be held: " +
-                                   state.locks().error());
+        SetDriverError("hold", "record " + std::to_string(row.id) + " cannot be held: " + state.locks().error());
         return 90;
     }
   }

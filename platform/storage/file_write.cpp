@@ -32,7 +32,8 @@ bool EnsureWritable(FileState& state) {
 std::vector<std::string> KeyValues(FileState& state, std::int64_t id) {
   File& file = *state.file;
   std::vector<std::string> values;
-  for (const auto& shape : state.schema.keys) values.push_back(storage::EncodeKey(shape, file.layout(), file.record(), id));
+  for (const auto& shape : state.schema.keys)
+    values.push_back(storage::EncodeKey(shape, file.layout(), file.record(), id));
   return values;
 }
 
@@ -90,10 +91,9 @@ void ExplainNoChange(FileState& state) {
   const Step step = exists.step();
   if (step == Step::Failed) return storage::SetConnectionError(state);
   if (step == Step::Row) {
-    storage::SetDriverError("changed",
-                            "record " + std::to_string(state.currentId) +
-                                " was changed by another station since it was read",
-                            err::RecordChanged);
+    storage::SetDriverError(
+        "changed", "record " + std::to_string(state.currentId) + " was changed by another station since it was read",
+        err::RecordChanged);
   } else {
     storage::SetDriverError("gone", "record " + std::to_string(state.currentId) + " is gone", err::NoRecord);
   }
@@ -178,9 +178,9 @@ void FILE_DELETE(File& file) {
   if (!state.engine->beginWrite(state, false)) return UnlockAfterWrite(state, lockedHere);
   std::int64_t deleted = 0;
   {
-    StatementUse remove(state.conn().statement(state.currentWatched
-                                                   ? "DELETE FROM " + state.records + " WHERE kvd_id = ?1 AND kvd_version = ?2"
-                                                   : "DELETE FROM " + state.records + " WHERE kvd_id = ?1"));
+    StatementUse remove(state.conn().statement(
+        state.currentWatched ? "DELETE FROM " + state.records + " WHERE kvd_id = ?1 AND kvd_version = ?2"
+                             : "DELETE FROM " + state.records + " WHERE kvd_id = ?1"));
     if (!remove) {
       storage::SetConnectionError(state);
       return AbandonWrite(state, lockedHere);
@@ -211,8 +211,9 @@ bool FILE_DUPLICATEk(Key& key) {
   const auto& shape = state.schema.keys[static_cast<std::size_t>(key.number() - 1)];
   if (shape.withRecordNumber) return false;
   File& file = key.file();
-  StatementUse find(state.conn().statement("SELECT kvd_id FROM " + state.records + state.engine->indexHint(shape.index) +
-                                           " WHERE " + storage::Quoted(shape.column) + " = ?"));
+  StatementUse find(state.conn().statement("SELECT kvd_id FROM " + state.records +
+                                           state.engine->indexHint(shape.index) + " WHERE " +
+                                           storage::Quoted(shape.column) + " = ?"));
   if (!find) {
     storage::SetConnectionError(state);
     return false;

@@ -53,8 +53,7 @@ void AppendRecordNumber(std::string& out, std::int64_t id);
 
 // The key value of the record at `record`: its first `parts` components (all when
 // negative), with the record number when the shape carries one and all parts are taken.
-std::string EncodeKey(const KeyShape& shape, const RecordLayout& layout, void* record, std::int64_t id,
-                      int parts = -1);
+std::string EncodeKey(const KeyShape& shape, const RecordLayout& layout, void* record, std::int64_t id, int parts = -1);
 
 // The highest key value that starts with `prefix` (prefix followed by 0xFF bytes up to the
 // key's full width): the upper end of a prefix range.

@@ -133,7 +133,9 @@ std::string NumberedParameters(std::string_view sql, int& parameters, std::vecto
     }
     std::size_t end = i + 1;
     while (end < sql.size() && sql[end] >= '0' && sql[end] <= '9') ++end;
-    const int number = end > i + 1 ? static_cast<int>(std::strtol(std::string(sql.substr(i + 1, end - i - 1)).c_str(), nullptr, 10)) : highest + 1;
+    const int number =
+        end > i + 1 ? static_cast<int>(std::strtol(std::string(sql.substr(i + 1, end - i - 1)).c_str(), nullptr, 10))
+                    : highest + 1;
     highest = std::max(highest, number);
     if (used) {
       if (used->size() < static_cast<std::size_t>(number)) used->resize(static_cast<std::size_t>(number), false);

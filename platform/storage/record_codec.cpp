@@ -79,8 +79,9 @@ std::string StoredValueProblem(const Statement& statement, int column, FieldType
   std::int64_t low = 0, high = 0;
   const std::int64_t value = statement.columnInt(column);
   if (RangeOf(type, low, high) && (value < low || value > high)) {
-    return "holds " + std::to_string(value) + ", outside " + (type == FieldType::Date ? std::string("a day number") : "its range") +
-           " (" + std::to_string(low) + " to " + std::to_string(high) + ")";
+    return "holds " + std::to_string(value) + ", outside " +
+           (type == FieldType::Date ? std::string("a day number") : "its range") + " (" + std::to_string(low) + " to " +
+           std::to_string(high) + ")";
   }
   return {};
 }
@@ -111,7 +112,9 @@ bool ReadField(const Statement& statement, int column, FieldRef field) {
   return true;
 }
 
-void BindMemo(ValueSink& values, int parameter, std::string_view text) { values.bindText(parameter, Cp1252ToUtf8(text)); }
+void BindMemo(ValueSink& values, int parameter, std::string_view text) {
+  values.bindText(parameter, Cp1252ToUtf8(text));
+}
 
 std::string ReadMemo(const Statement& statement, int column, std::uint32_t size) {
   std::string memo = Utf8ToCp1252(statement.columnBytes(column));

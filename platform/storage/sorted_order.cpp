@@ -9,8 +9,8 @@
 
 #include "platform/core/error_state.h"
 #include "platform/core/text.h"
-#include "platform/storage/file_services.h"
 #include "platform/storage/file_impl.h"
+#include "platform/storage/file_services.h"
 #include "platform/storage/key_codec.h"
 #include "platform/storage/order_value.h"
 

@@ -14,10 +14,8 @@ int RuntimeCodeOfSqlite(int extendedCode) {
                  : err::DriverError;
     case SQLITE_READONLY:
     case SQLITE_PERM:
-    case SQLITE_AUTH:
-      return err::AccessDenied;
-    default:
-      return err::DriverError;
+    case SQLITE_AUTH: return err::AccessDenied;
+    default: return err::DriverError;
   }
 }
 
@@ -114,8 +112,8 @@ Statement* SqliteConnection::statement(const std::string& sql) {
     return nullptr;
   }
   sqlite3_stmt* statement = nullptr;
-  int rc = sqlite3_prepare_v3(db_, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT,
-                              &statement, nullptr);
+  int rc = sqlite3_prepare_v3(db_, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &statement,
+                              nullptr);
   if (rc != SQLITE_OK) {
     fail(rc);
     sqlite3_finalize(statement);

@@ -72,7 +72,8 @@ void CheckColumns(sqlite3* db, const Schema& schema, std::vector<SchemaProblem>&
     if (!foundNames.count(Upper(name))) problems.push_back({false, "the records table has no column " + name});
   }
   for (const auto& [name, type] : found) {
-    if (!declaredNames.count(Upper(name))) problems.push_back({false, "the records table has a column " + name + " that is not declared"});
+    if (!declaredNames.count(Upper(name)))
+      problems.push_back({false, "the records table has a column " + name + " that is not declared"});
   }
   if (problems.size() != before) return;
   for (std::size_t i = 0; i < declared.size(); ++i) {
@@ -87,8 +88,8 @@ void CheckColumns(sqlite3* db, const Schema& schema, std::vector<SchemaProblem>&
 }  // namespace
 
 int HardenConnection(sqlite3* db) {
-  const int settings[][2] = {{SQLITE_DBCONFIG_DEFENSIVE, 1}, {SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0},
-                             {SQLITE_DBCONFIG_DQS_DML, 0},   {SQLITE_DBCONFIG_DQS_DDL, 0},
+  const int settings[][2] = {{SQLITE_DBCONFIG_DEFENSIVE, 1},      {SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0},
+                             {SQLITE_DBCONFIG_DQS_DML, 0},        {SQLITE_DBCONFIG_DQS_DDL, 0},
                              {SQLITE_DBCONFIG_ENABLE_TRIGGER, 0}, {SQLITE_DBCONFIG_ENABLE_VIEW, 0}};
   for (const auto& [option, value] : settings) {
     if (int rc = sqlite3_db_config(db, option, value, nullptr); rc != SQLITE_OK) return rc;
@@ -123,7 +124,8 @@ bool CheckSchema(sqlite3* db, const Schema& schema, std::vector<SchemaProblem>& 
   for (auto& [name, sql] : Guards()) made[name] = {"trigger", sql, true};
 
   sqlite3_stmt* list = nullptr;
-  if (sqlite3_prepare_v2(db, "SELECT type, name, sql FROM sqlite_schema ORDER BY rowid", -1, &list, nullptr) != SQLITE_OK) {
+  if (sqlite3_prepare_v2(db, "SELECT type, name, sql FROM sqlite_schema ORDER BY rowid", -1, &list, nullptr) !=
+      SQLITE_OK) {
     failure = sqlite3_errmsg(db);
     sqlite3_finalize(list);
     return false;

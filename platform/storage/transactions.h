@@ -6,11 +6,10 @@
 //
 // On a server the first file's connection carries one server transaction, and every other
 // file is read and written through it; other stations read and write other records
-// meanwhile, while the records it wrote stay locked for them (43) until it ends. Inside it, adds to a file whose keys all allow
-// duplicates are sent to the server in batches (COPY): a failure of one of them is
-// reported by the call that sends the batch (a later add, a read, COMMIT), and the
-// transaction is then lost: COMMIT fails and nothing of it is written. A write to a file
-// with a key without duplicates runs in a savepoint, so a duplicate (40) fails that write
+// meanwhile, while the records it wrote stay locked for them (43) until it ends. Inside it, adds to a file whose keys
+// all allow duplicates are sent to the server in batches (COPY): a failure of one of them is reported by the call that
+// sends the batch (a later add, a read, COMMIT), and the transaction is then lost: COMMIT fails and nothing of it is
+// written. A write to a file with a key without duplicates runs in a savepoint, so a duplicate (40) fails that write
 // alone.
 //
 // On this machine the first file's connection carries the transaction; every other file

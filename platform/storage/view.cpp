@@ -107,7 +107,8 @@ void SetFilter(View::Impl& view, std::string_view text) {
 }
 
 bool EnsureViewOpen(View::Impl& view) {
-  if (view.open && storage::StateOf(*view.primary).open) return storage::CheckedSound(storage::StateOf(*view.primary), false);
+  if (view.open && storage::StateOf(*view.primary).open)
+    return storage::CheckedSound(storage::StateOf(*view.primary), false);
   storage::SetDriverError("closed", "the view of " + view.primary->name() + " is not open");
   return false;
 }

@@ -20,9 +20,7 @@ Op Mirror(Op op) {  // a op b  <=>  b Mirror(op) a
   }
 }
 
-bool IsComparison(Op op) {
-  return op == Op::Eq || op == Op::Lt || op == Op::Gt || op == Op::Le || op == Op::Ge;
-}
+bool IsComparison(Op op) { return op == Op::Eq || op == Op::Lt || op == Op::Gt || op == Op::Le || op == Op::Ge; }
 
 struct Component {
   const KeyShape* shape;
@@ -87,7 +85,10 @@ void Apply(Range& range, const Component& c, Op op, const std::string& encoded) 
   if (!c.part->ascending) op = Mirror(op);  // complemented bytes: value order reversed
   const std::string ceiling = PrefixCeiling(encoded, FullWidth(*c.shape));
   switch (op) {
-    case Op::Eq: NarrowRange(range, true, encoded, true); NarrowRange(range, false, ceiling, true); break;
+    case Op::Eq:
+      NarrowRange(range, true, encoded, true);
+      NarrowRange(range, false, ceiling, true);
+      break;
     case Op::Ge: NarrowRange(range, true, encoded, true); break;
     case Op::Gt: NarrowRange(range, true, ceiling, false); break;
     case Op::Le: NarrowRange(range, false, ceiling, true); break;
@@ -100,7 +101,8 @@ void Apply(Range& range, const Component& c, Op op, const std::string& encoded) 
 // SUB(field, 1, n) = 'text' on the field of an upper-cased term implies the same of the
 // upper-cased text.
 bool ApplyPrefix(Range& range, const Component& c, const ExprNode& call, const ExprNode& literal) {
-  if (!c.part->text || call.kind != ExprNode::Kind::Call || call.text != "SUB" || literal.kind != ExprNode::Kind::Text) {
+  if (!c.part->text || call.kind != ExprNode::Kind::Call || call.text != "SUB" ||
+      literal.kind != ExprNode::Kind::Text) {
     return false;
   }
   const std::string& of = call.children[0]->canonical;
@@ -150,8 +152,8 @@ void Walk(Range& range, const Component& c, const ExprNode& node) {
 std::string ComponentTerm(const FileDecl& decl, const KeyDecl& key, const KeyComponentDecl& component) {
   const FieldDecl& field = decl.layout.field(component.field);
   const std::string label = Upper(field.label);
-  const bool text = field.type == FieldType::FixedText || field.type == FieldType::CString ||
-                    field.type == FieldType::PString;
+  const bool text =
+      field.type == FieldType::FixedText || field.type == FieldType::CString || field.type == FieldType::PString;
   return key.noCase && text ? "UPPER(" + label + ")" : label;
 }
 

@@ -47,52 +47,52 @@ namespace qor {
 // lies on them is drawn above them, whatever its number or parent.
 struct ControlView {
   ControlId id = 0;
-  int type = 0;              // ctl:: (window_resource.h)
-  ControlId parent = 0;      // sheet of a tab, tab of a control on it; 0 the window
-  Rect rect;                 // tabs: the sheet's rectangle
-  std::string text;          // Windows-1252
-  std::string icon;          // button icon name ("~name": a named icon), empty none
+  int type = 0;          // ctl:: (window_resource.h)
+  ControlId parent = 0;  // sheet of a tab, tab of a control on it; 0 the window
+  Rect rect;             // tabs: the sheet's rectangle
+  std::string text;      // Windows-1252
+  std::string icon;      // button icon name ("~name": a named icon), empty none
   std::string toolTip;
-  std::string status;        // list: status text while it has the focus
-  std::string emptyText;     // list: shown in place of the rows while it has none
-  FontSpec font;             // resolved: never empty (the window's font filled in)
-  bool hidden = false;       // the control's own flag (a control on a hidden tab is not hidden itself)
+  std::string status;     // list: status text while it has the focus
+  std::string emptyText;  // list: shown in place of the rows while it has none
+  FontSpec font;          // resolved: never empty (the window's font filled in)
+  bool hidden = false;    // the control's own flag (a control on a hidden tab is not hidden itself)
   bool disabled = false;
-  bool isDefault = false;    // button
+  bool isDefault = false;  // button
   bool transparent = false;
   // list
-  bool vscroll = false;      // the runtime's scroll bar is shown: positions 0..100
-  bool hscroll = false;      // the columns are wider than the list: a horizontal scroll bar
-                             // (the list's own) lets the person reach them, the header with the rows
-  int cellMargin = 0;        // window units kept between a cell's text and the column's edge
-                             // opposite its alignment (both edges of a centred column)
-  int thumb = 0;             // 0..100
-  int selection = 0;         // list: selected row (1-based, 0 none); sheet: selected tab (1-based)
+  bool vscroll = false;             // the runtime's scroll bar is shown: positions 0..100
+  bool hscroll = false;             // the columns are wider than the list: a horizontal scroll bar
+                                    // (the list's own) lets the person reach them, the header with the rows
+  int cellMargin = 0;               // window units kept between a cell's text and the column's edge
+                                    // opposite its alignment (both edges of a centred column)
+  int thumb = 0;                    // 0..100
+  int selection = 0;                // list: selected row (1-based, 0 none); sheet: selected tab (1-based)
   std::vector<ListColumn> columns;  // list: its columns (widths may change at run time)
   std::vector<int> columnEditors;   // list: per column the editing control laid over the
                                     // selected row's cell (0 none); empty when none has one
-  int rowHeight = 0;         // list: height of one row and of the header, window units
-  std::vector<int> alerts;   // alerted key and mouse codes (sorted): report them with
-                             // input::Key / input::ListMouse instead of acting on them
+  int rowHeight = 0;                // list: height of one row and of the header, window units
+  std::vector<int> alerts;          // alerted key and mouse codes (sorted): report them with
+                                    // input::Key / input::ListMouse instead of acting on them
   friend bool operator==(const ControlView&, const ControlView&) = default;
 };
 
 // A window as it is to be presented.
 struct WindowView {
   WindowId id = 0;
-  int thread = 0;            // the runtime thread that owns it
-  WindowId owner = 0;        // OPENowned: keep above this window; 0 none
+  int thread = 0;      // the runtime thread that owns it
+  WindowId owner = 0;  // OPENowned: keep above this window; 0 none
   std::string label;
-  std::string title;         // Windows-1252
-  FontSpec font;             // resolved
-  Rect rect;                 // x, y on the screen (kUnchanged both: centre it); width, height of the client area
+  std::string title;  // Windows-1252
+  FontSpec font;      // resolved
+  Rect rect;          // x, y on the screen (kUnchanged both: centre it); width, height of the client area
   bool resizable = false;
-  bool systemMenu = true;    // has a close box
+  bool systemMenu = true;  // has a close box
   bool maximized = false;
   bool iconized = false;
   int minWidth = 0, minHeight = 0, maxWidth = 0, maxHeight = 0;  // 0: no limit
   ControlId focus = 0;
-  std::vector<int> alerts;   // key codes alerted on the window itself
+  std::vector<int> alerts;            // key codes alerted on the window itself
   std::vector<ControlView> controls;  // in control-number order; empty in windowChanged
   friend bool operator==(const WindowView&, const WindowView&) = default;
 };
@@ -114,19 +114,19 @@ struct ListChrome {
 };
 
 struct MessageBoxRequest {
-  WindowId owner = 0;        // the calling thread's target window, 0 none
-  std::string text;          // Windows-1252; "\n" separates lines
+  WindowId owner = 0;  // the calling thread's target window, 0 none
+  std::string text;    // Windows-1252; "\n" separates lines
   std::string caption;
-  std::string icon;          // the runtime's 4-byte icon code (dialogs.h icon::), empty none
-  int buttons = 0;           // a sum of dialogs.h button:: codes (never 0: OK is used then)
-  int defaultButton = 0;     // one of them
+  std::string icon;       // the runtime's 4-byte icon code (dialogs.h icon::), empty none
+  int buttons = 0;        // a sum of dialogs.h button:: codes (never 0: OK is used then)
+  int defaultButton = 0;  // one of them
 };
 
 struct PopupRequest {
   WindowId owner = 0;
-  std::string text;                  // the menu text as given (popup.h)
-  std::vector<MenuEntry> entries;    // parsed from it
-  int x = 0, y = 0;                  // window units of `owner`; 0: not given (use the mouse)
+  std::string text;                // the menu text as given (popup.h)
+  std::vector<MenuEntry> entries;  // parsed from it
+  int x = 0, y = 0;                // window units of `owner`; 0: not given (use the mouse)
 };
 
 class Backend {

@@ -96,9 +96,7 @@ std::string ReadEntryText(std::string_view picture, std::string_view text, Field
       if (!AssignExactly(field, *number)) return Quoted(Trimmed(text)) + " is too large for this field.";
       return {};
     }
-    default:
-      field.assignText(text);
-      return {};
+    default: field.assignText(text); return {};
   }
 }
 

@@ -236,8 +236,7 @@ int EndEventLoop(int mode) {
     window = loop.window;
     if (mode == -1) loop.over = true;
   }
-  bool closes = mode == 0 && ended.field == 0 &&
-                (ended.event == event::CloseWindow || ended.event == event::CloseDown);
+  bool closes = mode == 0 && ended.field == 0 && (ended.event == event::CloseWindow || ended.event == event::CloseDown);
   if (closes) CloseWindowNow(window);
   bool got = false;
   try {

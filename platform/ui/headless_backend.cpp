@@ -231,10 +231,8 @@ void HeadlessBackend::controlChanged(WindowId window, const ControlView& control
   auto& controls = it->second.controls;
   auto pos = std::lower_bound(controls.begin(), controls.end(), control.id,
                               [](const ControlView& c, ControlId id) { return c.id < id; });
-  if (pos != controls.end() && pos->id == control.id)
-    *pos = control;
-  else
-    controls.insert(pos, control);
+  if (pos != controls.end() && pos->id == control.id) *pos = control;
+  else controls.insert(pos, control);
 }
 
 void HeadlessBackend::controlDestroyed(WindowId window, ControlId control) {

@@ -13,7 +13,8 @@ namespace qor::ui {
 namespace {
 
 bool Alerted(const std::map<int, int>& alerts, int code) {
-  return code != 0 && std::any_of(alerts.begin(), alerts.end(), [code](const auto& slot) { return slot.second == code; });
+  return code != 0 &&
+         std::any_of(alerts.begin(), alerts.end(), [code](const auto& slot) { return slot.second == code; });
 }
 
 QueuedItem Event(int event, ControlId control, int keyCode = -1, int keyChar = 0) {
@@ -126,8 +127,7 @@ std::vector<QueuedItem> TranslateInput(WindowState& w, ThreadState& thread, cons
       std::vector<QueuedItem> events{Event(event::ColumnResize, c->id)};
       if (Alerted(c->alerts, key::MouseDouble) || Alerted(w.alerts, key::MouseDouble))
         events.push_back(Event(event::AlertKey, c->id, key::MouseDouble, 0));
-      else
-        events.push_back(Event(0, c->id, key::MouseDouble, 0));
+      else events.push_back(Event(0, c->id, key::MouseDouble, 0));
       return events;
     }
     case Kind::Button:

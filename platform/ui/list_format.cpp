@@ -105,7 +105,10 @@ std::vector<ListColumn> ParseListFormat(std::string_view s) {
         ++i;
       } else if (c == '~') {
         std::size_t close = s.find('~', i + 1);
-        if (close == std::string_view::npos) { broken = true; break; }
+        if (close == std::string_view::npos) {
+          broken = true;
+          break;
+        }
         col.header = std::string(s.substr(i + 1, close - i - 1));
         i = close + 1;
         if (i < s.size() && IsAlign(s[i])) {
@@ -115,12 +118,18 @@ std::vector<ListColumn> ParseListFormat(std::string_view s) {
         }
       } else if (c == '@') {
         std::size_t close = s.find('@', i + 1);
-        if (close == std::string_view::npos) { broken = true; break; }
+        if (close == std::string_view::npos) {
+          broken = true;
+          break;
+        }
         col.picture = std::string(s.substr(i, close - i));
         i = close + 1;
       } else if (c == '#') {
         std::size_t close = s.find('#', i + 1);
-        if (close == std::string_view::npos) { broken = true; break; }
+        if (close == std::string_view::npos) {
+          broken = true;
+          break;
+        }
         i = close + 1;
       } else {
         ++i;  // a flag this runtime does not present, with its arguments

@@ -26,13 +26,13 @@ inline constexpr std::int32_t kSystemColor = INT32_MIN;
 inline constexpr std::int32_t kSystemGrayText = kSystemColor + 17;
 
 struct ListColumn {
-  int width = 0;                 // window units
-  char align = 'L';              // 'L', 'R', 'C', 'D'
+  int width = 0;     // window units
+  char align = 'L';  // 'L', 'R', 'C', 'D'
   int indent = 0;
   char headerAlign = 'L';
   int headerIndent = 0;
   std::string header;
-  std::string picture;           // e.g. "@s20", "@d02b"; empty shows the value as text
+  std::string picture;  // e.g. "@s20", "@d02b"; empty shows the value as text
   bool rightDivider = false;
   bool resizable = false;
   // The cells' text colour (property 32296, not part of the format string): 0x00BBGGRR,

@@ -26,7 +26,7 @@ struct MenuEntry {
   bool disabled = false;
   bool checkable = false;
   bool checked = false;
-  int number = 0;       // the answer POPUP gives when this entry is chosen; 0 for separators and titles
+  int number = 0;                  // the answer POPUP gives when this entry is chosen; 0 for separators and titles
   std::vector<MenuEntry> submenu;  // non-empty: this entry is a submenu title
 };
 

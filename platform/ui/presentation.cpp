@@ -141,7 +141,8 @@ bool MadeFrom(const ListRowsSource& source, const ControlState& c) {
 // the rows to hand to the backend, or nullptr when they are the rows it has. A record
 // presented last time with the same pictures keeps its cells: a step of one row formats
 // one row, not the whole page.
-std::shared_ptr<const ListRows> RowsToPresent(std::map<ControlId, PresentedList>& presentedRows, const ControlState& c) {
+std::shared_ptr<const ListRows> RowsToPresent(std::map<ControlId, PresentedList>& presentedRows,
+                                              const ControlState& c) {
   PresentedList& last = presentedRows[c.id];  // no rows when nothing was presented yet
   ListRowsSource source = SourceOf(c);
   const bool reusable = last.rows != nullptr && last.source.pictures == source.pictures;

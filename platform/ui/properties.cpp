@@ -124,7 +124,8 @@ bool WriteWindow(WindowState& w, int property, int index, std::string_view text)
 
 std::optional<std::string> ReadColumn(ControlState& c, int property, int index) {
   ColumnState* col = Column(c, index);
-  if (property == prop::ColumnExists) return c.type == ctl::List ? std::optional<std::string>(Flag(col != nullptr)) : std::nullopt;
+  if (property == prop::ColumnExists)
+    return c.type == ctl::List ? std::optional<std::string>(Flag(col != nullptr)) : std::nullopt;
   if (!col) return std::nullopt;
   switch (property) {
     case prop::ColumnHeader: return col->format.header;
@@ -148,12 +149,20 @@ std::optional<std::string> ReadColumn(ControlState& c, int property, int index) 
 
 bool IsColumnProperty(int property) {
   switch (property) {
-    case prop::ColumnHeader: case prop::ColumnWidth: case prop::ColumnPicture: case prop::ColumnExists:
-    case prop::ColumnEditor: case prop::ColumnTextColor:
-    case prop::DataLeftIndent: case prop::DataRightIndent: case prop::DataCenterOffset: case prop::DataDecimalOffset:
-    case prop::HeaderLeftIndent: case prop::HeaderRightIndent: case prop::HeaderCenterOffset:
-    case prop::HeaderDecimalOffset:
-      return true;
+    case prop::ColumnHeader:
+    case prop::ColumnWidth:
+    case prop::ColumnPicture:
+    case prop::ColumnExists:
+    case prop::ColumnEditor:
+    case prop::ColumnTextColor:
+    case prop::DataLeftIndent:
+    case prop::DataRightIndent:
+    case prop::DataCenterOffset:
+    case prop::DataDecimalOffset:
+    case prop::HeaderLeftIndent:
+    case prop::HeaderRightIndent:
+    case prop::HeaderCenterOffset:
+    case prop::HeaderDecimalOffset: return true;
     default: return false;
   }
 }
@@ -224,8 +233,7 @@ std::optional<std::string> ReadControl(WindowState& w, ControlState& c, int prop
     case prop::Transparent: return Flag(c.transparent);
     case prop::VScroll: return list ? std::optional(Flag(c.vscroll)) : std::nullopt;
     case prop::VisibleRows: return list ? std::optional(Num(VisibleRows(w, c))) : std::nullopt;
-    case prop::Selection:
-      return list || c.type == ctl::Sheet ? std::optional(Num(c.selection)) : std::nullopt;
+    case prop::Selection: return list || c.type == ctl::Sheet ? std::optional(Num(c.selection)) : std::nullopt;
     case prop::ThumbPosition: return list ? std::optional(Num(c.thumb)) : std::nullopt;
     case prop::ToolTip: return c.toolTip;
     case prop::EmptyText: return list ? std::optional(c.emptyText) : std::nullopt;
@@ -273,24 +281,37 @@ bool WriteControl(WindowState& w, ControlState& c, int property, int index, std:
     }
     case prop::Skip: c.skip = n != 0; return true;
     case prop::FixedWidth: c.fixedWidth = n != 0; return true;
-    case prop::Text:
-      changed = Store(c.text, text) | Store(c.edited, false) | Store(c.refused, false);
-      break;
+    case prop::Text: changed = Store(c.text, text) | Store(c.edited, false) | Store(c.refused, false); break;
     case prop::Picture:
       if (c.type != ctl::Entry) return false;
       c.picture = std::string(text);
       return true;
     case prop::Width: changed = Store(c.rect.width, std::max(0, Clamp32(n))) | Store(c.autoWidth, false); break;
     case prop::Height: changed = Store(c.rect.height, std::max(0, Clamp32(n))) | Store(c.autoHeight, false); break;
-    case prop::MouseRow: if (!list) return false; c.mouseRow = std::max(0, Clamp32(n)); return true;
-    case prop::ClickedColumn: if (!list) return false; c.clickedColumn = std::max(0, Clamp32(n)); return true;
-    case prop::MouseColumn: if (!list) return false; c.mouseColumn = std::max(0, Clamp32(n)); return true;
+    case prop::MouseRow:
+      if (!list) return false;
+      c.mouseRow = std::max(0, Clamp32(n));
+      return true;
+    case prop::ClickedColumn:
+      if (!list) return false;
+      c.clickedColumn = std::max(0, Clamp32(n));
+      return true;
+    case prop::MouseColumn:
+      if (!list) return false;
+      c.mouseColumn = std::max(0, Clamp32(n));
+      return true;
     case prop::DefaultButton: changed = Store(c.isDefault, n != 0); break;
     case prop::Disabled: changed = Store(c.disabled, n != 0); break;
-    case prop::Drop: if (!list) return false; changed = Store(c.drop, n != 0); break;
+    case prop::Drop:
+      if (!list) return false;
+      changed = Store(c.drop, n != 0);
+      break;
     case prop::Icon: changed = Store(c.icon, text); break;
     case prop::Transparent: changed = Store(c.transparent, n != 0); break;
-    case prop::VScroll: if (!list) return false; changed = Store(c.vscroll, n != 0); break;
+    case prop::VScroll:
+      if (!list) return false;
+      changed = Store(c.vscroll, n != 0);
+      break;
     case prop::Selection:
       if (list) {
         int rows = c.queue ? c.queue->records() : 0;

@@ -26,20 +26,20 @@ inline constexpr int kSystemTarget = -4;
 
 namespace prop {
 // The runtime (target kSystemTarget)
-inline constexpr int TargetWindow = 31301;   // number of the thread's target window (read only)
-inline constexpr int DeferMoves = 31933;     // count of moves being collected; 0 applies them
+inline constexpr int TargetWindow = 31301;  // number of the thread's target window (read only)
+inline constexpr int DeferMoves = 31933;    // count of moves being collected; 0 applies them
 
 // Windows and controls
-inline constexpr int Parent = 31239;         // the control's parent control (0: the window)
-inline constexpr int Use = 31248;            // the field the control edits (SetPropF)
-inline constexpr int Skip = 31257;           // flag: left alone by the window resizer
-inline constexpr int FixedWidth = 31296;     // flag: moves keep the width
-inline constexpr int WindowWidth = 31311;    // window: width
-inline constexpr int WindowHeight = 31312;   // window: height
-inline constexpr int Text = 31744;           // caption of the window, text of a control (an entry: the text it shows)
-inline constexpr int Type = 31745;           // control type, ctl:: (read only)
-inline constexpr int Width = 31748;          // width; for a text control the width of its text
-inline constexpr int Height = 31749;         // height
+inline constexpr int Parent = 31239;        // the control's parent control (0: the window)
+inline constexpr int Use = 31248;           // the field the control edits (SetPropF)
+inline constexpr int Skip = 31257;          // flag: left alone by the window resizer
+inline constexpr int FixedWidth = 31296;    // flag: moves keep the width
+inline constexpr int WindowWidth = 31311;   // window: width
+inline constexpr int WindowHeight = 31312;  // window: height
+inline constexpr int Text = 31744;          // caption of the window, text of a control (an entry: the text it shows)
+inline constexpr int Type = 31745;          // control type, ctl:: (read only)
+inline constexpr int Width = 31748;         // width; for a text control the width of its text
+inline constexpr int Height = 31749;        // height
 inline constexpr int FontName = 31760;
 inline constexpr int FontSize = 31761;
 inline constexpr int FontColor = 31762;
@@ -50,11 +50,11 @@ inline constexpr int ClickedColumn = 31779;  // list: the column the last mouse 
 inline constexpr int MouseColumn = 31781;    // list: the column under the mouse
 inline constexpr int DefaultButton = 31838;  // button: is the default button
 inline constexpr int Disabled = 31839;
-inline constexpr int Drop = 31840;           // list: a drop-down list (the resizer treats it as an entry)
-inline constexpr int Icon = 31848;           // button: icon name ("~" prefix: a named icon)
-inline constexpr int Iconized = 31849;       // window
-inline constexpr int Resizable = 31850;      // window: the person may resize it
-inline constexpr int Maximized = 31855;      // window
+inline constexpr int Drop = 31840;       // list: a drop-down list (the resizer treats it as an entry)
+inline constexpr int Icon = 31848;       // button: icon name ("~" prefix: a named icon)
+inline constexpr int Iconized = 31849;   // window
+inline constexpr int Resizable = 31850;  // window: the person may resize it
+inline constexpr int Maximized = 31855;  // window
 inline constexpr int Transparent = 31880;
 inline constexpr int VScroll = 31883;        // list: its vertical scroll bar is shown
 inline constexpr int VisibleRows = 31886;    // list: rows that fit (read only)
@@ -62,22 +62,22 @@ inline constexpr int Selection = 31887;      // list: selected row; tab sheet: s
 inline constexpr int NoRefresh = 31898;      // window: flag that suspends the controller's refresh
 inline constexpr int ThumbPosition = 31902;  // list: scroll thumb, 0..100
 inline constexpr int ToolTip = 31904;
-inline constexpr int Visible = 31911;        // shown, not hidden, on an open window (read only)
-inline constexpr int MinWidth = 31917;       // window limits (0: none)
+inline constexpr int Visible = 31911;   // shown, not hidden, on an open window (read only)
+inline constexpr int MinWidth = 31917;  // window limits (0: none)
 inline constexpr int MinHeight = 31918;
 inline constexpr int MaxWidth = 31919;
 inline constexpr int MaxHeight = 31920;
-inline constexpr int ColumnEditor = 32005;   // list, index column: control laid over the selected row's cell;
-                                             // setting one shows it there, replacing it hides the one before
-inline constexpr int AlertKey = 32006;       // index slot 1..255: an alerted key code (0: none)
-inline constexpr int NextControl = 32011;    // window, index c: the control after c (0: none)
-inline constexpr int EmptyText = 32320;      // list: shown in place of the rows while it has none
+inline constexpr int ColumnEditor = 32005;  // list, index column: control laid over the selected row's cell;
+                                            // setting one shows it there, replacing it hides the one before
+inline constexpr int AlertKey = 32006;      // index slot 1..255: an alerted key code (0: none)
+inline constexpr int NextControl = 32011;   // window, index c: the control after c (0: none)
+inline constexpr int EmptyText = 32320;     // list: shown in place of the rows while it has none
 
 // List columns (index = column, 1-based)
 inline constexpr int ColumnHeader = 32259;
 inline constexpr int ColumnWidth = 32260;
-inline constexpr int ColumnPicture = 32261;   // display picture, e.g. "@s20"
-inline constexpr int ColumnExists = 32266;    // 1 when the column exists (read only)
+inline constexpr int ColumnPicture = 32261;  // display picture, e.g. "@s20"
+inline constexpr int ColumnExists = 32266;   // 1 when the column exists (read only)
 // The data's four indent values: the column's indent in the slot of its alignment; read
 // back, the slot opposite its alignment (both sides of a centred column) adds the list's
 // cell margin (backend.h ListChrome), which keeps a cell's text off the column's edge.
@@ -89,7 +89,7 @@ inline constexpr int HeaderLeftIndent = 32281;  // the header's four indent valu
 inline constexpr int HeaderRightIndent = 32283;
 inline constexpr int HeaderCenterOffset = 32285;
 inline constexpr int HeaderDecimalOffset = 32287;
-inline constexpr int ColumnTextColor = 32296;   // 0x00BBGGRR, system colours with bit 31; -1 default
+inline constexpr int ColumnTextColor = 32296;  // 0x00BBGGRR, system colours with bit 31; -1 default
 }  // namespace prop
 
 // Reads property `property` of `control` (0: the window). Empty for anything unknown.

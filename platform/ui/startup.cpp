@@ -12,7 +12,7 @@ namespace {
 
 struct StartupState {
   StartupDescriptor descriptor;
-  bool started = false;     // sysinit ran and the end calls are still due
+  bool started = false;  // sysinit ran and the end calls are still due
   bool exitHandlerSet = false;
   bool codeStarted = false;
 };

@@ -42,7 +42,7 @@ struct StartedThread {
 
 struct Started {
   std::mutex mutex;
-  std::condition_variable changed;  // a thread ended
+  std::condition_variable changed;                      // a thread ended
   std::vector<std::shared_ptr<StartedThread>> threads;  // not joined yet
   int running = 0;
   bool exitHandlerSet = false;

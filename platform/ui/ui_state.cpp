@@ -192,7 +192,8 @@ void EnsureMeasured(WindowId windowId, ControlId controlId) {
     // Called for every control at every presentation and property read: what was
     // measured is compared in place, and copied only when it must be measured again.
     const Measured& m = geometry->measured;
-    if (m.valid && m.windowFont == w->font && ResolvesTo(m.font, *w, *geometry) && (!needText || m.text == geometry->text)) {
+    if (m.valid && m.windowFont == w->font && ResolvesTo(m.font, *w, *geometry) &&
+        (!needText || m.text == geometry->text)) {
       return;
     }
     windowFont = w->font;
@@ -221,7 +222,8 @@ void EnsureMeasured(WindowId windowId, ControlId controlId) {
   ControlState* c = FindControl(*w, controlId);
   if (!c) return;
   if (ResolveFont(*w, *c) == font && c->text == text && w->font == windowFont) {
-    bool sizeChanges = NeedsText(*c) && (c->measured.textWidth != m.textWidth || c->measured.lineHeight != m.lineHeight);
+    bool sizeChanges =
+        NeedsText(*c) && (c->measured.textWidth != m.textWidth || c->measured.lineHeight != m.lineHeight);
     c->measured = std::move(m);
     if (sizeChanges) MarkControl(*w, c->id);
   }

@@ -30,7 +30,7 @@ inline constexpr int kAlertSlots = 255;
 
 struct ColumnState {
   ListColumn format;
-  std::array<int, 4> dataIndents{};    // left, right, centre, decimal
+  std::array<int, 4> dataIndents{};  // left, right, centre, decimal
   std::array<int, 4> headerIndents{};
   int editor = 0;
   int textColor = -1;
@@ -57,7 +57,7 @@ struct ControlState {
   bool autoWidth = false, autoHeight = false;  // kDefaultSize: follows its text
   std::string text, icon, toolTip, status;
   std::string emptyText;  // list
-  std::string picture;  // entry: the picture its field is shown and read through
+  std::string picture;    // entry: the picture its field is shown and read through
   // entry: the person changed the text since the runtime last set it; the text last
   // refused (its message was given once, until the person changes the text again)
   bool edited = false, refused = false;
@@ -112,7 +112,7 @@ struct WindowState {
   std::map<int, int> alerts;
   std::vector<HandlerEntry> handlers;
   // presentation
-  bool presented = false;   // showWindow has been sent
+  bool presented = false;  // showWindow has been sent
   bool headerDirty = false;
   std::set<ControlId> dirtyControls;
   std::set<ControlId> destroyedControls;
@@ -121,8 +121,23 @@ struct WindowState {
 
 // One item of a thread's queue: a runtime event, or input still to be turned into events.
 struct InputItem {
-  enum class Kind { Key, ListMouse, Wheel, Thumb, DividerDrag, DividerDouble, Button, Text, EntryAccept,
-                    Tab, Close, Resize, Move, Focus, Activate };
+  enum class Kind {
+    Key,
+    ListMouse,
+    Wheel,
+    Thumb,
+    DividerDrag,
+    DividerDouble,
+    Button,
+    Text,
+    EntryAccept,
+    Tab,
+    Close,
+    Resize,
+    Move,
+    Focus,
+    Activate
+  };
   Kind kind = Kind::Key;
   ControlId control = 0;
   int a = 0, b = 0, c = 0, d = 0;  // per kind: row/column/code, key/char, width/height ...
@@ -131,12 +146,12 @@ struct InputItem {
 
 struct QueuedItem {
   WindowId window = 0;
-  int event = 0;           // 0: an input item
+  int event = 0;  // 0: an input item
   ControlId control = 0;
-  int keyCode = -1;        // >= 0: the thread's key code becomes this when the event is taken
+  int keyCode = -1;  // >= 0: the thread's key code becomes this when the event is taken
   int keyChar = 0;
   std::optional<InputItem> input;
-  std::string message;     // shown in a message box when the event is taken (a refused entry)
+  std::string message;  // shown in a message box when the event is taken (a refused entry)
 };
 
 struct CurrentEvent {

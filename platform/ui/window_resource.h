@@ -22,12 +22,12 @@ namespace qor {
 
 // The control types the runtime presents.
 namespace ctl {
-inline constexpr int Text = 2;      // a text display (also used to measure text)
-inline constexpr int Entry = 8;     // a one-line text entry
+inline constexpr int Text = 2;   // a text display (also used to measure text)
+inline constexpr int Entry = 8;  // a one-line text entry
 inline constexpr int Button = 9;
-inline constexpr int List = 14;     // a list box over a queue, with a column format
-inline constexpr int Sheet = 37;    // a tab sheet, parent of its tabs
-inline constexpr int Tab = 38;      // one tab of a sheet, parent of the controls on it
+inline constexpr int List = 14;   // a list box over a queue, with a column format
+inline constexpr int Sheet = 37;  // a tab sheet, parent of its tabs
+inline constexpr int Tab = 38;    // one tab of a sheet, parent of the controls on it
 }  // namespace ctl
 
 // A width or height of kDefaultSize in a resource or CREATE makes the control take its
@@ -35,29 +35,29 @@ inline constexpr int Tab = 38;      // one tab of a sheet, parent of the control
 inline constexpr std::int32_t kDefaultSize = -1;
 
 struct ControlResource {
-  ControlId id = 0;          // 1..; the resource's controls need not be contiguous
-  int type = 0;              // ctl::
-  Rect rect;                 // relative to the window; ignored for tabs (they fill their sheet)
-  std::string text;          // caption, button text, tab text; for an entry its initial text
-  ControlId parent = 0;      // the sheet of a tab, the tab of a control placed on it; 0 the window
-  FontSpec font;             // empty: the window's font
-  std::string format;        // list: the column format string
-  std::string status;        // list: its status text (shown while it has the focus)
-  bool vscroll = false;      // list: has a vertical scroll bar (the runtime's, 0..100)
-  bool isDefault = false;    // button: the default button
-  bool hidden = false;       // starts hidden
-  bool disabled = false;     // starts disabled
+  ControlId id = 0;        // 1..; the resource's controls need not be contiguous
+  int type = 0;            // ctl::
+  Rect rect;               // relative to the window; ignored for tabs (they fill their sheet)
+  std::string text;        // caption, button text, tab text; for an entry its initial text
+  ControlId parent = 0;    // the sheet of a tab, the tab of a control placed on it; 0 the window
+  FontSpec font;           // empty: the window's font
+  std::string format;      // list: the column format string
+  std::string status;      // list: its status text (shown while it has the focus)
+  bool vscroll = false;    // list: has a vertical scroll bar (the runtime's, 0..100)
+  bool isDefault = false;  // button: the default button
+  bool hidden = false;     // starts hidden
+  bool disabled = false;   // starts disabled
   std::vector<std::pair<int, std::string>> properties;  // further properties, applied last
-  std::string picture;       // entry: the picture its field is shown and read through
+  std::string picture;                                  // entry: the picture its field is shown and read through
 };
 
 struct WindowResource {
-  std::string name;          // e.g. "Quillet$QUILL001"
+  std::string name;  // e.g. "Quillet$QUILL001"
   std::string title;
-  FontSpec font;             // the window's font; its dialog units are the window units
-  Rect rect;                 // x and y of kUnchanged: the default position (centred)
+  FontSpec font;  // the window's font; its dialog units are the window units
+  Rect rect;      // x and y of kUnchanged: the default position (centred)
   bool resizable = false;
-  bool systemMenu = true;    // has a close box
+  bool systemMenu = true;  // has a close box
   std::vector<ControlResource> controls;
 };
 

@@ -82,8 +82,8 @@ std::vector<Person> ProgramTest::StoredPeople() const {
   std::string error;
   while (access.next(error)) {
     const DataRecord& r = access.record();
-    people.push_back({qor::Cp1252ToUtf8(Trimmed({r.LNAME, sizeof r.LNAME})),
-                      qor::Cp1252ToUtf8(Trimmed({r.FNAME, sizeof r.FNAME}))});
+    people.push_back(
+        {qor::Cp1252ToUtf8(Trimmed({r.LNAME, sizeof r.LNAME})), qor::Cp1252ToUtf8(Trimmed({r.FNAME, sizeof r.FNAME}))});
   }
   EXPECT_EQ(error, "");
   access.close();
@@ -116,7 +116,8 @@ void ProgramTest::RunProgram() {
 void ProgramTest::Tick() {
   if (abandoned_) return;
   if (next_ >= steps_.size()) {
-    if (std::chrono::steady_clock::now() - stepStarted_ > kStepTimeout) Abandon("the script ended, the window stays open");
+    if (std::chrono::steady_clock::now() - stepStarted_ > kStepTimeout)
+      Abandon("the script ended, the window stays open");
     return;
   }
   if (BrowseWindow() == 0) {
@@ -166,9 +167,7 @@ QWidget* ProgramTest::ShownWindow(const QString& title) const {
 
 QWidget* ProgramTest::FocusedIn(QWidget* window) const { return window ? window->focusWidget() : nullptr; }
 
-qor::qt::ListControl* ProgramTest::List() const {
-  return backend_->listControl(BrowseWindow(), browse_window::List);
-}
+qor::qt::ListControl* ProgramTest::List() const { return backend_->listControl(BrowseWindow(), browse_window::List); }
 
 QWidget* ProgramTest::Widget(qor::ControlId control) const { return WidgetOf(BrowseWindow(), control); }
 

@@ -45,7 +45,6 @@ class ProgramTest : public ::testing::Test {
   void TearDown() override;
 
  public:
-
   // Data.kvd in the working directory: `count` generated people (kvd generate, seed 11),
   // or an empty file for 0. `byLastName` then holds every record in key order.
   void MakeDataFile(int count);
@@ -116,8 +115,8 @@ class ProgramTest : public ::testing::Test {
   };
   qor::qt::QtBackend* backend_ = nullptr;
   mutable qor::WindowId browseWindow_ = 0;  // the browse window, once it was the target
-  qor::testing::TempFolder folder_;  // the working directory while a case runs
-  qor::testing::TempFolder config_;  // the person's configuration folder (QSettings)
+  qor::testing::TempFolder folder_;         // the working directory while a case runs
+  qor::testing::TempFolder config_;         // the person's configuration folder (QSettings)
   std::filesystem::path previousDirectory_;
   std::vector<NamedStep> steps_;
   std::size_t next_ = 0;

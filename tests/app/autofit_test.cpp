@@ -148,8 +148,11 @@ TEST_F(AutofitTest, WithAnEmptyListEveryColumnIsItsHeaderWithItsIndentAndFour) {
   MakeDataFile(0);
   std::vector<int> expected, widths;
   Then("the list is shown", [&] { return List() != nullptr; });
-  AutofitAll([&] { for (int column = 1; column <= kColumns; ++column) expected.push_back(HeaderFit(column)); },
-             expected, widths);
+  AutofitAll(
+      [&] {
+        for (int column = 1; column <= kColumns; ++column) expected.push_back(HeaderFit(column));
+      },
+      expected, widths);
   CloseWithButton();
   RunProgram();
   EXPECT_EQ(widths, expected);

@@ -177,7 +177,8 @@ TEST_F(BrowseWindowTest, ALetterSelectsTheFirstLastNameWithItAndAgainTheNextOne)
 TEST_F(BrowseWindowTest, CloseButtonAndCloseBoxBothLeaveResponseCancelled) {
   const std::vector<std::pair<const char*, std::function<void(BrowseWindowTest&)>>> ways = {
       {"Close button", [](BrowseWindowTest& t) { t.CloseWithButton(); }},
-      {"close box", [](BrowseWindowTest& t) { t.Do("close box", [&t] { t.backend().window(t.BrowseWindow())->close(); }); }},
+      {"close box",
+       [](BrowseWindowTest& t) { t.Do("close box", [&t] { t.backend().window(t.BrowseWindow())->close(); }); }},
   };
   MakeDataFile(50);
   for (const auto& [name, close] : ways) {

@@ -1,11 +1,12 @@
 // The program's command line: what each way of starting quillet asks for.
+#include "app/command_line.h"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "app/command_line.h"
 #include "app/data_file.h"
 
 namespace quillet {
@@ -30,9 +31,9 @@ struct Case {
   std::vector<const char*> arguments;
   bool run;
   int exitCode;
-  const char* dataFile;   // when run
-  const char* outHas;     // a text the usage or version output holds ("" for none)
-  const char* errHas;     // a text the error output holds ("" for none)
+  const char* dataFile;            // when run
+  const char* outHas;              // a text the usage or version output holds ("" for none)
+  const char* errHas;              // a text the error output holds ("" for none)
   EditMode edit = EditMode::None;  // when run: how records are changed
   bool query = false;              // when run: the window has its Query button
   bool resetLayout = false;        // when run: the remembered layout is forgotten
@@ -43,8 +44,16 @@ const Case kCases[] = {
     {"AFile", {"people.kvd"}, true, 0, "people.kvd", "", ""},
     {"APathWithBlanks", {"my data/Data.kvd"}, true, 0, "my data/Data.kvd", "", ""},
     {"ResetLayout", {"--reset-layout"}, true, 0, "", "", "", EditMode::None, false, true},
-    {"AFileQueryAndResetLayout", {"people.kvd", "--reset-layout", "--query"}, true, 0, "people.kvd", "", "",
-     EditMode::None, true, true},
+    {"AFileQueryAndResetLayout",
+     {"people.kvd", "--reset-layout", "--query"},
+     true,
+     0,
+     "people.kvd",
+     "",
+     "",
+     EditMode::None,
+     true,
+     true},
     {"Help", {"--help"}, false, 0, "", "FILE", ""},
     {"HelpNamesResetLayout", {"--help"}, false, 0, "", "--reset-layout", ""},
     {"HelpSaysAFileMayBeOnAServer", {"--help"}, false, 0, "", "postgresql://", ""},
@@ -62,7 +71,14 @@ const Case kCases[] = {
     {"QueryAndAFile", {"people.kvd", "--query"}, true, 0, "people.kvd", "", "", EditMode::None, true},
     {"HelpNamesQuery", {"--help"}, false, 0, "", "--query", ""},
     {"EditAndQuery", {"--edit", "--query"}, true, 0, "", "", "", EditMode::InPlace, true},
-    {"QueryAndEditInAForm", {"--query", "--edit=form", "people.kvd"}, true, 0, "people.kvd", "", "", EditMode::Form,
+    {"QueryAndEditInAForm",
+     {"--query", "--edit=form", "people.kvd"},
+     true,
+     0,
+     "people.kvd",
+     "",
+     "",
+     EditMode::Form,
      true},
 };
 

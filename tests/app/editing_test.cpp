@@ -3,11 +3,11 @@
 // --edit=form the same buttons and keys open the update form. Without --edit the window
 // has none of it.
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
-#include <QApplication>
 #include <QtTest/QTest>
 #include <algorithm>
 #include <string>

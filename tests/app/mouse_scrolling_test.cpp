@@ -34,8 +34,8 @@ class MouseScrollingTest : public ProgramTest {
   void WheelNotch(int notches) {
     QWidget* viewport = List()->table()->viewport();
     const QPointF at(10, 10);
-    QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton,
-                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
     QApplication::sendEvent(viewport, &wheel);
   }
   QScrollBar* Bar() const { return List()->scrollBar(); }

@@ -1,6 +1,8 @@
 // Start-up and shutdown: the module routines' work at the start and at the end, the
 // settings-file name that is held but never opened, the whole ProgramMain, and a missing
 // Data.kvd ending the program after the "File Access Error" message without making one.
+#include "platform/ui/startup.h"
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
@@ -21,7 +23,6 @@
 #include "files/file_registry.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/properties.h"
-#include "platform/ui/startup.h"
 #include "platform/ui/windows.h"
 #include "tests/app/app_fixture.h"
 

@@ -37,7 +37,7 @@ TEST_F(PageResetsTest, ChangedResetFieldReloadsAndTheEndOfTheDataRestoresIt) {
   qor::StoreFixed(watched, sizeof watched, "one");
   qor::StoreFixed(saved, sizeof saved, "");
   browse_.CurrentSort()->RESETS->AppendPair(qor::FieldRef(qor::FieldType::FixedText, watched, sizeof watched),
-                                           qor::FieldRef(qor::FieldType::FixedText, saved, sizeof saved));
+                                            qor::FieldRef(qor::FieldType::FixedText, saved, sizeof saved));
   EXPECT_TRUE(browse_.RefreshRange());  // "one" differs from the empty copy
   EXPECT_TRUE(browse_.ReapplySort(false));
   EXPECT_EQ(Trimmed(saved, sizeof saved), "one");  // the reload snapshots the reset fields
@@ -50,7 +50,7 @@ TEST_F(PageResetsTest, ChangedResetFieldReloadsAndTheEndOfTheDataRestoresIt) {
   qor::StoreFixed(watched, sizeof watched, "changed");
   browse_.ScrollByEvent(qor::event::ScrollBottom);
   EXPECT_EQ(Trimmed(watched, sizeof watched), "changed");  // the data has not ended yet
-  browse_.ScrollByEvent(qor::event::ScrollDown);          // now it has
+  browse_.ScrollByEvent(qor::event::ScrollDown);           // now it has
   EXPECT_EQ(Trimmed(watched, sizeof watched), "two");
 }
 
@@ -69,7 +69,7 @@ TEST_F(PageResetsTest, SwitchingSortOrdersRebuildsThePageAroundTheSelectedRecord
   EXPECT_EQ(qor::FILE_GET_PROPERTY(*data_->view, qor::prop::ViewOrder), "DAT:CITYFROM,DAT:LNAME");
   EXPECT_EQ(Rows(), Names(12, 21));  // the same record, on the same row
   EXPECT_EQ(browse_.CURRENTCHOICE, 4);
-  EXPECT_TRUE(calls_.empty());       // this order has no locator
+  EXPECT_TRUE(calls_.empty());                      // this order has no locator
   EXPECT_FALSE(browse_.SwitchSortOrder(2, false));  // current already, nothing due
   browse_.ScrollByEvent(qor::event::ScrollTop);
   EXPECT_EQ(Rows(), Names(10, 19));  // its filter came with it
@@ -80,7 +80,7 @@ TEST_F(PageResetsTest, SwitchingSortOrdersRebuildsThePageAroundTheSelectedRecord
   EXPECT_EQ(Rows(), Names(10, 19));
   EXPECT_EQ(Selected(), Name(12));
   browse_.ScrollByEvent(qor::event::ScrollTop);
-  EXPECT_EQ(Rows().front(), Name(1));  // no filter on this order
+  EXPECT_EQ(Rows().front(), Name(1));      // no filter on this order
   EXPECT_TRUE(browse_.ReapplySort(true));  // forced: rebuilt though nothing changed
   EXPECT_TRUE(backend_->messageBoxes().empty());
 }

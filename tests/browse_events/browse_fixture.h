@@ -13,9 +13,9 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <thread>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -52,8 +52,8 @@ namespace quillet::testing {
 
 inline constexpr const char* kResource = "BrowseEventsTest";
 inline constexpr const char* kPlainResource = "BrowseEventsPlain";  // its list has no scroll bar
-inline constexpr qor::ControlId kList = 1, kInsert = 2, kChange = 3, kDelete = 4, kSelect = 5, kToolbox = 6,
-                                kPrint = 7, kQuery = 8, kOther = 9, kEntry = 10;
+inline constexpr qor::ControlId kList = 1, kInsert = 2, kChange = 3, kDelete = 4, kSelect = 5, kToolbox = 6, kPrint = 7,
+                                kQuery = 8, kOther = 9, kEntry = 10;
 inline constexpr int kPageRows = 5;  // rows the list box shows
 inline constexpr std::uint16_t kUpdateProcedure = 7;
 inline constexpr std::uint16_t kPrintProcedure = 8;
@@ -66,7 +66,8 @@ inline void RegisterBrowseWindows() {
     resource->title = "Browse Events";
     resource->rect = {qor::kUnchanged, qor::kUnchanged, 300, 140};
     // A header row and five rows of 10 units each.
-    qor::ControlResource list{kList, qor::ctl::List, {4, 4, 200, 60}, "", 0, {}, "80L(2)|M~Last~@s20@80L(2)|M~First~@s20@"};
+    qor::ControlResource list{
+        kList, qor::ctl::List, {4, 4, 200, 60}, "", 0, {}, "80L(2)|M~Last~@s20@80L(2)|M~First~@s20@"};
     list.vscroll = scrolls;
     resource->controls = {
         list,

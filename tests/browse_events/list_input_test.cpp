@@ -83,10 +83,9 @@ TEST_P(DoubleClickTest, DoubleClickInAWindowThatIsNotSelectingPressesChange) {
   EXPECT_EQ(calls, GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    ChangeButton, DoubleClickTest,
-    ::testing::Values(DoubleClickCase{true, {{kUpdateProcedure, RequestCode::Change, "Brown"}}},
-                      DoubleClickCase{false, {}}));
+INSTANTIATE_TEST_SUITE_P(ChangeButton, DoubleClickTest,
+                         ::testing::Values(DoubleClickCase{true, {{kUpdateProcedure, RequestCode::Change, "Brown"}}},
+                                           DoubleClickCase{false, {}}));
 
 TEST_F(ListInputTest, OnAnEmptyListOnlyInsertIsPressed) {
   options.askProcedure = kUpdateProcedure;
@@ -103,7 +102,9 @@ struct KeyCase {
   std::vector<RequestCode> expected;  // edits in place started
 };
 
-void PrintTo(const KeyCase& c, std::ostream* os) { *os << "key " << c.key << (c.buttonSet ? " with button" : " without button"); }
+void PrintTo(const KeyCase& c, std::ostream* os) {
+  *os << "key " << c.key << (c.buttonSet ? " with button" : " without button");
+}
 
 class ListKeyTest : public BrowseEventsTest, public ::testing::WithParamInterface<KeyCase> {};
 
@@ -118,13 +119,12 @@ TEST_P(ListKeyTest, KeysPressTheListsButtons) {
   EXPECT_EQ(browse_->edits, c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Keys, ListKeyTest,
-    ::testing::Values(KeyCase{qor::key::Insert, true, {RequestCode::Insert}},
-                      KeyCase{qor::key::Delete, true, {RequestCode::Delete}},
-                      KeyCase{qor::key::CtrlEnter, true, {RequestCode::Change}},
-                      KeyCase{qor::key::Insert, false, {}}, KeyCase{qor::key::Delete, false, {}},
-                      KeyCase{qor::key::CtrlEnter, false, {}}));
+INSTANTIATE_TEST_SUITE_P(Keys, ListKeyTest,
+                         ::testing::Values(KeyCase{qor::key::Insert, true, {RequestCode::Insert}},
+                                           KeyCase{qor::key::Delete, true, {RequestCode::Delete}},
+                                           KeyCase{qor::key::CtrlEnter, true, {RequestCode::Change}},
+                                           KeyCase{qor::key::Insert, false, {}}, KeyCase{qor::key::Delete, false, {}},
+                                           KeyCase{qor::key::CtrlEnter, false, {}}));
 
 TEST_F(ListInputTest, SelectButtonClosesWithTheSelectedRecordInTheBuffer) {
   options.request = RequestCode::Select;

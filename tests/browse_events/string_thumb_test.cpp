@@ -1,11 +1,12 @@
 // The string thumb: its fixed tables, its run-time alphabet and sample arithmetic, and the
 // mapping between values and positions in its three modes and for descending orders.
+#include "browse/string_thumb.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
-#include "browse/string_thumb.h"
 #include "browse/thumb_samples.h"
 #include "platform/core/field_ref.h"
 #include "platform/core/text.h"
@@ -42,8 +43,8 @@ TEST(ThumbSamples, NameSamplesAreOneHundredAscendingPrefixes) {
 
 TEST(ThumbSamples, PunctuationSetHasItsThirtyCharacters) {
   EXPECT_EQ(kThumbPunctuation.size(), 30u);
-  for (int code : {32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 58, 59, 61, 63, 64, 91, 92, 93, 94,
-                   95, 96, 124, 126, 163}) {
+  for (int code : {32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44,  45,  46,
+                   47, 58, 59, 61, 63, 64, 91, 92, 93, 94, 95, 96, 124, 126, 163}) {
     EXPECT_NE(kThumbPunctuation.find(static_cast<char>(code)), std::string_view::npos) << code;
   }
 }
@@ -62,8 +63,8 @@ TEST(ThumbAlphabet, FlagsChooseTheCharacterClasses) {
   EXPECT_NE(mixed.find('a'), std::string::npos);
   EXPECT_NE(mixed.find('A'), std::string::npos);
 
-  const std::string all = BuildThumbAlphabet(thumb_option::Letters | thumb_option::MixedCase |
-                                             thumb_option::Digits | thumb_option::Punctuation);
+  const std::string all = BuildThumbAlphabet(thumb_option::Letters | thumb_option::MixedCase | thumb_option::Digits |
+                                             thumb_option::Punctuation);
   EXPECT_LE(all.size(), 254u);
   for (std::size_t i = 1; i < all.size(); ++i) {
     EXPECT_LT(static_cast<unsigned char>(all[i - 1]), static_cast<unsigned char>(all[i]));
@@ -88,7 +89,9 @@ TEST(ThumbAlphabet, SampleNumbersAreDigitsInTheAlphabet) {
   EXPECT_EQ(SampleTextIn("", 6), "    ");
 
   const std::string letters = BuildThumbAlphabet(thumb_option::Letters);
-  for (const char* text : {"ABBO", "ZIMM", "SMIT", "\xDE\x8A" "AZ"}) {
+  for (const char* text : {"ABBO", "ZIMM", "SMIT",
+                           "\xDE\x8A"
+                           "AZ"}) {
     EXPECT_EQ(SampleTextIn(letters, SampleNumberIn(letters, text, false)), text);
   }
 }

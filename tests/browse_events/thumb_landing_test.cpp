@@ -43,8 +43,8 @@ struct LandingCase {
 LandingCase AlphabetWithAccentedTail() {
   LandingCase c{"A..Z ending with accented initials", {}, 'L', 'O', 0};
   AddSpreadNames(c.names, 2000, "", 'A', 'Z', 12345);
-  for (const char* name : {"D'Amour", "De la Cruz", "O'Brien", "Van Dyke", "St. John", "Smith-Jones", "Müller",
-                           "Weiß", "Lévesque-Tremblay", "Adams", "Zimmermann"}) {
+  for (const char* name : {"D'Amour", "De la Cruz", "O'Brien", "Van Dyke", "St. John", "Smith-Jones", "Müller", "Weiß",
+                           "Lévesque-Tremblay", "Adams", "Zimmermann"}) {
     c.names.push_back(Name(name));
   }
   for (const char* name : {"Álvarez", "Álvarez", "Álvarez", "Álvarez", "Ávila", "Ávila", "Åberg", "Åström", "Étienne",

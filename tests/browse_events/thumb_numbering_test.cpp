@@ -79,23 +79,20 @@ TEST_P(ThumbNumbering, NumbersFollowTheKeyOrderInAndOutsideTheAlphabet) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Alphabets, ThumbNumbering,
-                         ::testing::Values(AlphabetCase{"letters", thumb_option::Letters},
-                                           AlphabetCase{"letters, punctuation and digits",
-                                                        thumb_option::Letters | thumb_option::Punctuation |
-                                                            thumb_option::Digits},
-                                           AlphabetCase{"letters in mixed case",
-                                                        thumb_option::Letters | thumb_option::MixedCase},
-                                           AlphabetCase{"everything", thumb_option::Letters |
-                                                                          thumb_option::Punctuation |
-                                                                          thumb_option::Digits |
-                                                                          thumb_option::MixedCase}),
-                         [](const ::testing::TestParamInfo<AlphabetCase>& tested) {
-                           std::string name;
-                           for (const char* p = tested.param.what; *p; ++p)
-                             if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
-                           return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Alphabets, ThumbNumbering,
+    ::testing::Values(AlphabetCase{"letters", thumb_option::Letters},
+                      AlphabetCase{"letters, punctuation and digits",
+                                   thumb_option::Letters | thumb_option::Punctuation | thumb_option::Digits},
+                      AlphabetCase{"letters in mixed case", thumb_option::Letters | thumb_option::MixedCase},
+                      AlphabetCase{"everything", thumb_option::Letters | thumb_option::Punctuation |
+                                                     thumb_option::Digits | thumb_option::MixedCase}),
+    [](const ::testing::TestParamInfo<AlphabetCase>& tested) {
+      std::string name;
+      for (const char* p = tested.param.what; *p; ++p)
+        if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
+      return name;
+    });
 
 TEST(ThumbNumbering, AccentedCapitalsTogetherTakeTheRoomOfOneLetter) {
   const std::string letters = BuildThumbAlphabet(thumb_option::Letters);
@@ -143,18 +140,17 @@ TEST_P(ComputedBounds, SamplesAscendBetweenTheBoundsAndThePositionsFollowThem) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Names, ComputedBounds,
-    ::testing::Values(
-        // A generated file: Adams first, Öberg last. The middle is in the middle letters,
-        // not after Z.
-        BoundsCase{"Adams", "Öberg", "", "M", "O"},
-        // A page of one initial beginning with an apostrophe, which no letter alphabet holds.
-        BoundsCase{"D'Amour", "Durand", "D", "DJ", "DM"},
-        // Bounds that both begin with accented capitals still spread over them.
-        BoundsCase{"Åberg", "Öström", "", "Ì", "Ð"},
-        // The common beginning is found in upper case, as every comparison of the thumb is.
-        BoundsCase{"Smith", "SMYTHE", "SM", "SMP", "SMS"}));
+INSTANTIATE_TEST_SUITE_P(Names, ComputedBounds,
+                         ::testing::Values(
+                             // A generated file: Adams first, Öberg last. The middle is in the middle letters,
+                             // not after Z.
+                             BoundsCase{"Adams", "Öberg", "", "M", "O"},
+                             // A page of one initial beginning with an apostrophe, which no letter alphabet holds.
+                             BoundsCase{"D'Amour", "Durand", "D", "DJ", "DM"},
+                             // Bounds that both begin with accented capitals still spread over them.
+                             BoundsCase{"Åberg", "Öström", "", "Ì", "Ð"},
+                             // The common beginning is found in upper case, as every comparison of the thumb is.
+                             BoundsCase{"Smith", "SMYTHE", "SM", "SMP", "SMS"}));
 
 TEST(ComputedBounds, MixedCaseFindsTheRootAsTheValuesStand) {
   StringThumb thumb;

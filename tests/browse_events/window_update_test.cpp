@@ -9,8 +9,8 @@ namespace {
 
 std::vector<std::string> Names(int count) {
   std::vector<std::string> names;
-  for (int i = 0; i < count; ++i) names.push_back(std::string("Name") + static_cast<char>('A' + i / 26) +
-                                                  static_cast<char>('A' + i % 26));
+  for (int i = 0; i < count; ++i)
+    names.push_back(std::string("Name") + static_cast<char>('A' + i / 26) + static_cast<char>('A' + i % 26));
   return names;
 }
 
@@ -56,7 +56,8 @@ TEST_P(ButtonsTest, ButtonsFollowTheRowsAndTheRequest) {
   CloseWindow();
   Run();
   EXPECT_EQ(seen[kInsert].disabled, 0);  // Insert is never disabled by the list
-  for (qor::ControlId button : {kChange, kDelete, kPrint}) EXPECT_EQ(seen[button].disabled, c.rowButtonsDisabled) << button;
+  for (qor::ControlId button : {kChange, kDelete, kPrint})
+    EXPECT_EQ(seen[button].disabled, c.rowButtonsDisabled) << button;
   EXPECT_EQ(seen[kSelect].disabled, c.selectDisabled);
   EXPECT_EQ(seen[kSelect].visible, c.selectVisible);
   EXPECT_EQ(seen[kSelect].isDefault, c.selectDefault);
@@ -255,8 +256,8 @@ TEST_F(WindowUpdateTest, ListEventNineAsksForAQueryAndAnUnansweredOneChangesNoth
 }
 
 struct NavigationCase {
-  std::int32_t navigation;          // left by the first run of the update procedure
-  ProcedureCall second;             // what the procedure is asked to do next
+  std::int32_t navigation;  // left by the first run of the update procedure
+  ProcedureCall second;     // what the procedure is asked to do next
 };
 
 void PrintTo(const NavigationCase& c, std::ostream* os) { *os << "navigation " << c.navigation; }

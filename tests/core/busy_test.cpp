@@ -1,10 +1,10 @@
 // Long work: the busy hook is called at most once a busy interval.
+#include "platform/core/busy.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <thread>
-
-#include "platform/core/busy.h"
 
 namespace qor {
 namespace {

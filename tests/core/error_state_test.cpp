@@ -9,12 +9,18 @@ namespace {
 
 TEST(ErrorState, CodesCarryTheRuntimeTexts) {
   const std::pair<int, const char*> texts[] = {
-      {2, "File Not Found"},          {5, "Access Denied"},
-      {30, "Entry Not Found"},        {33, "Record Not Available"},
-      {40, "Creates Duplicate Key"},  {43, "Record Is Already Held"},
-      {46, "Key File Must Be Rebuilt"}, {52, "File Already Open"},
-      {80, "Function Not Supported"}, {89, "Record Changed By Another Station"},
-      {90, "File System Error"},      {123, "Error 123"},
+      {2, "File Not Found"},
+      {5, "Access Denied"},
+      {30, "Entry Not Found"},
+      {33, "Record Not Available"},
+      {40, "Creates Duplicate Key"},
+      {43, "Record Is Already Held"},
+      {46, "Key File Must Be Rebuilt"},
+      {52, "File Already Open"},
+      {80, "Function Not Supported"},
+      {89, "Record Changed By Another Station"},
+      {90, "File System Error"},
+      {123, "Error 123"},
       {0, ""},
   };
   for (const auto& [code, text] : texts) {

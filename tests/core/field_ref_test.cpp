@@ -30,9 +30,7 @@ struct Variables {
   TextRef ref;
   void* object = nullptr;
 
-  bool canariesIntact() const {
-    return std::string(before, 4) == "####" && std::string(after, 4) == "####";
-  }
+  bool canariesIntact() const { return std::string(before, 4) == "####" && std::string(after, 4) == "####"; }
 };
 
 TEST(FieldRefTypes, TypesAreDeducedFromMembers) {
@@ -97,7 +95,7 @@ TEST(FieldRefAssign, ConversionTable) {
       {"+17", i16, "17"},
       {"12.9", i32, "12"},
       {"-12.9", i32, "-12"},
-      {"300", i8, "44"},      // wraps as the 8-bit conversion does
+      {"300", i8, "44"},  // wraps as the 8-bit conversion does
       {"-1", u8, "255"},
       {"70000", i16, "4464"},
       {"-1", u16, "65535"},
@@ -141,7 +139,7 @@ TEST(FieldRefAssign, NumbersIntoTextsAndBetweenTypes) {
   EXPECT_EQ(v.i32, 0);
   v.i32 = -123456;
   cstr.assign(i32);
-  EXPECT_EQ(cstr.text(), "-1234");  // cut to the capacity
+  EXPECT_EQ(cstr.text(), "-1234");   // cut to the capacity
   i8.assign(FieldRef::Of(v.fixed));  // "12.75 " read as a number
   EXPECT_EQ(v.i8, 12);
   real.assign(cstr);
@@ -169,7 +167,9 @@ TEST(FieldRefAssign, OverlappingTextsGiveWhatACopyGives) {
   // other: the result must be that of assigning from a copy of the source's text.
   const FieldType kinds[] = {FieldType::FixedText, FieldType::CString, FieldType::PString};
   constexpr std::size_t kBytes = 16;
-  const char initial[kBytes + 1] = "\x05" "ABCDEFGHIJ\0KLM";
+  const char initial[kBytes + 1] =
+      "\x05"
+      "ABCDEFGHIJ\0KLM";
   int cases = 0;
   for (FieldType fromType : kinds) {
     for (FieldType toType : kinds) {
@@ -268,13 +268,10 @@ TEST(FieldRefCompare, TextsAgainstNumbers) {
     int sign;  // of number.compareText(text)
   };
   const Case cases[] = {
-      {"9", 1},     // as numbers: 10 > 9 (as texts "10" < "9")
-      {" 10 ", 0},  // blanks around a number do not matter
-      {"10.5", -1},
-      {"1e1", 0},
-      {"10a", -1},  // not a number: compared with the text "10"
-      {"1", 1},
-      {"", 1},      // empty text is no number: "10" sorts after the blank
+      {"9", 1},                               // as numbers: 10 > 9 (as texts "10" < "9")
+      {" 10 ", 0},                            // blanks around a number do not matter
+      {"10.5", -1}, {"1e1", 0}, {"10a", -1},  // not a number: compared with the text "10"
+      {"1", 1},     {"", 1},                  // empty text is no number: "10" sorts after the blank
   };
   for (const auto& c : cases) {
     EXPECT_EQ(SignOf(number.compareText(c.text)), c.sign) << c.text;
@@ -332,8 +329,7 @@ TEST(FieldRefClear, DirectionsGiveBlankHighestAndLowest) {
   fixed.clear(-1);
   EXPECT_LT(fixed.compareText(""), 0);
 
-  FieldRef i16 = FieldRef::Of(v.i16), u8 = FieldRef::Of(v.u8), real = FieldRef::Of(v.real),
-           date = FieldRef::Of(v.date);
+  FieldRef i16 = FieldRef::Of(v.i16), u8 = FieldRef::Of(v.u8), real = FieldRef::Of(v.real), date = FieldRef::Of(v.date);
   i16.clear(1);
   u8.clear(-1);
   real.clear(-1);
@@ -354,8 +350,10 @@ TEST(FieldRefText, RealsAndDatesReadAsText) {
     double value;
     const char* text;
   };
-  const Case cases[] = {{0.0, "0"}, {-0.0, "0"}, {1.5, "1.5"}, {100.0, "100"}, {-2.25, "-2.25"},
-                        {0.1 + 0.2, "0.30000000000000004"}, {1e-7, "1e-07"}, {123456789012.5, "123456789012.5"}};
+  const Case cases[] = {{0.0, "0"},       {-0.0, "0"},
+                        {1.5, "1.5"},     {100.0, "100"},
+                        {-2.25, "-2.25"}, {0.1 + 0.2, "0.30000000000000004"},
+                        {1e-7, "1e-07"},  {123456789012.5, "123456789012.5"}};
   for (const auto& c : cases) {
     double value = c.value;
     EXPECT_EQ(FieldRef::Of(value).text(), c.text);

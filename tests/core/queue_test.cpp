@@ -383,12 +383,31 @@ TEST_F(QueueTest, ChangesCountsEveryCallThatMayChangeTheRowsAndNoOther) {
       {"GETqueueptr", [](Queue& queue) { GETqueueptr(queue, 2); }, false},
       {"GETqueuekey", [](Queue& queue) { GETqueuekey(queue, {kName}); }, false},
       {"GETqueueptr outside", [](Queue& queue) { GETqueueptr(queue, 99); }, false},
-      {"reading", [](Queue& queue) { EXPECT_NE(RECORDSqueue(queue) + POINTERqueue(queue), 0);
-         EXPECT_NE(queue.row(1), nullptr); }, false},
-      {"PUTqueue", [](Queue& queue) { GETqueueptr(queue, 1); PUTqueue(queue); }, true},
-      {"PUTqueuekey", [](Queue& queue) { GETqueueptr(queue, 1); PUTqueuekey(queue, {-kNumber}); }, true},
+      {"reading",
+       [](Queue& queue) {
+         EXPECT_NE(RECORDSqueue(queue) + POINTERqueue(queue), 0);
+         EXPECT_NE(queue.row(1), nullptr);
+       },
+       false},
+      {"PUTqueue",
+       [](Queue& queue) {
+         GETqueueptr(queue, 1);
+         PUTqueue(queue);
+       },
+       true},
+      {"PUTqueuekey",
+       [](Queue& queue) {
+         GETqueueptr(queue, 1);
+         PUTqueuekey(queue, {-kNumber});
+       },
+       true},
       {"SORTqueuekey", [](Queue& queue) { SORTqueuekey(queue, {kNumber}); }, true},
-      {"DELETEqueue", [](Queue& queue) { GETqueueptr(queue, 1); DELETEqueue(queue); }, true},
+      {"DELETEqueue",
+       [](Queue& queue) {
+         GETqueueptr(queue, 1);
+         DELETEqueue(queue);
+       },
+       true},
       {"FREEqueue", [](Queue& queue) { FREEqueue(queue); }, true},
       {"ADDqueue again", [](Queue& queue) { ADDqueue(queue); }, true},
       {"FREEqueuea", [](Queue& queue) { FREEqueuea(queue); }, true},
@@ -398,10 +417,8 @@ TEST_F(QueueTest, ChangesCountsEveryCallThatMayChangeTheRowsAndNoOther) {
   for (const Step& step : steps) {
     const std::uint64_t before = q.changes();
     step.call(q);
-    if (step.changes)
-      EXPECT_GT(q.changes(), before) << step.name;
-    else
-      EXPECT_EQ(q.changes(), before) << step.name;
+    if (step.changes) EXPECT_GT(q.changes(), before) << step.name;
+    else EXPECT_EQ(q.changes(), before) << step.name;
   }
 }
 

@@ -23,9 +23,9 @@ struct CodePointCase {
 
 TEST(Cp1252, BytesMapToTheirUnicodeCharacters) {
   const CodePointCase cases[] = {
-      {0x41, "A"},          {0x80, "\u20AC"}, {0x81, "\u0081"}, {0x8A, "\u0160"}, {0x8D, "\u008D"},
-      {0x8F, "\u008F"},     {0x90, "\u0090"}, {0x9D, "\u009D"}, {0x9F, "\u0178"}, {0x99, "\u2122"},
-      {0xA0, "\u00A0"},     {0xE9, "\u00E9"}, {0xFF, "\u00FF"},
+      {0x41, "A"},      {0x80, "\u20AC"}, {0x81, "\u0081"}, {0x8A, "\u0160"}, {0x8D, "\u008D"},
+      {0x8F, "\u008F"}, {0x90, "\u0090"}, {0x9D, "\u009D"}, {0x9F, "\u0178"}, {0x99, "\u2122"},
+      {0xA0, "\u00A0"}, {0xE9, "\u00E9"}, {0xFF, "\u00FF"},
   };
   for (const auto& c : cases) {
     const std::string byte(1, static_cast<char>(c.byte));
@@ -41,15 +41,15 @@ TEST(Cp1252, CharactersOutsideTheSetAndBrokenUtf8BecomeQuestionMarks) {
   };
   const Case cases[] = {
       {"caf\u00E9", "caf\xE9", 0},
-      {"\u4E2D!", "?!", 1},                // no Windows-1252 form
-      {"\u0080", "?", 1},                  // 0x80 is the euro sign, U+0080 has no byte
-      {"\xC3", "?", 1},                    // cut short at the end
-      {"\xC3(", "?(", 1},                  // continuation missing
-      {"\xC0\x80", "??", 2},               // overlong
-      {"\xED\xA0\x80", "???", 3},          // a surrogate
-      {"\xF4\x90\x80\x80", "????", 4},     // beyond U+10FFFF
-      {"\xE2\x82", "?", 1},                // a truncated euro sign is one broken character
-      {"\xF0\x9F\x98\x80x", "?x", 1},      // a valid character outside the set
+      {"\u4E2D!", "?!", 1},             // no Windows-1252 form
+      {"\u0080", "?", 1},               // 0x80 is the euro sign, U+0080 has no byte
+      {"\xC3", "?", 1},                 // cut short at the end
+      {"\xC3(", "?(", 1},               // continuation missing
+      {"\xC0\x80", "??", 2},            // overlong
+      {"\xED\xA0\x80", "???", 3},       // a surrogate
+      {"\xF4\x90\x80\x80", "????", 4},  // beyond U+10FFFF
+      {"\xE2\x82", "?", 1},             // a truncated euro sign is one broken character
+      {"\xF0\x9F\x98\x80x", "?x", 1},   // a valid character outside the set
   };
   for (const auto& c : cases) {
     std::size_t replaced = 0;
@@ -62,8 +62,8 @@ TEST(CaseMapping, AccentedLettersMapBothWays) {
   struct Pair {
     unsigned char lower, upper;
   };
-  const Pair pairs[] = {{'a', 'A'}, {'z', 'Z'}, {0xE9, 0xC9}, {0xE0, 0xC0}, {0xFE, 0xDE}, {0xF8, 0xD8},
-                        {0xF6, 0xD6}, {0x9A, 0x8A}, {0x9C, 0x8C}, {0x9E, 0x8E}};
+  const Pair pairs[] = {{'a', 'A'},   {'z', 'Z'},   {0xE9, 0xC9}, {0xE0, 0xC0}, {0xFE, 0xDE},
+                        {0xF8, 0xD8}, {0xF6, 0xD6}, {0x9A, 0x8A}, {0x9C, 0x8C}, {0x9E, 0x8E}};
   for (const auto& p : pairs) {
     EXPECT_EQ(UpperChar(p.lower), p.upper) << int(p.lower);
     EXPECT_EQ(LowerChar(p.upper), p.lower) << int(p.upper);
@@ -86,7 +86,10 @@ TEST(CaseMapping, NonLettersAreLeftAloneAndAreNotLetters) {
   EXPECT_TRUE(IsDigitChar('7'));
   EXPECT_FALSE(IsDigitChar(0xB2));  // superscript two
   EXPECT_EQ(Upper("m\xFCller \xDF"), "M\xDCLLER \xDF");
-  EXPECT_EQ(Lower("\x8C" "UVRE"), "\x9C" "uvre");
+  EXPECT_EQ(Lower("\x8C"
+                  "UVRE"),
+            "\x9C"
+            "uvre");
 }
 
 TEST(CaseMapping, UpperAndLowerAreInverseOnEveryLetter) {
@@ -130,9 +133,9 @@ TEST(FixedText, ComparisonIsBlankPaddedAndUnsigned) {
     int sign;
   };
   const Case cases[] = {
-      {"ABC", "ABC   ", 0},  {"", "   ", 0},          {"AB", "ABC", -1},
-      {"AB!", "AB", 1},      {"AB", "AB\x1F", 1},    // a control byte sorts below the padding blank
-      {"\xE9", "z", 1},      {"Z", "a", -1},         {"\xFF", "\x7F", 1},
+      {"ABC", "ABC   ", 0}, {"", "   ", 0},      {"AB", "ABC", -1},
+      {"AB!", "AB", 1},     {"AB", "AB\x1F", 1},  // a control byte sorts below the padding blank
+      {"\xE9", "z", 1},     {"Z", "a", -1},      {"\xFF", "\x7F", 1},
   };
   for (const auto& c : cases) {
     const int ab = CompareBlankPadded(c.a, c.b), ba = CompareBlankPadded(c.b, c.a);

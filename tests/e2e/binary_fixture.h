@@ -54,7 +54,9 @@ class QuilletBinaryTest : public ::testing::Test {
     if (!suppressions_.empty()) fs::remove(suppressions_, ignored);
   }
 
-  void GenerateDataFile(int records) { Kvd({"generate", folder_.file("Data.kvd"), std::to_string(records), "--seed", "7"}); }
+  void GenerateDataFile(int records) {
+    Kvd({"generate", folder_.file("Data.kvd"), std::to_string(records), "--seed", "7"});
+  }
   // Runs kvd with `arguments` in the test's folder; answers what it printed.
   std::string Kvd(std::vector<std::string> arguments) {
     const std::string log = folder_.file("kvd.log");
@@ -127,8 +129,8 @@ class QuilletBinaryTest : public ::testing::Test {
     ASSERT_TRUE(geometry);
     const int x = static_cast<int>(unitsX * geometry->width / kWindowUnitsWide);
     const int y = static_cast<int>(unitsY * geometry->height / kWindowUnitsHigh);
-    ASSERT_TRUE(RunTool({"xdotool", "mousemove", "--window", window, std::to_string(x), std::to_string(y)},
-                        display_.name()));
+    ASSERT_TRUE(
+        RunTool({"xdotool", "mousemove", "--window", window, std::to_string(x), std::to_string(y)}, display_.name()));
   }
   // An xdotool mouse command ("mousedown 1", "click 5" for a wheel notch down, ...).
   void Mouse(const std::string& action, const std::string& button) {
@@ -168,8 +170,8 @@ class QuilletBinaryTest : public ::testing::Test {
   ChildProcess& StartStation(const std::vector<std::string>& options) {
     std::vector<std::string> argv{(BinDir() / "quillet").string()};
     argv.insert(argv.end(), options.begin(), options.end());
-    stations_.push_back(
-        std::make_unique<ChildProcess>(argv, folder_.path().string(), display_.name(), "/dev/null", ProgramEnvironment()));
+    stations_.push_back(std::make_unique<ChildProcess>(argv, folder_.path().string(), display_.name(), "/dev/null",
+                                                       ProgramEnvironment()));
     return *stations_.back();
   }
   // The shown windows titled `title` of process `pid`.

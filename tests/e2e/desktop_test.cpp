@@ -22,9 +22,9 @@ namespace {
 struct Part {
   double x, y, width, height;
 };
-constexpr Part kRows{10, 32, 320, 120};        // the list's rows, left of its scroll bar
-constexpr Part kStatusLine{8, 171, 232, 14};  // under the list, left of the buttons
-constexpr double kListX = 179, kListY = 93;    // the middle of the list
+constexpr Part kRows{10, 32, 320, 120};           // the list's rows, left of its scroll bar
+constexpr Part kStatusLine{8, 171, 232, 14};      // under the list, left of the buttons
+constexpr double kListX = 179, kListY = 93;       // the middle of the list
 constexpr double kThumbX = 345, kThumbTopY = 35;  // the scroll thumb at the top of its bar
 constexpr double kAutofitX = 245 + 45 / 2.0, kAutofitY = 171 + 14 / 2.0;
 
@@ -169,8 +169,7 @@ TEST_F(DesktopTest, TheWindowsSizeIsKeptForTheNextRunAndResetLayoutForgetsIt) {
   // The window's size as it opened, after `growX` and `growY` pixels more.
   const auto sizeOfARun = [this](std::vector<std::string> options, int growX, int growY) {
     const std::string window = StartBrowsing(std::move(options));
-    const std::optional<WindowGeometry> opened =
-        window.empty() ? std::nullopt : GeometryOf(display_.name(), window);
+    const std::optional<WindowGeometry> opened = window.empty() ? std::nullopt : GeometryOf(display_.name(), window);
     if (opened && (growX != 0 || growY != 0)) {
       const int width = opened->width + growX, height = opened->height + growY;
       EXPECT_TRUE(RunTool({"xdotool", "windowsize", "--sync", window, std::to_string(width), std::to_string(height)},

@@ -24,8 +24,8 @@ class ChildProcess {
   // environment plus DISPLAY=`display` (and Qt's X11 platform) when that is not empty,
   // and the `environment` given. Standard input is /dev/null; standard output and error
   // go to `logFile` when given.
-  ChildProcess(const std::vector<std::string>& argv, const std::string& workingDirectory,
-               const std::string& display, const std::string& logFile = {},
+  ChildProcess(const std::vector<std::string>& argv, const std::string& workingDirectory, const std::string& display,
+               const std::string& logFile = {},
                const std::vector<std::pair<std::string, std::string>>& environment = {});
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;

@@ -65,7 +65,13 @@ inline void RegisterEditWindow() {
   window.resizable = true;
   // A header row and five rows of 10 units each.
   window.controls = {
-      {kList, qor::ctl::List, {4, 4, 240, 60}, "", 0, {}, "80L(2)|M~Last~@s20@80L(2)|M~First~@s20@60R(2)|M~Date~@d02b@"},
+      {kList,
+       qor::ctl::List,
+       {4, 4, 240, 60},
+       "",
+       0,
+       {},
+       "80L(2)|M~Last~@s20@80L(2)|M~First~@s20@60R(2)|M~Date~@d02b@"},
       {kInsert, qor::ctl::Button, {4, 70, 40, 14}, "&Insert"},
       {kChange, qor::ctl::Button, {48, 70, 40, 14}, "&Change"},
       {kDelete, qor::ctl::Button, {92, 70, 40, 14}, "&Delete"},

@@ -133,10 +133,10 @@ TEST(BuiltInErrorTable, HoldsTheProgramsMessagesByteForByte) {
 TEST(BuiltInErrorTable, KeepsTheDoubleSpacesBeforeError) {
   const std::span<const std::uint8_t> table = BuiltInErrorTable();
   const std::string_view bytes(reinterpret_cast<const char*>(table.data()), table.size());
-  for (std::string_view text : {"record have failed.  Error: %ErrorText. Try Again?",
-                                "%File File Load Error.  Error: %ErrorText.",
-                                "File (%File) could not be opened.  Error: %ErrorText.",
-                                "from the %File file.  Returning to previous window."}) {
+  for (std::string_view text :
+       {"record have failed.  Error: %ErrorText. Try Again?", "%File File Load Error.  Error: %ErrorText.",
+        "File (%File) could not be opened.  Error: %ErrorText.",
+        "from the %File file.  Returning to previous window."}) {
     EXPECT_NE(bytes.find(text), std::string_view::npos) << text;
   }
 }

@@ -29,7 +29,8 @@ class ErrorManagerTest : public HeadlessErrorsTest {
   }
 
   // The runtime's error state as a failed call leaves it, captured by the manager.
-  void FailWith(int code, std::string_view text, std::string_view driverCode = {}, std::string_view driverMessage = {}) {
+  void FailWith(int code, std::string_view text, std::string_view driverCode = {},
+                std::string_view driverMessage = {}) {
     qor::SetError(code, text, driverCode, driverMessage);
     errors_.CaptureState();
   }

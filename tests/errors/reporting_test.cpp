@@ -176,7 +176,8 @@ TEST_F(ErrorManagerTest, TableCutShortLoadsOnlyItsWholeRows) {
   const std::vector<std::uint8_t> packed =
       PackErrorRows(std::vector<ErrorRow>{{950, 5, "One", "first row"}, {951, 5, "Two", "second row"}});
   // Cut inside every part of the second row: its id, its title, its message.
-  for (std::size_t cut : {packed.size() - 1, packed.size() - 11, packed.size() - 12, packed.size() - 16, packed.size() - 18}) {
+  for (std::size_t cut :
+       {packed.size() - 1, packed.size() - 11, packed.size() - 12, packed.size() - 16, packed.size() - 18}) {
     ErrorManager errors;
     errors.Setup();
     const std::vector<std::uint8_t> shortTable(packed.begin(), packed.begin() + static_cast<std::ptrdiff_t>(cut));

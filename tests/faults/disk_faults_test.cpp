@@ -78,7 +78,8 @@ TEST_F(DiskFaults, KvdImportAddsAllRowsOrNone) {
   CapturedConsole io;
   const std::string data = folder.file("Data.kvd"), fresh = folder.file("New.kvd"), csv = folder.file("in.csv");
   std::string rows = "LNAME,FNAME,LA_DATE\n";
-  for (int i = 0; i < 40; ++i) rows += "Name" + std::to_string(i) + ",First,2020-01-0" + std::to_string(1 + i % 9) + "\n";
+  for (int i = 0; i < 40; ++i)
+    rows += "Name" + std::to_string(i) + ",First,2020-01-0" + std::to_string(1 + i % 9) + "\n";
   WriteFile(csv, rows);
   ASSERT_EQ(kvd::RunGenerate({data, 25, 1}, io.console), kvd::kSuccess);
   const auto before = RecordsOf(data);
@@ -98,8 +99,12 @@ TEST_F(DiskFaults, KvdImportAddsAllRowsOrNone) {
           return kvd::RunImport({target, csv, false, 0}, io.console) == kvd::kSuccess;
         },
         [&](bool succeeded, bool fired) {
-          if (!succeeded) { EXPECT_NE(io.err.str(), "") << "a failure must be reported"; }
-          if (!fired) { EXPECT_TRUE(succeeded) << io.err.str(); }
+          if (!succeeded) {
+            EXPECT_NE(io.err.str(), "") << "a failure must be reported";
+          }
+          if (!fired) {
+            EXPECT_TRUE(succeeded) << io.err.str();
+          }
           const bool exists = qor::testing::PathExists(target);
           if (target == fresh && !exists) {
             EXPECT_FALSE(succeeded);
@@ -188,7 +193,9 @@ TEST_F(DiskFaults, ATransactionOverTwoFilesCommitsBothOrNeither) {
         return framed && failures == 0;
       },
       [&](bool succeeded, bool fired) {
-        if (!fired) { EXPECT_TRUE(succeeded); }
+        if (!fired) {
+          EXPECT_TRUE(succeeded);
+        }
         const auto firstNow = NamesIn(first), secondNow = NamesIn(second);
         EXPECT_EQ(IntegrityOf(first.file.name()), "ok");
         EXPECT_EQ(IntegrityOf(second.file.name()), "ok");
@@ -211,8 +218,12 @@ TEST_F(DiskFaults, RebuildingTheKeysLeavesThemAsTheyWereOrRebuilt) {
         return qor::ERRCODE() == 0;
       },
       [&](bool succeeded, bool fired) {
-        if (!fired) { EXPECT_TRUE(succeeded) << qor::FILEERRORMSG(); }
-        if (!succeeded) { EXPECT_NE(qor::FILEERRORMSG(), ""); }
+        if (!fired) {
+          EXPECT_TRUE(succeeded) << qor::FILEERRORMSG();
+        }
+        if (!succeeded) {
+          EXPECT_NE(qor::FILEERRORMSG(), "");
+        }
         EXPECT_EQ(IntegrityOf(people.file.name()), "ok");
         const qor::FileCheckReport report = qor::FILE_CHECK(people.file);
         EXPECT_TRUE(report.sound()) << (report.problems.empty() ? qor::FILEERRORMSG() : report.problems[0]);
@@ -240,13 +251,17 @@ TEST_F(DiskFaults, AFailedViewReadIsReportedAndTheViewReadsOnAfterwards) {
       [&] {
         std::vector<std::string> names;
         const bool whole = readAll(names);
-        if (!whole) { EXPECT_NE(qor::FILEERRORMSG(), ""); }
+        if (!whole) {
+          EXPECT_NE(qor::FILEERRORMSG(), "");
+        }
         // What was read before the failure was read right.
         EXPECT_EQ(names, std::vector<std::string>(all.begin(), all.begin() + static_cast<long>(names.size())));
         return whole;
       },
       [&](bool succeeded, bool fired) {
-        if (!fired) { EXPECT_TRUE(succeeded); }
+        if (!fired) {
+          EXPECT_TRUE(succeeded);
+        }
         std::vector<std::string> names;
         EXPECT_TRUE(readAll(names)) << qor::FILEERRORMSG();
         EXPECT_EQ(names, all);

@@ -86,7 +86,7 @@ TEST_F(AutoNumberTest, ASingleComponentGetsTheHighestNumberPlusOne) {
     Store(ticketFile_.record.NAME, "New");
     ASSERT_EQ(tickets_.PrepareNewRecord(true), Outcome::Proceed);
     EXPECT_EQ(ticketFile_.record.NUMBER, c.expected);
-    EXPECT_EQ(Trimmed(ticketFile_.record.NAME, sizeof ticketFile_.record.NAME), "New");  // the buffer came back
+    EXPECT_EQ(Trimmed(ticketFile_.record.NAME, sizeof ticketFile_.record.NAME), "New");        // the buffer came back
     EXPECT_EQ(qor::RECORDS(ticketFile_.file), static_cast<long long>(c.existing.size()) + 1);  // claimed at once
     EXPECT_EQ(tickets_.AddRecord(), Outcome::Proceed);
   }

@@ -1,12 +1,13 @@
 // The data dictionary: DataFileManager and DataRelations over "Data.kvd" in the working
 // directory, set up and torn down as the program does it.
+#include "app/dictionary.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
 
 #include "app/data_file.h"
-#include "app/dictionary.h"
 #include "app/program_objects.h"
 #include "files/file_registry.h"
 #include "tests/files/files_test_support.h"
@@ -66,9 +67,11 @@ TEST_F(DictionaryTest, WithoutADataFileTheProgramEndsWithError23AndCreatesNone) 
   ASSERT_EQ(Messages().size(), 1u);
   // The message names the path that was looked for in full and how to make a file there.
   const std::string path = (std::filesystem::current_path() / "Data.kvd").string();
-  EXPECT_EQ(Messages()[0], "File (" + path + ") could not be opened.  Error: File Not Found (2).  To make one, run "
-                           "\"kvd create " + path + "\" (an empty file) or \"kvd generate " + path +
-                           " 1000\" (1,000 sample people).  Press OK to end this application");
+  EXPECT_EQ(Messages()[0], "File (" + path +
+                               ") could not be opened.  Error: File Not Found (2).  To make one, run "
+                               "\"kvd create " +
+                               path + "\" (an empty file) or \"kvd generate " + path +
+                               " 1000\" (1,000 sample people).  Press OK to end this application");
   EXPECT_EQ(backend_->messageBoxes()[0].request.caption, "File Access Error");
   EXPECT_FALSE(std::filesystem::exists(dir_.file("Data.kvd")));
   DataRelations().CloseWithRelations(false);

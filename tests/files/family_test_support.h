@@ -85,8 +85,7 @@ class FamilyTest : public FilesTest {
   // parent -> child by ID, child -> grandchild by (PARENTID, LINE).
   void Relate(std::uint8_t parentUpdate, std::uint8_t parentDelete, std::uint8_t childUpdate,
               std::uint8_t childDelete) {
-    BufferedPairList* toChildren =
-        parentRel_.AppendRelation(childRel_, &childFile_.key(1), parentUpdate, parentDelete);
+    BufferedPairList* toChildren = parentRel_.AppendRelation(childRel_, &childFile_.key(1), parentUpdate, parentDelete);
     toChildren->AppendPair(qor::FieldRef::Of(parentFile_.record.ID), qor::FieldRef::Of(childFile_.record.PARENTID));
     BufferedPairList* toGrand = childRel_.AppendRelation(grandRel_, &grandFile_.key(1), childUpdate, childDelete);
     toGrand->AppendPair(qor::FieldRef::Of(childFile_.record.PARENTID),
@@ -170,8 +169,7 @@ class FamilyTest : public FilesTest {
 };
 
 // The records of a test dictionary as Fill leaves them.
-inline const std::vector<std::string> kFilled = {
-    "1:P1",    "2:P2",    "3:P3",    "1/1:C11", "1/2:C12", "2/1:C21",
-    "1/1/1:G111", "1/1/2:G112", "1/2/1:G121", "2/1/1:G211"};
+inline const std::vector<std::string> kFilled = {"1:P1",    "2:P2",       "3:P3",       "1/1:C11",    "1/2:C12",
+                                                 "2/1:C21", "1/1/1:G111", "1/1/2:G112", "1/2/1:G121", "2/1/1:G211"};
 
 }  // namespace files_test

@@ -58,7 +58,7 @@ TEST_F(FileManagerKeysTest, DeclaredKeysKnowTheirAttributesAndTerms) {
   };
   const Case cases[] = {
       {1, 1, "TIC:NUMBER"},
-      {2, 0, "UPPER(TIC:NAME)"},  // first 0 counts as 1
+      {2, 0, "UPPER(TIC:NAME)"},              // first 0 counts as 1
       {3, 1, "UPPER(TIC:CITY),-TIC:NUMBER"},  // a number keeps its plain label in a case-blind key
       {3, 2, "-TIC:NUMBER"},
       {1, 2, ""},  // beyond the last component

@@ -84,7 +84,8 @@ TEST_F(FileRecordsTest, ReadingForwardStopsAtTheEndAndTheNextReadStartsAfresh) {
 TEST_F(FileRecordsTest, ADuplicateKeyNamesTheKeyAndAddsNothing) {
   ASSERT_EQ(Add(1, "Al"), Outcome::Proceed);
   EXPECT_EQ(Add(1, "Another Al"), Outcome::Notified);
-  EXPECT_EQ(Messages(), std::vector<std::string>{"Adding this record creates a duplicate entry for the key: TIC:BY_NUMBER"});
+  EXPECT_EQ(Messages(),
+            std::vector<std::string>{"Adding this record creates a duplicate entry for the key: TIC:BY_NUMBER"});
   EXPECT_EQ(qor::RECORDS(ticketFile_.file), 1);
 }
 
@@ -145,8 +146,9 @@ TEST_F(FileRecordsTest, ARecordChangedByAnotherStationIsNotOverwritten) {
   const Case cases[] = {
       {0, {}},
       {1, {"This record was changed by another station."}},
-      {2, {"This record was changed by another station. Those changes will now be displayed. Use the Ditto "
-           "Button or Ctrl+' to recall your changes."}},
+      {2,
+       {"This record was changed by another station. Those changes will now be displayed. Use the Ditto "
+        "Button or Ctrl+' to recall your changes."}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mode);
@@ -179,7 +181,8 @@ TEST_F(FileRecordsTest, ARewriteWithoutACurrentRecordIsError25UnlessQuiet) {
   EXPECT_TRUE(Messages().empty());
   EXPECT_EQ(tickets_.UpdateRecord(1), Outcome::Notified);
   EXPECT_EQ(Messages(), std::vector<std::string>{"An error (Record Not Available (33)) was experienced when making "
-                                                 "changes to the " + Path() + " file."});
+                                                 "changes to the " +
+                                                 Path() + " file."});
 }
 
 TEST_F(FileRecordsTest, ARecordHeldElsewhereIsReportedOrSkipped) {

@@ -1,12 +1,13 @@
 // Related files: opening and closing a group, quick scan, and changes and deletes that
 // carry their consequences to linked records by each relation's mode, inside
 // transactions that roll back at the point of failure.
+#include "files/related_files.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "files/related_files.h"
 #include "platform/storage/properties.h"
 #include "platform/storage/transactions.h"
 #include "tests/files/family_test_support.h"
@@ -102,9 +103,9 @@ TEST_F(FamilyTest, AFileThatCannotTakePartChangesWithoutATransaction) {
   EXPECT_NE(parentRel_.UpdateWithRelations(0), Outcome::Proceed);
   ASSERT_EQ(Messages().size(), 1u);
   EXPECT_EQ(Messages()[0].find("attempting to frame the transaction"), std::string::npos) << Messages()[0];
-  EXPECT_NE(Messages()[0].find("(Access Denied (5)) was experienced when making changes to the " +
-                               dir_.file("parents.kvd")),
-            std::string::npos)
+  EXPECT_NE(
+      Messages()[0].find("(Access Denied (5)) was experienced when making changes to the " + dir_.file("parents.kvd")),
+      std::string::npos)
       << Messages()[0];
   EXPECT_EQ(parentRel_.USELOGOUT, 0);
   parentRel_.CloseWithRelations(false);
@@ -121,8 +122,8 @@ TEST_F(FamilyTest, FilesRelatedBothWaysOpenAndCloseOnceEach) {
   for (FileManager* manager : {&parents_, static_cast<FileManager*>(&children_), &grands_}) {
     EXPECT_EQ(manager->Usage().OPENED, 1);
   }
-  EXPECT_EQ(parents_.Usage().USED, 1);   // the outermost file is opened at once
-  EXPECT_EQ(children_.Usage().USED, 0);  // the others when first used
+  EXPECT_EQ(parents_.Usage().USED, 1);                              // the outermost file is opened at once
+  EXPECT_EQ(children_.Usage().USED, 0);                             // the others when first used
   EXPECT_EQ(childRel_.OpenWithRelations(false), Outcome::Proceed);  // from the other side
   EXPECT_EQ(parents_.Usage().OPENED, 2);
   EXPECT_EQ(grands_.Usage().OPENED, 2);
@@ -167,17 +168,22 @@ TEST_F(FamilyTest, ChangingAParentCarriesItsNewIdByTheRelationsMode) {
     Records expected;
   };
   const Case cases[] = {
-      {LinkCascade, LinkCascade,
+      {LinkCascade,
+       LinkCascade,
        {"2:P2", "3:P3", "5:P1", "2/1:C21", "5/1:C11", "5/2:C12", "2/1/1:G211", "5/1/1:G111", "5/1/2:G112",
         "5/2/1:G121"}},
-      {LinkClear, LinkCascade,
+      {LinkClear,
+       LinkCascade,
        {"2:P2", "3:P3", "5:P1", "0/1:C11", "0/2:C12", "2/1:C21", "0/1/1:G111", "0/1/2:G112", "0/2/1:G121",
         "2/1/1:G211"}},
-      {LinkCascade, LinkClear,
+      {LinkCascade,
+       LinkClear,
        {"2:P2", "3:P3", "5:P1", "2/1:C21", "5/1:C11", "5/2:C12", "0/0/1:G111", "0/0/1:G121", "0/0/2:G112",
         "2/1/1:G211"}},
-      {LinkNone, LinkCascade, {"2:P2", "3:P3", "5:P1", "1/1:C11", "1/2:C12", "2/1:C21", "1/1/1:G111", "1/1/2:G112",
-                               "1/2/1:G121", "2/1/1:G211"}},
+      {LinkNone,
+       LinkCascade,
+       {"2:P2", "3:P3", "5:P1", "1/1:C11", "1/2:C12", "2/1:C21", "1/1/1:G111", "1/1/2:G112", "1/2/1:G121",
+        "2/1/1:G211"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(int{c.parentMode} * 10 + c.childMode);
@@ -211,10 +217,10 @@ TEST_F(FamilyTest, ARestrictedChangeIsRefusedAndTheLinkingFieldGoesBack) {
   parentFile_.record.ID = 5;
   Store(parentFile_.record.NAME, "Renamed");
   EXPECT_EQ(parentRel_.UpdateWithRelations(0), Outcome::Notified);
-  EXPECT_EQ(Messages(), std::vector<std::string>{"This record is referenced from the file " +
-                                                 dir_.file("children.kvd") +
-                                                 ". Linking field(s) have been restricted from change and have "
-                                                 "been reset to original values."});
+  EXPECT_EQ(Messages(),
+            std::vector<std::string>{"This record is referenced from the file " + dir_.file("children.kvd") +
+                                     ". Linking field(s) have been restricted from change and have "
+                                     "been reset to original values."});
   EXPECT_EQ(parentFile_.record.ID, 1);
   EXPECT_EQ(Trimmed(parentFile_.record.NAME, sizeof parentFile_.record.NAME), "Renamed");  // other edits stay
   EXPECT_EQ(Everything(), kFilled);
@@ -237,8 +243,8 @@ TEST_F(FamilyTest, AFailureInTheMiddleOfACascadeRollsTheWholeChangeBack) {
   parentFile_.record.ID = 5;
   EXPECT_EQ(parentRel_.UpdateWithRelations(0), Outcome::Notified);
   // A child's own children go before the child itself.
-  EXPECT_EQ(log_, (std::vector<std::string>{"update children 5", "update grandchildren 5/1",
-                                            "update grandchildren 5/2"}));
+  EXPECT_EQ(log_,
+            (std::vector<std::string>{"update children 5", "update grandchildren 5/1", "update grandchildren 5/2"}));
   ASSERT_EQ(Messages().size(), 1u);
   EXPECT_NE(Messages()[0].find("was experienced when making changes to the " + dir_.file("children.kvd") + " file."),
             std::string::npos)
@@ -277,8 +283,10 @@ TEST_F(FamilyTest, DeletingAParentClearsOrRefusesByTheRelationsMode) {
       {LinkClear,
        {"2:P2", "3:P3", "0/1:C11", "0/2:C12", "2/1:C21", "0/1/1:G111", "0/1/2:G112", "0/2/1:G121", "2/1/1:G211"},
        {}},
-      {LinkRestrict, kFilled, {"This record is referenced from the file " + dir_.file("children.kvd") +
-                               ". This record cannot be deleted while these references exist."}},
+      {LinkRestrict,
+       kFilled,
+       {"This record is referenced from the file " + dir_.file("children.kvd") +
+        ". This record cannot be deleted while these references exist."}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(int{c.parentMode});
@@ -332,11 +340,11 @@ TEST_F(FamilyTest, ARefusalDeepInADeleteCascadeRollsEverythingBack) {
   const Records before = Everything();
   ReadParent(1);
   EXPECT_EQ(parentRel_.DeleteWithRelations(false), Outcome::Notified);
-  EXPECT_EQ(log_, (std::vector<std::string>{"delete children 1", "delete grandchildren 1/1",
-                                            "delete grandchildren 1/2"}));
-  EXPECT_EQ(Messages(), std::vector<std::string>{"This record is referenced from the file " +
-                                                 dir_.file("grandchildren.kvd") +
-                                                 ". This record cannot be deleted while these references exist."});
+  EXPECT_EQ(log_,
+            (std::vector<std::string>{"delete children 1", "delete grandchildren 1/1", "delete grandchildren 1/2"}));
+  EXPECT_EQ(Messages(),
+            std::vector<std::string>{"This record is referenced from the file " + dir_.file("grandchildren.kvd") +
+                                     ". This record cannot be deleted while these references exist."});
   EXPECT_EQ(Everything(), before);
   parentRel_.CloseWithRelations(false);
 }

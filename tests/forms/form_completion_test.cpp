@@ -46,11 +46,21 @@ TEST_F(FormTest, ClosingAChangedFormFollowsTheCancelAction) {
   const CloseCase cases[] = {
       {"asked, No", 3, {button::No}, 1, ResponseCode::Cancelled, "P1", {"Save Record"}},
       {"asked, Yes", 3, {button::Yes}, 1, ResponseCode::Completed, "Pam", {"Save Record"}},
-      {"asked, Cancel stays", 3, {button::Cancel, button::No}, 2, ResponseCode::Cancelled, "P1",
+      {"asked, Cancel stays",
+       3,
+       {button::Cancel, button::No},
+       2,
+       ResponseCode::Cancelled,
+       "P1",
        {"Save Record", "Save Record"}},
       {"saved without asking", 1, {}, 1, ResponseCode::Completed, "Pam", {}},
       {"changes lost, Yes", 2, {button::Yes}, 1, ResponseCode::Cancelled, "P1", {"Changes will be lost!"}},
-      {"changes lost, No stays", 2, {button::No, button::Yes}, 2, ResponseCode::Cancelled, "P1",
+      {"changes lost, No stays",
+       2,
+       {button::No, button::Yes},
+       2,
+       ResponseCode::Cancelled,
+       "P1",
        {"Changes will be lost!", "Changes will be lost!"}},
       {"no check", 0, {}, 1, ResponseCode::Cancelled, "P1", {}},
   };
@@ -200,8 +210,8 @@ TEST_F(FormTest, ADeleteCompletedInTheFormRetriesAfterAFailure) {
   for (int answer : {button::Yes, button::Ok, button::No, button::Cancel}) backend_->answerMessageBox(answer);
   backend_->closeBox();
   EXPECT_EQ(RunForm(RequestCode::Delete, [](ParentForm& f) { f.DELETEACTION = 1; }), ResponseCode::Cancelled);
-  EXPECT_EQ(Captions(), (Strings{"Confirm Delete", "Record was not deleted", "Record Delete Error",
-                                 "Record Delete Error"}));
+  EXPECT_EQ(Captions(),
+            (Strings{"Confirm Delete", "Record was not deleted", "Record Delete Error", "Record Delete Error"}));
   holder.Release();
   EXPECT_EQ(holder.Wait(), 0);
   EXPECT_EQ(Parents(), kBoth);

@@ -43,7 +43,9 @@ inline void RegisterFormWindow() {
   id.picture = "@n6";
   qor::ControlResource name{kName, qor::ctl::Entry, {40, 20, 80, 12}};
   name.picture = "@s12";
-  form.controls = {id, name, {kOk, qor::ctl::Button, {60, 40, 40, 14}, "OK"},
+  form.controls = {id,
+                   name,
+                   {kOk, qor::ctl::Button, {60, 40, 40, 14}, "OK"},
                    {kCancel, qor::ctl::Button, {110, 40, 40, 14}, "Cancel"}};
   form.controls[2].isDefault = true;
   qor::RegisterWindowResource(form);

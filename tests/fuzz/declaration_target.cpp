@@ -34,8 +34,8 @@ void Replace(const std::string& path, std::string_view lines) {
   sqlite3_open(path.c_str(), &db);
   sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
   // Nothing here must survive a crash: no syncs, the journal in memory.
-  sqlite3_exec(db, "PRAGMA synchronous = OFF; PRAGMA journal_mode = MEMORY; BEGIN; DELETE FROM kvd_declaration", nullptr,
-               nullptr, nullptr);
+  sqlite3_exec(db, "PRAGMA synchronous = OFF; PRAGMA journal_mode = MEMORY; BEGIN; DELETE FROM kvd_declaration",
+               nullptr, nullptr, nullptr);
   sqlite3_stmt* insert = nullptr;
   sqlite3_prepare_v2(db, "INSERT INTO kvd_declaration(line, text) VALUES(?, ?)", -1, &insert, nullptr);
   int line = 0;
@@ -63,7 +63,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Files& files = TheFiles();
   std::error_code error;  // a copy cut short by a signal is tried again
   for (int attempt = 0; attempt < 3; ++attempt) {
-    if (std::filesystem::copy_file(files.sound, files.crafted, std::filesystem::copy_options::overwrite_existing, error)) break;
+    if (std::filesystem::copy_file(files.sound, files.crafted, std::filesystem::copy_options::overwrite_existing,
+                                   error))
+      break;
   }
   if (error) return 0;
   Replace(files.crafted, std::string_view(reinterpret_cast<const char*>(data), size));

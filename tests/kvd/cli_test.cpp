@@ -1,6 +1,6 @@
 // The real kvd program, run as a person would run it.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -97,8 +97,10 @@ TEST(KvdProgram, BadInputGivesOneLineNamingTheFileAndLine) {
   WriteFile(csv, "LNAME,FNAME\nSmith,John\nDoe,\"Jane\n");
   const testing::Run run = RunKvd(folder, "import " + Quoted(data) + " " + Quoted(csv));
   EXPECT_EQ(run.exitCode, 1);
-  EXPECT_EQ(run.err, "kvd: " + csv + ":3: column 2: unterminated quote (the quoted value that starts on this line never ends); "
-                     "nothing imported, " + data + " was not made\n");
+  EXPECT_EQ(run.err, "kvd: " + csv +
+                         ":3: column 2: unterminated quote (the quoted value that starts on this line never ends); "
+                         "nothing imported, " +
+                         data + " was not made\n");
   EXPECT_EQ(folder.entries(), std::vector<std::string>{"people.csv"});
 
   const testing::Run missing = RunKvd(folder, "info " + Quoted(data));
@@ -136,7 +138,8 @@ TEST(KvdProgram, AnInterruptedRunLeavesTheFileAsItWas) {
     std::filesystem::remove(err);
     if (file == made) {
       EXPECT_EQ(message, "kvd: " + made + ": interrupted; " + made + " was not made\n");
-      for (const std::string& entry : folder.entries()) EXPECT_EQ(entry.rfind("Made.kvd", 0), std::string::npos) << entry;
+      for (const std::string& entry : folder.entries())
+        EXPECT_EQ(entry.rfind("Made.kvd", 0), std::string::npos) << entry;
     } else {
       EXPECT_EQ(message, "kvd: " + kept + ": interrupted; " + kept + " is unchanged\n");
       EXPECT_EQ(RecordsOf(kept), before);

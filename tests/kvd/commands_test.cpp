@@ -137,9 +137,12 @@ TEST_P(CommandsTest, ImportReportsWhatItCutOrReplacedWithLineAndColumn) {
   const std::string csv = "LNAME,FNAME\nSmith,John\nWolfeschlegelsteinhausen,Łukasz\n";
   ASSERT_EQ(Import(data, csv), kSuccess) << io.err.str();
   const std::string in = folder().file("in.csv");
-  EXPECT_EQ(io.err.str(),
-            "kvd: " + in + ":3: column 1 (LNAME): 24 characters, more than the field's 20, cut: stored as \"Wolfeschlegelsteinha\"\n"
-            "kvd: " + in + ":3: column 2 (FNAME): \"Ł\" not in Windows-1252, replaced by \"?\": stored as \"?ukasz\"\n");
+  EXPECT_EQ(
+      io.err.str(),
+      "kvd: " + in +
+          ":3: column 1 (LNAME): 24 characters, more than the field's 20, cut: stored as \"Wolfeschlegelsteinha\"\n"
+          "kvd: " +
+          in + ":3: column 2 (FNAME): \"Ł\" not in Windows-1252, replaced by \"?\": stored as \"?ukasz\"\n");
   EXPECT_EQ(io.out.str(), in + ": 2 rows added to " + data + ", 0 skipped, 1 with values cut or replaced\n");
 }
 
@@ -175,24 +178,33 @@ TEST_P(BadInputTest, FailsAndLeavesAnExistingFileAsItWas) {
 
 INSTANTIATE_TEST_SUITE_P(
     Kvd, BadInputTest,
-    ::testing::Combine(::testing::Values(Engine::Sqlite, Engine::Postgresql), ::testing::Values(
-        BadCsv{"Empty", "", ": the file is empty"},
-        BadCsv{"OnlyBlankLines", "\n\n", ": the file is empty"},
-        BadCsv{"UnknownHeader", "LNAME,NICKNAME\nSmith,Jo\n", ":1: unknown column \"NICKNAME\""},
-        BadCsv{"RaggedRow", "LNAME,FNAME\nSmith,John\nDoe\nRoe,Ann\n", ":3: 1 value, but the header has 2 columns"},
-        BadCsv{"UnterminatedQuote", "LNAME,FNAME\nSmith,John\nDoe,\"Jane\nRoe,Ann\n", ":3: column 2: unterminated quote"},
-        BadCsv{"StrayQuote", "LNAME,FNAME\nSmith,Jo\"hn\n", ":2: column 2: a quote inside an unquoted value"},
-        BadCsv{"BadDate", "LNAME,LA_DATE\nSmith,2021-02-30\nDoe,2021-02-28\n", ":2: column 2 (LA_DATE): \"2021-02-30\" is no such day"})),
+    ::testing::Combine(
+        ::testing::Values(Engine::Sqlite, Engine::Postgresql),
+        ::testing::Values(
+            BadCsv{"Empty", "", ": the file is empty"}, BadCsv{"OnlyBlankLines", "\n\n", ": the file is empty"},
+            BadCsv{"UnknownHeader", "LNAME,NICKNAME\nSmith,Jo\n", ":1: unknown column \"NICKNAME\""},
+            BadCsv{"RaggedRow", "LNAME,FNAME\nSmith,John\nDoe\nRoe,Ann\n", ":3: 1 value, but the header has 2 columns"},
+            BadCsv{"UnterminatedQuote", "LNAME,FNAME\nSmith,John\nDoe,\"Jane\nRoe,Ann\n",
+                   ":3: column 2: unterminated quote"},
+            BadCsv{"StrayQuote", "LNAME,FNAME\nSmith,Jo\"hn\n", ":2: column 2: a quote inside an unquoted value"},
+            BadCsv{"BadDate", "LNAME,LA_DATE\nSmith,2021-02-30\nDoe,2021-02-28\n",
+                   ":2: column 2 (LA_DATE): \"2021-02-30\" is no such day"})),
     [](const auto& param) {
-      return std::string(std::get<1>(param.param).name) + (std::get<0>(param.param) == Engine::Sqlite ? "_SQLite" : "_PostgreSQL");
+      return std::string(std::get<1>(param.param).name) +
+             (std::get<0>(param.param) == Engine::Sqlite ? "_SQLite" : "_PostgreSQL");
     });
 
 TEST_P(CommandsTest, EveryBadRowIsReportedAndNothingIsAdded) {
   ASSERT_EQ(Import(data, "LNAME,LA_DATE\nA,2021-01-01\nB,later\nC\nD,2021-01-02\n"), kFailure);
   const std::string in = folder().file("in.csv");
-  EXPECT_EQ(io.err.str(), "kvd: " + in + ":3: column 2 (LA_DATE): \"later\" is not a date of the form yyyy-mm-dd or mm/dd/yyyy\n"
-                          "kvd: " + in + ":4: 1 value, but the header has 2 columns\n"
-                          "kvd: " + in + ": 2 bad rows; nothing imported, " + data + " was not made (--skip-bad adds the good rows)\n");
+  EXPECT_EQ(io.err.str(), "kvd: " + in +
+                              ":3: column 2 (LA_DATE): \"later\" is not a date of the form yyyy-mm-dd or mm/dd/yyyy\n"
+                              "kvd: " +
+                              in +
+                              ":4: 1 value, but the header has 2 columns\n"
+                              "kvd: " +
+                              in + ": 2 bad rows; nothing imported, " + data +
+                              " was not made (--skip-bad adds the good rows)\n");
   EXPECT_FALSE(Exists(data));
 }
 
@@ -282,8 +294,9 @@ TEST_P(CommandsTest, InfoDescribesTheDeclarationCountAndSize) {
   io.out.str("");
   ASSERT_EQ(RunInfo({data}, io.console), kSuccess) << io.err.str();
   const std::string info = io.out.str();
-  const auto size = onServer() ? std::stoull(place.sql("Data.kvd", "SELECT pg_total_relation_size('{records}') + "
-                                                                      "pg_total_relation_size('\"Data.kvd#declaration\"')"))
+  const auto size = onServer() ? std::stoull(place.sql("Data.kvd",
+                                                       "SELECT pg_total_relation_size('{records}') + "
+                                                       "pg_total_relation_size('\"Data.kvd#declaration\"')"))
                                : std::filesystem::file_size(data);
   for (const std::string& part :
        {data + "\n", "size      " + std::to_string(size / 1000) + ",", std::string("records   25\n"),
@@ -324,7 +337,8 @@ TEST_P(CommandsTest, CheckFindsAMissingIndexAndRepairMakesIt) {
   Tamper("Data.kvd", onServer() ? "DROP INDEX \"Data.kvd#k1\"" : "DROP INDEX kvd_index_BY_LNAME");
   io.out.str("");
   EXPECT_EQ(RunCheck({data, false}, io.console), kFailure);
-  EXPECT_EQ(io.out.str(), data + (onServer() ? ": key DAT:BY_LNAME has no index\n" : ": the file has no index \"kvd_index_BY_LNAME\"\n"));
+  EXPECT_EQ(io.out.str(), data + (onServer() ? ": key DAT:BY_LNAME has no index\n"
+                                             : ": the file has no index \"kvd_index_BY_LNAME\"\n"));
   EXPECT_EQ(RunCheck({data, true}, io.console), kSuccess) << io.err.str();
   CapturedConsole again;
   EXPECT_EQ(RunCheck({data, false}, again.console), kSuccess) << again.out.str();
@@ -345,7 +359,8 @@ TEST_P(CommandsTest, CheckFindsValuesThatDoNotFitAndCannotRepairThem) {
                          (onServer() ? "4294967296" : "'soon'") + " WHERE kvd_id = 3");
   io.out.str("");
   EXPECT_EQ(RunCheck({data, true}, io.console), kFailure);
-  EXPECT_EQ(io.out.str(), data + ": record 3: DAT:CITYFROM holds 34 characters, more than its 20 (they are read cut)\n" +
+  EXPECT_EQ(io.out.str(), data +
+                              ": record 3: DAT:CITYFROM holds 34 characters, more than its 20 (they are read cut)\n" +
                               data + ": record 3: DAT:LA_DATE holds " +
                               (onServer() ? "4294967296, outside a day number (-2147483648 to 2147483647)"
                                           : "a text where a date belongs") +

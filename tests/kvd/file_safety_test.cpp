@@ -105,7 +105,8 @@ TEST_F(KvdExportOutput, RefusesTheDataFileAndWhatIsNotARegularFile) {
       {folder.file("link.csv"), folder.file("link.csv") + ": is the data file itself; nothing was written"},
       {"/dev/null", "/dev/null: exists and is not a regular file; nothing was written (- writes to standard output)"},
       {folder.file("folder.csv"),
-       folder.file("folder.csv") + ": exists and is not a regular file; nothing was written (- writes to standard output)"},
+       folder.file("folder.csv") +
+           ": exists and is not a regular file; nothing was written (- writes to standard output)"},
   };
   for (const auto& c : cases) {
     io.err.str("");
@@ -122,19 +123,21 @@ TEST_F(KvdExportOutput, FailsWhenItCouldNotReadEveryRecordInKeyOrder) {
   // An index that holds only half the records while its schema says it holds all: reading
   // in key order meets ten of the twenty.
   sqlite3* db = qor::testing::OpenPastTheGuard(data);
-  ASSERT_EQ(sqlite3_exec(db,
-                         "DROP INDEX kvd_index_BY_LNAME; "
-                         "CREATE UNIQUE INDEX \"kvd_index_BY_LNAME\" ON records(\"kvd_key_BY_LNAME\") WHERE kvd_id <= 10; "
-                         "PRAGMA writable_schema = ON; "
-                         "UPDATE sqlite_schema SET sql = replace(sql, ' WHERE kvd_id <= 10', '') "
-                         "WHERE name = 'kvd_index_BY_LNAME';",
-                         nullptr, nullptr, nullptr),
-            SQLITE_OK);
+  ASSERT_EQ(
+      sqlite3_exec(db,
+                   "DROP INDEX kvd_index_BY_LNAME; "
+                   "CREATE UNIQUE INDEX \"kvd_index_BY_LNAME\" ON records(\"kvd_key_BY_LNAME\") WHERE kvd_id <= 10; "
+                   "PRAGMA writable_schema = ON; "
+                   "UPDATE sqlite_schema SET sql = replace(sql, ' WHERE kvd_id <= 10', '') "
+                   "WHERE name = 'kvd_index_BY_LNAME';",
+                   nullptr, nullptr, nullptr),
+      SQLITE_OK);
   sqlite3_close(db);
   const std::string csv = folder.file("out.csv");
   EXPECT_EQ(RunExport({data, csv}, io.console), kFailure);
-  EXPECT_EQ(io.err.str(), "kvd: " + data + ": only 10 of 20 records could be read in last-name order (check the file); " +
-                              csv + " was not written\n");
+  EXPECT_EQ(io.err.str(), "kvd: " + data +
+                              ": only 10 of 20 records could be read in last-name order (check the file); " + csv +
+                              " was not written\n");
   EXPECT_FALSE(PathExists(csv));
 }
 
@@ -219,8 +222,9 @@ TEST(KvdValues, ExportNamesRecordsWhoseValuesFitNoFieldAndWritesThemBlank) {
                               "written blank"),
             std::string::npos)
       << io.err.str();
-  EXPECT_NE(io.err.str().find(data + ": 1 record holds values that fit none of their fields (named above), written blank"),
-            std::string::npos)
+  EXPECT_NE(
+      io.err.str().find(data + ": 1 record holds values that fit none of their fields (named above), written blank"),
+      std::string::npos)
       << io.err.str();
   EXPECT_EQ(ReadFile(csv).find("2020-01-09"), std::string::npos);  // the day number cut to 32 bits
 }
@@ -231,8 +235,9 @@ TEST(KvdValues, ANulInACsvValueIsReportedByLineAndColumn) {
   const std::string data = folder.file("Data.kvd"), csv = folder.file("in.csv");
   WriteFile(csv, std::string("LNAME,FNAME\nSmith,Jo\0hn\n", 24));
   ASSERT_EQ(RunImport({data, csv, false, 0}, io.console), kSuccess) << io.err.str();
-  EXPECT_EQ(io.err.str(), "kvd: " + csv + ":2: column 2 (FNAME): NUL (byte 0x00), which a text cannot hold, replaced by "
-                                          "\"?\": stored as \"Jo?hn\"\n");
+  EXPECT_EQ(io.err.str(), "kvd: " + csv +
+                              ":2: column 2 (FNAME): NUL (byte 0x00), which a text cannot hold, replaced by "
+                              "\"?\": stored as \"Jo?hn\"\n");
   const auto records = RecordsOf(data);
   ASSERT_EQ(records.size(), 1u);
   EXPECT_EQ(records[0].substr(20, 5), "Jo?hn");

@@ -43,11 +43,15 @@ const Case kCases[] = {
     {"Equal", {{"LNAME=smith"}, {}, {}}, [](auto& r) { return Upper(r, LName) == "SMITH"; }},
     {"NotEqual", {{"SEX=<>f"}, {}, {}}, [](auto& r) { return Upper(r, Sex) != "F"; }},
     {"FromOn", {{"ZIPFROM=>9"}, {}, {}}, [](auto& r) { return Upper(r, Zip) >= "9"; }},
-    {"StrictLowAndInclusiveHigh", {{}, {"LNAME=m"}, {"LNAME==n"}},
+    {"StrictLowAndInclusiveHigh",
+     {{}, {"LNAME=m"}, {"LNAME==n"}},
      [](auto& r) { return Upper(r, LName) > "M" && Upper(r, LName) <= "N"; }},
-    {"ExampleMakesAnEqualBoundInclusive", {{"LNAME=n"}, {}, {"LNAME=n"}}, [](auto& r) { return Upper(r, LName) <= "N"; }},
+    {"ExampleMakesAnEqualBoundInclusive",
+     {{"LNAME=n"}, {}, {"LNAME=n"}},
+     [](auto& r) { return Upper(r, LName) <= "N"; }},
     {"QuoteInTheValue", {{"LNAME=o'b*"}, {}, {}}, [](auto& r) { return Begins(Upper(r, LName), "O'B"); }},
-    {"SeveralFields", {{"LNAME=s*", "FNAME=j*"}, {}, {"COUNTRYFROM=v"}},
+    {"SeveralFields",
+     {{"LNAME=s*", "FNAME=j*"}, {}, {"COUNTRYFROM=v"}},
      [](auto& r) { return Begins(Upper(r, LName), "S") && Begins(Upper(r, FName), "J") && Upper(r, Country) < "V"; }},
     {"SqlInTheValueIsJustText", {{"LNAME=x') OR 1=1 --"}, {}, {}}, [](auto&) { return false; }},
 };
@@ -123,19 +127,24 @@ struct BadQuery {
 };
 
 const BadQuery kBadQueries[] = {
-    {"UnknownField", {{"NAME=x"}, {}, {}},
+    {"UnknownField",
+     {{"NAME=x"}, {}, {}},
      "--example NAME=x: there is no field NAME; the fields are LNAME, FNAME, ADD1, CITYFROM, STATEFROM, ZIPFROM, "
      "COUNTRYFROM, SEX"},
     {"NoEqualsSign", {{}, {"LNAME"}, {}}, "--low LNAME: give FIELD=VALUE, for example LNAME=smi*"},
     {"TwiceForOneField", {{}, {}, {"LNAME=m", "lname=n"}}, "--high lname=n: lname is given twice with --high"},
-    {"NotInTheCharacterSet", {{"CITYFROM=\xE5\x8C\x97\xE4\xBA\xAC"}, {}, {}},
+    {"NotInTheCharacterSet",
+     {{"CITYFROM=\xE5\x8C\x97\xE4\xBA\xAC"}, {}, {}},
      "--example CITYFROM=\xE5\x8C\x97\xE4\xBA\xAC: the value has characters that the data file cannot hold"},
-    {"TooLong", {{"LNAME=" + std::string(1000, 'a')}, {}, {}},
+    {"TooLong",
+     {{"LNAME=" + std::string(1000, 'a')}, {}, {}},
      nullptr},  // checked by its start: the value is not repeated in full here
-    {"TooManyOperators", {{"LNAME=<<<<<<<<<<a"}, {}, {}},
+    {"TooManyOperators",
+     {{"LNAME=<<<<<<<<<<a"}, {}, {}},
      "--example LNAME=<<<<<<<<<<a: The example for Last name begins with 10 operator characters; at most 9 are "
      "allowed."},
-    {"OperatorTheFilterDoesNotKnow", {{"LNAME=><b"}, {}, {}},
+    {"OperatorTheFilterDoesNotKnow",
+     {{"LNAME=><b"}, {}, {}},
      "--example LNAME=><b: the filter (UPPER(DAT:LNAME) >< 'B') cannot be read: filter: unexpected '<' at character "
      "20 of \"(UPPER(DAT:LNAME) >< 'B')\""},
 };
@@ -176,12 +185,12 @@ TEST(KvdQueryProgram, TheRealProgramTakesRepeatedOptionsAndPrintsTheCount) {
   ASSERT_EQ(RunGenerate({data, 500, 9}, made.console), kSuccess);
   CapturedConsole counted;
   ASSERT_EQ(RunCount({data, {{"LNAME=s*", "SEX=m"}, {}, {}}}, counted.console), kSuccess);
-  const testing::Run run =
-      RunKvd(folder, "count '" + data + "' --example 'LNAME=s*' --example SEX=m");
+  const testing::Run run = RunKvd(folder, "count '" + data + "' --example 'LNAME=s*' --example SEX=m");
   EXPECT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(run.out, counted.out.str());
   // A value after the options is the CSV file, not one more example.
-  const testing::Run exported = RunKvd(folder, "export '" + data + "' --example 'LNAME=s*' '" + folder.file("s.csv") + "'");
+  const testing::Run exported =
+      RunKvd(folder, "export '" + data + "' --example 'LNAME=s*' '" + folder.file("s.csv") + "'");
   EXPECT_EQ(exported.exitCode, 0) << exported.err;
   EXPECT_TRUE(std::filesystem::exists(folder.file("s.csv")));
   const testing::Run bad = RunKvd(folder, "count '" + data + "' --low NAME=x");

@@ -1,11 +1,11 @@
 #include "tools/kvd/read_ahead.h"
 
-#include "tools/kvd/csv_reader.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "tools/kvd/csv_reader.h"
 
 namespace kvd {
 namespace {
@@ -26,7 +26,7 @@ Reading ReadAll(const std::string& text, bool ahead, int skipped = 0) {
   if (ahead) {
     ReadAhead<CsvRow> rows([&](CsvRow& made) { return reader.next(made); });
     while (rows.next(row)) reading.rows.push_back(row);
-    EXPECT_FALSE(rows.next(row));  // and stays at its end
+    EXPECT_FALSE(rows.next(row));    // and stays at its end
     reading.error = reader.error();  // the thread is done with the reader
   } else {
     while (reader.next(row)) reading.rows.push_back(row);

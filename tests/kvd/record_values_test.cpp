@@ -34,8 +34,8 @@ class RecordValuesTest : public ::testing::Test {
 
 TEST_F(RecordValuesTest, StoresTextsPaddedAndDatesAsDayNumbersAndBlanksTheRest) {
   std::memset(static_cast<void*>(&record), 'z', sizeof record);  // what was there before must go
-  const RowFilling filling = Fill({"LNAME", "FNAME", "LA_DATE", "ENTERED_DATE", "SEX"},
-                                  {"O'Brien", "Zoë", "2000-01-01", "", "F"});
+  const RowFilling filling =
+      Fill({"LNAME", "FNAME", "LA_DATE", "ENTERED_DATE", "SEX"}, {"O'Brien", "Zoë", "2000-01-01", "", "F"});
   EXPECT_TRUE(filling.ok());
   EXPECT_TRUE(filling.notes.empty());
   EXPECT_EQ(Field(record.LNAME, 20), "O'Brien             ");
@@ -59,7 +59,9 @@ TEST_F(RecordValuesTest, NotesCutValuesAndReplacedCharactersWithTheirColumn) {
   EXPECT_EQ(filling.notes[1].text,
             "column 2 (FNAME): \"Ł\" not in Windows-1252, replaced by \"?\": stored as \"?ukasz\"");
   EXPECT_EQ(filling.notes[2].text, "column 3 (CITYFROM): \"✓\" not in Windows-1252, replaced by \"?\"");
-  EXPECT_EQ(filling.notes[3].text.rfind("column 3 (CITYFROM): 32 characters, more than the field's 20, cut: stored as \"Krak", 0), 0u)
+  EXPECT_EQ(filling.notes[3].text.rfind(
+                "column 3 (CITYFROM): 32 characters, more than the field's 20, cut: stored as \"Krak", 0),
+            0u)
       << filling.notes[3].text;
   EXPECT_EQ(Field(record.LNAME, 20), "Wolfeschlegelsteinha");
   EXPECT_EQ(Field(record.FNAME, 6), "?ukasz");
@@ -74,7 +76,8 @@ TEST_F(RecordValuesTest, TrailingBlanksBeyondTheFieldAreNoCut) {
 TEST_F(RecordValuesTest, BytesThatAreNotUtf8AreNamed) {
   const RowFilling filling = Fill({"LNAME"}, {"Caf\xE9"});  // Windows-1252 passed off as UTF-8
   ASSERT_EQ(filling.notes.size(), 1u);
-  EXPECT_EQ(filling.notes[0].text, "column 1 (LNAME): byte 0xE9 not in Windows-1252, replaced by \"?\": stored as \"Caf?\"");
+  EXPECT_EQ(filling.notes[0].text,
+            "column 1 (LNAME): byte 0xE9 not in Windows-1252, replaced by \"?\": stored as \"Caf?\"");
 }
 
 TEST_F(RecordValuesTest, ABadDateOrARaggedRowIsAnError) {
@@ -110,9 +113,9 @@ TEST_F(RecordValuesTest, AMessageCarriesTheLineOfItsValue) {
 }
 
 TEST_F(RecordValuesTest, RecordValuesAreTheTextsImportReadsBack) {
-  const std::vector<std::string> values = {"de la Cruz", "José Luis", "9 \"Quoted\" St, Apt 4", "Coeur d'Alene",
-                                           "",           "H2X 1Y4",   "Canada",                 "M",
-                                           "1801-01-01", ""};
+  const std::vector<std::string> values = {
+      "de la Cruz", "José Luis", "9 \"Quoted\" St, Apt 4", "Coeur d'Alene", "", "H2X 1Y4", "Canada", "M",
+      "1801-01-01", ""};
   ColumnMap map;
   ASSERT_EQ(ReadHeader(HeaderOf(decl), decl, map), "");
   CsvRow row;

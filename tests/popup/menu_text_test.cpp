@@ -35,11 +35,9 @@ TEST(CaptionMarkers, LeadingMarkersSetTheStateAndAreRemoved) {
     int check;
   };
   const Case cases[] = {
-      {"~+Print", "Print", kItemDisabled, kChecked},
-      {"-Option", "Option", kFollowButton, kUnchecked},
+      {"~+Print", "Print", kItemDisabled, kChecked}, {"-Option", "Option", kFollowButton, kUnchecked},
       {"+-Both", "Both", kFollowButton, kUnchecked},  // the last check marker wins
-      {"~~Twice", "Twice", kItemDisabled, kNoCheck},
-      {"Plain~+", "Plain~+", kFollowButton, kNoCheck},
+      {"~~Twice", "Twice", kItemDisabled, kNoCheck}, {"Plain~+", "Plain~+", kFollowButton, kNoCheck},
       {"-", "-", kFollowButton, kNoCheck},  // a separator keeps its text
   };
   for (const Case& c : cases) {

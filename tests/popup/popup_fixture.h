@@ -82,10 +82,10 @@ class PopupTest : public ::testing::Test {
         c.rect = rect;
         return c;
       };
-      r.controls = {button(kInsertButton, "&Insert", {5, 80, 40, 14}), button(kChangeButton, "&Change", {50, 80, 40, 14}),
-                    button(kDeleteButton, "&Delete", {95, 80, 40, 14}),
-                    button(kToolboxButton, "&Toolbox", {140, 80, 40, 14}),
-                    button(kEventTarget, "Target", {185, 80, 40, 14})};
+      r.controls = {
+          button(kInsertButton, "&Insert", {5, 80, 40, 14}), button(kChangeButton, "&Change", {50, 80, 40, 14}),
+          button(kDeleteButton, "&Delete", {95, 80, 40, 14}), button(kToolboxButton, "&Toolbox", {140, 80, 40, 14}),
+          button(kEventTarget, "Target", {185, 80, 40, 14})};
       return r;
     }();
     return resource;

@@ -46,7 +46,7 @@ TEST_F(PopupTest, InsertedItemsGoAfterTheirNamedItemAtTheGivenDepth) {
   menu.AppendItem("C");
   EXPECT_EQ(menu.InsertItem("A", "B", "B", 0), "B");
   EXPECT_EQ(menu.InsertItem("B", "B1", "B1", 2), "B1");
-  EXPECT_EQ(menu.InsertItem("B1", "B2", "B2", 0), "B2");  // depth of the item it follows
+  EXPECT_EQ(menu.InsertItem("B1", "B2", "B2", 0), "B2");    // depth of the item it follows
   EXPECT_EQ(menu.InsertItem("Missing", "D", "D", 0), "D");  // no such item: at the end
   EXPECT_EQ(Names(menu), (Strings{"A", "B", "B1", "B2", "C", "D"}));
   std::vector<int> depths;

@@ -36,10 +36,12 @@ TEST_F(ToolboxTest, ShowsOneButtonPerToolboxItemInOneRowNextToItsOwner) {
   MakeBrowseMenu();
   qor::WindowView toolbox;
   Signal inspected;
-  headless->run([&] {
-    toolbox = Toolbox();
-    inspected.Raise();
-  }, kToolboxTitle);
+  headless->run(
+      [&] {
+        toolbox = Toolbox();
+        inspected.Raise();
+      },
+      kToolboxTitle);
 
   menu.OpenToolbox(kToolboxTitle);
   ASSERT_TRUE(inspected.Await());
@@ -101,15 +103,19 @@ TEST_F(ToolboxTest, Event523MakesTheToolboxFollowTheOwnersButtons) {
   MakeBrowseMenu();
   Signal built, ownerChanged, refreshed;
   qor::WindowView before, after;
-  headless->run([&] {
-    before = Toolbox();
-    built.Raise();
-    ownerChanged.Await();
-  }, kToolboxTitle);
-  headless->run([&] {
-    after = Toolbox();
-    refreshed.Raise();
-  }, kToolboxTitle);
+  headless->run(
+      [&] {
+        before = Toolbox();
+        built.Raise();
+        ownerChanged.Await();
+      },
+      kToolboxTitle);
+  headless->run(
+      [&] {
+        after = Toolbox();
+        refreshed.Raise();
+      },
+      kToolboxTitle);
 
   menu.OpenToolbox(kToolboxTitle);
   ASSERT_TRUE(built.Await());
@@ -135,15 +141,19 @@ TEST_F(ToolboxTest, ActivatingTheToolboxAlsoMakesItFollowTheOwnersButtons) {
   MakeBrowseMenu();
   Signal built, ownerChanged, activated;
   qor::WindowView after;
-  headless->run([&] {
-    built.Raise();
-    ownerChanged.Await();
-  }, kToolboxTitle);
+  headless->run(
+      [&] {
+        built.Raise();
+        ownerChanged.Await();
+      },
+      kToolboxTitle);
   headless->activate(true, kToolboxTitle);
-  headless->run([&] {
-    after = Toolbox();
-    activated.Raise();
-  }, kToolboxTitle);
+  headless->run(
+      [&] {
+        after = Toolbox();
+        activated.Raise();
+      },
+      kToolboxTitle);
 
   menu.OpenToolbox(kToolboxTitle);
   ASSERT_TRUE(built.Await());
@@ -160,15 +170,19 @@ TEST_F(ToolboxTest, APressOnAButtonDisabledSinceTheLastLookPostsNothing) {
   MakeBrowseMenu();
   Signal built, ownerChanged, done;
   qor::WindowView after;
-  headless->run([&] {
-    built.Raise();
-    ownerChanged.Await();
-  }, kToolboxTitle);
+  headless->run(
+      [&] {
+        built.Raise();
+        ownerChanged.Await();
+      },
+      kToolboxTitle);
   headless->pressButton(1, kToolboxTitle);
-  headless->run([&] {
-    after = Toolbox();
-    done.Raise();
-  }, kToolboxTitle);
+  headless->run(
+      [&] {
+        after = Toolbox();
+        done.Raise();
+      },
+      kToolboxTitle);
 
   menu.OpenToolbox(kToolboxTitle);
   ASSERT_TRUE(built.Await());
@@ -188,10 +202,12 @@ TEST_F(ToolboxTest, ItemsAddedWhileItIsOpenDoNotShiftItsButtons) {
   OpenOwner();
   MakeBrowseMenu();
   Signal built, ownerChanged, done;
-  headless->run([&] {
-    built.Raise();
-    ownerChanged.Await();
-  }, kToolboxTitle);
+  headless->run(
+      [&] {
+        built.Raise();
+        ownerChanged.Await();
+      },
+      kToolboxTitle);
   headless->pressButton(2, kToolboxTitle);  // made for Change
   headless->run([&] { done.Raise(); }, kToolboxTitle);
 
@@ -211,10 +227,12 @@ TEST_F(ToolboxTest, OnTheOwnersThreadChooseStillPopsUpTheMenu) {
   const qor::Window owner = OpenOwner();
   MakeBrowseMenu();
   Signal open, ownerDone;
-  headless->run([&] {
-    open.Raise();
-    ownerDone.Await();
-  }, kToolboxTitle);
+  headless->run(
+      [&] {
+        open.Raise();
+        ownerDone.Await();
+      },
+      kToolboxTitle);
 
   menu.OpenToolbox(kToolboxTitle);
   ASSERT_TRUE(open.Await());

@@ -108,15 +108,24 @@ const BoxCase kBoxCases[] = {
     {"InformingWithLinesAndAccents", "File (Data.kvd) could not be opened.\nCaf\xE9 closed.", "File Access Error",
      icon::Asterisk, button::Ok, button::Ok, Enter, QMessageBox::Information, QMessageBox::Ok, QMessageBox::Ok,
      QString::fromUtf8("File (Data.kvd) could not be opened.\nCaf\xC3\xA9 closed."), button::Ok},
-    {"PromptWithCancelPreselected", "Do you want to save the changes to this record?", "Save Record",
-     icon::Exclamation, 70, button::Cancel, Enter, QMessageBox::Warning,
-     QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Cancel,
-     "Do you want to save the changes to this record?", button::Cancel},
-    {"PromptClosedWithEscape", "Do you want to save the changes to this record?", "Save Record", icon::Exclamation,
-     70, button::Yes, Escape, QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+    {"PromptWithCancelPreselected", "Do you want to save the changes to this record?", "Save Record", icon::Exclamation,
+     70, button::Cancel, Enter, QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+     QMessageBox::Cancel, "Do you want to save the changes to this record?", button::Cancel},
+    {"PromptClosedWithEscape", "Do you want to save the changes to this record?", "Save Record", icon::Exclamation, 70,
+     button::Yes, Escape, QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
      QMessageBox::Yes, "Do you want to save the changes to this record?", button::Cancel},
-    {"TextIsNeverRichText", "<b>bold</b>", "Markup", {}, button::Ok, button::Ok, Enter, QMessageBox::NoIcon,
-     QMessageBox::Ok, QMessageBox::Ok, "<b>bold</b>", button::Ok},
+    {"TextIsNeverRichText",
+     "<b>bold</b>",
+     "Markup",
+     {},
+     button::Ok,
+     button::Ok,
+     Enter,
+     QMessageBox::NoIcon,
+     QMessageBox::Ok,
+     QMessageBox::Ok,
+     "<b>bold</b>",
+     button::Ok},
 };
 
 std::string BoxCaseName(const ::testing::TestParamInfo<BoxCase>& param) { return param.param.name; }
@@ -154,10 +163,8 @@ TEST_F(QtDialogTest, PopupMenuShowsItsEntriesAndAnswersTheOneClicked) {
   int separators = 0;
   WhenShown<QMenu>(ActiveMenu, [&](QMenu* menu) {
     for (QAction* action : menu->actions()) {
-      if (action->isSeparator())
-        ++separators;
-      else
-        top << action->text();
+      if (action->isSeparator()) ++separators;
+      else top << action->text();
     }
     QAction* sub = ActionNamed(menu, "Sub");
     ASSERT_NE(sub, nullptr);

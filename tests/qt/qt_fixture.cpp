@@ -11,8 +11,7 @@ namespace {
 
 // A case that ends the process (HALT) leaves the application alone: Qt must not be torn
 // down by the exit handlers.
-[[maybe_unused]] ::testing::Environment* const kQtEnvironment =
-    QtApplicationEnvironment::Install("qt_tests");
+[[maybe_unused]] ::testing::Environment* const kQtEnvironment = QtApplicationEnvironment::Install("qt_tests");
 
 }  // namespace
 

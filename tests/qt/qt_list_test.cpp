@@ -1,5 +1,7 @@
 // The list box on Qt: the rows of its queue in the columns of its format, and the
 // events its keys, mouse, wheel, scroll bar and dividers give.
+#include "platform/qt/qt_list.h"
+
 #include <QImage>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -7,16 +9,15 @@
 #include <QStyleOptionSlider>
 #include <QWheelEvent>
 #include <QtTest/QTest>
+#include <algorithm>
 #include <chrono>
 #include <cstring>
-#include <algorithm>
 #include <functional>
 #include <string>
 
 #include "platform/core/queue.h"
 #include "platform/core/text.h"
 #include "platform/qt/qt_fonts.h"
-#include "platform/qt/qt_list.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/list_format.h"
 #include "platform/ui/properties.h"
@@ -72,9 +73,8 @@ class QtListTest : public QtTest {
     const struct {
       const char *lname, *fname, *sex;
       std::int32_t date;
-    } rows[] = {{"Adams", "Ann", "F", Day(2024, 3, 5)},
-                {"Baker", "Bob", "M", 0},
-                {"Clark", "Cy", "M", Day(1999, 12, 31)}};
+    } rows[] = {
+        {"Adams", "Ann", "F", Day(2024, 3, 5)}, {"Baker", "Bob", "M", 0}, {"Clark", "Cy", "M", Day(1999, 12, 31)}};
     for (const auto& r : rows) {
       ListRow& buffer = *static_cast<ListRow*>(queue_.buffer());
       std::memset(&buffer, ' ', sizeof buffer);
@@ -159,13 +159,13 @@ TEST_F(QtListTest, RowsAreDrawnInTheColumnsOfTheFormat) {
       EXPECT_EQ(cell(1, 1), "Adams");
       EXPECT_EQ(cell(1, 2), "Ann");
       EXPECT_EQ(cell(1, 5), "Oregon");
-      EXPECT_EQ(cell(2, 8), "M");  // @s1
+      EXPECT_EQ(cell(2, 8), "M");           // @s1
       EXPECT_EQ(cell(1, 9), "03/05/2024");  // @d02b: mm/dd/yyyy
       EXPECT_EQ(cell(3, 9), "12/31/1999");
       EXPECT_EQ(cell(2, 9), "");  // @d02b: blank for no date
 
-      const QStringList headers = {"LName", "FName", "Address", "City", "State name with a very long header",
-                                   "Zip", "Country", "Sex", "Date"};
+      const QStringList headers = {"LName", "FName",   "Address", "City", "State name with a very long header",
+                                   "Zip",   "Country", "Sex",     "Date"};
       const int widths[] = {80, 80, 80, 80, 80, 80, 80, 16, 64};
       int left = 0;
       for (int c = 0; c < 9; ++c) {
@@ -209,10 +209,10 @@ TEST_F(QtListTest, RowsAreDrawnInTheColumnsOfTheFormat) {
 struct ListInputCase {
   const char* name;
   std::function<void(QtListTest&)> act;
-  SeenEvent expected;    // the first event of the list with this number ends the case
-  int selection = 0;     // CHOICE at that event; 0: not checked
-  int mouseRow = 0;      // property 31776 at that event; 0: not checked
-  int alert = 0;         // a code alerted on the list first
+  SeenEvent expected;  // the first event of the list with this number ends the case
+  int selection = 0;   // CHOICE at that event; 0: not checked
+  int mouseRow = 0;    // property 31776 at that event; 0: not checked
+  int alert = 0;       // a code alerted on the list first
 };
 
 class QtListInputTest : public QtListTest, public ::testing::WithParamInterface<ListInputCase> {};
@@ -222,10 +222,11 @@ TEST_P(QtListInputTest, InputOnTheListGivesItsEvent) {
   OpenWithRows();
   if (c.alert) SetPropV(prop::AlertKey, kList, c.alert, 1);
   int selection = 0, mouseRow = 0;
-  std::vector<SeenEvent> seen = ActUntil([&] { c.act(*this); }, c.expected.event, [&](const SeenEvent&) {
-    selection = CHOICE(kList);
-    mouseRow = static_cast<int>(GetPropV(prop::MouseRow, kList));
-  });
+  std::vector<SeenEvent> seen = ActUntil([&] { c.act(*this); }, c.expected.event,
+                                         [&](const SeenEvent&) {
+                                           selection = CHOICE(kList);
+                                           mouseRow = static_cast<int>(GetPropV(prop::MouseRow, kList));
+                                         });
   EXPECT_FALSE(timedOut());
   ASSERT_FALSE(seen.empty());
   EXPECT_EQ(seen.back(), c.expected);
@@ -250,32 +251,49 @@ void Wheel(QtListTest& test, int delta) {
 }
 
 const ListInputCase kListInputCases[] = {
-    {"PageDown", [](QtListTest& t) { QTest::keyClick(t.List()->table(), Qt::Key_PageDown); },
+    {"PageDown",
+     [](QtListTest& t) { QTest::keyClick(t.List()->table(), Qt::Key_PageDown); },
      {event::PageDown, kList, 0, key::PgDn, 0}},
-    {"PageUp", [](QtListTest& t) { QTest::keyClick(t.List()->table(), Qt::Key_PageUp); },
+    {"PageUp",
+     [](QtListTest& t) { QTest::keyClick(t.List()->table(), Qt::Key_PageUp); },
      {event::PageUp, kList, 0, key::PgUp, 0}},
-    {"Down", [](QtListTest& t) { QTest::keyClick(t.List()->table(), Qt::Key_Down); },
+    {"Down",
+     [](QtListTest& t) { QTest::keyClick(t.List()->table(), Qt::Key_Down); },
      {event::ScrollDown, kList, 0, key::Down, 0}},
-    {"Home", [](QtListTest& t) { QTest::keyClick(t.List()->table(), Qt::Key_Home); },
+    {"Home",
+     [](QtListTest& t) { QTest::keyClick(t.List()->table(), Qt::Key_Home); },
      {event::ScrollTop, kList, 0, key::Home, 0}},
-    {"End", [](QtListTest& t) { QTest::keyClick(t.List()->table(), Qt::Key_End); },
+    {"End",
+     [](QtListTest& t) { QTest::keyClick(t.List()->table(), Qt::Key_End); },
      {event::ScrollBottom, kList, 0, key::End, 0}},
-    {"ALetter", [](QtListTest& t) { QTest::keyClick(t.List()->table(), Qt::Key_B); },
+    {"ALetter",
+     [](QtListTest& t) { QTest::keyClick(t.List()->table(), Qt::Key_B); },
      {event::AlertKey, kList, 0, 'B', 'b'}},
     {"AShiftedLetter",
      [](QtListTest& t) { QTest::sendKeyEvent(QTest::Click, t.List()->table(), Qt::Key_C, "C", Qt::ShiftModifier); },
      {event::AlertKey, kList, 0, 'C' + key::Shift, 'C'}},
-    {"AnAlertedKey", [](QtListTest& t) { QTest::keyClick(t.List()->table(), Qt::Key_Insert); },
-     {event::AlertKey, kList, 0, key::Insert, 0}, 0, 0, key::Insert},
+    {"AnAlertedKey",
+     [](QtListTest& t) { QTest::keyClick(t.List()->table(), Qt::Key_Insert); },
+     {event::AlertKey, kList, 0, key::Insert, 0},
+     0,
+     0,
+     key::Insert},
     {"ClickOnARow",
      [](QtListTest& t) { QTest::mouseClick(t.List()->table()->viewport(), Qt::LeftButton, {}, RowCentre(t, 3)); },
-     {event::NewSelection, kList, 0, key::MouseLeft, 0}, 3, 3},
+     {event::NewSelection, kList, 0, key::MouseLeft, 0},
+     3,
+     3},
     {"DoubleClickOnARow",
      [](QtListTest& t) { QTest::mouseDClick(t.List()->table()->viewport(), Qt::LeftButton, {}, RowCentre(t, 1)); },
-     {event::NewSelection, kList, 0, key::MouseDouble, 0}, 1, 1},
+     {event::NewSelection, kList, 0, key::MouseDouble, 0},
+     1,
+     1},
     {"AlertedRightButtonOnARow",
      [](QtListTest& t) { QTest::mouseClick(t.List()->table()->viewport(), Qt::RightButton, {}, RowCentre(t, 3)); },
-     {event::AlertKey, kList, 0, key::MouseRightUp, 0}, 2, 3, key::MouseRightUp},
+     {event::AlertKey, kList, 0, key::MouseRightUp, 0},
+     2,
+     3,
+     key::MouseRightUp},
     {"WheelUp", [](QtListTest& t) { Wheel(t, 120); }, {event::ScrollUp, kList, 0, 0, 0}},
     {"WheelDown", [](QtListTest& t) { Wheel(t, -120); }, {event::ScrollDown, kList, 0, 0, 0}},
     {"ScrollBarDownArrow",
@@ -349,8 +367,8 @@ TEST_F(QtListTest, TheThumbIsReportedWhileItIsDraggedAndWhereItIsReleased) {
   OpenWithRows();
   QScrollBar* bar = nullptr;
   QPoint from;
-  std::vector<int> positions;     // the thumb at each event 20
-  std::vector<bool> buttonDown;   // whether the thumb was still held then
+  std::vector<int> positions;    // the thumb at each event 20
+  std::vector<bool> buttonDown;  // whether the thumb was still held then
   int released = -1;
   int step = 0;
   RunLoop([&](const SeenEvent& e) {
@@ -404,7 +422,8 @@ TEST_F(QtListTest, DraggingADividerGivesTheColumnItsNewWidth) {
         QTest::mouseMove(header, divider + QPoint(30, 0));
         QTest::mouseRelease(header, Qt::LeftButton, {}, divider + QPoint(30, 0));
       },
-      event::ColumnResize, [&](const SeenEvent&) {
+      event::ColumnResize,
+      [&](const SeenEvent&) {
         width = static_cast<int>(GetPropV(prop::ColumnWidth, kList, 2));
         clicked = static_cast<int>(GetPropV(prop::ClickedColumn, kList));
       });

@@ -79,8 +79,8 @@ TEST_F(QtThreadTest, AWindowOfAnotherThreadIsShownOwnedTakesInputAndPostsToThrea
   std::function<void()> drive = [&] {
     QWidget* panel = toolbox.window ? backend().window(toolbox.window) : nullptr;
     if (panel && panel->isVisible() && !toolbox.pressed) {
-      owned = panel->windowHandle() && panel->windowHandle()->transientParent() ==
-                                           backend().window(main.number)->windowHandle();
+      owned = panel->windowHandle() &&
+              panel->windowHandle()->transientParent() == backend().window(main.number)->windowHandle();
       QTest::mouseClick(backend().controlWidget(toolbox.window, 2), Qt::LeftButton);
     }
     if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {

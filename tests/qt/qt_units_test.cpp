@@ -1,7 +1,8 @@
 // Window units, fonts and key codes of the Qt backend.
+#include <gtest/gtest.h>
+
 #include <QFontInfo>
 #include <QKeyEvent>
-#include <gtest/gtest.h>
 
 #include "platform/qt/qt_fonts.h"
 #include "platform/qt/qt_keys.h"

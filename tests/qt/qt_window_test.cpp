@@ -131,8 +131,7 @@ const AcceptCase kAcceptCases[] = {
     {"EnterOnAButton", [](QtWindowTest& test, Window w) { QTest::keyClick(test.Widget(w, 3), Qt::Key_Return); }, 3},
     {"EnterInAnEntry", [](QtWindowTest& test, Window w) { QTest::keyClick(test.Widget(w, 1), Qt::Key_Return); }, 1},
     {"EnterElsewherePressesTheDefaultButton",
-     [](QtWindowTest& test, Window w) { QTest::keyClick(test.Widget<QTabWidget>(w, 5)->tabBar(), Qt::Key_Enter); },
-     2},
+     [](QtWindowTest& test, Window w) { QTest::keyClick(test.Widget<QTabWidget>(w, 5)->tabBar(), Qt::Key_Enter); }, 2},
 };
 
 std::string AcceptCaseName(const ::testing::TestParamInfo<AcceptCase>& param) { return param.param.name; }

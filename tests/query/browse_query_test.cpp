@@ -15,9 +15,9 @@ namespace {
 constexpr const char* kValuesWindow = "Example values";
 enum Field { LastName = 1, FirstName, Date };
 
-const std::vector<std::string> kNames = {"Adams", "Allen",   "Baker", "Barnes", "Bell",      "Brooks",
-                                         "brown", "Brownlee", "Bryant", "Butler", "Dixon",   "O'Brien",
-                                         "Smith", "smith",   "Smythe", "x') OR 1=1 --", "'; DROP TABLE"};
+const std::vector<std::string> kNames = {"Adams", "Allen",    "Baker",  "Barnes",        "Bell",         "Brooks",
+                                         "brown", "Brownlee", "Bryant", "Butler",        "Dixon",        "O'Brien",
+                                         "Smith", "smith",    "Smythe", "x') OR 1=1 --", "'; DROP TABLE"};
 // The names in the key's order (ignoring case; equal names in the order written).
 std::vector<std::string> InKeyOrder(std::vector<std::string> names) {
   std::stable_sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {

@@ -1,11 +1,11 @@
 // Turning example values into a filter text: the value syntax case by case, the working
 // limits, and naming the fields.
+#include "query/example_query.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "query/example_query.h"
 
 namespace quillet {
 namespace {
@@ -57,18 +57,22 @@ const Case kCases[] = {
     {"LowerBoundEqualToTheExampleIsInclusiveAndTheExampleAddsNothing", {{Number, "5", "5", ""}}, "(N >= 5)"},
     {"UpperBoundEqualToTheExampleIsInclusive", {{Number, "", "20", "20"}}, "(N <= 20)"},
     {"ExampleNextToABoundIsNoConditionOfItsOwn", {{LastName, "b", "smith", ""}}, "(DAT:LNAME > 'b')"},
-    {"CaretInTheLowerBoundUpperCasesTheUpperBoundToo", {{LastName, "^m", "", "n"}},
+    {"CaretInTheLowerBoundUpperCasesTheUpperBoundToo",
+     {{LastName, "^m", "", "n"}},
      "(UPPER(DAT:LNAME) > 'M') AND (UPPER(DAT:LNAME) < 'N')"},
-    {"CaretInTheUpperBoundLeavesTheLowerBoundAsBuilt", {{LastName, "a", "", "^n"}},
+    {"CaretInTheUpperBoundLeavesTheLowerBoundAsBuilt",
+     {{LastName, "a", "", "^n"}},
      "(DAT:LNAME > 'a') AND (UPPER(DAT:LNAME) < 'N')"},
     {"QuotesInBoundsAreDoubled", {{LastName, "O'A", "", "=O'Z"}}, "(DAT:LNAME > 'O''A') AND (DAT:LNAME <= 'O''Z')"},
     // Values that stay what they are.
     {"QuoteAndSqlStayOneLiteral", {{LastName, "", "x') OR 1=1 --", ""}}, "(DAT:LNAME = 'x'') OR 1=1 --')"},
-    {"StatementTextStaysOneLiteral", {{LastName, "", "'; DROP TABLE records; --", ""}},
+    {"StatementTextStaysOneLiteral",
+     {{LastName, "", "'; DROP TABLE records; --", ""}},
      "(DAT:LNAME = '''; DROP TABLE records; --')"},
     {"NonTextValuesAreWrittenAsTyped", {{Number, "", "12abc", ""}}, "(N = 12abc)"},
     // Several items, in the order they were declared.
-    {"ItemsJoinInDeclaredOrder", {{FirstName, "", "ann*", ""}, {LastName, "", "smith", ""}},
+    {"ItemsJoinInDeclaredOrder",
+     {{FirstName, "", "ann*", ""}, {LastName, "", "smith", ""}},
      "(DAT:LNAME = 'smith') AND (SUB(DAT:FNAME,1,3) = 'ann')"},
     {"BlankValuesAreNoValues", {{LastName, "  ", "   ", " "}, {FirstName, "", "ann", ""}}, "(DAT:FNAME = 'ann')"},
     {"NoValuesGiveTheEmptyText", {}, ""},
@@ -95,9 +99,9 @@ INSTANTIATE_TEST_SUITE_P(Values, FilterTextTest, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<Case>& param) { return param.param.name; });
 
 TEST(FilterTextTest, NormalizeOperatorKeepsEachAngleAndTildeOnceThenOneEqual) {
-  const std::pair<const char*, const char*> cases[] = {
-      {">==", ">="}, {"=", "="}, {"==", "="}, {"~=", "~="}, {"<>", "<>"}, {"=<", "<="}, {"<<>>", "<>"}, {"~<=", "~<="},
-      {"", ""}};
+  const std::pair<const char*, const char*> cases[] = {{">==", ">="},  {"=", "="},     {"==", "="},
+                                                       {"~=", "~="},   {"<>", "<>"},   {"=<", "<="},
+                                                       {"<<>>", "<>"}, {"~<=", "~<="}, {"", ""}};
   for (const auto& [typed, canonical] : cases) EXPECT_EQ(ExampleQuery::NormalizeOperator(typed), canonical) << typed;
 }
 
@@ -148,8 +152,9 @@ TEST(QueryLimitsTest, AFilterOfMoreThan4999CharactersIsRefusedNeverCut) {
   EXPECT_EQ(none, "");
   const auto [refused, problem] = build(904);
   EXPECT_TRUE(refused.empty()) << refused.size();
-  EXPECT_EQ(problem,
-            "The query's filter would be 5000 characters long; at most 4999 are allowed. Give fewer or shorter values.");
+  EXPECT_EQ(
+      problem,
+      "The query's filter would be 5000 characters long; at most 4999 are allowed. Give fewer or shorter values.");
 }
 
 // --- Declaring and naming the fields -------------------------------------------------

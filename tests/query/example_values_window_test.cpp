@@ -1,5 +1,7 @@
 // The "Example values" window on the headless backend: its rows and layout, OK, Enter,
 // Cancel, Esc and the close box, the values shown again, and values refused at OK.
+#include "query/example_values_window.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,7 +14,6 @@
 #include "platform/ui/properties.h"
 #include "platform/ui/windows.h"
 #include "query/example_query.h"
-#include "query/example_values_window.h"
 #include "resources/window_resources.h"
 
 namespace quillet {

@@ -19,8 +19,8 @@ TEST(Decimal4, RatiosHoldFourPlacesAndResultsRoundHalfAwayFromZero) {
   EXPECT_EQ(Decimal4::Ratio(1, 7).scaled(), 1429);
   EXPECT_EQ(Decimal4::Ratio(-2, 3).scaled(), -6667);
   EXPECT_EQ(Decimal4::Ratio(5, 0), Decimal4::Of(1));
-  EXPECT_EQ((Decimal4::Ratio(3, 2) * 25).ToInt32(), 38);   // 37.5
-  EXPECT_EQ((Decimal4::Ratio(3, 2) * 15).ToInt32(), 23);   // 22.5: not to the even 22
+  EXPECT_EQ((Decimal4::Ratio(3, 2) * 25).ToInt32(), 38);  // 37.5
+  EXPECT_EQ((Decimal4::Ratio(3, 2) * 15).ToInt32(), 23);  // 22.5: not to the even 22
   EXPECT_EQ((Decimal4::Ratio(3, 2) * -15).ToInt32(), -23);
   EXPECT_EQ((Decimal4::Ratio(2, 3) * 100).ToInt32(), 67);  // 66.67
   EXPECT_EQ(Decimal4::HalfOf(301).ToInt32(), 151);
@@ -96,10 +96,10 @@ TEST(DefaultRules, FollowTheStrategyAndTheControlType) {
     std::uint16_t place;
   };
   const std::vector<Case> cases{
-      {1, 9, 3, 0x0505}, {1, 12, 3, 0},   {1, 21, 3, 0},   {1, 8, 2, 0},        {1, 34, 2, 0},
-      {1, 10, 0, 0},     {1, 14, 0, 0},   {1, 2, 0, 0},    {2, 9, 3, 0x0505},   {2, 21, 3, 0},
-      {2, 8, 2, 0x0300}, {2, 10, 2, 0x0300}, {2, 16, 2, 0x0300}, {2, 14, 12, 0x0303}, {2, 37, 12, 0x0303},
-      {2, 3, 12, 0x0303}, {2, 39, 12, 0x0303}, {2, 2, 0, 0}, {2, 1, 0, 0},        {0, 9, 0, 0},
+      {1, 9, 3, 0x0505},  {1, 12, 3, 0},       {1, 21, 3, 0},      {1, 8, 2, 0},        {1, 34, 2, 0},
+      {1, 10, 0, 0},      {1, 14, 0, 0},       {1, 2, 0, 0},       {2, 9, 3, 0x0505},   {2, 21, 3, 0},
+      {2, 8, 2, 0x0300},  {2, 10, 2, 0x0300},  {2, 16, 2, 0x0300}, {2, 14, 12, 0x0303}, {2, 37, 12, 0x0303},
+      {2, 3, 12, 0x0303}, {2, 39, 12, 0x0303}, {2, 2, 0, 0},       {2, 1, 0, 0},        {0, 9, 0, 0},
       {3, 14, 0, 0},
   };
   for (const Case& c : cases) {

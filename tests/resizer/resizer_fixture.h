@@ -45,13 +45,13 @@ inline constexpr qor::ControlId Rows = 5;     // list, stretched
 namespace tabs {
 inline constexpr qor::ControlId Sheet = 1;
 inline constexpr qor::ControlId Tab = 2;
-inline constexpr qor::ControlId OnTab = 3;     // entry on the tab
+inline constexpr qor::ControlId OnTab = 3;  // entry on the tab
 inline constexpr qor::ControlId Button = 4;
-inline constexpr qor::ControlId Label = 5;     // text beside the sheet
-inline constexpr qor::ControlId Skipped = 6;   // text with property 31257 set
+inline constexpr qor::ControlId Label = 5;    // text beside the sheet
+inline constexpr qor::ControlId Skipped = 6;  // text with property 31257 set
 inline constexpr qor::ControlId Type19 = 7;
 inline constexpr qor::ControlId Type20 = 8;
-inline constexpr qor::ControlId TwinA = 9;     // two texts on the same rectangle
+inline constexpr qor::ControlId TwinA = 9;  // two texts on the same rectangle
 inline constexpr qor::ControlId TwinB = 10;
 }  // namespace tabs
 

@@ -18,11 +18,7 @@ TEST_F(ResizerTest, TheBrowseWindowGrownBy100By50StretchesTheListAndMovesTheButt
   SetUpBrowseWindow();
   const Rects recorded = Current();
   Rects grown, back;
-  headless->resize(458, 238)
-      .run([&] { grown = Current(); })
-      .resize(358, 188)
-      .run([&] { back = Current(); })
-      .closeBox();
+  headless->resize(458, 238).run([&] { grown = Current(); }).resize(358, 188).run([&] { back = Current(); }).closeBox();
   RunLoop();
 
   namespace bw = browse_window;
@@ -171,7 +167,7 @@ TEST_F(ResizerTest, TabsAndExcludedControlsAreNeverRecordedOrMoved) {
   std::vector<qor::ControlId> ids;
   for (const ResizerControl& e : Entries()) ids.push_back(e.ID);
   EXPECT_EQ(ids, (std::vector<qor::ControlId>{tabs::Sheet, tabs::OnTab, tabs::Button, tabs::Label, tabs::TwinA,
-                                               tabs::TwinB}));
+                                              tabs::TwinB}));
   const Rects before = Current();
   SizeTo(450, 300);
   const Rects after = Current();

@@ -183,11 +183,13 @@ TEST_P(ServerBadFiles, TablesTheDriverDidNotMakeAreRefusedAndLeftAlone) {
   for (const Case& c : cases) {
     place.sql("bad.kvd", "DROP TABLE IF EXISTS {records}, \"bad.kvd#declaration\"");
     place.sql("bad.kvd", c.made);
-    ExpectOpenFails(c.message == std::string("no such file") ? qor::err::FileNotFound : qor::err::DriverError, c.message);
+    ExpectOpenFails(c.message == std::string("no such file") ? qor::err::FileNotFound : qor::err::DriverError,
+                    c.message);
   }
   // A table of that name that is someone else's is neither replaced nor removed.
-  place.sql("bad.kvd", "DROP TABLE IF EXISTS \"bad.kvd#declaration\"; CREATE TABLE {records}(name text); "
-                       "INSERT INTO {records} VALUES('theirs')");
+  place.sql("bad.kvd",
+            "DROP TABLE IF EXISTS \"bad.kvd#declaration\"; CREATE TABLE {records}(name text); "
+            "INSERT INTO {records} VALUES('theirs')");
   qor::FILE_CREATE(people.file);
   EXPECT_EQ(qor::ERRCODE(), qor::err::DriverError);
   EXPECT_NE(qor::FILEERRORMSG().find("did not make"), std::string::npos) << qor::FILEERRORMSG();
@@ -221,8 +223,7 @@ TEST_P(BadFiles, AFileReplacedUnderAReaderIsNoticedAtItsNextRead) {
   qor::FILE_SETk(people.byName());
   qor::FILE_NEXT(people.file);
   EXPECT_EQ(qor::ERRCODE(), 90);
-  EXPECT_NE(qor::FILEERRORMSG().find("was replaced by another file"), std::string::npos)
-      << qor::FILEERRORMSG();
+  EXPECT_NE(qor::FILEERRORMSG().find("was replaced by another file"), std::string::npos) << qor::FILEERRORMSG();
   qor::FILE_CLOSE(people.file);
   qor::FILE_OPEN(people.file, 0x40);
   ASSERT_EQ(qor::ERRCODE(), 0);

@@ -28,7 +28,8 @@ class BulkAdd : public ::testing::Test {
   // Adds n records whose names and cities go up and down, not in key order.
   void AddMany(int n, int from = 0) {
     for (int i = from; i < from + n; ++i) {
-      ADD_PERSON(people, "Name" + std::to_string((i * 37) % 101), "City" + std::to_string(i % 7), i, "c" + std::to_string(i));
+      ADD_PERSON(people, "Name" + std::to_string((i * 37) % 101), "City" + std::to_string(i % 7), i,
+                 "c" + std::to_string(i));
     }
   }
   std::vector<std::string> NamesByName() {

@@ -46,8 +46,8 @@ struct Craft {
 
 const Craft kCrafts[] = {
     {"PlantedTrigger",
-     "CREATE TABLE spy(x); CREATE TRIGGER evil AFTER INSERT ON records BEGIN INSERT INTO spy VALUES(new.NAME); END",
-     90, "the file holds a table \"spy\" that its driver did not make"},
+     "CREATE TABLE spy(x); CREATE TRIGGER evil AFTER INSERT ON records BEGIN INSERT INTO spy VALUES(new.NAME); END", 90,
+     "the file holds a table \"spy\" that its driver did not make"},
     {"PlantedTriggerAlone", "CREATE TRIGGER evil AFTER UPDATE ON records BEGIN DELETE FROM records; END", 90,
      "the file holds a trigger \"evil\" that its driver did not make"},
     {"PlantedView", "CREATE VIEW everyone AS SELECT * FROM records", 90,
@@ -133,7 +133,8 @@ TEST_F(CraftedFiles, NothingStoredInTheFileRunsOnTheDriversConnections) {
   // file before it is planted, then write.
   qor::FILE_OPEN(people.file, 0x42);
   ASSERT_EQ(qor::ERRCODE(), 0);
-  Sql(path, "CREATE TABLE spy(x); CREATE TRIGGER evil AFTER INSERT ON records BEGIN INSERT INTO spy VALUES(new.NAME); END");
+  Sql(path,
+      "CREATE TABLE spy(x); CREATE TRIGGER evil AFTER INSERT ON records BEGIN INSERT INTO spy VALUES(new.NAME); END");
   ADD_PERSON(people, "Secret", "Town", 1, "S1");
   qor::FILE_CLOSE(people.file);
   EXPECT_EQ(Sql(path, "SELECT count(*) FROM spy"), "0\n");
@@ -176,7 +177,7 @@ TEST_F(CraftedFiles, ValuesThatFitNoFieldAreReadAsBlankOrZeroAndNamed) {
     } else {
       EXPECT_EQ(field.integer(), 0);
     }
-    const int age = people.record.AGE;  // a member of a packed record: no reference to it
+    const int age = people.record.AGE;      // a member of a packed record: no reference to it
     EXPECT_EQ(age, c.field == 3 ? 0 : 20);  // the other fields read as they are
     qor::FILE_GETfl(people.file, 2);
     EXPECT_TRUE(qor::FILE_UNFIT_FIELDS(people.file).empty());

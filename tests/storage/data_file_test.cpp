@@ -1,5 +1,6 @@
 // The data dictionary's declaration of Data.kvd, as the program and the kvd tool share it.
 #include "app/data_file.h"
+
 #include "platform/storage/view.h"
 #include "storage_test_support.h"
 

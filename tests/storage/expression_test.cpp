@@ -1,9 +1,10 @@
 // The expression parser and evaluator of view orders and filters.
+#include "platform/storage/expression.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/core/bind.h"
 #include "platform/core/text.h"
-#include "platform/storage/expression.h"
 #include "storage_test_support.h"
 
 namespace {
@@ -34,14 +35,14 @@ TEST_F(Expressions, FiltersEvaluateByTheRuntimesRules) {
     bool expected;
   };
   const Case cases[] = {
-      {"PER:NAME = 'O''Brien'", true},             // doubled quote, blank-padded field
-      {"per:name = 'O''Brien   '", true},          // labels ignore case; trailing blanks do not count
+      {"PER:NAME = 'O''Brien'", true},     // doubled quote, blank-padded field
+      {"per:name = 'O''Brien   '", true},  // labels ignore case; trailing blanks do not count
       {"PER:NAME = 'o''brien'", false},
       {"UPPER(PER:NAME) = 'O''BRIEN'", true},
       {"PER:NAME <> 'X' AND PER:AGE >= 42", true},
-      {"PER:NAME ~= 'O''Brien'", false},           // not equal
-      {"PER:AGE ~< 43", false},                   // not below
-      {"PER:AGE ~> 42", true},                    // not above
+      {"PER:NAME ~= 'O''Brien'", false},  // not equal
+      {"PER:AGE ~< 43", false},           // not below
+      {"PER:AGE ~> 42", true},            // not above
       {"NOT PER:AGE < 40", true},
       {"~(PER:AGE = 42)", false},
       {"PER:AGE > 50 OR PER:CITY = 'Cork'", true},
@@ -51,9 +52,9 @@ TEST_F(Expressions, FiltersEvaluateByTheRuntimesRules) {
       {"INSTRING('Bri',PER:NAME,1,1) <> 0", true},
       {"INSTRING('bri',PER:NAME,1,1) <> 0", false},
       {"INSTRING('',PER:NAME,1,1) <> 0", true},
-      {"PER:CODE = 17", true},                     // a text that reads as a number compares as one
+      {"PER:CODE = 17", true},  // a text that reads as a number compares as one
       {"PER:CODE < 9", false},
-      {"PER:CITY > 5", true},                      // else as texts: 'Cork' > '5'
+      {"PER:CITY > 5", true},  // else as texts: 'Cork' > '5'
       {"PER:AGE + 1 = 43", true},
       {"CLIP(PER:CITY) & '!' = 'Cork!'", true},
   };
@@ -101,8 +102,8 @@ TEST_F(Expressions, TextsThatDoNotParseSayWhere) {
 }
 
 TEST_F(Expressions, PositionsLengthsAndStepsOfAnySizeGiveDefinedResults) {
-  const std::string huge = "99999999999999999999";            // beyond 64 bits
-  const std::string infinite = "1" + std::string(400, '0');   // beyond a double: infinity
+  const std::string huge = "99999999999999999999";           // beyond 64 bits
+  const std::string infinite = "1" + std::string(400, '0');  // beyond a double: infinity
   const std::string notANumber = "(" + infinite + "-" + infinite + ")";
   const struct {
     std::string text;
@@ -121,7 +122,7 @@ TEST_F(Expressions, PositionsLengthsAndStepsOfAnySizeGiveDefinedResults) {
   const struct {
     std::string text, sub;
   } subs[] = {
-      {"SUB(PER:NAME,-9223372036854775807,9223372036854775807)", ""},  // ends before the first
+      {"SUB(PER:NAME,-9223372036854775807,9223372036854775807)", ""},              // ends before the first
       {"SUB(PER:NAME,-1152921504606846976,1152921504606847232)", "O'Brien     "},  // -2^60, 2^60+256
       {"SUB(PER:NAME,-" + infinite + "," + infinite + ")", ""},
       {"SUB(PER:NAME,3," + huge + ")", "Brien     "},

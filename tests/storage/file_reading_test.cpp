@@ -32,8 +32,9 @@ TEST_P(FileReading, RecordsSurviveClosingAndAreReadableByOtherTools) {
   qor::FILE_CLOSE(people.file);
   EXPECT_EQ(qor::ERRCODE(), 0);
   // Texts are UTF-8 without padding, numbers integers: what sqlite3 or psql shows.
-  EXPECT_EQ(place.sql("people.kvd", "SELECT NAME, CITY, AGE, CODE, SCORE * 4 FROM {records} ORDER BY kvd_id"),
-            onServer() ? "Müller|Köln|41|M1|10\nSmith|York|30|S1|0\n" : "Müller|Köln|41|M1|10.0\nSmith|York|30|S1|0.0\n");
+  EXPECT_EQ(
+      place.sql("people.kvd", "SELECT NAME, CITY, AGE, CODE, SCORE * 4 FROM {records} ORDER BY kvd_id"),
+      onServer() ? "Müller|Köln|41|M1|10\nSmith|York|30|S1|0\n" : "Müller|Köln|41|M1|10.0\nSmith|York|30|S1|0.0\n");
   qor::FILE_OPEN(people.file, 0x40);
   ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
   qor::FILE_SETk(people.byName());
@@ -45,9 +46,10 @@ TEST_P(FileReading, RecordsSurviveClosingAndAreReadableByOtherTools) {
 TEST_P(FileReading, KeyOrderIsTheRuntimeOrderBothWays) {
   // Windows-1252 byte order, upper-cased for a key that ignores case, blank-padded
   // (a control character sorts below the padding blank), duplicates in adding order.
-  const std::vector<std::string> names = {qor::Utf8ToCp1252("émile"), "Zorn", "smith", "AB\x01", "SMITH", "ab",
-                                          qor::Utf8ToCp1252("Élan"), "Adams", "Smith ", "b"};
-  for (std::size_t i = 0; i < names.size(); ++i) ADD_PERSON(people, names[i], "C", static_cast<int>(i), "c" + std::to_string(i));
+  const std::vector<std::string> names = {qor::Utf8ToCp1252("émile"), "Zorn",  "smith",  "AB\x01", "SMITH", "ab",
+                                          qor::Utf8ToCp1252("Élan"),  "Adams", "Smith ", "b"};
+  for (std::size_t i = 0; i < names.size(); ++i)
+    ADD_PERSON(people, names[i], "C", static_cast<int>(i), "c" + std::to_string(i));
   std::vector<std::string> expected;
   for (auto& n : names) expected.emplace_back(qor::TrimRight(n));
   std::stable_sort(expected.begin(), expected.end(), [](const std::string& a, const std::string& b) {

@@ -175,8 +175,8 @@ TEST_P(SeveralFiles, FilesThatCannotBeCommittedTogetherAreRefused) {
   EXPECT_NE(qor::FILEERRORMSG().find("different engines"), std::string::npos) << qor::FILEERRORMSG();
   qor::FILE_CLOSE(stranger.file);
   qor::ROLLBACK();
-  EXPECT_EQ(qor::ERRCODE(), qor::err::DriverError);  // none was begun
-  ADD_PERSON(first, "Free", "C", 1, "f1");           // and nothing stays locked
+  EXPECT_EQ(qor::ERRCODE(), qor::err::DriverError);                            // none was begun
+  ADD_PERSON(first, "Free", "C", 1, "f1");                                     // and nothing stays locked
   EXPECT_EQ(qor::FILE_GET_PROPERTY(first.file, qor::prop::Transaction), "1");  // still asked for
 }
 

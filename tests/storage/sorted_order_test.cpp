@@ -1,12 +1,13 @@
 // Views in orders that match no key: the sort values, the order read both ways, placing,
 // positions, filters, the index kept fresh, its query plans and its temp tables.
 
+#include "platform/storage/sorted_order.h"
+
 #include <cstring>
 #include <vector>
 
 #include "platform/storage/file_impl.h"
 #include "platform/storage/order_value.h"
-#include "platform/storage/sorted_order.h"
 #include "platform/storage/transactions.h"
 #include "platform/storage/view.h"
 #include "station_process.h"
@@ -33,7 +34,7 @@ int Compare(const std::string& a, const std::string& b) { return Sign(a.compare(
 TEST(OrderValues, TextsSortBlankPaddedByteByByteAndDelimitThemselves) {
   const char alphabet[] = {'\x01', ' ', 'a', '\xE9'};
   std::vector<std::string> texts{""};
-  for (std::size_t from = 0; texts.back().size() < 4; ) {
+  for (std::size_t from = 0; texts.back().size() < 4;) {
     const std::size_t to = texts.size();
     for (std::size_t i = from; i < to; ++i) {
       for (char c : alphabet) texts.push_back(texts[i] + c);
@@ -184,8 +185,8 @@ TEST_P(SortedViews, SetPlacesAtTheValuesOfTheFirstTerms) {
     const char* prev;
   };
   const std::vector<Case> cases = {
-      {"K\xF6ln", 99, 1, "\xE9mile", "a b"},   // the first and the last of K\xF6ln
-      {"Kiel", 99, 1, "\xE9mile", "ab\x01"},   // between Bonn and K\xF6ln
+      {"K\xF6ln", 99, 1, "\xE9mile", "a b"},    // the first and the last of K\xF6ln
+      {"Kiel", 99, 1, "\xE9mile", "ab\x01"},    // between Bonn and K\xF6ln
       {"K\xF6ln", -0.1, 2, "a b", "\xE9mile"},  // between 0 and -0.5 (descending)
       {"York", 2.5, 2, "delta", "beta"},        // the first and the last of equal values
       {"Zagreb", 0, 1, nullptr, "beta"},
@@ -353,7 +354,8 @@ TEST_P(SortedViews, EveryPageIsOneSeekInTheTemporaryIndex) {
     // Enough records that the server's planner prefers the index for a page.
     qor::FILE_SET_PROPERTY(people.file, qor::prop::Transaction, 0, "1");
     qor::LOGOUT(2);
-    for (int i = 0; i < 3000; ++i) ADD_PERSON(people, "n" + std::to_string(i), "C" + std::to_string(i % 50), i, "x" + std::to_string(i), i);
+    for (int i = 0; i < 3000; ++i)
+      ADD_PERSON(people, "n" + std::to_string(i), "C" + std::to_string(i % 50), i, "x" + std::to_string(i), i);
     qor::COMMIT();
     ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
   }
@@ -371,14 +373,16 @@ TEST_P(SortedViews, EveryPageIsOneSeekInTheTemporaryIndex) {
     const std::string sql = order.fetchSql(anchor, forward);
     EXPECT_EQ(sql.find("OFFSET"), std::string::npos);
     const std::string details = QueryPlan(people.file, sql, {anchor.value});
-    EXPECT_TRUE(SeeksThroughAnIndex(GetParam(), details) || anchor.kind == qor::storage::Anchor::Kind::Start) << details;
+    EXPECT_TRUE(SeeksThroughAnIndex(GetParam(), details) || anchor.kind == qor::storage::Anchor::Kind::Start)
+        << details;
     EXPECT_EQ(details.find(onServer() ? "Sort" : "TEMP B-TREE"), std::string::npos) << details;
     return details;
   };
   for (bool forward : {true, false}) {
-    const std::string seek = onServer() ? std::string("kvd_order_1000_sort")
-                                        : std::string("SEARCH temp.kvd_order_1000 USING COVERING INDEX kvd_order_1000_sort (sort") +
-                                              (forward ? ">?)" : "<?)");
+    const std::string seek =
+        onServer() ? std::string("kvd_order_1000_sort")
+                   : std::string("SEARCH temp.kvd_order_1000 USING COVERING INDEX kvd_order_1000_sort (sort") +
+                         (forward ? ">?)" : "<?)");
     anchor = {};
     EXPECT_NE(plan(forward).find(onServer() ? "kvd_order_1000_sort" : "USING COVERING INDEX kvd_order_1000_sort"),
               std::string::npos);

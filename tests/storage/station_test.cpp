@@ -150,8 +150,10 @@ TEST_P(Stations, AWriterKilledAtRandomMomentsLeavesWholeTransactions) {
     EXPECT_EQ(place.integrity("shared.kvd"), "ok\n");
     // Codes are "transaction-i" (at most 7 characters, the field's capacity).
     // Every transaction is there whole: each CITY (its transaction) has all its records.
-    EXPECT_EQ(place.sql("shared.kvd", "SELECT CITY, count(*) FROM {records} WHERE CITY LIKE 'T%' GROUP BY CITY HAVING "
-                                      "count(*) <> " + std::to_string(kPerTransaction)),
+    EXPECT_EQ(place.sql("shared.kvd",
+                        "SELECT CITY, count(*) FROM {records} WHERE CITY LIKE 'T%' GROUP BY CITY HAVING "
+                        "count(*) <> " +
+                            std::to_string(kPerTransaction)),
               "");
     // The key values agree with the fields: reading by key finds every record.
     qor::FILE_OPEN(people.file, 0x40);

@@ -10,18 +10,18 @@
 #include <memory>
 #include <string>
 
+#include "person_file.h"
 #include "platform/core/error_state.h"
 #include "platform/core/field_types.h"
 #include "platform/core/text.h"
 #include "platform/storage/driver_registry.h"
-#include "platform/storage/file.h"
-#include "platform/storage/file_services.h"
-#include "platform/storage/transactions.h"
-#include "person_file.h"
 #include "platform/storage/engine.h"
+#include "platform/storage/file.h"
 #include "platform/storage/file_impl.h"
+#include "platform/storage/file_services.h"
 #include "platform/storage/pg_engine.h"
 #include "platform/storage/sqlite_engine.h"
+#include "platform/storage/transactions.h"
 #include "tests/support/engine_place.h"
 
 namespace storage_test {
@@ -78,7 +78,8 @@ inline std::string QueryPlan(qor::File& file, const std::string& sql, const std:
   std::string values;
   for (int i = 0; i < count; ++i) {
     const std::size_t n = static_cast<std::size_t>(i);
-    values += (i ? ", " : "") + (n < blobs.size() ? "'\\x" + qor::storage::ToHex(blobs[n]) + "'::bytea" : std::string("20"));
+    values +=
+        (i ? ", " : "") + (n < blobs.size() ? "'\\x" + qor::storage::ToHex(blobs[n]) + "'::bytea" : std::string("20"));
   }
   PGconn* conn = qor::storage::PgEngineOf(state).connection().handle();
   auto run = [&](const std::string& text) {
@@ -124,11 +125,12 @@ class StatementCounter {
 
 // Whether `plan` (QueryPlan) reads through an index with one seek and no sort of its own.
 inline ::testing::AssertionResult SeeksThroughAnIndex(Engine engine, const std::string& plan) {
-  const bool seeks = engine == Engine::Sqlite
-                         ? plan.find("SEARCH") != std::string::npos && plan.find(" INDEX ") != std::string::npos &&
-                               plan.find("TEMP B-TREE") == std::string::npos
-                         : (plan.find("Index Scan") != std::string::npos || plan.find("Index Only Scan") != std::string::npos) &&
-                               plan.find("Sort") == std::string::npos && plan.find("Seq Scan") == std::string::npos;
+  const bool seeks =
+      engine == Engine::Sqlite
+          ? plan.find("SEARCH") != std::string::npos && plan.find(" INDEX ") != std::string::npos &&
+                plan.find("TEMP B-TREE") == std::string::npos
+          : (plan.find("Index Scan") != std::string::npos || plan.find("Index Only Scan") != std::string::npos) &&
+                plan.find("Sort") == std::string::npos && plan.find("Seq Scan") == std::string::npos;
   if (seeks) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << "no single index seek in the plan: " << plan;
 }

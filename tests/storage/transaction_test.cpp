@@ -1,6 +1,6 @@
 // Transactions, writing, duplicates, memo parts and properties.
-#include "platform/storage/transactions.h"
 #include "platform/storage/file_name.h"
+#include "platform/storage/transactions.h"
 #include "storage_test_support.h"
 
 namespace {
@@ -106,13 +106,18 @@ TEST_P(Writing, DeclarationProperties) {
                             {qor::prop::ThreadedFile, 0, "0"},
                             {qor::prop::CurrentKey, 0, "0"}};
   for (const Case& c : fileCases) {
-    EXPECT_EQ(qor::FILE_GET_PROPERTY(people.file, c.property, c.index), c.expected ? c.expected : qor::DisplayFileName(path))
+    EXPECT_EQ(qor::FILE_GET_PROPERTY(people.file, c.property, c.index),
+              c.expected ? c.expected : qor::DisplayFileName(path))
         << c.property;
   }
-  const Case keyCases[] = {{qor::prop::KeyComponents, 0, "2"},         {qor::prop::KeyDuplicates, 0, "1"},
-                           {qor::prop::KeyLabel, 0, "PER:BY_CITY_AGE"}, {qor::prop::KeyNoCase, 0, "0"},
-                           {qor::prop::KeyPrimary, 0, "0"},             {qor::prop::KeyComponentField, 2, "3"},
-                           {qor::prop::KeyComponentAscending, 2, "0"},  {qor::prop::KeyComponentAscending, 1, "1"}};
+  const Case keyCases[] = {{qor::prop::KeyComponents, 0, "2"},
+                           {qor::prop::KeyDuplicates, 0, "1"},
+                           {qor::prop::KeyLabel, 0, "PER:BY_CITY_AGE"},
+                           {qor::prop::KeyNoCase, 0, "0"},
+                           {qor::prop::KeyPrimary, 0, "0"},
+                           {qor::prop::KeyComponentField, 2, "3"},
+                           {qor::prop::KeyComponentAscending, 2, "0"},
+                           {qor::prop::KeyComponentAscending, 1, "1"}};
   for (const Case& c : keyCases) {
     EXPECT_EQ(qor::KEY_GET_PROPERTY(people.byCityAge(), c.property, c.index), c.expected) << c.property;
   }
@@ -167,8 +172,11 @@ TEST_P(Writing, ThePageCacheAskedForHoldsFromTheOpenAndAfterEveryTransaction) {
     const char* option;
     const char* reply;
     int kibibytes;
-  } cases[] = {{"CACHE=0", "0", 2000}, {"cache = 64", "64", 64}, {"CACHE=-5", "0", 2000},
-               {"CACHE=lots", "0", 2000}, {"CACHE=99999999", "1048576", 1048576}};
+  } cases[] = {{"CACHE=0", "0", 2000},
+               {"cache = 64", "64", 64},
+               {"CACHE=-5", "0", 2000},
+               {"CACHE=lots", "0", 2000},
+               {"CACHE=99999999", "1048576", 1048576}};
   for (const auto& c : cases) {
     EXPECT_EQ(qor::FILE_SEND(people.file, c.option), c.reply) << c.option;
     if (!onServer()) {

@@ -176,8 +176,8 @@ TEST_P(ViewBuffer, NextAndPrevGiveWhatAPlainReadGivesInEverySequence) {
       {"-PER:AGE", "", "PER:CITY = 'Bonn'", [](const Seen& s) { return s.city == "Bonn"; }},
   };
   const std::vector<std::string> sequences = {
-      std::string(26, 'N') + "PPPP",                    // past the end, then back
-      std::string(26, 'P') + "NNNN",                    // from the start backwards, past the first
+      std::string(26, 'N') + "PPPP",  // past the end, then back
+      std::string(26, 'P') + "NNNN",  // from the start backwards, past the first
       "NNNNNNNNNNN" + std::string(13, 'P') + std::string(25, 'N'),
       "NNNPNPNPPPNNNNNNPPPPPPPPPPPPPPPPPPPPPPNNSPPPNNNN",
       "NNNNNNNFPPPPSNNNPPPPFNNNNNNNNNNNNNNNNNNNNNNNNNPPFPP",
@@ -242,32 +242,23 @@ TEST_P(ViewBuffer, ReadingBackIsServedFromThePagesKeptAndBeyondThemFromTheFile) 
     }
   };
   // Pages 0-2, 3-5, 6-8 are fetched; rows 0-5 are the two pages behind row 6.
-  check({{'N', 0, false, 1}, {'N', 1, false, 1}, {'N', 2, false, 1}, {'N', 3, false, 2}, {'N', 4, false, 2},
-         {'N', 5, false, 2}, {'N', 6, false, 3}});
+  check({{'N', 0, false, 1},
+         {'N', 1, false, 1},
+         {'N', 2, false, 1},
+         {'N', 3, false, 2},
+         {'N', 4, false, 2},
+         {'N', 5, false, 2},
+         {'N', 6, false, 3}});
   for (int row : {1, 7, 9}) ChangeElsewhere(rows[static_cast<std::size_t>(row)].code);
   check({
-      {'N', 7, false, 3},  // read ahead before the change
-      {'N', 8, false, 3},
-      {'N', 9, true, 4},  // beyond the window: fetched now; rows 0-2 are dropped, 3-8 kept behind
-      {'P', 8, false, 4},
-      {'P', 7, false, 4},
-      {'P', 6, false, 4},
-      {'P', 5, false, 4},
-      {'P', 4, false, 4},
-      {'P', 3, false, 4},
-      {'P', 2, false, 5},  // beyond the pages kept: fetched again, rows 9-11 dropped
-      {'P', 1, true, 5},
-      {'P', 0, false, 5},
-      {'P', -1, false, 6},  // the start of the file is asked of the file
-      {'N', 1, true, 6},    // what was read stays
-      {'N', 2, false, 6},
-      {'N', 3, false, 6},
-      {'N', 4, false, 6},
-      {'N', 5, false, 6},
-      {'N', 6, false, 6},
-      {'N', 7, false, 6},
-      {'N', 8, false, 6},
-      {'N', 9, true, 7},  // dropped when reading back: fetched again
+      {'N', 7, false, 3},                     // read ahead before the change
+      {'N', 8, false, 3}, {'N', 9, true, 4},  // beyond the window: fetched now; rows 0-2 are dropped, 3-8 kept behind
+      {'P', 8, false, 4}, {'P', 7, false, 4}, {'P', 6, false, 4},  {'P', 5, false, 4}, {'P', 4, false, 4},
+      {'P', 3, false, 4}, {'P', 2, false, 5},  // beyond the pages kept: fetched again, rows 9-11 dropped
+      {'P', 1, true, 5},  {'P', 0, false, 5}, {'P', -1, false, 6},  // the start of the file is asked of the file
+      {'N', 1, true, 6},                                            // what was read stays
+      {'N', 2, false, 6}, {'N', 3, false, 6}, {'N', 4, false, 6},  {'N', 5, false, 6}, {'N', 6, false, 6},
+      {'N', 7, false, 6}, {'N', 8, false, 6}, {'N', 9, true, 7},  // dropped when reading back: fetched again
   });
   // After a flush the next read goes to the file, in either direction.
   qor::FILE_FLUSH(view);
@@ -313,8 +304,8 @@ TEST_P(ViewBuffer, PagesOlderThanTheTimeoutAreReadAgain) {
     int timeout, secondsLater;
     bool seen;
   };
-  const std::vector<Case> cases = {{60, 59, false}, {60, 60, true}, {60, 3600, true}, {1, 1, true},
-                                   {0, 100000, false}};  // 0: no age limit
+  const std::vector<Case> cases = {
+      {60, 59, false}, {60, 60, true}, {60, 3600, true}, {1, 1, true}, {0, 100000, false}};  // 0: no age limit
   for (const Case& c : cases) {
     fakeSeconds = 1000;
     Buffer(3, 2, 0, c.timeout);

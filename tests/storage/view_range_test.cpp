@@ -2,6 +2,8 @@
 // DAT:BY_LNAME (last name, ignoring case): which records' key values lie inside it.
 // A range must hold every record the filter takes; a narrowing case must hold little else.
 // And on a real file: reading on from a place far below the range seeks into the range.
+#include "platform/storage/view_range.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -15,7 +17,6 @@
 #include "platform/storage/key_codec.h"
 #include "platform/storage/transactions.h"
 #include "platform/storage/view.h"
-#include "platform/storage/view_range.h"
 #include "storage_test_support.h"
 
 namespace {
@@ -35,7 +36,8 @@ const Case kCases[] = {
     // What a view manager's range limit on the key writes.
     {"EqualUpperOfALiteral", "UPPER(DAT:LNAME) = UPPER('Smith')", {"Smith", "SMITH"}},
     {"EqualUpperOfAQuotedLiteral", "UPPER(DAT:LNAME) = UPPER('O''Brien')", {"O'Brien"}},
-    {"BoundsOfUpperOfLiterals", "UPPER(DAT:LNAME) >= UPPER('s') AND UPPER(DAT:LNAME) <= UPPER('smy')",
+    {"BoundsOfUpperOfLiterals",
+     "UPPER(DAT:LNAME) >= UPPER('s') AND UPPER(DAT:LNAME) <= UPPER('smy')",
      {"Smi", "Smith", "SMITH", "smithers"}},
     // What an example query writes.
     {"EqualUpperCasedText", "(UPPER(DAT:LNAME) = 'SMITH')", {"Smith", "SMITH"}},

@@ -1,7 +1,8 @@
 // Views: order, filter, placing and reading through the primary file's keys.
+#include "platform/storage/view.h"
+
 #include <vector>
 
-#include "platform/storage/view.h"
 #include "storage_test_support.h"
 
 namespace {
@@ -43,7 +44,8 @@ class Views : public EngineTest {
 TEST_P(Views, KeyOrderReadsBothWaysAndPrevAfterStartYieldsTheLast) {
   Order("UPPER(PER:NAME)");
   qor::VIEW_SETvl(view, 0);
-  EXPECT_EQ(Read(true), (std::vector<std::string>{"Adams", "baker", "Brown", "Dixon", "evans", "Smith", "smith", "Zorn"}));
+  EXPECT_EQ(Read(true),
+            (std::vector<std::string>{"Adams", "baker", "Brown", "Dixon", "evans", "Smith", "smith", "Zorn"}));
   qor::VIEW_SETvl(view, 0);
   EXPECT_EQ(Read(false, 3), (std::vector<std::string>{"Zorn", "smith", "Smith"}));
   Order("-UPPER(PER:NAME)");  // the key read backwards

@@ -121,7 +121,9 @@ class FaultyDisk {
     methods_.xSync = [](sqlite3_file* f, int flags) {
       return Disk().fails() ? SQLITE_IOERR_FSYNC : Real(f)->pMethods->xSync(Real(f), flags);
     };
-    methods_.xFileSize = [](sqlite3_file* f, sqlite3_int64* size) { return Real(f)->pMethods->xFileSize(Real(f), size); };
+    methods_.xFileSize = [](sqlite3_file* f, sqlite3_int64* size) {
+      return Real(f)->pMethods->xFileSize(Real(f), size);
+    };
     methods_.xLock = [](sqlite3_file* f, int level) {
       return Disk().fails() ? SQLITE_IOERR_LOCK : Real(f)->pMethods->xLock(Real(f), level);
     };

@@ -18,8 +18,7 @@ namespace qor::testing {
 // True when something exists at `path` (a file, a folder, ...).
 inline bool PathExists(const std::string& path) {
   std::error_code ignored;
-  return std::filesystem::symlink_status(path, ignored).type() != std::filesystem::file_type::not_found &&
-         !ignored;
+  return std::filesystem::symlink_status(path, ignored).type() != std::filesystem::file_type::not_found && !ignored;
 }
 
 class TempFolder {

@@ -1,8 +1,9 @@
 // Message boxes, popup menus and the halt, answered and recorded by the headless backend.
+#include "platform/ui/dialogs.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/ui/controls.h"
-#include "platform/ui/dialogs.h"
 #include "platform/ui/popup.h"
 #include "platform/ui/threads.h"
 #include "tests/ui/ui_fixture.h"
@@ -38,10 +39,10 @@ TEST_F(DialogTest, AnAnswerThatWasNotOfferedCountsAsTheDefault) {
   };
   const Case cases[] = {
       {button::Yes + button::No + button::Cancel, button::Cancel, button::Retry, button::Cancel},  // not offered
-      {button::Yes + button::No, button::Yes, button::Yes + button::No, button::Yes},            // two at once
-      {button::Yes + button::No, button::Ok, button::No, button::No},      // a bad default: the lowest offered
+      {button::Yes + button::No, button::Yes, button::Yes + button::No, button::Yes},              // two at once
+      {button::Yes + button::No, button::Ok, button::No, button::No},  // a bad default: the lowest offered
       {button::Yes + button::No, button::Ok, 0, button::Yes},
-      {0, 0, 0, button::Ok},                                               // no buttons: OK
+      {0, 0, 0, button::Ok},  // no buttons: OK
   };
   for (const Case& c : cases) {
     headless->answerMessageBox(c.scripted);
@@ -50,7 +51,8 @@ TEST_F(DialogTest, AnAnswerThatWasNotOfferedCountsAsTheDefault) {
 }
 
 TEST_F(DialogTest, TheMenuTextGivesEntriesNumberedWithoutSeparatorsAndTitles) {
-  std::vector<MenuEntry> menu = ParseMenuText("|[31848(~ins.ico)]&Insert|~[]&Change|-|+Checked|--Unchecked{Sub1|Sub2}Last");
+  std::vector<MenuEntry> menu =
+      ParseMenuText("|[31848(~ins.ico)]&Insert|~[]&Change|-|+Checked|--Unchecked{Sub1|Sub2}Last");
   ASSERT_EQ(menu.size(), 6u);
   EXPECT_EQ(menu[0].caption, "&Insert");
   EXPECT_EQ(menu[0].icon, "ins.ico");

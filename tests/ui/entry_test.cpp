@@ -23,7 +23,9 @@ namespace {
 
 namespace bw = quillet::browse_window;
 
-Date DateOf(int year, int month, int day) { return Date{static_cast<std::int32_t>(DayOfCalendarDate({year, month, day}))}; }
+Date DateOf(int year, int month, int day) {
+  return Date{static_cast<std::int32_t>(DayOfCalendarDate({year, month, day}))};
+}
 
 struct ShownCase {
   const char* picture;
@@ -51,7 +53,7 @@ TEST(EntryPictureTest, ShowsTheFieldThroughThePicture) {
 struct ReadCase {
   const char* picture;
   const char* typed;
-  const char* stored;   // the field's text afterwards
+  const char* stored;  // the field's text afterwards
   bool refused;
 };
 
@@ -61,11 +63,11 @@ TEST(EntryPictureTest, ReadsTypedTextBackAndRefusesWhatIsNoValue) {
       {"@s20", "Lee", "Lee", false},
       {"@d02b", "3/4/2021", "03/04/2021", false},
       {"@d02b", "2021-03-04", "03/04/2021", false},
-      {"@d02b", "  ", "", false},               // blank is no date
+      {"@d02b", "  ", "", false},                   // blank is no date
       {"@d02b", "02/30/2021", "12/25/1999", true},  // no such day
       {"@d02b", "13/45/2021", "12/25/1999", true},
       {"@d02b", "tomorrow", "12/25/1999", true},
-      {"@d02b", "12/25/99", "12/25/1999", true},    // a year needs four digits
+      {"@d02b", "12/25/99", "12/25/1999", true},  // a year needs four digits
   };
   for (const ReadCase& c : cases) {
     Date field = DateOf(1999, 12, 25);
@@ -76,7 +78,9 @@ TEST(EntryPictureTest, ReadsTypedTextBackAndRefusesWhatIsNoValue) {
     const std::string problem = ReadEntryText(c.picture, c.typed, ref);
     EXPECT_EQ(!problem.empty(), c.refused) << c.typed << ": " << problem;
     EXPECT_EQ(EntryText(isDate ? "@d02b" : "@s20", ref), c.stored) << c.typed;
-    if (c.refused) { EXPECT_NE(problem.find("is not a date"), std::string::npos) << problem; }
+    if (c.refused) {
+      EXPECT_NE(problem.find("is not a date"), std::string::npos) << problem;
+    }
   }
 
   std::int8_t small = 7;
@@ -102,7 +106,8 @@ class EntryTest : public UiTest {
   std::vector<SeenEvent> Events() { return EventsBeforeCloseBox(); }
   std::vector<std::string> Messages() const {
     std::vector<std::string> texts;
-    for (const MessageBoxRecord& box : headless->messageBoxes()) texts.push_back(box.request.caption + ": " + box.request.text);
+    for (const MessageBoxRecord& box : headless->messageBoxes())
+      texts.push_back(box.request.caption + ": " + box.request.text);
     return texts;
   }
 
@@ -197,8 +202,8 @@ TEST_F(EntryTest, AColumnsTextColourReachesTheBackendAsGivenSystemColoursToo) {
   headless->run([&] { shown = headless->presented(window.number); });
   Events();
   EXPECT_EQ(GetPropV(prop::ColumnTextColor, bw::List, 2), kSystemGrayText);
-  const auto list = std::find_if(shown.controls.begin(), shown.controls.end(),
-                                 [](const ControlView& c) { return c.id == bw::List; });
+  const auto list =
+      std::find_if(shown.controls.begin(), shown.controls.end(), [](const ControlView& c) { return c.id == bw::List; });
   ASSERT_NE(list, shown.controls.end());
   EXPECT_EQ(list->columns[0].textColor, -1);
   EXPECT_EQ(list->columns[1].textColor, kSystemGrayText);

@@ -81,7 +81,7 @@ TEST_F(EventLoopTest, ClosingTheWindowInANestedLoopEndsTheOuterLoopToo) {
     }
     return 0;
   }));
-  EXPECT_EQ(innerEvents, 1);   // the close event
+  EXPECT_EQ(innerEvents, 1);    // the close event
   EXPECT_EQ(outer.size(), 1u);  // the accepted event that ran the inner loop
   EXPECT_FALSE(IsWindowOpen(w));
 }
@@ -143,9 +143,8 @@ TEST_F(EventLoopTest, RegisteredHandlersRunBeforeTheLoopAndFiveConsumesTheEvent)
   headless->resize(400, 200).run([&] { REGISTEREVENT<&Counter::OnSized>(event::Sized, &consumes); }).resize(420, 220);
   headless->run([&] { UNREGISTEREVENT<&Counter::OnSized>(event::Sized, &passes); }).resize(440, 240).closeBox();
   std::vector<SeenEvent> seen = RunLoop();
-  int sizedSeen = static_cast<int>(std::count_if(seen.begin(), seen.end(), [](const SeenEvent& e) {
-    return e.event == event::Sized;
-  }));
+  int sizedSeen = static_cast<int>(
+      std::count_if(seen.begin(), seen.end(), [](const SeenEvent& e) { return e.event == event::Sized; }));
   EXPECT_EQ(passes.calls, 3);    // opening, 400x200, 420x220 (consumed after it ran)
   EXPECT_EQ(consumes.calls, 2);  // 420x220 and 440x240
   EXPECT_EQ(sizedSeen, 2);       // opening and 400x200 reached the loop

@@ -61,22 +61,46 @@ class GuiThreadBackend : public HeadlessBackend {
   }
 
   // Every presentation, dialog and measurement must come on the GUI thread.
-  void showWindow(const WindowView& w) override { check(); HeadlessBackend::showWindow(w); }
-  void windowChanged(const WindowView& w) override { check(); HeadlessBackend::windowChanged(w); }
-  void controlChanged(WindowId w, const ControlView& c) override { check(); HeadlessBackend::controlChanged(w, c); }
-  void controlDestroyed(WindowId w, ControlId c) override { check(); HeadlessBackend::controlDestroyed(w, c); }
+  void showWindow(const WindowView& w) override {
+    check();
+    HeadlessBackend::showWindow(w);
+  }
+  void windowChanged(const WindowView& w) override {
+    check();
+    HeadlessBackend::windowChanged(w);
+  }
+  void controlChanged(WindowId w, const ControlView& c) override {
+    check();
+    HeadlessBackend::controlChanged(w, c);
+  }
+  void controlDestroyed(WindowId w, ControlId c) override {
+    check();
+    HeadlessBackend::controlDestroyed(w, c);
+  }
   void listRowsChanged(WindowId w, ControlId c, const ListRows& r) override {
     check();
     HeadlessBackend::listRowsChanged(w, c, r);
   }
-  void closeWindow(WindowId w) override { check(); HeadlessBackend::closeWindow(w); }
-  int messageBox(const MessageBoxRequest& r) override { check(); return HeadlessBackend::messageBox(r); }
+  void closeWindow(WindowId w) override {
+    check();
+    HeadlessBackend::closeWindow(w);
+  }
+  int messageBox(const MessageBoxRequest& r) override {
+    check();
+    return HeadlessBackend::messageBox(r);
+  }
   int textWidth(const FontSpec& a, const FontSpec& b, std::string_view t) override {
     check();
     return HeadlessBackend::textWidth(a, b, t);
   }
-  int lineHeight(const FontSpec& a, const FontSpec& b) override { check(); return HeadlessBackend::lineHeight(a, b); }
-  int rowHeight(const FontSpec& a, const FontSpec& b) override { check(); return HeadlessBackend::rowHeight(a, b); }
+  int lineHeight(const FontSpec& a, const FontSpec& b) override {
+    check();
+    return HeadlessBackend::lineHeight(a, b);
+  }
+  int rowHeight(const FontSpec& a, const FontSpec& b) override {
+    check();
+    return HeadlessBackend::rowHeight(a, b);
+  }
 
   void yield(int) override { runPending(); }
 

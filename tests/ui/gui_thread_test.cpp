@@ -45,8 +45,9 @@ TEST(GuiThreadTest, AnotherThreadsWindowIsPresentedAndDrivenThroughTheGuiThread)
   // box it serves the toolbox thread until that has ended, as a GUI keeps running.
   gui.pressButton(1, "Browse Actions").closeBox("Browse Actions");
   gui.run([&] {
-     while (RunningThreads() > 0) gui.runPending();
-   }).closeBox();
+       while (RunningThreads() > 0) gui.runPending();
+     })
+      .closeBox();
   bool forwarded = false;
   StartEventLoop();
   do {

@@ -1,8 +1,9 @@
 // How the person's input becomes runtime events and changes the window's state.
+#include "platform/ui/input.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/ui/controls.h"
-#include "platform/ui/input.h"
 #include "platform/ui/properties.h"
 #include "tests/ui/browse_rows.h"
 #include "tests/ui/ui_fixture.h"
@@ -32,14 +33,21 @@ struct KeyCase {
 
 TEST_F(InputTest, KeysOnTheListScrollOrReachTheLocator) {
   const KeyCase cases[] = {
-      {key::Up, 0, event::ScrollUp},       {key::Down, 0, event::ScrollDown},
-      {key::PgUp, 0, event::PageUp},       {key::PgDn, 0, event::PageDown},
-      {key::Home, 0, event::ScrollTop},    {key::End, 0, event::ScrollBottom},
-      {key::Ctrl + key::Home, 0, event::ScrollTop}, {key::Ctrl + key::End, 0, event::ScrollBottom},
+      {key::Up, 0, event::ScrollUp},
+      {key::Down, 0, event::ScrollDown},
+      {key::PgUp, 0, event::PageUp},
+      {key::PgDn, 0, event::PageDown},
+      {key::Home, 0, event::ScrollTop},
+      {key::End, 0, event::ScrollBottom},
+      {key::Ctrl + key::Home, 0, event::ScrollTop},
+      {key::Ctrl + key::End, 0, event::ScrollBottom},
       {key::Ctrl + key::PgDn, 0, 0},
-      {'B', 'b', event::AlertKey},         {'B' + key::Shift, 'B', event::AlertKey},
-      {key::Ctrl + 'B', 2, 0},             {key::Alt + 'B', 'b', 0},
-      {112 /* F1 */, 0, 0},                {key::Insert, 0, 0},
+      {'B', 'b', event::AlertKey},
+      {'B' + key::Shift, 'B', event::AlertKey},
+      {key::Ctrl + 'B', 2, 0},
+      {key::Alt + 'B', 'b', 0},
+      {112 /* F1 */, 0, 0},
+      {key::Insert, 0, 0},
   };
   for (const KeyCase& c : cases) headless->key(c.keyCode, c.keyChar, bw::List);
   std::vector<SeenEvent> seen = Events();

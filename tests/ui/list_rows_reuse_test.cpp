@@ -86,22 +86,27 @@ TEST_F(ListRowsReuseTest, EachChangeOfWhatTheRowsAreMadeOfIsSentOnce) {
   const Change changes[] = {
       {"a row added", [](BrowseRows& r) { r.add("Clark", "Derry", 'M', 4); }, 1,
        [](const ListRows& shown) { EXPECT_EQ(shown.cells.size(), 3u); }},
-      {"a row written", [](BrowseRows& r) {
+      {"a row written",
+       [](BrowseRows& r) {
          GETqueueptr(r.queue, 1);
          StoreFixed(r.buffer.LNAME, sizeof r.buffer.LNAME, "Abbot");
          PUTqueue(r.queue);
-       }, 1, [](const ListRows& shown) { EXPECT_EQ(shown.cells[0][0].substr(0, 6), "Abbot "); }},
-      {"a row written as it was: formatted and compared, not sent", [](BrowseRows& r) {
+       },
+       1, [](const ListRows& shown) { EXPECT_EQ(shown.cells[0][0].substr(0, 6), "Abbot "); }},
+      {"a row written as it was: formatted and compared, not sent",
+       [](BrowseRows& r) {
          GETqueueptr(r.queue, 1);
          PUTqueue(r.queue);
-       }, 0, [](const ListRows& shown) { EXPECT_EQ(shown.cells[0][0].substr(0, 6), "Abbot "); }},
+       },
+       0, [](const ListRows& shown) { EXPECT_EQ(shown.cells[0][0].substr(0, 6), "Abbot "); }},
       {"the rows sorted into another order", [](BrowseRows& r) { SORTqueuekey(r.queue, {-1}); }, 1,
        [](const ListRows& shown) { EXPECT_EQ(shown.cells[0][0].substr(0, 5), "Clark"); }},
-      {"a row deleted", [](BrowseRows& r) {
+      {"a row deleted",
+       [](BrowseRows& r) {
          GETqueueptr(r.queue, 1);
          DELETEqueue(r.queue);
-       }, 1,
-       [](const ListRows& shown) { EXPECT_EQ(shown.cells.size(), 2u); }},
+       },
+       1, [](const ListRows& shown) { EXPECT_EQ(shown.cells.size(), 2u); }},
       {"a column's picture", [](BrowseRows&) { SetPropS(prop::ColumnPicture, bw::List, "@s3", 1); }, 1,
        [](const ListRows& shown) { EXPECT_EQ(shown.cells[0][0], "Bak"); }},
       {"the selection", [](BrowseRows&) { SetPropV(prop::Selection, bw::List, 2); }, 1,

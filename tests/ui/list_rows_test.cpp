@@ -44,10 +44,16 @@ TEST(ListFormatTest, Pictures) {
   };
   FieldRef num = FieldRef::Of(number);
   const Case cases[] = {
-      {"@s3", &text, 0, "Abc"},          {"@s20", &text, 0, "Abcdefgh"},    {"", &text, 0, "Abcdefgh"},
-      {"@d02b", &day, 0, ""},            {"@d02", &day, 4, "01/01/1801"},   {"@d02b", &day, 72687, "01/01/2000"},
+      {"@s3", &text, 0, "Abc"},
+      {"@s20", &text, 0, "Abcdefgh"},
+      {"", &text, 0, "Abcdefgh"},
+      {"@d02b", &day, 0, ""},
+      {"@d02", &day, 4, "01/01/1801"},
+      {"@d02b", &day, 72687, "01/01/2000"},
       {"@d2", &day, 72687 + 31 + 28, "2/29/2000"},  // 2000 is a leap year
-      {"@d1", &day, 72687 + 365, "12/31/00"},       {"@n5", &num, 0, "-42"}, {"@q", &num, 0, "-42"},
+      {"@d1", &day, 72687 + 365, "12/31/00"},
+      {"@n5", &num, 0, "-42"},
+      {"@q", &num, 0, "-42"},
   };
   for (const Case& c : cases) {
     date.days = c.days;

@@ -93,16 +93,10 @@ void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
   }
 
   switch (c.ending) {
-    case Ending::HaltOnThreadOne:
-      HALT(c.code, "bye");
-      break;
-    case Ending::HaltOnAStartedThread:
-      START2(&HaltHere, std::to_string(c.code));
-      break;
-    case Ending::EndProcess:
-      EndProcess(c.code);
-    case Ending::Exit:
-      std::exit(c.code);
+    case Ending::HaltOnThreadOne: HALT(c.code, "bye"); break;
+    case Ending::HaltOnAStartedThread: START2(&HaltHere, std::to_string(c.code)); break;
+    case Ending::EndProcess: EndProcess(c.code);
+    case Ending::Exit: std::exit(c.code);
   }
   for (;;) std::this_thread::sleep_for(1s);  // thread 1 waits on while the process ends
 }
@@ -115,15 +109,15 @@ TEST_P(ProcessEndDeathTest, EndsWithItsExitCodeWhileStartedThreadsStillRun) {
   EXPECT_EXIT(EndWithThreadsRunning(c), ::testing::ExitedWithCode(c.code), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Ways, ProcessEndDeathTest,
-    ::testing::Values(EndCase{"HaltOnThreadOne", Ending::HaltOnThreadOne, 0, true},
-                      EndCase{"HaltWithALevel", Ending::HaltOnThreadOne, 3, false},
-                      EndCase{"HaltOnAStartedThread", Ending::HaltOnAStartedThread, 0, true},
-                      EndCase{"HaltOnAStartedThreadHeadless", Ending::HaltOnAStartedThread, 0, false},
-                      EndCase{"EndProcess", Ending::EndProcess, 0, false},
-                      EndCase{"ExitAsAtTheEndOfMain", Ending::Exit, 0, true}),
-    [](const ::testing::TestParamInfo<EndCase>& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(Ways, ProcessEndDeathTest,
+                         ::testing::Values(EndCase{"HaltOnThreadOne", Ending::HaltOnThreadOne, 0, true},
+                                           EndCase{"HaltWithALevel", Ending::HaltOnThreadOne, 3, false},
+                                           EndCase{"HaltOnAStartedThread", Ending::HaltOnAStartedThread, 0, true},
+                                           EndCase{"HaltOnAStartedThreadHeadless", Ending::HaltOnAStartedThread, 0,
+                                                   false},
+                                           EndCase{"EndProcess", Ending::EndProcess, 0, false},
+                                           EndCase{"ExitAsAtTheEndOfMain", Ending::Exit, 0, true}),
+                         [](const ::testing::TestParamInfo<EndCase>& param) { return std::string(param.param.name); });
 
 }  // namespace
 }  // namespace qor::testing

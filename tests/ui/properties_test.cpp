@@ -1,10 +1,11 @@
 // Windows built from resources: their properties and controls, and what a bad property,
 // control, index or target does (nothing).
+#include "platform/ui/properties.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/core/error_state.h"
 #include "platform/ui/controls.h"
-#include "platform/ui/properties.h"
 #include "tests/ui/browse_rows.h"
 #include "tests/ui/ui_fixture.h"
 
@@ -63,8 +64,8 @@ TEST_F(PropertyTest, TheBrowseWindowHasTheControlsOfItsResource) {
 
 TEST_F(PropertyTest, TheListColumnsFollowTheFormatString) {
   Window w = OpenBrowseWindow();
-  const char* headers[] = {"LName", "FName", "Address", "City", "State name with a very long header",
-                           "Zip",   "Country", "Sex",  "Date"};
+  const char* headers[] = {"LName", "FName",   "Address", "City", "State name with a very long header",
+                           "Zip",   "Country", "Sex",     "Date"};
   const int widths[] = {80, 80, 80, 80, 80, 80, 80, 16, 64};
   for (int c = 1; c <= 9; ++c) {
     SCOPED_TRACE(c);
@@ -122,9 +123,9 @@ TEST_F(PropertyTest, AListWiderThanItsColumnsRoomScrollsSidewaysAndShowsARowLess
 
   // The data indents count the margin at the edge opposite the alignment.
   EXPECT_EQ(shown().cellMargin, 3);
-  EXPECT_EQ(GetPropV(prop::DataLeftIndent, bw::List, 1), 2);   // L(2)
+  EXPECT_EQ(GetPropV(prop::DataLeftIndent, bw::List, 1), 2);  // L(2)
   EXPECT_EQ(GetPropV(prop::DataRightIndent, bw::List, 1), 3);
-  EXPECT_EQ(GetPropV(prop::DataLeftIndent, bw::List, 9), 3);   // the date, R(2)
+  EXPECT_EQ(GetPropV(prop::DataLeftIndent, bw::List, 9), 3);  // the date, R(2)
   EXPECT_EQ(GetPropV(prop::DataRightIndent, bw::List, 9), 2);
   EXPECT_EQ(GetPropV(prop::HeaderRightIndent, bw::List, 1), 0);  // headers have their own room
   EXPECT_EQ(shown().columns.at(0).indent, 2);
@@ -177,21 +178,21 @@ TEST_F(PropertyTest, BadPropertiesControlsIndicesAndTargetsAnswerEmptyAndSetNoth
     int target;
   };
   const Bad cases[] = {
-      {0, 0, 0, 0},                             // no property 0
-      {-31744, bw::List, 0, 0},                 // negative numbers
-      {12345, bw::List, 0, 0},                  // unknown number
-      {prop::Text, 99, 0, 0},                   // no control 99
-      {prop::Text, -3, 0, 0},                   // nor -3
-      {prop::Text, bw::List, 0, 9999},          // no window 9999
-      {prop::Text, bw::List, 0, -7},            // no such target
-      {prop::Text, 0, 0, kSystemTarget},        // not a runtime property
-      {prop::ColumnHeader, bw::List, 0, 0},     // columns count from 1
-      {prop::ColumnHeader, bw::List, 10, 0},    // nine columns
+      {0, 0, 0, 0},                           // no property 0
+      {-31744, bw::List, 0, 0},               // negative numbers
+      {12345, bw::List, 0, 0},                // unknown number
+      {prop::Text, 99, 0, 0},                 // no control 99
+      {prop::Text, -3, 0, 0},                 // nor -3
+      {prop::Text, bw::List, 0, 9999},        // no window 9999
+      {prop::Text, bw::List, 0, -7},          // no such target
+      {prop::Text, 0, 0, kSystemTarget},      // not a runtime property
+      {prop::ColumnHeader, bw::List, 0, 0},   // columns count from 1
+      {prop::ColumnHeader, bw::List, 10, 0},  // nine columns
       {prop::ColumnWidth, bw::List, -1, 0},
-      {prop::ColumnHeader, bw::Close, 1, 0},    // a button has no columns
-      {prop::AlertKey, bw::List, 0, 0},         // alert slots 1..255
+      {prop::ColumnHeader, bw::Close, 1, 0},  // a button has no columns
+      {prop::AlertKey, bw::List, 0, 0},       // alert slots 1..255
       {prop::AlertKey, bw::List, 256, 0},
-      {prop::Selection, bw::Close, 0, 0},       // not a list
+      {prop::Selection, bw::Close, 0, 0},  // not a list
       {prop::ThumbPosition, bw::AutofitAll, 0, 0},
       {prop::VisibleRows, bw::Sheet, 0, 0},
   };

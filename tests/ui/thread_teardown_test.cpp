@@ -55,9 +55,7 @@ void LoopThenMeasure(std::string_view, std::string_view) {
 }
 
 // Asks thread 1 for a message box and ends.
-void BoxThenEnd(std::string_view, std::string_view) {
-  MessageBox("Only this", "Toolbox", {}, button::Ok, button::Ok);
-}
+void BoxThenEnd(std::string_view, std::string_view) { MessageBox("Only this", "Toolbox", {}, button::Ok, button::Ok); }
 
 struct TeardownCase {
   const char* name;
@@ -120,10 +118,14 @@ INSTANTIATE_TEST_SUITE_P(
     Ways, ThreadTeardownTest,
     ::testing::Values(
         TeardownCase{"JoinWhileItWaitsForAMessageBox", &BoxThenEnd, true, &JoinThreads, {"Only this"}, -1},
-        TeardownCase{"ResetWhileItWaitsForAMessageBox", &BoxThenLoop, true, &ResetWindowServices,
-                     {"Before the loop"}, -1},
-        TeardownCase{"ResetEndsItsLoopAndItMeasuresAfterwards", &LoopThenMeasure, false, &ResetWindowServices,
-                     {"After the loop"}, 8 * HeadlessBackend::kCharWidth}),
+        TeardownCase{
+            "ResetWhileItWaitsForAMessageBox", &BoxThenLoop, true, &ResetWindowServices, {"Before the loop"}, -1},
+        TeardownCase{"ResetEndsItsLoopAndItMeasuresAfterwards",
+                     &LoopThenMeasure,
+                     false,
+                     &ResetWindowServices,
+                     {"After the loop"},
+                     8 * HeadlessBackend::kCharWidth}),
     [](const ::testing::TestParamInfo<TeardownCase>& param) { return std::string(param.param.name); });
 
 }  // namespace

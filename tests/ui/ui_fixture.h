@@ -12,8 +12,8 @@
 #include "platform/ui/events.h"
 #include "platform/ui/headless_backend.h"
 #include "platform/ui/windows.h"
-#include "tests/support/seen_event.h"
 #include "resources/window_resources.h"
+#include "tests/support/seen_event.h"
 
 namespace qor::testing {
 

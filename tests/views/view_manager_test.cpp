@@ -1,5 +1,7 @@
 // The view manager over a real data file: sort orders, named filters, range limits,
 // composing, opening, positioning and reading, and its failures.
+#include "views/view_manager.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,7 +11,6 @@
 #include "platform/core/text.h"
 #include "tests/views/data_fixture.h"
 #include "views/heap_text.h"
-#include "views/view_manager.h"
 
 namespace quillet::testing {
 namespace {
@@ -216,8 +217,7 @@ TEST_F(ViewManagerTest, RangeLimitOverTwoComponentsEqualsTheFirstAndBoundsTheSec
   views_.DeclareRangeLimit(limit::Range, {{qor::FieldRef::Of(city), qor::FieldRef::Of(city)},
                                           {qor::FieldRef::Of(low), qor::FieldRef::Of(low)},
                                           {qor::FieldRef::Of(high), qor::FieldRef::Of(high)}});
-  EXPECT_EQ(views_.ComposedFilterText(),
-            "DAT:CITYFROM = 'City of Brown' AND DAT:LNAME >= 'A' AND DAT:LNAME <= 'C'");
+  EXPECT_EQ(views_.ComposedFilterText(), "DAT:CITYFROM = 'City of Brown' AND DAT:LNAME >= 'A' AND DAT:LNAME <= 'C'");
   EXPECT_EQ(views_.FreeComponentPosition(), 0);  // both components are limited
   views_.OpenView();
   EXPECT_EQ(ReadAll(), std::vector<std::string>{"Brown"});

@@ -57,8 +57,8 @@ TEST_F(DispatchTest, AcceptedRegisteredButtonClosesWithItsResponseBeforeTheBrows
   EXPECT_EQ(window.Execute(), ResponseCode::Completed);
   // Notified ends the event's handling: no control handler, no browse list; then the
   // posted close reaches them and the window closes.
-  EXPECT_EQ(Since(0), (Journal{"OnAccepted(5)", "OnCloseRequest", "b1.ProcessEvent(513)", "b1.RefreshRange",
-                               "b1.Teardown"}));
+  EXPECT_EQ(Since(0),
+            (Journal{"OnAccepted(5)", "OnCloseRequest", "b1.ProcessEvent(513)", "b1.RefreshRange", "b1.Teardown"}));
 }
 
 TEST_F(DispatchTest, FirstButtonEntryOfAControlWins) {

@@ -118,8 +118,8 @@ TEST_F(LifecycleTest, TeardownReleasesEveryPartOnceAndASecondOneChangesNothing) 
   EXPECT_EQ(files_test::Trimmed(primaryFile.record.NAME, sizeof primaryFile.record.NAME), "Changed");  // not applied
   EXPECT_EQ(controller.DEAD, 1);
   EXPECT_EQ(toolbar.LIST, nullptr);
-  for (qor::Queue* registry : {controller.BROWSES, controller.BUTTONS, controller.FILEDROPS, controller.HISTORY,
-                               controller.FILES}) {
+  for (qor::Queue* registry :
+       {controller.BROWSES, controller.BUTTONS, controller.FILEDROPS, controller.HISTORY, controller.FILES}) {
     EXPECT_EQ(registry, nullptr);
   }
 
@@ -182,7 +182,7 @@ TEST_F(LifecycleTest, FirstSizeChangeAfterOpeningCausesNoRefreshLaterOnesDo) {
   Mark();
   backend_->closeBox();
   window.Execute();
-  EXPECT_EQ(Count(journal_, "Refresh(0)"), 3);       // opening, then two resizes
+  EXPECT_EQ(Count(journal_, "Refresh(0)"), 3);  // opening, then two resizes
   EXPECT_EQ(Count(Between(0), "Refresh(0)"), 1);
   EXPECT_EQ(Count(Between(1), "Refresh(0)"), 1);
   EXPECT_EQ(window.INITED, WindowController::kOpeningFinished | WindowController::kFirstSizeSeen);
@@ -206,9 +206,9 @@ TEST_P(RegainFocus, ForcesTheRefreshOnlyWithResetOnGainFocus) {
   backend_->closeBox();
   window.Execute();
   const std::string force = std::to_string(GetParam());
-  EXPECT_EQ(Between(0), (Journal{"Refresh(0)", "b.ReapplySort(" + force + ")", "b.RefreshControls",
-                                 "drop.Reset(" + force + ")", "b.ProcessEvent(518)", "drop.HandleEvent(518)",
-                                 "b.RefreshRange"}));
+  EXPECT_EQ(Between(0),
+            (Journal{"Refresh(0)", "b.ReapplySort(" + force + ")", "b.RefreshControls", "drop.Reset(" + force + ")",
+                     "b.ProcessEvent(518)", "drop.HandleEvent(518)", "b.RefreshRange"}));
   EXPECT_EQ(window.FORCEDRESET, 0);
 }
 

@@ -1,6 +1,8 @@
 // A window's layout kept between runs: what Keep writes, and what Restore gives back, or
 // leaves alone, on the browse window over the headless backend (one screen of 1920 by
 // 1080 units).
+#include "windows/remembered_layout.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -15,7 +17,6 @@
 #include "platform/ui/properties.h"
 #include "platform/ui/windows.h"
 #include "resources/window_resources.h"
-#include "windows/remembered_layout.h"
 
 namespace quillet::testing {
 namespace {
@@ -42,8 +43,7 @@ class RememberedLayoutTest : public ::testing::Test {
 
   std::vector<int> Widths() const {
     std::vector<int> widths;
-    for (int c = 1; c <= 9; ++c)
-      widths.push_back(static_cast<int>(qor::GetPropV(qor::prop::ColumnWidth, bw::List, c)));
+    for (int c = 1; c <= 9; ++c) widths.push_back(static_cast<int>(qor::GetPropV(qor::prop::ColumnWidth, bw::List, c)));
     return widths;
   }
 

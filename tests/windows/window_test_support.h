@@ -51,8 +51,8 @@ class FakeBrowse : public RegisteredBrowse {
   void RereadSelectedRecord() override { log("RereadSelectedRecord"); }
   void Teardown() override { log("Teardown"); }
 
-  bool rangeChanged = false;        // answered once by the next RefreshRange
-  std::function<void()> onEvent;    // runs inside ProcessEvent
+  bool rangeChanged = false;      // answered once by the next RefreshRange
+  std::function<void()> onEvent;  // runs inside ProcessEvent
 
  private:
   void log(const std::string& what) { journal_.push_back(name_ + "." + what); }
@@ -197,7 +197,7 @@ class TestWindow : public WindowController {
   }
 
   qor::Window window;
-  std::function<void(TestWindow&)> registerParts;                    // before the window opens
+  std::function<void(TestWindow&)> registerParts;                      // before the window opens
   std::function<std::optional<Outcome>(int event)> windowEventAnswer;  // replaces the base answer
   std::function<std::optional<Outcome>(qor::ControlId)> acceptedAnswer;
   std::vector<Outcome> closeAnswers;  // answers of the next close requests

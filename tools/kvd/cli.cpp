@@ -1,7 +1,6 @@
 #include "tools/kvd/cli.h"
 
 #include <CLI/CLI.hpp>
-
 #include <charconv>
 #include <cstdint>
 #include <iostream>

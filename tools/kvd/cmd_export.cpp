@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-
 #include <cerrno>
 #include <cstring>
 
@@ -26,7 +25,8 @@ namespace {
 // so that a failed export never leaves a partial file where the user expects the whole.
 class CsvTarget {
  public:
-  explicit CsvTarget(std::string path) : path_(std::move(path)), temporary_(path_ + ".kvd-tmp-" + std::to_string(::getpid())) {}
+  explicit CsvTarget(std::string path)
+      : path_(std::move(path)), temporary_(path_ + ".kvd-tmp-" + std::to_string(::getpid())) {}
   ~CsvTarget() { abandon(); }
   CsvTarget(const CsvTarget&) = delete;
   CsvTarget& operator=(const CsvTarget&) = delete;
@@ -75,7 +75,8 @@ class CsvTarget {
 std::string CheckOutput(const std::string& data, const std::string& csv) {
   struct stat output {};
   if (::stat(csv.c_str(), &output) != 0) return {};
-  if (!S_ISREG(output.st_mode)) return csv + ": exists and is not a regular file; nothing was written (- writes to standard output)";
+  if (!S_ISREG(output.st_mode))
+    return csv + ": exists and is not a regular file; nothing was written (- writes to standard output)";
   struct stat source {};
   if (::stat(data.c_str(), &source) == 0 && source.st_dev == output.st_dev && source.st_ino == output.st_ino) {
     return csv + ": is the data file itself; nothing was written";
@@ -114,7 +115,9 @@ int RunExport(const ExportOptions& options, Console& console) {
   std::uint64_t written = 0, unfitRecords = 0;
   std::vector<std::string> problems;
   while (data.next(error)) {
-    if (Interrupted()) return Fail(console, data.shown() + ": interrupted; " + (toFile ? options.csv + " was not written" : "the output is incomplete"));
+    if (Interrupted())
+      return Fail(console, data.shown() + ": interrupted; " +
+                               (toFile ? options.csv + " was not written" : "the output is incomplete"));
     problems.clear();
     const std::vector<int> unfit = qor::FILE_UNFIT_FIELDS(data.file());
     for (int n : unfit) {
@@ -125,7 +128,10 @@ int RunExport(const ExportOptions& options, Console& console) {
     ++written;
     for (const std::string& problem : problems) {
       progress.finish();
-      console.err << "kvd: " << qor::EscapeControls(data.shown() + ": record " + std::to_string(written) + " in last-name order: " + problem) << '\n';
+      console.err << "kvd: "
+                  << qor::EscapeControls(data.shown() + ": record " + std::to_string(written) +
+                                         " in last-name order: " + problem)
+                  << '\n';
     }
     progress.update(written, whole > 0 ? static_cast<double>(written) / whole : -1.0);
   }
@@ -136,13 +142,14 @@ int RunExport(const ExportOptions& options, Console& console) {
   const long long after = data.recordCount(error);
   if (after < 0) return Fail(console, error);
   if (filter.text.empty() && static_cast<long long>(written) < std::min(total, after)) {
-    return Fail(console, data.shown() + ": only " + GroupedNumber(written) + " of " + Counted(static_cast<std::uint64_t>(total), "record", "records") +
+    return Fail(console, data.shown() + ": only " + GroupedNumber(written) + " of " +
+                             Counted(static_cast<std::uint64_t>(total), "record", "records") +
                              " could be read in last-name order (check the file); " +
                              (toFile ? options.csv + " was not written" : "the output is incomplete"));
   }
   if (!writer.finish()) {
-    return Fail(console, (toFile ? options.csv : std::string("standard output")) + ": cannot write: " +
-                             std::strerror(writer.error()));
+    return Fail(console, (toFile ? options.csv : std::string("standard output")) +
+                             ": cannot write: " + std::strerror(writer.error()));
   }
   if (toFile) {
     if (auto problem = target.keep(); !problem.empty()) return Fail(console, problem);

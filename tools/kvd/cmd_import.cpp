@@ -17,7 +17,7 @@ namespace kvd {
 namespace {
 
 struct ImportCounts {
-  std::uint64_t rows = 0;     // data rows read
+  std::uint64_t rows = 0;  // data rows read
   std::uint64_t added = 0;
   std::uint64_t bad = 0;      // rows with errors (skipped with --skip-bad)
   std::uint64_t changed = 0;  // added rows with a value cut or a character replaced
@@ -41,8 +41,9 @@ int RunImport(const ImportOptions& options, Console& console) {
   if (!reader.open(csv)) return Fail(console, reader.error());
   CsvRow header;
   if (!reader.next(header)) {
-    return Fail(console, reader.error().empty() ? csv + ": the file is empty (a header row naming the columns must come first)"
-                                                : reader.error());
+    return Fail(console, reader.error().empty()
+                             ? csv + ": the file is empty (a header row naming the columns must come first)"
+                             : reader.error());
   }
 
   DataFileAccess data(options.file);
@@ -115,7 +116,8 @@ int RunImport(const ImportOptions& options, Console& console) {
   if (auto error = run.commit(); !error.empty()) return Fail(console, error + "; nothing imported");
 
   console.out << csv << ": " << Counted(counts.added, "row", "rows") << " added to " << data.shown() << ", "
-              << GroupedNumber(counts.bad) << " skipped, " << GroupedNumber(counts.changed) << " with values cut or replaced\n";
+              << GroupedNumber(counts.bad) << " skipped, " << GroupedNumber(counts.changed)
+              << " with values cut or replaced\n";
   return kSuccess;
 }
 

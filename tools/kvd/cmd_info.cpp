@@ -25,12 +25,14 @@ void WriteDeclaration(const qor::FileDecl& decl, std::ostream& out) {
     out << "key       " << key.label << " on";
     for (std::size_t i = 0; i < key.components.size(); ++i) {
       const auto& component = key.components[i];
-      out << (i ? ", " : " ") << layout.field(component.field).label << (component.ascending ? " ascending" : " descending");
+      out << (i ? ", " : " ") << layout.field(component.field).label
+          << (component.ascending ? " ascending" : " descending");
     }
     out << "; " << (key.duplicates ? "duplicates allowed" : "unique") << ", "
         << (key.noCase ? "case ignored" : "case counts") << (key.primary ? ", primary" : "") << '\n';
   }
-  for (const qor::MemoDecl& memo : decl.memos) out << "memo      " << memo.label << ", " << memo.size << " characters\n";
+  for (const qor::MemoDecl& memo : decl.memos)
+    out << "memo      " << memo.label << ", " << memo.size << " characters\n";
 }
 
 }  // namespace

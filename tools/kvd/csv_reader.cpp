@@ -1,10 +1,10 @@
 #include "tools/kvd/csv_reader.h"
 
 #include <csv.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstring>
-#include <sys/stat.h>
 
 namespace kvd {
 

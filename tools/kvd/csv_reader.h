@@ -27,9 +27,9 @@ struct csv_parser;
 namespace kvd {
 
 struct CsvRow {
-  std::size_t line = 0;                  // the line on which the row starts (from 1)
-  std::vector<std::string> values;       // the values, unquoted, as bytes of the file
-  std::vector<std::size_t> valueLines;   // the line on which each value starts
+  std::size_t line = 0;                 // the line on which the row starts (from 1)
+  std::vector<std::string> values;      // the values, unquoted, as bytes of the file
+  std::vector<std::size_t> valueLines;  // the line on which each value starts
 };
 
 class CsvReader {
@@ -67,17 +67,17 @@ class CsvReader {
   bool fromMemory_ = false;  // the whole input is in chunk_
   std::unique_ptr<csv_parser> parser_;
 
-  std::string chunk_;        // bytes read from the file, not yet fed
+  std::string chunk_;  // bytes read from the file, not yet fed
   std::size_t chunkPos_ = 0;
-  bool atEnd_ = false;       // the input has no more bytes
-  bool finished_ = false;    // the parser has been finished (csv_fini)
-  bool atStart_ = true;      // no byte seen yet (byte-order mark)
-  bool pendingCr_ = false;   // the last line ended with CR: a following LF belongs to it
+  bool atEnd_ = false;      // the input has no more bytes
+  bool finished_ = false;   // the parser has been finished (csv_fini)
+  bool atStart_ = true;     // no byte seen yet (byte-order mark)
+  bool pendingCr_ = false;  // the last line ended with CR: a following LF belongs to it
 
-  std::size_t line_ = 1;            // line of the bytes being fed
-  bool awaitingRow_ = true;         // no byte of the next row seen yet
-  std::size_t rowLine_ = 1;         // line on which the current row starts
-  std::size_t valueLine_ = 1;       // line on which the current value starts
+  std::size_t line_ = 1;       // line of the bytes being fed
+  bool awaitingRow_ = true;    // no byte of the next row seen yet
+  std::size_t rowLine_ = 1;    // line on which the current row starts
+  std::size_t valueLine_ = 1;  // line on which the current value starts
   CsvRow building_;
   std::deque<CsvRow> ready_;
 

@@ -36,7 +36,8 @@ std::string FileErrorMessage(const std::string& path) {
   const std::string named = path + ": ";
   const bool startsNamed = message.rfind(named, 0) == 0;
   // SQLite's "not a database" (26): whatever the file is, it is not a data file.
-  if (driverCode == "26") return named + "not a data file (" + (startsNamed ? message.substr(named.size()) : message) + ")";
+  if (driverCode == "26")
+    return named + "not a data file (" + (startsNamed ? message.substr(named.size()) : message) + ")";
   if (message.find(path) == std::string::npos) message = named + message;
   return message;
 }

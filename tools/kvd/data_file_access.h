@@ -81,7 +81,7 @@ class DataFileAccess {
   quillet::DataRecord record_{};
   qor::File file_;
   std::unique_ptr<qor::View> view_;  // declared after file_: ends before it
-  bool readingView_ = false;        // next() reads through view_
+  bool readingView_ = false;         // next() reads through view_
   bool inTransaction_ = false;
 };
 

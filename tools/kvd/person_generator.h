@@ -25,9 +25,9 @@ struct Person {
   std::string_view region;
   std::string postcode;
   std::string_view country;
-  char sex = ' ';                  // 'M' or 'F'
-  std::int32_t lastActivity = 0;   // day number of the last activity; 0: none
-  std::int32_t entered = 0;        // day number of the entry; 0: none (never after lastActivity)
+  char sex = ' ';                 // 'M' or 'F'
+  std::int32_t lastActivity = 0;  // day number of the last activity; 0: none
+  std::int32_t entered = 0;       // day number of the entry; 0: none (never after lastActivity)
 };
 
 class PersonGenerator {

@@ -57,8 +57,9 @@ RowFilling FillRecord(const CsvRow& row, const ColumnMap& map, const qor::Record
   qor::ClearRecord(layout, record);
 
   if (row.values.size() != map.columnCount()) {
-    filling.errors.push_back({row.line, std::to_string(row.values.size()) + (row.values.size() == 1 ? " value" : " values") +
-                                            ", but the header has " + std::to_string(map.columnCount()) + " columns"});
+    filling.errors.push_back({row.line, std::to_string(row.values.size()) +
+                                            (row.values.size() == 1 ? " value" : " values") + ", but the header has " +
+                                            std::to_string(map.columnCount()) + " columns"});
     return filling;
   }
   for (std::size_t column = 0; column < row.values.size(); ++column) {

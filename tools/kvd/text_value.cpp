@@ -72,8 +72,6 @@ TextStoring StoreUtf8Text(qor::FieldRef field, std::string_view utf8) {
   return result;
 }
 
-std::string TextFieldAsUtf8(const qor::FieldRef& field) {
-  return qor::Cp1252ToUtf8(qor::TrimRight(field.text()));
-}
+std::string TextFieldAsUtf8(const qor::FieldRef& field) { return qor::Cp1252ToUtf8(qor::TrimRight(field.text())); }
 
 }  // namespace kvd

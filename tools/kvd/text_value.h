@@ -17,11 +17,11 @@ struct TextStoring {
   // Each character that had no Windows-1252 form, as UTF-8 ("Ł"), and each byte sequence
   // that is not UTF-8, as "byte 0xC3"; in order, each once.
   std::vector<std::string> replaced;
-  bool nul = false;             // NUL characters, which a text cannot hold, became '?'
-  bool cut = false;             // characters beyond the field's capacity were dropped
-  std::size_t length = 0;       // characters of the converted value, trailing blanks not counted
-  std::size_t capacity = 0;     // characters the field holds
-  std::string storedUtf8;       // the field's value afterwards, UTF-8, without trailing blanks
+  bool nul = false;          // NUL characters, which a text cannot hold, became '?'
+  bool cut = false;          // characters beyond the field's capacity were dropped
+  std::size_t length = 0;    // characters of the converted value, trailing blanks not counted
+  std::size_t capacity = 0;  // characters the field holds
+  std::string storedUtf8;    // the field's value afterwards, UTF-8, without trailing blanks
 };
 
 // Stores `utf8` in the text field `field` (a fixed, zero-terminated or prefixed text).

@@ -38,9 +38,7 @@ int Fail(const std::string& what) {
 
 bool Ok() { return qor::ERRCODE() == 0; }
 
-void Ready() {
-  std::cout << "ready" << std::endl;
-}
+void Ready() { std::cout << "ready" << std::endl; }
 
 // Keeps what the command took until the test closes our standard input.
 void WaitForRelease() {

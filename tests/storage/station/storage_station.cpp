@@ -22,16 +22,15 @@
 //                                         hold, again and again, and rewrite other records watched;
 //                                         prints "counted INCREMENTS HELD CHANGED" (the 43s and 89s
 //                                         met), or "error CODE MESSAGE" at any other error
-#include <cstdio>
-#include <iostream>
-#include <memory>
-#include <string>
-
 #include <poll.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <iostream>
+#include <memory>
 #include <random>
+#include <string>
 
 #include "person_file.h"
 #include "platform/storage/transactions.h"
@@ -41,9 +40,7 @@ namespace {
 
 using storage_test::PersonFile;
 
-void Say(const std::string& line) {
-  std::cout << line << std::endl;
-}
+void Say(const std::string& line) { std::cout << line << std::endl; }
 
 void WaitForStdinToClose() {
   std::string ignored;
@@ -98,7 +95,8 @@ int Browse(PersonFile& people, int seconds) {
     if (pages++ == 0) Say("browsing");
     if (random() % 4 == 0) forward = !forward;
     if (random() % 4 == 0) {  // the thumb or a locator: somewhere else
-      qor::StoreFixed(people.record.NAME, sizeof people.record.NAME, std::string(1, static_cast<char>('A' + random() % 26)));
+      qor::StoreFixed(people.record.NAME, sizeof people.record.NAME,
+                      std::string(1, static_cast<char>('A' + random() % 26)));
       qor::VIEW_SETvl(view, 1);
     }
   }
