@@ -10,8 +10,9 @@ FUZZ         ?= build-fuzz
 FUZZ_SECONDS ?= 60
 LINTBUILD    ?= build-lint
 
-# The checks that the tree is as make format and make docs leave it, part of make test when on.
-TREE_CHECKS  ?= off
+# The checks that the tree is as make format and make docs leave it, run first by make test
+# (TREE_CHECKS=off skips them while a change is still being shaped).
+TREE_CHECKS  ?= on
 
 .PHONY: all deps build run test test-fast test-sanitize bench fuzz screenshot clean \
 	format format-check docs docs-check lint
