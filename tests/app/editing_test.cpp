@@ -104,6 +104,8 @@ TEST_F(EditingTest, InTheListTheEditorLiesOverTheCellTabMovesItAndEnterSaves) {
     QTest::keyClick(editor, Qt::Key_Return);
   });
   Then("saved and selected", [this] { return Stored({"Aardvark", "Ann"}) && Selected() == Person{"Aardvark", "Ann"}; });
+  const auto counted = [this](int records) { return StatusText().starts_with(std::to_string(records) + " records"); };
+  Then("the status line counts the new record", [&] { return counted(kRecords + 1); });
   Do("Ctrl+Enter", [this] { PressKey(Table(), Qt::Key_Return, {}, Qt::ControlModifier); });
   Then("an editor over the first cell", [this] { return EditorOverCell(1); });
   Do("another last name, Enter", [this] {
@@ -115,6 +117,7 @@ TEST_F(EditingTest, InTheListTheEditorLiesOverTheCellTabMovesItAndEnterSaves) {
   Do("Delete", [this] { PressKey(Table(), Qt::Key_Delete); });
   AnswerBox("Confirm Delete", QMessageBox::Yes);
   Then("gone", [this] { return !Stored({"Abbot", "Ann"}) && StoredPeople().size() == kRecords; });
+  Then("the status line counts it gone", [&] { return counted(kRecords); });
   CloseWithButton();
   RunProgram();
 }
