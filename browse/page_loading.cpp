@@ -103,26 +103,19 @@ void BrowseList::LoadRows(LoadDirection direction) {
   const bool quickScan = QUICKSCAN != 0 && ITEMSTOFILL > 1;
   if (quickScan) SwitchQuickScan(true);
 
-  // Continue from the row at this end: the view is placed at its record, which the first
-  // read gives again (unless it was deleted meanwhile) and which is shown already.
-  SavedPosition start;
-  bool skipFirst = false;
+  // Continue from the row at this end: the view is placed just past its record, which is
+  // shown already (and is not read again; if it was deleted meanwhile, its neighbour in
+  // the reading direction is read all the same).
   if (qor::RECORDSqueue(rows) > 0) {
     qor::GETqueueptr(rows, down ? qor::RECORDSqueue(rows) : 1);
-    start.assign(BufferPosition());
-    qor::FILE_RESETf(*VIEW, start.view());
-    skipFirst = true;
+    qor::FILE_RESET_PASTf(*VIEW, BufferPosition());
   }
 
-  SizeReadAhead(ITEMSTOFILL + (skipFirst ? 1 : 0));
+  SizeReadAhead(ITEMSTOFILL);
   while (ITEMSTOFILL > 0) {
     const Outcome read = down ? ReadNext() : ReadPrevious();
     if (read == Outcome::Notified) break;
     if (read == Outcome::Halt) break;  // reported; the window has been asked to close
-    if (skipFirst) {
-      skipFirst = false;
-      if (qor::CompareBlankPadded(qor::FILE_POSITIONf(*VIEW), start.view()) == 0) continue;
-    }
     const int count = qor::RECORDSqueue(rows);
     if (count > 0 && count >= LASTITEMS) {
       qor::GETqueueptr(rows, down ? 1 : count);

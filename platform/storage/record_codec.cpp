@@ -87,6 +87,25 @@ std::string StoredValueProblem(const Statement& statement, int column, FieldType
 }
 
 bool ReadField(const Statement& statement, int column, FieldRef field) {
+  if (IsInlineText(field.type()) && statement.kind(column) == ColumnKind::Text) {
+    // The common case, judged and copied in one pass over its bytes: a stored text fits
+    // unless it holds a NUL (as StoredValueProblem says); plain ASCII needs no conversion.
+    const std::string_view utf8 = statement.columnBytes(column);
+    bool ascii = true;
+    for (const char c : utf8) {
+      if (c == '\0') {
+        field.assignText({});
+        return false;
+      }
+      ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+    }
+    if (ascii) {
+      field.assignText(utf8);
+    } else {
+      field.assignText(Utf8ToCp1252(utf8));
+    }
+    return true;
+  }
   if (!StoredValueProblem(statement, column, field.type()).empty()) {
     if (IsInlineText(field.type())) {
       field.assignText({});
@@ -96,14 +115,7 @@ bool ReadField(const Statement& statement, int column, FieldRef field) {
     return false;
   }
   if (IsInlineText(field.type())) {
-    std::string_view utf8 = statement.columnBytes(column);
-    // Plain ASCII needs no conversion: the common case is copied straight in.
-    bool ascii = std::all_of(utf8.begin(), utf8.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-    if (ascii) {
-      field.assignText(utf8);
-    } else {
-      field.assignText(Utf8ToCp1252(utf8));
-    }
+    field.assignText(statement.columnBytes(column));  // a number as text, or NULL's empty text: ASCII
   } else if (field.type() == FieldType::Real) {
     field.assignReal(statement.columnReal(column));
   } else {

@@ -146,6 +146,20 @@ void Read(View& view, bool forward) {
   ClearError();
 }
 
+// Places the view at `position`: at its record (`inclusive`) or just past it.
+void ResetAt(View& view, std::string_view position, bool inclusive) {
+  View::Impl& v = view.impl();
+  if (!EnsureViewOpen(v)) return;
+  storage::Anchor anchor;
+  if (v.sorted ? !v.sorted->atPosition(position, anchor)
+               : !storage::AnchorAt(storage::StateOf(*v.primary), v.order, position, anchor)) {
+    return;
+  }
+  anchor.inclusive = inclusive;
+  v.cursor.start(v.order, std::move(anchor));
+  ClearError();
+}
+
 }  // namespace
 
 View::View(File& primary) : impl_(std::make_unique<Impl>()) { impl_->primary = &primary; }
@@ -247,17 +261,8 @@ std::string FILE_POSITIONf(View& view) {
   return storage::PositionFor(state, v.order.key);
 }
 
-void FILE_RESETf(View& view, std::string_view position) {
-  View::Impl& v = view.impl();
-  if (!EnsureViewOpen(v)) return;
-  storage::Anchor anchor;
-  if (v.sorted ? !v.sorted->atPosition(position, anchor)
-               : !storage::AnchorAt(storage::StateOf(*v.primary), v.order, position, anchor)) {
-    return;
-  }
-  v.cursor.start(v.order, std::move(anchor));
-  ClearError();
-}
+void FILE_RESETf(View& view, std::string_view position) { ResetAt(view, position, true); }
+void FILE_RESET_PASTf(View& view, std::string_view position) { ResetAt(view, position, false); }
 
 void FILE_REGETf(View& view, std::string_view position) {
   View::Impl& v = view.impl();

@@ -83,6 +83,11 @@ void FILE_WATCH(View& view);
 // gone, the one after its place).
 std::string FILE_POSITIONf(View& view);
 void FILE_RESETf(View& view, std::string_view position);
+// Places the view just past the record `position` names, as though that record had just
+// been read: FILE_NEXT reads the one after it, FILE_PREV the one before it (also when the
+// record is gone or no longer passes the filter). Reading on from a record already shown
+// then reads no record twice.
+void FILE_RESET_PASTf(View& view, std::string_view position);
 void FILE_REGETf(View& view, std::string_view position);
 // 29477 file count ("1"), 29478 index 1: the primary file's label(); 31974 order and
 // 31928 filter (readable and writable).

@@ -90,6 +90,45 @@ TEST_P(Views, PositionsOfTheViewSurviveDeletion) {
   EXPECT_EQ(qor::ERRCODE(), qor::err::NoRecord);
 }
 
+TEST_P(Views, ResetPastAPositionReadsItsNeighboursAlsoOnceItIsGone) {
+  // A key's order and a sorted one (no key leads with the age).
+  struct Case {
+    const char* order;
+    int dixon;  // Dixon's place in the order
+    std::vector<std::string> after, before;
+  };
+  const std::vector<Case> cases = {
+      {"UPPER(PER:NAME)", 4, {"evans", "Smith"}, {"Brown", "baker"}},
+      {"-PER:AGE", 5, {"Brown", "baker"}, {"evans", "Smith"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.order);
+    Order(c.order);
+    qor::VIEW_SETvl(view, 0);
+    Read(true, c.dixon);
+    ASSERT_EQ(people.name(), "Dixon");
+    const std::string dixon = qor::FILE_POSITIONf(view);
+    qor::FILE_RESET_PASTf(view, dixon);
+    EXPECT_EQ(Read(true, 2), c.after);
+    qor::FILE_RESET_PASTf(view, dixon);
+    EXPECT_EQ(Read(false, 2), c.before);
+  }
+  // Dixon deleted: its place still parts the records.
+  Order("UPPER(PER:NAME)");
+  people.setAtCode("Dixon");
+  qor::FILE_NEXT(people.file);
+  ASSERT_EQ(people.name(), "Dixon");
+  qor::VIEW_RESETvf(view, people.file);
+  qor::FILE_NEXT(view);
+  const std::string dixon = qor::FILE_POSITIONf(view);
+  qor::FILE_DELETE(people.file);
+  ASSERT_EQ(qor::ERRCODE(), 0);
+  qor::FILE_RESET_PASTf(view, dixon);
+  EXPECT_EQ(Read(true, 1), std::vector<std::string>{"evans"});
+  qor::FILE_RESET_PASTf(view, dixon);
+  EXPECT_EQ(Read(false, 1), std::vector<std::string>{"Brown"});
+}
+
 TEST_P(Views, FiltersNarrowTheRecordsAndTheirValuesAreNeverSql) {
   Order("UPPER(PER:NAME)");
   struct Case {
