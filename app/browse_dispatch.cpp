@@ -66,8 +66,6 @@ Outcome BrowseDataFileProcedure::DataBrowseWindow::Dispatch() {
   if (event == qor::event::OpenWindow && qor::FIELD() == 0 && !procedure_.countStarted) {
     qor::YIELD();  // the first page is on the screen before the count competes with it
     procedure_.RecountRecords();
-  } else if (procedure_.countStarted && procedure_.ListFilter() != procedure_.countedFilter) {
-    procedure_.RecountRecords();  // a query: the list shows other records now
   }
   procedure_.ShowStatus();
   return result;

@@ -112,6 +112,9 @@ class BrowseDataFileProcedure {
     // The base operation; then, when it completed (a record was added, changed or
     // deleted), the status line's records are counted again.
     ResponseCode RequestRecordAction(RequestCode request) override;
+    // The base operation; then, when the query changed the list's filter, the status
+    // line counts the records the list now shows.
+    void RunExampleQuery() override;
 
    private:
     BrowseDataFileProcedure& procedure_;

@@ -1,7 +1,6 @@
 // The browse window's status line: the number of records, counted on a thread of its own,
 // and the selected record's name.
 #include <algorithm>
-#include <limits>
 #include <string>
 #include <vector>
 
@@ -14,7 +13,6 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/properties.h"
 #include "platform/ui/threads.h"
-#include "platform/ui/window_resource.h"
 #include "resources/window_resources.h"
 #include "windows/resizer_rules.h"
 
@@ -90,13 +88,17 @@ void BrowseDataFileProcedure::RecountRecords() {
   countStarted = true;
   countedFilter = ListFilter();
   recordCounter.Start(DataFile().name(), countedFilter, qor::THREAD(), kRecordsCountedEvent);
-  ShowStatus();
 }
 
 ResponseCode BrowseDataFileProcedure::DataBrowseList::RequestRecordAction(RequestCode request) {
   const ResponseCode response = BrowseList::RequestRecordAction(request);
   if (response == ResponseCode::Completed && procedure_.countStarted) procedure_.RecountRecords();
   return response;
+}
+
+void BrowseDataFileProcedure::DataBrowseList::RunExampleQuery() {
+  BrowseList::RunExampleQuery();
+  if (procedure_.countStarted && procedure_.ListFilter() != procedure_.countedFilter) procedure_.RecountRecords();
 }
 
 void BrowseDataFileProcedure::ShowStatus() {

@@ -123,7 +123,7 @@ int MeasureProgram(const std::string& dir, const std::string& resultsPath, int s
     quillet::ProgramOptions options;
     options.query = true;
     quillet::UseProgramOptions(options);
-    person.ScriptSession(true);
+    person.ScriptSession();
     program.RunWindow();
     if (backend.pendingSteps() != 0) {
       std::fprintf(stderr, "the window closed with %zu steps of the script left\n", backend.pendingSteps());

@@ -129,7 +129,7 @@ void PersonScript::selectLastRow() {
   });
 }
 
-void PersonScript::ScriptSession(bool query) {
+void PersonScript::ScriptSession() {
   // The time of the script's own steps: a timed step without input.
   for (int i = 0; i < plan_.samples; ++i)
     timed(
@@ -171,10 +171,8 @@ void PersonScript::ScriptSession(bool query) {
     timed(
         "autofit", [this] { backend_.pressButton(quillet::browse_window::AutofitAll); }, Landing::None);
   }
-  if (query) {
-    for (int i = 0; i < plan_.samples; ++i) timedQuery("query", "^smi*", "query_all");
-    for (int i = 0; i < plan_.scanSamples; ++i) timedQuery("query_contains", "*ann", "");
-  }
+  for (int i = 0; i < plan_.samples; ++i) timedQuery("query", "^smi*", "query_all");
+  for (int i = 0; i < plan_.scanSamples; ++i) timedQuery("query_contains", "*ann", "");
   backend_.run([this] { next(); });
 }
 

@@ -43,13 +43,13 @@ class PersonScript {
   // Call right before the window procedure starts.
   void StartClock() { started_ = Clock::now(); }
   // Scripts the whole session: every step `plan.samples` times at random places, the
-  // thumb positions 5, 15, ... 95 `plan.thumbRounds` times, then the window closes.
-  // With `query` (the window has its Query button) also the example queries: from the
+  // thumb positions 5, 15, ... 95 `plan.thumbRounds` times, the example queries (the
+  // window has its Query button), then the window closes. The queries: from the
   // first record, the first page of a prefix of the last name (read through the key's
   // index range) and of a text the last name contains (read through the filter), each
   // timed from OK in the "Example values" window; an empty query shows every record again
   // after each (timed after the prefix: the same way to a page, in plain key order).
-  void ScriptSession(bool query);
+  void ScriptSession();
 
   // The number of rows the list showed on its first page (0 before).
   int pageRows() const { return pageRows_; }

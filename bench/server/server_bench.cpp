@@ -29,12 +29,8 @@
 
 #include "app/data_file.h"
 #include "bench/records/bench_records.h"
-#include "platform/core/error_state.h"
 #include "platform/core/text.h"
 #include "platform/storage/file_services.h"
-#include "platform/storage/key_codec.h"
-#include "platform/storage/transactions.h"
-#include "platform/storage/view.h"
 
 namespace {
 

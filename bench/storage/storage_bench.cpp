@@ -31,8 +31,6 @@
 #include "platform/core/error_state.h"
 #include "platform/core/text.h"
 #include "platform/storage/file_services.h"
-#include "platform/storage/key_codec.h"
-#include "platform/storage/transactions.h"
 #include "platform/storage/view.h"
 
 namespace {

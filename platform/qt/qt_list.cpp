@@ -183,9 +183,13 @@ ListControl::ListControl(QWidget* parent) : QFrame(parent) {
 }
 
 void ListControl::applyEmptyText() {
-  emptyText_->setText(ToQString(view_.emptyText));
-  emptyText_->setGeometry(table_->viewport()->rect());
-  emptyText_->setVisible(!view_.emptyText.empty() && model_->rowCount() == 0);
+  // Runs at every presentation of rows, so a list with rows does no more than keep it hidden.
+  const bool shown = !view_.emptyText.empty() && model_->rowCount() == 0;
+  if (shown) {
+    emptyText_->setText(ToQString(view_.emptyText));
+    emptyText_->setGeometry(table_->viewport()->rect());
+  }
+  emptyText_->setVisible(shown);
 }
 
 void ListControl::present(const ControlView& view, const WindowUnits& units) {

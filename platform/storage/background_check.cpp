@@ -14,24 +14,24 @@ namespace {
 // destroyed: a check of a file still open when the process ends may finish while the
 // process's statics are being destroyed.
 std::mutex checkedMutex;
-std::map<BackgroundCheck::FileState, bool>& Checked() {
-  static auto* checked = new std::map<BackgroundCheck::FileState, bool>();
+std::map<BackgroundCheck::Stamp, bool>& Checked() {
+  static auto* checked = new std::map<BackgroundCheck::Stamp, bool>();
   return *checked;
 }
 
 }  // namespace
 
-void BackgroundCheck::start(const std::string& path, const FileState& state, int busyMilliseconds) {
+void BackgroundCheck::start(const std::string& path, const Stamp& stamp, int busyMilliseconds) {
   stop();
   {
     std::lock_guard lock(checkedMutex);
-    if (!Checked().emplace(state, false).second) return;  // checked, or being checked
+    if (!Checked().emplace(stamp, false).second) return;  // checked, or being checked
   }
   shared_ = std::make_shared<Shared>();
-  thread_ = std::thread(Run, shared_, path, state, busyMilliseconds);
+  thread_ = std::thread(Run, shared_, path, stamp, busyMilliseconds);
 }
 
-void BackgroundCheck::Run(const std::shared_ptr<Shared>& shared, const std::string& path, const FileState& state,
+void BackgroundCheck::Run(const std::shared_ptr<Shared>& shared, const std::string& path, const Stamp& stamp,
                           int busyMilliseconds) {
   sqlite3* db = nullptr;
   int verdict = 0;
@@ -63,9 +63,9 @@ void BackgroundCheck::Run(const std::shared_ptr<Shared>& shared, const std::stri
     // Found sound, this state needs no check again; otherwise the next open checks anew.
     std::lock_guard lock(checkedMutex);
     if (verdict == 0 && finished) {
-      Checked()[state] = true;
+      Checked()[stamp] = true;
     } else {
-      Checked().erase(state);
+      Checked().erase(stamp);
     }
   }
   std::lock_guard lock(shared->mutex);

@@ -40,18 +40,19 @@ class BackgroundCheck {
   BackgroundCheck& operator=(const BackgroundCheck&) = delete;
   ~BackgroundCheck() { stop(); }
 
-  // The file's state, as checks are kept apart by it.
-  struct FileState {
+  // The state of a file on disk (which file, and how often it was written), by which
+  // checks are kept apart.
+  struct Stamp {
     std::uint64_t device = 0, inode = 0;
     std::uint32_t changeCounter = 0;
     // clang-tidy 14 takes the comparison with 0 of the defaulted <=> for a null pointer.
-    auto operator<=>(const FileState&) const = default;  // NOLINT(modernize-use-nullptr)
+    auto operator<=>(const Stamp&) const = default;  // NOLINT(modernize-use-nullptr)
   };
 
-  // Starts checking the file at `path`, in `state` (a check still running is stopped
+  // Starts checking the file at `path`, in the state `stamp` (a check still running is stopped
   // first), unless it is being checked or was found sound in that state. A file kept
   // busy by another station is waited for `busyMilliseconds` at most, then left unchecked.
-  void start(const std::string& path, const FileState& state, int busyMilliseconds);
+  void start(const std::string& path, const Stamp& stamp, int busyMilliseconds);
   // What the check found: 0 while it runs (unless `wait`, which waits for its end), when
   // it found the file sound, when it could not finish, or when no check was started;
   // otherwise 46 or 90 (CheckIntegrity), with `report` set to what it found.
@@ -70,7 +71,7 @@ class BackgroundCheck {
     int verdict = 0;
     std::string report;
   };
-  static void Run(const std::shared_ptr<Shared>& shared, const std::string& path, const FileState& state,
+  static void Run(const std::shared_ptr<Shared>& shared, const std::string& path, const Stamp& stamp,
                   int busyMilliseconds);
 
   std::shared_ptr<Shared> shared_;

@@ -647,7 +647,7 @@ bool PgEngine::beginWrite(FileState& state, bool) {
   // In a transaction a failed statement ends it; a write that may fail with a duplicate
   // (40) runs in a savepoint, so that only the write fails.
   framedWrite_ = uniqueKeys_ && state.inTransaction;
-  if (framedWrite_ && !state.conn().exec("SAVEPOINT kvd_write")) {
+  if (framedWrite_ && !state.conn().savepoint("kvd_write")) {
     framedWrite_ = false;
     SetConnectionError(state);
     return false;
@@ -658,11 +658,9 @@ bool PgEngine::beginWrite(FileState& state, bool) {
 bool PgEngine::endWrite(FileState& state, bool succeeded) {
   if (!framedWrite_) return true;
   framedWrite_ = false;
-  if (succeeded && state.conn().exec("RELEASE SAVEPOINT kvd_write")) return true;
+  if (succeeded && state.conn().release("kvd_write")) return true;
   if (succeeded) SetConnectionError(state);
-  const EngineFailure failure = state.conn().failure();
-  state.conn().exec("ROLLBACK TO SAVEPOINT kvd_write; RELEASE SAVEPOINT kvd_write");
-  state.conn().setFailure(failure.code, failure.message, failure.runtimeCode);
+  state.conn().rollbackTo("kvd_write");  // keeps the failure that made the write undo
   return false;
 }
 

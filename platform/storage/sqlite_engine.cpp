@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <set>
 
 #include "platform/core/error_state.h"
 #include "platform/storage/check_problems.h"
@@ -196,7 +195,7 @@ bool SqliteEngine::open(FileState& state, bool forWriting, bool exclusive) {
   device_ = info.st_dev;
   inode_ = info.st_ino;
   if (checkWhole && !journalPlayedBack) {
-    const BackgroundCheck::FileState checked{device_, inode_, ChangeCounterThrough(db_.handle())};
+    const BackgroundCheck::Stamp checked{device_, inode_, ChangeCounterThrough(db_.handle())};
     afterOpen_.start(path, checked, state.busyMilliseconds);
   }
   return true;

@@ -4,7 +4,6 @@
 #include "platform/core/error_state.h"
 #include "platform/core/text.h"
 #include "platform/storage/expression.h"
-#include "platform/storage/file_health.h"
 #include "platform/storage/file_impl.h"
 #include "platform/storage/file_services.h"
 #include "platform/storage/key_codec.h"

@@ -87,13 +87,8 @@ class QuilletBinaryTest : public ::testing::Test {
   // Clicks the window at a point given in window units (the window at its designed
   // size), with mouse button `button` (4 and 5: a wheel notch up and down).
   void ClickAt(const std::string& window, double unitsX, double unitsY, int button = 1) {
-    const auto geometry = GeometryOf(display_.name(), window);
-    ASSERT_TRUE(geometry);
-    const int x = static_cast<int>(unitsX * geometry->width / kWindowUnitsWide);
-    const int y = static_cast<int>(unitsY * geometry->height / kWindowUnitsHigh);
-    ASSERT_TRUE(RunTool({"xdotool", "mousemove", "--window", window, std::to_string(x), std::to_string(y), "click",
-                         std::to_string(button)},
-                        display_.name()));
+    MouseTo(window, unitsX, unitsY);
+    Mouse("click", std::to_string(button));
   }
   // Presses Query, types `example` into the Example values window (its focus is on the
   // last name's example) and presses Enter; answers the browse window's settled picture.

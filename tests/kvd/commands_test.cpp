@@ -345,7 +345,7 @@ TEST_P(CommandsTest, CheckFindsAMissingIndexAndRepairMakesIt) {
 }
 
 TEST_P(CommandsTest, CheckRefusesATruncatedFile) {
-  if (onServer()) return;  // a server's table cannot be cut short by another program
+  if (onServer()) GTEST_SKIP() << "a server's table cannot be cut short by another program";
   ASSERT_EQ(RunGenerate({data, 2000, 1}, io.console), kSuccess);
   std::filesystem::resize_file(data, std::filesystem::file_size(data) / 2);
   EXPECT_EQ(RunCheck({data, true}, io.console), kFailure);
@@ -368,8 +368,7 @@ TEST_P(CommandsTest, CheckFindsValuesThatDoNotFitAndCannotRepairThem) {
   EXPECT_EQ(io.err.str(), "kvd: " + data + ": not sound, and rebuilding the keys cannot repair what is wrong\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, CommandsTest, ::testing::Values(Engine::Sqlite, Engine::Postgresql),
-                         qor::testing::EngineName);
+ON_BOTH_ENGINES(CommandsTest);
 
 // What only a file on a server shows: how its rows travel, and amcheck in its check.
 class ServerCommandsTest : public KvdFiles {

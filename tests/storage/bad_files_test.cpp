@@ -20,8 +20,7 @@ class BadFiles : public EngineTest {
   void Make(int count) { MakeClosedFile(people, count); }
   void ExpectOpenFails(int code, const std::string& message) {
     qor::FILE_OPEN(people.file, 0x42);
-    EXPECT_EQ(qor::ERRCODE(), code) << qor::FILEERRORMSG();
-    EXPECT_NE(qor::FILEERRORMSG().find(message), std::string::npos) << qor::FILEERRORMSG() << " wanted " << message;
+    ExpectError(code, message);
     qor::FILE_CLOSE(people.file);
   }
   std::string path = place.file("bad.kvd");
@@ -63,25 +62,10 @@ TEST_P(BadFiles, MissingAndReadOnlyFiles) {
   EXPECT_NE(qor::FILEERRORMSG().find("no privilege to read it"), std::string::npos) << qor::FILEERRORMSG();
 }
 
-// Leaves beside `path` the journal of a change whose writer died: a process that rewrites
-// every record with a cache too small to hold the change (so the file itself is written)
-// and ends without committing.
-void LeaveHotJournal(const std::string& path) {
-  const pid_t writer = ::fork();
-  if (writer == 0) {
-    sqlite3* db = qor::testing::OpenPastTheGuard(path);
-    sqlite3_exec(db, "PRAGMA cache_size = 1; BEGIN; UPDATE records SET NAME = 'Half written', CITY = 'Nowhere'",
-                 nullptr, nullptr, nullptr);
-    ::_exit(0);
-  }
-  int status = 0;
-  ::waitpid(writer, &status, 0);
-}
-
 TEST_P(SqliteBadFiles, AChangeCutOffByItsWritersDeathIsUndoneBeforeTheFileIsRead) {
   Make(500);
   const std::string before = Sql(path, "SELECT count(*), group_concat(NAME || CITY) FROM records");
-  LeaveHotJournal(path);
+  LeaveHotJournal(path, "UPDATE records SET NAME = 'Half written', CITY = 'Nowhere'");  // every record
   ASSERT_GT(std::filesystem::file_size(path + "-journal"), 0u);
   // Marked read only, the file cannot be put back: the open says so and reads nothing.
   ::chmod(path.c_str(), 0444);
@@ -254,7 +238,7 @@ TEST_P(SqliteBadFiles, ReadingChangesNothingInTheFile) {
 }
 
 ON_BOTH_ENGINES(BadFiles);
-INSTANTIATE_TEST_SUITE_P(Engines, SqliteBadFiles, ::testing::Values(Engine::Sqlite), EngineName);
-INSTANTIATE_TEST_SUITE_P(Engines, ServerBadFiles, ::testing::Values(Engine::Postgresql), EngineName);
+ON_SQLITE_ONLY(SqliteBadFiles);
+ON_SERVER_ONLY(ServerBadFiles);
 
 }  // namespace

@@ -40,10 +40,6 @@ class DamageAfterOpen : public ::testing::Test {
     const char outside[2] = {'\xFF', '\xFF'};
     file.write(outside, 2);
   }
-  void ExpectFails(int code, const std::string& message) {
-    EXPECT_EQ(qor::ERRCODE(), code) << qor::FILEERRORMSG();
-    EXPECT_NE(qor::FILEERRORMSG().find(message), std::string::npos) << qor::FILEERRORMSG() << " wanted " << message;
-  }
   int ReadAll() {
     qor::FILE_SETk(people.byName());
     int read = 0;
@@ -65,11 +61,11 @@ TEST_F(DamageAfterOpen, AKeyIndexDamagedDeepInsideIsReportedOnceTheCheckFoundIt)
   // A write waits for the check, and is refused: nothing is written to a damaged file.
   people.set("Written", "Nowhere", 1, "new");
   qor::FILE_ADDf(people.file);
-  ExpectFails(qor::err::InvalidKeyFile, "a key index is damaged");
+  ExpectError(qor::err::InvalidKeyFile, "a key index is damaged");
   // From then on every call gives the error the open would have given.
   qor::FILE_SETk(people.byName());
   qor::FILE_NEXT(people.file);
-  ExpectFails(qor::err::InvalidKeyFile, "a key index is damaged");
+  ExpectError(qor::err::InvalidKeyFile, "a key index is damaged");
   qor::FILE_CLOSE(people.file);
   EXPECT_EQ(Sql(path, "SELECT count(*) FROM records WHERE NAME = 'Written'"), "0\n");
   // Rebuilding the keys repairs it, as for damage found at the open.
@@ -89,33 +85,20 @@ TEST_F(DamageAfterOpen, DamagedRecordsAreReportedAsDamageOfTheFile) {
   qor::FILE_OPEN(people.file, 0x42);
   ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
   qor::LOGOUT(2, &people.file);  // a transaction waits for the check as a write does
-  ExpectFails(qor::err::DriverError, "the file is damaged");
+  ExpectError(qor::err::DriverError, "the file is damaged");
   qor::FILE_SETk(people.byName());
   qor::FILE_NEXT(people.file);
-  ExpectFails(qor::err::DriverError, "the file is damaged");
+  ExpectError(qor::err::DriverError, "the file is damaged");
   qor::FILE_CLOSE(people.file);
-}
-
-// A change cut off by its writer's death: the records rewritten (not their key values),
-// with a cache so small that the file itself is written before the writer dies.
-void LeaveHotJournal(const std::string& path) {
-  const pid_t writer = ::fork();
-  if (writer == 0) {
-    sqlite3* db = qor::testing::OpenPastTheGuard(path);
-    sqlite3_exec(db, "PRAGMA cache_size = 1; BEGIN; UPDATE records SET SCORE = 1", nullptr, nullptr, nullptr);
-    ::_exit(0);
-  }
-  int status = 0;
-  ::waitpid(writer, &status, 0);
 }
 
 TEST_F(DamageAfterOpen, AfterAWriterDiedTheWholeFileIsCheckedAtTheOpen) {
   Make(3000);
   Damage(MiddleLeaf("kvd_index_BY_NAME"));
-  LeaveHotJournal(path);
+  LeaveHotJournal(path, "UPDATE records SET SCORE = 1");  // the records, not their key values
   ASSERT_GT(std::filesystem::file_size(path + "-journal"), 0u);
   qor::FILE_OPEN(people.file, 0x42);
-  ExpectFails(qor::err::InvalidKeyFile, "a key index is damaged");
+  ExpectError(qor::err::InvalidKeyFile, "a key index is damaged");
   EXPECT_FALSE(std::filesystem::exists(path + "-journal"));  // played back first
 }
 

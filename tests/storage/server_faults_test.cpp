@@ -27,16 +27,12 @@ using Clock = std::chrono::steady_clock;
 class ServerFaults : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(database.ready()); }
-  // Opens `people` (named `name`) within `seconds` of Recover=; the time it took.
+  // Opens `people` within `seconds` of Recover=; the time it took.
   std::chrono::milliseconds Open(PersonFile& people, int seconds = 2) {
     qor::FILE_SEND(people.file, "Recover=" + std::to_string(seconds));
     const auto start = Clock::now();
     qor::FILE_OPEN(people.file, 0x42);
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
-  }
-  void ExpectFailure(int code, const std::string& message) {
-    EXPECT_EQ(qor::ERRCODE(), code) << qor::FILEERRORMSG();
-    EXPECT_NE(qor::FILEERRORMSG().find(message), std::string::npos) << qor::FILEERRORMSG() << " wanted " << message;
   }
   qor::testing::TestDatabase database;
 };
@@ -85,7 +81,7 @@ TEST_F(ServerFaults, ServersThatCannotBeReachedOrDoNotAnswer) {
   for (const Case& c : cases) {
     PersonFile people(c.uri);
     const auto took = Open(people);
-    ExpectFailure(qor::err::DriverError, c.message);
+    ExpectError(qor::err::DriverError, c.message);
     EXPECT_LT(took, std::chrono::seconds(6)) << c.uri;
   }
 }
@@ -114,7 +110,7 @@ TEST_F(ServerFaults, RefusedLoginsAndMissingDatabasesAndTables) {
   for (const Case& c : cases) {
     PersonFile people(c.uri);
     Open(people);
-    ExpectFailure(c.code, c.message);
+    ExpectError(c.code, c.message);
   }
 }
 
@@ -135,7 +131,6 @@ TEST_F(ServerFaults, PasswordsComeFromLibpqsPlacesAndAreNeverShown) {
     ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
     EXPECT_EQ(qor::FILE_GET_PROPERTY(people.file, qor::prop::FileName).find(qor::testing::kTestPassword),
               std::string::npos);
-    qor::FILE_CLOSE(people.file);
     qor::FILE_CLOSE(people.file);
   }
   // libpq quotes a broken escape of a password in its message; the driver takes it out.
@@ -193,14 +188,14 @@ TEST_F(ServerFaults, ALockOrAStatementThatTakesTooLongEndsWithAnError) {
   auto start = Clock::now();
   qor::FILE_SETk(people.byName());
   qor::FILE_NEXT(people.file);
-  ExpectFailure(qor::err::DriverError, "lock timeout");
+  ExpectError(qor::err::DriverError, "lock timeout");
   EXPECT_EQ(qor::FILEERRORCODE(), "55P03");
   EXPECT_LT(Clock::now() - start, std::chrono::seconds(5));
   // The statement timeout ends the statement sooner than its Recover= would.
   start = Clock::now();
   qor::FILE_SETk(hurried.byName());
   qor::FILE_NEXT(hurried.file);
-  ExpectFailure(qor::err::DriverError, "statement timeout");
+  ExpectError(qor::err::DriverError, "statement timeout");
   EXPECT_EQ(qor::FILEERRORCODE(), "57014");
   EXPECT_LT(Clock::now() - start, std::chrono::seconds(5));
   PQclear(PQexec(outside, "ROLLBACK"));

@@ -233,7 +233,7 @@ TEST_P(ServerSeveralFiles, FilesInTwoDatabasesAreRefused) {
 }
 
 ON_BOTH_ENGINES(SeveralFiles);
-INSTANTIATE_TEST_SUITE_P(Engines, ServerSeveralFiles, ::testing::Values(Engine::Postgresql), EngineName);
-INSTANTIATE_TEST_SUITE_P(Engines, SqliteSeveralFiles, ::testing::Values(Engine::Sqlite), EngineName);
+ON_SERVER_ONLY(ServerSeveralFiles);
+ON_SQLITE_ONLY(SqliteSeveralFiles);
 
 }  // namespace

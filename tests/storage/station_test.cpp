@@ -244,7 +244,7 @@ TEST_P(ServerStations, AHeldReadGivesTheRecordAsItIsOnceHeld) {
 }
 
 ON_BOTH_ENGINES(Stations);
-INSTANTIATE_TEST_SUITE_P(Engines, ServerStations, ::testing::Values(Engine::Postgresql), EngineName);
-INSTANTIATE_TEST_SUITE_P(Engines, SqliteStations, ::testing::Values(Engine::Sqlite), EngineName);
+ON_SERVER_ONLY(ServerStations);
+ON_SQLITE_ONLY(SqliteStations);
 
 }  // namespace

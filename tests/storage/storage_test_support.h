@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstring>
@@ -133,6 +135,26 @@ inline ::testing::AssertionResult SeeksThroughAnIndex(Engine engine, const std::
                 plan.find("Sort") == std::string::npos && plan.find("Seq Scan") == std::string::npos;
   if (seeks) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << "no single index seek in the plan: " << plan;
+}
+
+// The last call failed with `code`, its message holding `message`.
+inline void ExpectError(int code, const std::string& message) {
+  EXPECT_EQ(qor::ERRCODE(), code) << qor::FILEERRORMSG();
+  EXPECT_NE(qor::FILEERRORMSG().find(message), std::string::npos) << qor::FILEERRORMSG() << " wanted " << message;
+}
+
+// Leaves beside the file at `path` the journal of a change whose writer died: a process
+// runs `update` with a cache too small to hold the change (so the file itself is
+// written) and ends without committing.
+inline void LeaveHotJournal(const std::string& path, const std::string& update) {
+  const pid_t writer = ::fork();
+  if (writer == 0) {
+    sqlite3* db = qor::testing::OpenPastTheGuard(path);
+    sqlite3_exec(db, ("PRAGMA cache_size = 1; BEGIN; " + update).c_str(), nullptr, nullptr, nullptr);
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(writer, &status, 0);
 }
 
 }  // namespace storage_test

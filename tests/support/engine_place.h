@@ -50,6 +50,12 @@ inline std::string EngineName(const ::testing::TestParamInfo<Engine>& info) {
   INSTANTIATE_TEST_SUITE_P(Engines, Suite,                                                                    \
                            ::testing::Values(qor::testing::Engine::Sqlite, qor::testing::Engine::Postgresql), \
                            qor::testing::EngineName)
+// The suites of what only one engine has (a file on this machine, a file on a server).
+#define ON_SQLITE_ONLY(Suite) \
+  INSTANTIATE_TEST_SUITE_P(Engines, Suite, ::testing::Values(qor::testing::Engine::Sqlite), qor::testing::EngineName)
+#define ON_SERVER_ONLY(Suite)                                                                   \
+  INSTANTIATE_TEST_SUITE_P(Engines, Suite, ::testing::Values(qor::testing::Engine::Postgresql), \
+                           qor::testing::EngineName)
 
 // Where a test's files live: a temporary folder for SQLite, a database of the test's own
 // on the test server for PostgreSQL.

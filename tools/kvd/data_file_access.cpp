@@ -24,8 +24,6 @@ std::string Outcome(const std::string& path) { return qor::ERRCODE() == 0 ? std:
 
 }  // namespace
 
-std::string ShownName(const std::string& file) { return qor::DisplayFileName(file); }
-
 std::string FileErrorMessage(const std::string& path) {
   const int code = qor::ERRCODE();
   const std::string driverCode = qor::FILEERRORCODE();
@@ -43,7 +41,7 @@ std::string FileErrorMessage(const std::string& path) {
 }
 
 DataFileAccess::DataFileAccess(std::string path)
-    : path_(std::move(path)), shown_(ShownName(path_)), file_(quillet::DataFileDeclaration(), &record_) {
+    : path_(std::move(path)), shown_(qor::DisplayFileName(path_)), file_(quillet::DataFileDeclaration(), &record_) {
   file_.setName(path_);
 }
 

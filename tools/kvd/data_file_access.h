@@ -24,7 +24,6 @@ class DataFileAccess {
   DataFileAccess(const DataFileAccess&) = delete;
   DataFileAccess& operator=(const DataFileAccess&) = delete;
 
-  const std::string& path() const { return path_; }
   // The file's name as messages show it: a server URI without its password.
   const std::string& shown() const { return shown_; }
   qor::File& file() { return file_; }
@@ -84,9 +83,6 @@ class DataFileAccess {
   bool readingView_ = false;         // next() reads through view_
   bool inTransaction_ = false;
 };
-
-// A data file's name (a path or a server URI) as messages show it: never with a password.
-std::string ShownName(const std::string& file);
 
 // The one-line message for the runtime's error state after a failed call on `path`.
 std::string FileErrorMessage(const std::string& path);
