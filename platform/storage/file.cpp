@@ -106,7 +106,7 @@ void FileState::route(Connection* through, const std::string& table) {
   dataSqlNoMemo = "SELECT " + schema.selectList(false) + " FROM " + records;
   byIdSql = dataSql + " WHERE kvd_id = ?";
   byIdSqlNoMemo = dataSqlNoMemo + " WHERE kvd_id = ?";
-  const std::string chunk = " WHERE kvd_id > ? ORDER BY kvd_id LIMIT " + std::to_string(kScanChunk);
+  const std::string chunk = " WHERE kvd_id >= ? ORDER BY kvd_id LIMIT " + std::to_string(kScanChunk);
   scanSql = dataSql + chunk;
   scanSqlNoMemo = dataSqlNoMemo + chunk;
   insertSql = schema.insertSql(records);

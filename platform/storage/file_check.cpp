@@ -66,6 +66,7 @@ void CheckEveryRecord(FileState& state, Connection& db, FileCheckReport& report,
   const auto& declared = state.file->declaration().keys;
   const int scanned = ForEachRecord(state, db, false, [&](Row& row, const Statement& statement) {
     ++report.records;
+    if (row.id < 1) findings.keys.add(RecordName(row.id) + ": numbered below 1 (a rebuild numbers it anew)");
     for (int n = 1; n <= layout.fieldCount(); ++n) {
       CheckStoredValue(statement, state.schema.firstFieldColumn() + n - 1, layout.field(n), row.id, findings.values);
     }

@@ -422,7 +422,7 @@ bool RebuildKeys(FileState& state) {
     if (!dropGuards()) return failRollingBack();
   }
   // Key values afresh from the fields, so that rows written by other tools sort right.
-  if (!RecomputeKeyValues(state, db)) {
+  if (!RenumberRecordsBelowOne(state, db) || !RecomputeKeyValues(state, db)) {
     db.exec("ROLLBACK");  // a connection's calls leave the runtime error as it is
     db.close();
     return false;

@@ -43,7 +43,7 @@ struct FileState {
   std::string records;
   // The statements of every read, made by route() so that no read builds them again:
   // "SELECT <select list> FROM <records>" with and without memos, the same
-  // " WHERE kvd_id = ?" (FetchById), and the same " WHERE kvd_id > ? ORDER BY kvd_id
+  // " WHERE kvd_id = ?" (FetchById), and the same " WHERE kvd_id >= ? ORDER BY kvd_id
   // LIMIT <kScanChunk>" (ForEachRecord).
   std::string dataSql, dataSqlNoMemo;
   std::string byIdSql, byIdSqlNoMemo;
@@ -142,7 +142,8 @@ std::string DisplayName(const FileState& state);
 void ReadRow(const FileState& state, const Statement& statement, bool memos, Row& row);
 // Reads record `id`; 0 found, 33 missing, -1 failure (error set).
 int FetchById(FileState& state, std::int64_t id, bool memos, Row& row);
-// Reads every record through `db` in record-number order, a chunk of rows per query (so
+// Reads every record through `db` in record-number order (every number, also those below
+// 1 that only damage makes), a chunk of rows per query (so
 // that no result stays open while `each` runs other statements on the connection), and
 // calls `each` with the row and the statement it was read from; `each` answers false to
 // stop. Returns 0, 1 when `each` stopped, -1 after a failure (error set).
@@ -151,6 +152,15 @@ int ForEachRecord(FileState& state, Connection& db, bool memos,
 // Computes every record's key values afresh from its fields and rewrites those that
 // differ, through `db` (inside the caller's transaction). False with the runtime error set.
 bool RecomputeKeyValues(FileState& state, Connection& db);
+// Records are numbered from 1: the lock file's bytes below record 1's belong to the
+// sharing locks, and a number below 1 means "no record" to FILE_GETfl.
+// False, with error 46 naming the lowest, when the open file holds a record numbered below
+// 1 (written by another program; FILE_BUILDf numbers such records anew).
+bool CheckRecordNumbers(FileState& state);
+// Gives every record numbered below 1 a new number from the engine (past the highest),
+// through `db` (inside the caller's transaction), keeping its fields. False with the
+// runtime error set.
+bool RenumberRecordsBelowOne(FileState& state, Connection& db);
 // Inserts the record buffer as record `id` with key values `keys` through the prepared
 // insert of conn(); false with the runtime error set.
 bool InsertWithStatement(FileState& state, std::int64_t id, const std::vector<std::string>& keys);

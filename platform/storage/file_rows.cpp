@@ -2,6 +2,7 @@
 // current record, holds and watches of reads, positions.
 #include <charconv>
 #include <cstring>
+#include <limits>
 
 #include "platform/core/error_state.h"
 #include "platform/core/text.h"
@@ -58,29 +59,79 @@ int FetchById(FileState& state, std::int64_t id, bool memos, Row& row) {
 int ForEachRecord(FileState& state, Connection& db, bool memos,
                   const std::function<bool(Row&, const Statement&)>& each) {
   const std::string& sql = memos ? state.scanSql : state.scanSqlNoMemo;
-  std::int64_t after = 0;
+  std::int64_t from = std::numeric_limits<std::int64_t>::min();
   for (;;) {
     StatementUse chunk(db.statement(sql));
     if (!chunk) {
       SetConnectionError(state, db);
       return -1;
     }
-    chunk.bindInt(1, after);
+    chunk.bindInt(1, from);
     std::int64_t read = 0;
+    bool last = false;  // the highest number there can be was read
     Row row;
     Step step;
     while ((step = chunk.step()) == Step::Row) {
       ++read;
       ReadRow(state, *chunk.get(), memos, row);
-      after = row.id;
+      last = row.id == std::numeric_limits<std::int64_t>::max();
+      if (!last) from = row.id + 1;
       if (!each(row, *chunk.get())) return 1;
     }
     if (step != Step::Done) {
       SetConnectionError(state, db);
       return -1;
     }
-    if (read < kScanChunk) return 0;
+    if (read < kScanChunk || last) return 0;
   }
+}
+
+bool CheckRecordNumbers(FileState& state) {
+  StatementUse lowest(state.conn().statement("SELECT min(kvd_id) FROM " + state.records));
+  if (!lowest || lowest.step() != Step::Row) {
+    SetConnectionError(state);
+    return false;
+  }
+  if (lowest->kind(0) == ColumnKind::Null || lowest.columnInt(0) >= 1) return true;
+  SetDriverError("number",
+                 DisplayName(state) + ": record " + std::to_string(lowest.columnInt(0)) +
+                     " is numbered below 1, as no record of its driver is (rebuild the keys to number it anew)",
+                 err::InvalidKeyFile);
+  return false;
+}
+
+bool RenumberRecordsBelowOne(FileState& state, Connection& db) {
+  std::vector<std::int64_t> below;
+  {
+    StatementUse find(db.statement("SELECT kvd_id FROM " + state.records + " WHERE kvd_id < 1 ORDER BY kvd_id"));
+    if (!find) {
+      SetConnectionError(state, db);
+      return false;
+    }
+    Step step;
+    while ((step = find.step()) == Step::Row) below.push_back(find.columnInt(0));
+    if (step != Step::Done) {
+      SetConnectionError(state, db);
+      return false;
+    }
+  }
+  for (const std::int64_t id : below) {
+    const std::int64_t number = state.engine->nextRecordNumber(state);
+    if (number < 1) return false;
+    StatementUse renumber(
+        db.statement("UPDATE " + state.records + " SET kvd_id = ?, kvd_version = kvd_version + 1 WHERE kvd_id = ?"));
+    if (!renumber) {
+      SetConnectionError(state, db);
+      return false;
+    }
+    renumber.bindInt(1, number);
+    renumber.bindInt(2, id);
+    if (renumber.step() != Step::Done) {
+      SetConnectionError(state, db);
+      return false;
+    }
+  }
+  return true;
 }
 
 bool RecomputeKeyValues(FileState& state, Connection& db) {

@@ -5,6 +5,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <limits>
+#include <string>
 
 namespace qor::storage {
 namespace {
@@ -45,11 +47,18 @@ bool LockFileHolds::setLock(std::int64_t start, short type) {
 }
 
 HoldLocks::Result LockFileHolds::take(std::int64_t id) {
+  // Byte 0 is every open's sharing lock: a number outside the records' never takes a byte.
+  if (id < 1 || id > std::numeric_limits<std::int64_t>::max() - kRecordBase) {
+    error_ = "record " + std::to_string(id) + " has no number a record can hold";
+    return Result::Failed;
+  }
   if (setLock(id + kRecordBase, F_WRLCK)) return Result::Locked;
   return (errno == EAGAIN || errno == EACCES) ? Result::HeldElsewhere : Result::Failed;
 }
 
-void LockFileHolds::drop(std::int64_t id) { setLock(id + kRecordBase, F_UNLCK); }
+void LockFileHolds::drop(std::int64_t id) {
+  if (id >= 1 && id <= std::numeric_limits<std::int64_t>::max() - kRecordBase) setLock(id + kRecordBase, F_UNLCK);
+}
 
 // Closing the lock file drops them all (close() does).
 void LockFileHolds::dropEvery() {}

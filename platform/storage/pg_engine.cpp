@@ -310,7 +310,7 @@ bool PgEngine::checkColumns(FileState& state) {
 
 bool PgEngine::open(FileState& state, bool forWriting, bool exclusive) {
   if (!connect(state)) return false;
-  if (!checkTable(state, forWriting, true)) {
+  if (!checkTable(state, forWriting, true) || !CheckRecordNumbers(state)) {
     db_.close();
     return false;
   }
@@ -458,7 +458,7 @@ bool PgEngine::rebuildKeys(FileState& state) {
   };
   // Other stations read on meanwhile; their writes wait for the rebuild.
   if (!db_.exec("BEGIN") || !db_.exec("LOCK TABLE " + table_ + " IN SHARE ROW EXCLUSIVE MODE")) return fail();
-  if (!RecomputeKeyValues(state, db_)) {
+  if (!RenumberRecordsBelowOne(state, db_) || !RecomputeKeyValues(state, db_)) {
     db_.exec("ROLLBACK");  // a connection's calls leave the runtime error as it is
     db_.close();
     return false;

@@ -170,7 +170,7 @@ bool SqliteEngine::open(FileState& state, bool forWriting, bool exclusive) {
   // The full check of a file that may be checked whole: at once when the last writer died
   // in a change (after a crash damage is likeliest, and a damaged key is then rebuilt
   // before anything is read), otherwise on a thread of its own once the open is done.
-  if (!ProbeKeys(state)) return abandon();
+  if (!ProbeKeys(state) || !CheckRecordNumbers(state)) return abandon();
   const bool checkWhole = info.st_size <= kCheckOnOpenBytes;
   if (checkWhole && journalPlayedBack) {
     std::string report;

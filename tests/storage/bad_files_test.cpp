@@ -6,7 +6,10 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <limits>
 
+#include "platform/storage/file_check.h"
+#include "platform/storage/hold_locks.h"
 #include "platform/storage/transactions.h"
 #include "storage_test_support.h"
 
@@ -235,6 +238,55 @@ TEST_P(SqliteBadFiles, ReadingChangesNothingInTheFile) {
     EXPECT_EQ(Sql(path, "PRAGMA journal_mode"), std::string(mode) + "\n");
     EXPECT_TRUE(Bytes(path) == before);
   }
+}
+
+TEST_P(BadFiles, RecordsNumberedBelowOneAreFoundRefusedAndNumberedAnew) {
+  for (const char* number : {"0", "-16"}) {
+    SCOPED_TRACE(number);
+    Make(5);
+    ASSERT_EQ(place.sql("bad.kvd",
+                        std::string("UPDATE {records} SET kvd_id = ") + number + ", name = 'Zzzz' WHERE kvd_id = 3"),
+              "");
+    const std::string named = std::string("record ") + number;
+    for (const int mode : {0x40, 0x42}) {
+      qor::FILE_OPEN(people.file, mode);
+      ExpectError(qor::err::InvalidKeyFile, named + " is numbered below 1");
+      qor::FILE_CLOSE(people.file);
+    }
+    const qor::FileCheckReport report = qor::FILE_CHECK(people.file);
+    ASSERT_TRUE(report.readable) << qor::FILEERRORMSG();
+    EXPECT_EQ(report.records, 5);
+    EXPECT_TRUE(report.keysDamaged);
+    EXPECT_EQ(report.problems,
+              (std::vector<std::string>{named + ": numbered below 1 (a rebuild numbers it anew)",
+                                        named + ": its PER:BY_NAME value does not match its fields",
+                                        named + ": its PER:BY_CITY_AGE value does not match its fields"}));
+
+    qor::FILE_BUILDf(people.file);
+    ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
+    EXPECT_EQ(place.sql("bad.kvd", "SELECT count(*), min(kvd_id) > 5 FROM {records} WHERE name = 'Zzzz'"),
+              onServer() ? "1|t\n" : "1|1\n");
+    EXPECT_EQ(place.sql("bad.kvd", "SELECT count(*) FROM {records}"), "5\n");
+    EXPECT_TRUE(qor::FILE_CHECK(people.file).sound());
+    qor::FILE_OPEN(people.file, 0x40);
+    ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
+    qor::FILE_SETk(people.byName());
+    qor::FILE_PREV(people.file);
+    EXPECT_EQ(qor::TrimRight(std::string(people.record.NAME, sizeof people.record.NAME)), "Zzzz");
+    qor::FILE_CLOSE(people.file);
+  }
+}
+
+TEST_P(SqliteBadFiles, NoHoldTakesTheByteOfTheSharingLocks) {
+  Make(1);
+  qor::storage::LockFileHolds station, other;
+  ASSERT_TRUE(station.open(path) && other.open(path));
+  ASSERT_TRUE(station.lockFile(false));
+  for (const std::int64_t number : {std::int64_t{0}, std::int64_t{-16}, std::numeric_limits<std::int64_t>::max()}) {
+    EXPECT_EQ(station.lock(number), qor::storage::HoldLocks::Result::Failed) << number;
+    station.unlock(number);
+  }
+  EXPECT_FALSE(other.lockFile(true));  // the station's open still keeps an exclusive one out
 }
 
 ON_BOTH_ENGINES(BadFiles);
