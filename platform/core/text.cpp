@@ -201,6 +201,15 @@ std::string Utf8ToCp1252(std::string_view text, std::size_t* replaced) {
   return out;
 }
 
+bool IsUtf8(std::string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    long cp = 0;
+    i += DecodeUtf8(text, i, cp);
+    if (cp < 0) return false;
+  }
+  return true;
+}
+
 std::string EscapeControls(std::string_view text) {
   static constexpr char kHex[] = "0123456789abcdef";
   std::string out;

@@ -48,6 +48,9 @@ std::string Cp1252ToUtf8(std::string_view text);
 // `replaced` (when given) counts them. Exactly inverse to Cp1252ToUtf8 on its results.
 std::string Utf8ToCp1252(std::string_view text, std::size_t* replaced = nullptr);
 
+// Whether `text` is well-formed UTF-8 (no broken, overlong or surrogate sequence).
+bool IsUtf8(std::string_view text);
+
 // The text with its control characters written out, so that a text from a file can be
 // shown on a terminal without driving it: C0 controls and DEL become \xNN, the C1
 // controls of UTF-8 (U+0080..U+009F) \u00NN, and a backslash \\. Other bytes stay.

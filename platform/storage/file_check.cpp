@@ -67,6 +67,8 @@ void CheckEveryRecord(FileState& state, Connection& db, FileCheckReport& report,
   const int scanned = ForEachRecord(state, db, false, [&](Row& row, const Statement& statement) {
     ++report.records;
     if (row.id < 1) findings.keys.add(RecordName(row.id) + ": numbered below 1 (a rebuild numbers it anew)");
+    if (std::string problem = StoredVersionProblem(statement, 1); !problem.empty())
+      findings.keys.add(RecordName(row.id) + ": " + problem + " (a rebuild sets it to 1)");
     for (int n = 1; n <= layout.fieldCount(); ++n) {
       CheckStoredValue(statement, state.schema.firstFieldColumn() + n - 1, layout.field(n), row.id, findings.values);
     }

@@ -150,7 +150,8 @@ int FetchById(FileState& state, std::int64_t id, bool memos, Row& row);
 int ForEachRecord(FileState& state, Connection& db, bool memos,
                   const std::function<bool(Row&, const Statement&)>& each);
 // Computes every record's key values afresh from its fields and rewrites those that
-// differ, through `db` (inside the caller's transaction). False with the runtime error set.
+// differ, and sets a version that no write could bump (StoredVersionProblem) to 1, through
+// `db` (inside the caller's transaction). False with the runtime error set.
 bool RecomputeKeyValues(FileState& state, Connection& db);
 // Records are numbered from 1: the lock file's bytes below record 1's belong to the
 // sharing locks, and a number below 1 means "no record" to FILE_GETfl.

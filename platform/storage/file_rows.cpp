@@ -136,7 +136,6 @@ bool RenumberRecordsBelowOne(FileState& state, Connection& db) {
 
 bool RecomputeKeyValues(FileState& state, Connection& db) {
   const std::vector<KeyShape>& shapes = state.schema.keys;
-  if (shapes.empty()) return true;
   std::string sets;
   for (std::size_t k = 0; k < shapes.size(); ++k) {
     sets += (k ? ", " : "") + Quoted(shapes[k].column) + " = ?" + std::to_string(k + 2);
@@ -144,7 +143,15 @@ bool RecomputeKeyValues(FileState& state, Connection& db) {
   const std::string update = "UPDATE " + state.records + " SET " + sets + " WHERE kvd_id = ?1";
   const RecordLayout& layout = state.file->layout();
   bool written = true;
-  const int scanned = ForEachRecord(state, db, false, [&](Row& row, const Statement&) {
+  const int scanned = ForEachRecord(state, db, false, [&](Row& row, const Statement& read) {
+    if (!StoredVersionProblem(read, 1).empty()) {
+      StatementUse reset(db.statement("UPDATE " + state.records + " SET kvd_version = 1 WHERE kvd_id = ?"));
+      written = static_cast<bool>(reset);
+      if (!written) return false;
+      reset.bindInt(1, row.id);
+      written = reset.step() == Step::Done;
+      if (!written) return false;
+    }
     std::vector<std::string> keys;
     keys.reserve(shapes.size());
     for (const KeyShape& shape : shapes) keys.push_back(EncodeKey(shape, layout, row.record.data(), row.id));

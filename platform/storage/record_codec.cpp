@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "platform/core/calendar.h"
 #include "platform/core/text.h"
 
 namespace qor::storage {
@@ -54,6 +55,7 @@ const char* KindOf(ColumnKind kind) {
     case ColumnKind::Integer: return "an integer";
     case ColumnKind::Real: return "a real";
     case ColumnKind::Text: return "a text";
+    case ColumnKind::Null: return "nothing";
     default: return "a blob";
   }
 }
@@ -66,7 +68,9 @@ std::string StoredValueProblem(const Statement& statement, int column, FieldType
   if (IsInlineText(type)) {
     if (stored == ColumnKind::Blob) return "holds a blob where a text belongs";
     if (stored != ColumnKind::Text) return {};
-    if (statement.columnBytes(column).find('\0') != std::string_view::npos) return "holds a text with a NUL inside";
+    const std::string_view bytes = statement.columnBytes(column);
+    if (bytes.find('\0') != std::string_view::npos) return "holds a text with a NUL inside";
+    if (!IsUtf8(bytes)) return "holds a text that is not UTF-8";
     return {};
   }
   const char* what = type == FieldType::Date ? "a date" : type == FieldType::Real ? "a real" : "an integer";
@@ -83,13 +87,29 @@ std::string StoredValueProblem(const Statement& statement, int column, FieldType
            (type == FieldType::Date ? std::string("a day number") : "its range") + " (" + std::to_string(low) + " to " +
            std::to_string(high) + ")";
   }
+  // A date of no year the runtime can write or read as a text (0 is no date).
+  static const std::int64_t firstDay = DayOfCalendarDate({kFirstTextYear, 1, 1});
+  static const std::int64_t lastDay = DayOfCalendarDate({kLastTextYear, 12, 31});
+  if (type == FieldType::Date && value != 0 && (value < firstDay || value > lastDay)) {
+    return "holds " + std::to_string(value) + ", a day outside the years " + std::to_string(kFirstTextYear) + " to " +
+           std::to_string(kLastTextYear) + " (" + std::to_string(firstDay) + " to " + std::to_string(lastDay) + ")";
+  }
   return {};
+}
+
+std::string StoredVersionProblem(const Statement& statement, int column) {
+  const ColumnKind stored = statement.kind(column);
+  if (stored != ColumnKind::Integer) return std::string("its version holds ") + KindOf(stored) + ", not a number";
+  const std::int64_t version = statement.columnInt(column);
+  if (version >= 1 && version <= kMostVersion) return {};
+  return "its version holds " + std::to_string(version) + ", outside 1 to " + std::to_string(kMostVersion);
 }
 
 bool ReadField(const Statement& statement, int column, FieldRef field) {
   if (IsInlineText(field.type()) && statement.kind(column) == ColumnKind::Text) {
     // The common case, judged and copied in one pass over its bytes: a stored text fits
-    // unless it holds a NUL (as StoredValueProblem says); plain ASCII needs no conversion.
+    // unless it holds a NUL or is not UTF-8 (as StoredValueProblem says); plain ASCII
+    // needs no conversion.
     const std::string_view utf8 = statement.columnBytes(column);
     bool ascii = true;
     for (const char c : utf8) {
@@ -101,8 +121,11 @@ bool ReadField(const Statement& statement, int column, FieldRef field) {
     }
     if (ascii) {
       field.assignText(utf8);
-    } else {
+    } else if (IsUtf8(utf8)) {
       field.assignText(Utf8ToCp1252(utf8));
+    } else {
+      field.assignText({});
+      return false;
     }
     return true;
   }

@@ -29,10 +29,16 @@ void BindField(ValueSink& values, int parameter, const FieldRef& field);
 
 // Why the value of result column `column` does not fit a field of `type` (empty when it
 // fits): a number outside the field's range, a value of another kind (a real or a text
-// where an integer or date belongs, a text where a real belongs, a blob anywhere), a NUL
-// inside a text. A number in a text column fits (it reads as its text), and so does a
-// text longer than its field (it is cut).
+// where an integer or date belongs, a text where a real belongs, a blob anywhere), a day
+// outside the years 1 to 9999, a NUL inside a text or a text that is not UTF-8. A number in a text column fits (it
+// reads as its text), and so does a text longer than its field (it is cut).
 std::string StoredValueProblem(const Statement& statement, int column, FieldType type);
+
+// Why the record version in result column `column` (kvd_version) is not one every write
+// can bump and every watch compare (empty when it is): not an integer, or outside 1 to
+// kMostVersion. A rebuild of the keys sets such a version to 1.
+inline constexpr std::int64_t kMostVersion = std::int64_t{1} << 62;
+std::string StoredVersionProblem(const Statement& statement, int column);
 
 // Stores result column `column` into the field. A value that does not fit
 // (StoredValueProblem) is never converted into another: the field is cleared instead

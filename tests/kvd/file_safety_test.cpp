@@ -209,24 +209,39 @@ namespace kvd {
 namespace {
 
 TEST(KvdValues, ExportNamesRecordsWhoseValuesFitNoFieldAndWritesThemBlank) {
-  TempFolder folder;
-  CapturedConsole io;
-  const std::string data = folder.file("Data.kvd"), csv = folder.file("out.csv");
-  ASSERT_EQ(RunGenerate({data, 3, 1}, io.console), kSuccess);
-  sqlite3* db = qor::testing::OpenPastTheGuard(data);
-  sqlite3_exec(db, "UPDATE records SET LA_DATE = 4295047296 WHERE kvd_id = 2", nullptr, nullptr, nullptr);
-  sqlite3_close(db);
-  io.err.str("");
-  EXPECT_EQ(RunExport({data, csv}, io.console), kFailure);
-  EXPECT_NE(io.err.str().find("DAT:LA_DATE holds 4295047296, outside a day number (-2147483648 to 2147483647); "
-                              "written blank"),
-            std::string::npos)
-      << io.err.str();
-  EXPECT_NE(
-      io.err.str().find(data + ": 1 record holds values that fit none of their fields (named above), written blank"),
-      std::string::npos)
-      << io.err.str();
-  EXPECT_EQ(ReadFile(csv).find("2020-01-09"), std::string::npos);  // the day number cut to 32 bits
+  const struct {
+    const char* set;      // on record 2, past the guard
+    const char* problem;  // what export says of it
+    const char* gone;     // what the CSV must not hold
+  } cases[] = {
+      {"LA_DATE = 4295047296", "DAT:LA_DATE holds 4295047296, outside a day number (-2147483648 to 2147483647)",
+       "2020-01-09"},  // the day number cut to 32 bits
+      {"LA_DATE = 3000000", "DAT:LA_DATE holds 3000000, a day outside the years 1 to 9999 (-657432 to 2994626)",
+       "3000000"},
+      {"LNAME = CAST(x'41FF42' AS TEXT)", "DAT:LNAME holds a text that is not UTF-8", "A?B"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.set);
+    TempFolder folder;
+    CapturedConsole io;
+    const std::string data = folder.file("Data.kvd"), csv = folder.file("out.csv");
+    ASSERT_EQ(RunGenerate({data, 3, 1}, io.console), kSuccess);
+    sqlite3* db = qor::testing::OpenPastTheGuard(data);
+    sqlite3_exec(db, (std::string("UPDATE records SET ") + c.set + " WHERE kvd_id = 2").c_str(), nullptr, nullptr,
+                 nullptr);
+    sqlite3_close(db);
+    io.err.str("");
+    EXPECT_EQ(RunExport({data, csv}, io.console), kFailure);
+    EXPECT_NE(io.err.str().find(std::string(c.problem) + "; written blank"), std::string::npos) << io.err.str();
+    EXPECT_NE(
+        io.err.str().find(data + ": 1 record holds values that fit none of their fields (named above), written blank"),
+        std::string::npos)
+        << io.err.str();
+    EXPECT_EQ(ReadFile(csv).find(c.gone), std::string::npos);
+    io.out.str("");
+    EXPECT_EQ(RunCheck({data, false}, io.console), kFailure);
+    EXPECT_NE(io.out.str().find(std::string("record 2: ") + c.problem), std::string::npos) << io.out.str();
+  }
 }
 
 TEST(KvdValues, ANulInACsvValueIsReportedByLineAndColumn) {

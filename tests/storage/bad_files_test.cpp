@@ -289,6 +289,35 @@ TEST_P(SqliteBadFiles, NoHoldTakesTheByteOfTheSharingLocks) {
   EXPECT_FALSE(other.lockFile(true));  // the station's open still keeps an exclusive one out
 }
 
+TEST_P(BadFiles, RecordVersionsThatNoWriteCanBumpAreFoundAndReset) {
+  std::vector<const char*> versions{"9223372036854775807", "0"};
+  if (!onServer()) versions.push_back("'abc'");  // a server's bigint column holds numbers only
+  for (const char* version : versions) {
+    SCOPED_TRACE(version);
+    Make(3);
+    ASSERT_EQ(place.sql("bad.kvd", std::string("UPDATE {records} SET kvd_version = ") + version + " WHERE kvd_id = 2"),
+              "");
+    const qor::FileCheckReport report = qor::FILE_CHECK(people.file);
+    ASSERT_TRUE(report.readable) << qor::FILEERRORMSG();
+    ASSERT_EQ(report.problems.size(), 1u);
+    EXPECT_NE(report.problems[0].find("record 2: its version holds "), std::string::npos) << report.problems[0];
+    EXPECT_TRUE(report.keysDamaged);
+    qor::FILE_BUILDf(people.file);
+    ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
+    EXPECT_TRUE(qor::FILE_CHECK(people.file).sound());
+    // A watched save of the record is written again.
+    qor::FILE_OPEN(people.file, 0x42);
+    ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
+    qor::FILE_WATCH(people.file);
+    qor::FILE_GETfl(people.file, 2);
+    ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
+    qor::StoreFixed(people.record.CITY, sizeof people.record.CITY, "Saved");
+    qor::FILE_PUTf(people.file);
+    EXPECT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
+    qor::FILE_CLOSE(people.file);
+  }
+}
+
 ON_BOTH_ENGINES(BadFiles);
 ON_SQLITE_ONLY(SqliteBadFiles);
 ON_SERVER_ONLY(ServerBadFiles);

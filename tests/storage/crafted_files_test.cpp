@@ -160,6 +160,9 @@ TEST_F(CraftedFiles, ValuesThatFitNoFieldAreReadAsBlankOrZeroAndNamed) {
       {"SCORE", "'high'", 6, "holds a text where a real belongs"},
       {"NAME", "'Nul' || char(0) || 'Inside'", 1, "holds a text with a NUL inside"},
       {"CODE", "x'4142'", 5, "holds a blob where a text belongs"},
+      {"NAME", "CAST(x'41FF42' AS TEXT)", 1, "holds a text that is not UTF-8"},
+      {"BORN", "-657433", 4, "holds -657433, a day outside the years 1 to 9999 (-657432 to 2994626)"},
+      {"BORN", "2994627", 4, "holds 2994627, a day outside the years 1 to 9999 (-657432 to 2994626)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.column) + " = " + c.value);
