@@ -58,7 +58,8 @@ bool PageOfIndex(sqlite3* db, const std::map<long long, std::string>& roots, lon
 }  // namespace
 
 bool StampFormat(SqliteConnection& db) {
-  return StoreFormatLine(db, "kvd_declaration") && db.exec("PRAGMA user_version = " + std::to_string(kFormatVersion));
+  return StoreFormatLine(db, "kvd_declaration") && db.exec("PRAGMA application_id = " + std::to_string(kApplicationId) +
+                                                           "; PRAGMA user_version = " + std::to_string(kFormatVersion));
 }
 
 FileIdentity IdentityOf(const std::string& path) {
@@ -226,14 +227,18 @@ bool CheckDeclaration(FileState& state) {
     SetDriverError("declaration", name + " was not made by the KORVANTE driver");
     return false;
   };
-  {
-    StatementUse id(db.statement("PRAGMA application_id"));
-    if (!id || id.step() != Step::Row) {
+  std::int64_t stamps[2] = {};  // application_id, user_version
+  for (int n = 0; n < 2; ++n) {
+    StatementUse pragma(db.statement(n == 0 ? "PRAGMA application_id" : "PRAGMA user_version"));
+    if (!pragma || pragma.step() != Step::Row) {
       SetConnectionError(state, db);
       return false;
     }
-    if (id.columnInt(0) != kApplicationId) return notOurs();
+    stamps[n] = pragma.columnInt(0);
   }
+  // No stamp at all is what a copy that SQLite rebuilt from its text form has (sqlite3's
+  // .dump): judged by its declaration and its schema.
+  if (stamps[0] != kApplicationId && stamps[0] != 0) return notOurs();
   StatementUse lines(db.statement("SELECT line, text FROM kvd_declaration ORDER BY line"));
   if (!lines) {
     if ((db.lastCode() & 0xFF) == SQLITE_ERROR) return notOurs();
@@ -247,7 +252,19 @@ bool CheckDeclaration(FileState& state) {
     SetConnectionError(state, db);
     return false;
   }
-  return JudgeDeclarationRows(name, rows, state.file->declaration(), state.formatVersion);
+  if (!JudgeDeclarationRows(name, rows, state.file->declaration(), state.formatVersion)) return false;
+  std::string& problem = SqliteEngineOf(state).headerProblem;
+  problem.clear();
+  if (stamps[0] == 0) {
+    problem = stamps[1] == state.formatVersion
+                  ? "its header lacks the application_id of a data file"
+                  : "its header lacks the stamps of a data file (application_id and user_version), as a copy "
+                    "restored from sqlite3's .dump does";
+  } else if (stamps[1] != state.formatVersion) {
+    problem = "its header's user_version says format " + std::to_string(stamps[1]) + " where its declaration says " +
+              std::to_string(state.formatVersion);
+  }
+  return true;
 }
 
 bool CheckSchemaAtOpen(FileState& state, bool repairing) {

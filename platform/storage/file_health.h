@@ -50,9 +50,11 @@ bool StillTheFile(const std::string& path, std::uint64_t device, std::uint64_t i
 // error set and the connection closed.
 bool OpenOwnConnection(FileState& state, bool readOnly);
 
-// The declaration stored in the open file against the file's own: false, with error 90
-// "declaration" and a message naming the first difference, when they differ or the file
-// was not made by this driver.
+// The declaration stored in the open file against the file's own (file_format.h): false,
+// with error 90 and a message naming the first difference, when they differ, the file is
+// of a later format or was not made by this driver. The header's stamps (application_id,
+// user_version) that are missing or disagree with the declaration table are left in the
+// engine's headerProblem: the open refuses such a file (46), a rebuild stamps it again.
 bool CheckDeclaration(FileState& state);
 
 // The file's schema against what the driver makes (sqlite_guard.h, CheckSchema), on the
@@ -80,7 +82,8 @@ bool ProbeKeys(FileState& state);
 void SetDamageError(const std::string& path, int verdict, const std::string& report);
 
 // Stamps the file open on `db` with this program's format (file_format.h): its format
-// line and the header's user_version, inside the caller's transaction. False on failure.
+// line and the header's application_id and user_version, inside the caller's
+// transaction. False on failure.
 bool StampFormat(SqliteConnection& db);
 
 // Rebuilds every key of the file at `state.path`, which must be closed: recomputes the key

@@ -151,6 +151,14 @@ bool SqliteEngine::open(FileState& state, bool forWriting, bool exclusive) {
     db_.close();
     return false;
   }
+  if (!headerProblem.empty()) {
+    SetDriverError("header",
+                   DisplayName(state) + ": " + headerProblem +
+                       "; `kvd check --repair` stamps it again after checking the declaration and every record",
+                   err::InvalidKeyFile);
+    db_.close();
+    return false;
+  }
   const std::string& path = state.path;
   auto abandon = [&] {
     state.open = false;
@@ -278,6 +286,7 @@ bool SqliteEngine::check(FileState& state, FileCheckReport& report) {
   if (!CheckBeforeUse(state, false, info) || !OpenOwnConnection(state, true)) return false;
   CheckFindings findings;
   CheckSchemaObjects(state, db_.handle(), findings);
+  if (!headerProblem.empty()) findings.keys.add(headerProblem + " (a rebuild stamps it again)");
   RunIntegrityCheck(db_.handle(), findings);
   CheckFormat(state, findings);
   CheckEveryRecord(state, db_, report, findings);

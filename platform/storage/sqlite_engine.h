@@ -49,6 +49,9 @@ class SqliteEngine final : public Engine {
 
   // Whether the checks before the open played back the journal of a writer that died.
   bool journalPlayedBack = false;
+  // What is wrong with the header's stamps of the file, as its declaration check found
+  // (CheckDeclaration); empty when they are sound.
+  std::string headerProblem;
   SqliteConnection& connection() { return db_; }
   std::string recordsTable() const override { return "records"; }
   HoldLocks& holds() override { return locks_; }

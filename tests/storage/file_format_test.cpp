@@ -111,6 +111,52 @@ TEST_P(FileFormat, AFileOfALaterOrUnknownFormatIsRefused) {
   }
 }
 
+// The header's stamps of a file on this machine: lost by a copy that SQLite rebuilt from
+// its text form (sqlite3's .dump), or written by another program.
+class SqliteFileFormat : public FileFormat {};
+
+TEST_P(SqliteFileFormat, AHeaderWithoutItsStampsIsNamedAndStampedAgainByARebuild) {
+  const std::string version = std::to_string(kFormatVersion);
+  const struct {
+    const char* pragmas;
+    std::string problem;
+  } cases[] = {
+      {"PRAGMA application_id = 0; PRAGMA user_version = 0",
+       "its header lacks the stamps of a data file (application_id and user_version), as a copy restored from "
+       "sqlite3's .dump does"},
+      {"PRAGMA application_id = 0", "its header lacks the application_id of a data file"},
+      {"PRAGMA user_version = 99", "its header's user_version says format 99 where its declaration says " + version},
+  };
+  const std::string before = records();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.pragmas);
+    ASSERT_EQ(place.sql("format.kvd", c.pragmas), "");
+    for (const int mode : {0x40, 0x42}) {
+      qor::FILE_OPEN(people.file, mode);
+      ExpectError(qor::err::InvalidKeyFile, c.problem + "; `kvd check --repair` stamps it again");
+      qor::FILE_CLOSE(people.file);
+    }
+    const qor::FileCheckReport report = qor::FILE_CHECK(people.file);
+    ASSERT_TRUE(report.readable) << qor::FILEERRORMSG();
+    EXPECT_EQ(report.problems, std::vector<std::string>{c.problem + " (a rebuild stamps it again)"});
+    EXPECT_TRUE(report.keysDamaged);
+    qor::FILE_BUILDf(people.file);
+    ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
+    EXPECT_EQ(place.sql("format.kvd", "PRAGMA application_id; PRAGMA user_version"),
+              std::to_string(qor::storage::kApplicationId) + "\n" + version + "\n");
+    EXPECT_EQ(records(), before);
+    qor::FILE_OPEN(people.file, 0x42);
+    EXPECT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
+    qor::FILE_CLOSE(people.file);
+  }
+  // Stamps of another program: not a data file, whatever its tables.
+  ASSERT_EQ(place.sql("format.kvd", "PRAGMA application_id = 7"), "");
+  qor::FILE_OPEN(people.file, 0x40);
+  ExpectError(90, "was not made by the KORVANTE driver");
+  EXPECT_FALSE(qor::FILE_CHECK(people.file).readable);
+}
+
 ON_BOTH_ENGINES(FileFormat);
+ON_SQLITE_ONLY(SqliteFileFormat);
 
 }  // namespace
