@@ -3,6 +3,7 @@
 #include <string>
 
 #include "browse/browse_list.h"
+#include "platform/core/collation.h"
 #include "platform/core/queue.h"
 #include "platform/core/text.h"
 #include "platform/ui/events.h"
@@ -42,8 +43,8 @@ bool Locator::OnKey() {
   auto initial = static_cast<unsigned char>(current.empty() ? ' ' : current.front());
   auto wanted = typed;
   if (NOCASE) {
-    initial = qor::UpperChar(initial);
-    wanted = qor::UpperChar(wanted);
+    initial = qor::SortInitial(initial);
+    wanted = qor::SortInitial(wanted);
   }
   // The selection already is on the next record with that initial. Positioning the view
   // at its value would go back to the first of several records with the same value, so

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "browse/thumb_samples.h"
+#include "platform/core/collation.h"
 #include "platform/core/field_ref.h"
 #include "platform/core/text.h"
 
@@ -68,7 +69,7 @@ std::uint8_t StringThumb::PercentFor(const qor::FieldRef& value) {
   std::string key = root.empty()
                         ? std::string(Cut(text, kMaxBoundLength))
                         : std::string(std::string_view(text).substr(std::min(root.size(), text.size()), TESTLEN + 1u));
-  if (!HasOption(thumb_option::MixedCase)) key = qor::Upper(key);
+  if (!HasOption(thumb_option::MixedCase)) key = qor::SortFold(key);
 
   const int samples =
       TESTLEN == 0 ? 0 : static_cast<int>(std::min<std::size_t>(REF.length / TESTLEN, kThumbSampleCount));
@@ -113,10 +114,10 @@ std::string StringThumb::BoundSample(std::string_view value, std::size_t from, c
 void StringThumb::SetBounds(const qor::FieldRef& low, const qor::FieldRef& high) {
   if (LOOKUPMODE != 3 || !sampleBlock_) return;
   // The root is found by comparing, so the values are compared as every other comparison
-  // of the thumb compares them: in upper case unless mixed case.
+  // of the thumb compares them: folded as keys that ignore case fold them, unless mixed case.
   const bool mixedCase = HasOption(thumb_option::MixedCase);
-  const std::string lowText = mixedCase ? low.text() : qor::Upper(low.text());
-  const std::string highText = mixedCase ? high.text() : qor::Upper(high.text());
+  const std::string lowText = mixedCase ? low.text() : qor::SortFold(low.text());
+  const std::string highText = mixedCase ? high.text() : qor::SortFold(high.text());
   const std::string_view lo = Cut(qor::TrimRight(lowText), kMaxBoundLength);
   const std::string_view hi = Cut(qor::TrimRight(highText), kMaxBoundLength);
 

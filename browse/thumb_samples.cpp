@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "browse/thumb.h"
+#include "platform/core/collation.h"
 #include "platform/core/text.h"
 
 namespace quillet {
@@ -53,11 +54,13 @@ std::string BuildThumbAlphabet(std::uint8_t flags) {
   std::string alphabet;
   for (int code = 1; code <= 255 && alphabet.size() < kMaxAlphabet; ++code) {
     const auto c = static_cast<unsigned char>(code);
-    const bool taken = ((flags & thumb_option::Punctuation) &&
-                        kThumbPunctuation.find(static_cast<char>(c)) != std::string_view::npos) ||
-                       ((flags & thumb_option::Digits) && c >= '0' && c <= '9') ||
-                       ((flags & thumb_option::Letters) && qor::IsAlphaChar(c) &&
-                        ((flags & thumb_option::MixedCase) || qor::IsUpperChar(c)));
+    const bool taken =
+        ((flags & thumb_option::Punctuation) &&
+         kThumbPunctuation.find(static_cast<char>(c)) != std::string_view::npos) ||
+        ((flags & thumb_option::Digits) && c >= '0' && c <= '9') ||
+        ((flags & thumb_option::Letters) && qor::IsAlphaChar(c) &&
+         ((flags & thumb_option::MixedCase) ||
+          (qor::IsUpperChar(c) && qor::SortFoldOf(c) == std::string_view(reinterpret_cast<const char*>(&c), 1))));
     if (taken) alphabet += static_cast<char>(c);
   }
   return alphabet;
@@ -110,9 +113,9 @@ class CharacterShares {
 
 std::int64_t SampleNumberIn(std::string_view alphabet, std::string_view text, bool mixedCase) {
   if (alphabet.empty()) return 0;
-  std::string sample(text.substr(0, kSampleLength));
+  std::string sample(mixedCase ? std::string(text.substr(0, kSampleLength))
+                               : qor::SortFold(text.substr(0, kSampleLength)));
   sample.resize(kSampleLength, ' ');
-  if (!mixedCase) sample = qor::Upper(sample);
   const CharacterShares shares(alphabet);
   const std::int64_t total = shares.total();
   // One unit of the current position's shares: the shares of the characters before it,

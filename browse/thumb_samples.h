@@ -30,8 +30,9 @@ extern const std::string_view kThumbPunctuation;
 
 // The run-time alphabet for the option bits `flags` (thumb_option::): every character
 // code from 1 to 255, ascending, that is in the punctuation set (Punctuation), a digit
-// (Digits) or a letter of Windows-1252 (Letters; upper-case letters only unless
-// MixedCase). At most 254 characters. Empty when no class is chosen.
+// (Digits) or a letter of Windows-1252 (Letters; unless MixedCase only the letters that
+// texts folded as keys that ignore case hold, A to Z: an accented letter is its base
+// letter there, collation.h). At most 254 characters. Empty when no class is chosen.
 std::string BuildThumbAlphabet(std::uint8_t flags);
 
 // The sample arithmetic of the computed samples. A four-character text is a point in a

@@ -42,8 +42,9 @@ struct CheckFindings {
 void CheckFormat(const FileState& state, CheckFindings& findings);
 
 // Reads every record through `db` (ForEachRecord): counts them into `report`, checks
-// every stored value against its field (its kind, a text's length) and every key value
-// against the value its fields give.
+// every stored value against its field (its kind, a text's length), every record number
+// and version, and (in a file of this format) every key value against the value its
+// fields give.
 void CheckEveryRecord(FileState& state, Connection& db, FileCheckReport& report, CheckFindings& findings);
 
 }  // namespace qor::storage

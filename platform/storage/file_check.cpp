@@ -64,6 +64,7 @@ void CheckFormat(const FileState& state, CheckFindings& findings) {
 void CheckEveryRecord(FileState& state, Connection& db, FileCheckReport& report, CheckFindings& findings) {
   const RecordLayout& layout = state.file->layout();
   const auto& declared = state.file->declaration().keys;
+  const bool currentKeys = state.formatVersion >= kFormatVersion;
   const int scanned = ForEachRecord(state, db, false, [&](Row& row, const Statement& statement) {
     ++report.records;
     if (row.id < 1) findings.keys.add(RecordName(row.id) + ": numbered below 1 (a rebuild numbers it anew)");
@@ -72,7 +73,8 @@ void CheckEveryRecord(FileState& state, Connection& db, FileCheckReport& report,
     for (int n = 1; n <= layout.fieldCount(); ++n) {
       CheckStoredValue(statement, state.schema.firstFieldColumn() + n - 1, layout.field(n), row.id, findings.values);
     }
-    for (std::size_t k = 0; k < state.schema.keys.size(); ++k) {
+    // Keys of an earlier format are in its collation: the upgrade remakes every one.
+    for (std::size_t k = 0; currentKeys && k < state.schema.keys.size(); ++k) {
       if (EncodeKey(state.schema.keys[k], layout, row.record.data(), row.id) != row.keys[k]) {
         findings.keys.add(RecordName(row.id) + ": its " + declared[k].label + " value does not match its fields");
       }

@@ -329,6 +329,7 @@ int CheckIntegrity(sqlite3* db, std::string& report) {
       if (line.find(" index ") != std::string::npos) continue;     // "row n missing from index x"
       long long page = NumberAfter(line, "Tree ");
       if (page < 0) page = NumberAfter(line, "tree page ");
+      if (page < 0 && line.rfind("Page ", 0) == 0) page = NumberAfter(line, "Page ");  // "Page 4: free space ..."
       if (page >= 0 && PageOfIndex(db, roots, page)) continue;
       recordsDamaged = true;
     }

@@ -1,7 +1,9 @@
 #include "platform/storage/key_codec.h"
 
+#include <algorithm>
 #include <cstring>
 
+#include "platform/core/collation.h"
 #include "platform/core/text.h"
 #include "platform/storage/record_codec.h"
 
@@ -31,6 +33,7 @@ KeyShape MakeKeyShape(const FileDecl& decl, int keyNumber) {
     part.text = IsInlineText(field.type);
     part.width = part.text ? TextCapacity(field.type, field.size) : 8;
     shape.valueWidth += part.width;
+    if (part.text && key.noCase && key.duplicates) shape.tieWidth += part.width;
     shape.parts.push_back(part);
   }
   std::string name = ColumnNameOf(key.label);
@@ -39,11 +42,19 @@ KeyShape MakeKeyShape(const FileDecl& decl, int keyNumber) {
   return shape;
 }
 
-void AppendText(std::string& out, std::string_view text, std::uint32_t width, bool upper, bool ascending) {
-  for (std::uint32_t i = 0; i < width; ++i) {
-    unsigned char c = i < text.size() ? static_cast<unsigned char>(text[i]) : ' ';
-    if (upper) c = UpperChar(c);
-    out += static_cast<char>(ascending ? c : static_cast<unsigned char>(~c));
+void AppendText(std::string& out, std::string_view text, std::uint32_t width, bool folded, bool ascending) {
+  const std::size_t start = out.size();
+  if (folded) {
+    for (std::size_t i = 0; i < text.size() && out.size() - start < width; ++i) {
+      out += SortFoldOf(static_cast<unsigned char>(text[i]));
+    }
+    out.resize(std::min<std::size_t>(out.size(), start + width));
+  } else {
+    out += text.substr(0, width);
+  }
+  out.resize(start + width, ' ');
+  if (!ascending) {
+    for (std::size_t i = start; i < out.size(); ++i) out[i] = static_cast<char>(~static_cast<unsigned char>(out[i]));
   }
 }
 
@@ -73,18 +84,26 @@ void AppendRecordNumber(std::string& out, std::int64_t id) { AppendInteger(out, 
 
 std::string EncodeKey(const KeyShape& shape, const RecordLayout& layout, void* record, std::int64_t id, int parts) {
   std::string out;
-  out.reserve(shape.valueWidth + 8);
+  out.reserve(FullWidth(shape));
   const int count = static_cast<int>(shape.parts.size());
   const int taken = parts < 0 || parts > count ? count : parts;
   for (int i = 0; i < taken; ++i) {
     const KeyPart& part = shape.parts[static_cast<std::size_t>(i)];
     AppendField(out, part, layout.ref(record, part.field), shape.noCase);
   }
-  if (shape.withRecordNumber && taken == count) AppendRecordNumber(out, id);
+  if (taken < count) return out;
+  if (shape.tieWidth > 0) {
+    for (const KeyPart& part : shape.parts) {
+      if (part.text) AppendText(out, layout.ref(record, part.field).textView(), part.width, false, part.ascending);
+    }
+  }
+  if (shape.withRecordNumber) AppendRecordNumber(out, id);
   return out;
 }
 
-std::uint32_t FullWidth(const KeyShape& shape) { return shape.valueWidth + (shape.withRecordNumber ? 8 : 0); }
+std::uint32_t FullWidth(const KeyShape& shape) {
+  return shape.valueWidth + shape.tieWidth + (shape.withRecordNumber ? 8 : 0);
+}
 
 std::string PrefixCeiling(std::string_view prefix, std::uint32_t fullWidth) {
   std::string ceiling(prefix);

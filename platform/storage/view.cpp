@@ -4,6 +4,7 @@
 #include "platform/core/error_state.h"
 #include "platform/core/text.h"
 #include "platform/storage/expression.h"
+#include "platform/storage/file_format.h"
 #include "platform/storage/file_impl.h"
 #include "platform/storage/file_services.h"
 #include "platform/storage/key_codec.h"
@@ -63,7 +64,10 @@ bool ResolveOrder(File& file, const std::vector<OrderTerm>& terms, storage::Orde
 
 void ApplyRange(View::Impl& view) {
   storage::Range range;
-  if (view.filter && view.order.key > 0) {
+  // A file of an earlier format holds keys in an earlier collation, which a range made
+  // with this one would cut wrongly: its filters are judged on every record instead.
+  const bool currentKeys = storage::StateOf(*view.primary).formatVersion >= storage::kFormatVersion;
+  if (view.filter && view.order.key > 0 && currentKeys) {
     const FileDecl& decl = view.primary->declaration();
     range = storage::RangeFromFilter(decl, view.order.key, view.filter->root());
   }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/core/collation.h"
 #include "platform/core/text.h"
 #include "platform/storage/key_codec.h"
 
@@ -41,7 +42,7 @@ bool LiteralOf(const ExprNode& node, ExprNode& literal) {
   }
   if (node.kind != ExprNode::Kind::Call || node.text != "UPPER" || node.children.size() != 1) return false;
   if (!LiteralOf(*node.children[0], literal) || literal.kind != ExprNode::Kind::Text) return false;
-  literal.text = Upper(literal.text);
+  literal.text = SortFold(literal.text);
   return true;
 }
 
@@ -55,7 +56,7 @@ bool IsLiteral(const ExprNode& node) {
 ExprNode UpperOf(const ExprNode& literal) {
   ExprNode upper;
   upper.kind = literal.kind;
-  upper.text = Upper(literal.text);
+  upper.text = SortFold(literal.text);
   upper.number = literal.number;
   return upper;
 }
@@ -82,6 +83,9 @@ bool EncodeLiteral(const Component& c, const ExprNode& literal, std::string& out
 
 // Narrows the range by "component op literal" (value order), with `encoded` the literal's key bytes.
 void Apply(Range& range, const Component& c, Op op, const std::string& encoded) {
+  // A folded text can be longer than its field and is cut in the key: a value past the
+  // literal may have the literal's key bytes, so "after" starts at the literal itself.
+  if (c.part->text && c.shape->noCase && op == Op::Gt) op = Op::Ge;
   if (!c.part->ascending) op = Mirror(op);  // complemented bytes: value order reversed
   const std::string ceiling = PrefixCeiling(encoded, FullWidth(*c.shape));
   switch (op) {
@@ -112,7 +116,7 @@ bool ApplyPrefix(Range& range, const Component& c, const ExprNode& call, const E
     return false;
   }
   const double n = call.children[2]->number;
-  const std::string upper = onPlainField ? Upper(literal.text) : std::string();
+  const std::string upper = onPlainField ? SortFold(literal.text) : std::string();
   std::string_view text = TrimRight(onPlainField ? std::string_view(upper) : std::string_view(literal.text));
   if (n < 1 || n > c.part->width || std::floor(n) != n || text.size() > n) return false;
   std::string prefix;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/program_variables.h"
+#include "platform/core/collation.h"
 #include "resources/window_resources.h"
 #include "tests/app/app_fixture.h"
 
@@ -153,10 +154,13 @@ TEST_F(BrowseWindowTest, ALetterSelectsTheFirstLastNameWithItAndAgainTheNextOne)
   MakeDataFile(kRecords);
   // A letter that several last names in the middle of the file begin with.
   const std::string middle = byLastName[byLastName.size() / 2].lastName;
-  const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(middle[0])));
+  const auto initial = [](const std::string& name) {
+    return static_cast<char>(qor::SortInitial(static_cast<unsigned char>(name[0])));
+  };
+  const char letter = initial(middle);
   std::size_t first = 0;
-  while (std::toupper(static_cast<unsigned char>(byLastName[first].lastName[0])) < letter) ++first;
-  ASSERT_EQ(std::toupper(static_cast<unsigned char>(byLastName[first + 1].lastName[0])), letter);
+  while (initial(byLastName[first].lastName) < letter) ++first;
+  ASSERT_EQ(initial(byLastName[first + 1].lastName), letter);
 
   std::vector<Person> selected;
   const auto noteSelected = [&] { selected.push_back(shown.rows.at(static_cast<std::size_t>(shown.selection - 1))); };

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "platform/core/collation.h"
 #include "platform/core/text.h"
 #include "query/example_values_window.h"
 #include "resources/window_resources.h"
@@ -41,7 +42,9 @@ TEST_F(QueryTest, AnExampleForTheLastNameShowsOnlyThoseNamesInKeyOrder) {
   ASSERT_FALSE(prefix.empty());
   std::vector<Person> matching;
   for (const Person& person : byLastName) {
-    if (qor::Upper(person.lastName.substr(0, 2)) == qor::Upper(prefix)) matching.push_back(person);
+    // Names are kept in UTF-8; the key folds their Windows-1252 form.
+    if (qor::SortFold(qor::Utf8ToCp1252(person.lastName)).substr(0, 2) == qor::SortFold(prefix))
+      matching.push_back(person);
   }
   ASSERT_FALSE(matching.empty());
 

@@ -43,6 +43,22 @@ TEST_F(LocatorTest, RepeatedLetterGetsPastRecordsOfTheSameName) {
   EXPECT_EQ(firstNames, (std::vector<std::string>{"F2", "F3", "F4", "F2"}));
 }
 
+TEST_F(LocatorTest, AccentedInitialsAreTheirBaseLetters) {
+  // Windows-1252: Álvarez and Öberg, which the key orders with the A's and the O's.
+  Open({"Zuniga", "\xC1lvarez", "Adams",
+        "\xD6"
+        "berg",
+        "Baker"});
+  std::vector<std::string> seen;
+  Type('a', seen);  // the next row, Álvarez, begins with an A
+  Type('o', seen);  // found by the key: Öberg, before Zuniga
+  CloseWindow();
+  Run();
+  EXPECT_EQ(seen, (std::vector<std::string>{"\xC1lvarez",
+                                            "\xD6"
+                                            "berg"}));
+}
+
 TEST_F(LocatorTest, LetterPastEveryInitialSelectsTheLastRecord) {
   Open({"Adams", "Baker", "Brown", "Dixon"});
   std::vector<std::string> seen;

@@ -53,11 +53,9 @@ TEST(ThumbAlphabet, FlagsChooseTheCharacterClasses) {
   EXPECT_EQ(BuildThumbAlphabet(0), "");
   EXPECT_EQ(BuildThumbAlphabet(thumb_option::Digits), "0123456789");
 
-  // Upper-case letters of Windows-1252, ascending by code: A-Z, then Š Œ Ž Ÿ À-Ö Ø-Þ.
-  std::string capitals = "ABCDEFGHIJKLMNOPQRSTUVWXYZ\x8A\x8C\x8E\x9F";
-  for (int c = 0xC0; c <= 0xDE; ++c)
-    if (c != 0xD7) capitals += static_cast<char>(c);
-  EXPECT_EQ(BuildThumbAlphabet(thumb_option::Letters), capitals);
+  // Without mixed case the letters of texts folded as a key that ignores case folds them:
+  // A-Z (an accented letter is its base letter there).
+  EXPECT_EQ(BuildThumbAlphabet(thumb_option::Letters), "ABCDEFGHIJKLMNOPQRSTUVWXYZ");
 
   const std::string mixed = BuildThumbAlphabet(thumb_option::Letters | thumb_option::MixedCase);
   EXPECT_NE(mixed.find('a'), std::string::npos);
@@ -89,11 +87,20 @@ TEST(ThumbAlphabet, SampleNumbersAreDigitsInTheAlphabet) {
   EXPECT_EQ(SampleTextIn("", 6), "    ");
 
   const std::string letters = BuildThumbAlphabet(thumb_option::Letters);
-  for (const char* text : {"ABBO", "ZIMM", "SMIT",
-                           "\xDE\x8A"
-                           "AZ"}) {
+  for (const char* text : {"ABBO", "ZIMM", "SMIT"}) {
     EXPECT_EQ(SampleTextIn(letters, SampleNumberIn(letters, text, false)), text);
   }
+  // Accented letters count as their base letters: Þ as TH, š as S, Ö as O.
+  EXPECT_EQ(SampleNumberIn(letters,
+                           "\xDE\x9A"
+                           "az",
+                           false),
+            SampleNumberIn(letters, "THSA", false));
+  EXPECT_EQ(SampleNumberIn(letters,
+                           "\xD6"
+                           "BER",
+                           false),
+            SampleNumberIn(letters, "OBER", false));
 }
 
 TEST(StringThumb, AlphabeticModePlacesMiller) {

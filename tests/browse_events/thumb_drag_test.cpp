@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "browse_fixture.h"
+#include "platform/core/collation.h"
 
 namespace quillet::testing {
 namespace {
@@ -33,7 +34,7 @@ TEST_F(BrowseEventsTest, ThumbDragLandsAtTheNearestRecordReadingAboutOnePage) {
   const std::vector<std::string> names = SpreadNames(kLargeFile);
   std::vector<std::string> keys;  // the key's order: upper case
   keys.reserve(names.size());
-  for (const std::string& name : names) keys.push_back(qor::Upper(name));
+  for (const std::string& name : names) keys.push_back(qor::SortFold(name));
   std::sort(keys.begin(), keys.end());
   Open(names);
 
@@ -50,7 +51,7 @@ TEST_F(BrowseEventsTest, ThumbDragLandsAtTheNearestRecordReadingAboutOnePage) {
     Check([this] { browse_->reads = 0; });
     backend_->dragThumb(kList, position);
     Check([this, position, &landings] {
-      landings.push_back({position, thumb.ValueAt(static_cast<std::uint8_t>(position)), qor::Upper(SelectedName()),
+      landings.push_back({position, thumb.ValueAt(static_cast<std::uint8_t>(position)), qor::SortFold(SelectedName()),
                           browse_->reads, listQueue_.records(), ListProperty(qor::prop::ThumbPosition)});
     });
   }
@@ -60,7 +61,7 @@ TEST_F(BrowseEventsTest, ThumbDragLandsAtTheNearestRecordReadingAboutOnePage) {
   ASSERT_EQ(landings.size(), 5u);
   for (const Landing& landing : landings) {
     SCOPED_TRACE(landing.position);
-    const std::string wanted = qor::Upper(qor::TrimRight(landing.value));
+    const std::string wanted = qor::SortFold(qor::TrimRight(landing.value));
     const auto nearest = std::lower_bound(keys.begin(), keys.end(), wanted);
     ASSERT_NE(nearest, keys.end());
     EXPECT_EQ(landing.selected, *nearest);

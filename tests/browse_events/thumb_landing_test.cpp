@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "browse_fixture.h"
+#include "platform/core/collation.h"
 #include "tests/browse_events/thumb_test_support.h"
 
 namespace quillet::testing {
@@ -72,7 +73,7 @@ TEST_P(ThumbLandingTest, DragLandsWhereThePositionStandsForAndInOrder) {
   options.thumbMode = 3;
   thumbFlags = thumb_option::Letters;  // as the browse window sets its thumb up
   std::vector<std::string> keys;       // the key's order: upper case, by character code
-  for (const std::string& name : c.names) keys.push_back(qor::Upper(name));
+  for (const std::string& name : c.names) keys.push_back(qor::SortFold(name));
   std::sort(keys.begin(), keys.end());
   Open(c.names);
 
@@ -87,7 +88,7 @@ TEST_P(ThumbLandingTest, DragLandsWhereThePositionStandsForAndInOrder) {
   for (int position : positions) {
     backend_->dragThumb(kList, position);
     Check([this, position, &landings] {
-      landings.push_back({position, thumb.ValueAt(static_cast<std::uint8_t>(position)), qor::Upper(SelectedName()),
+      landings.push_back({position, thumb.ValueAt(static_cast<std::uint8_t>(position)), qor::SortFold(SelectedName()),
                           ListProperty(qor::prop::ThumbPosition)});
     });
   }
@@ -102,7 +103,7 @@ TEST_P(ThumbLandingTest, DragLandsWhereThePositionStandsForAndInOrder) {
                                       << qor::Cp1252ToUtf8(landing.value) << "\" landed on \""
                                       << qor::Cp1252ToUtf8(landing.name) << "\"");
     // Where the samples say: the first record at or after the value.
-    const auto nearest = std::lower_bound(keys.begin(), keys.end(), qor::Upper(qor::TrimRight(landing.value)));
+    const auto nearest = std::lower_bound(keys.begin(), keys.end(), qor::SortFold(qor::TrimRight(landing.value)));
     ASSERT_NE(nearest, keys.end());
     EXPECT_EQ(landing.name, *nearest);
     // The names are spread evenly, so a position lands about as far into the file.

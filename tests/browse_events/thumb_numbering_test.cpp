@@ -12,6 +12,7 @@
 
 #include "browse/string_thumb.h"
 #include "browse/thumb_samples.h"
+#include "platform/core/collation.h"
 #include "platform/core/field_ref.h"
 #include "platform/core/text.h"
 #include "tests/browse_events/thumb_test_support.h"
@@ -19,8 +20,8 @@
 namespace quillet::testing {
 namespace {
 
-// A text as a key compares it: upper-cased when the key ignores case, then by code.
-std::string KeyOf(const std::string& text, bool mixedCase) { return mixedCase ? text : qor::Upper(text); }
+// A text as a key compares it: folded when the key ignores case (collation.h), then by code.
+std::string KeyOf(const std::string& text, bool mixedCase) { return mixedCase ? text : qor::SortFold(text); }
 
 struct AlphabetCase {
   const char* what;
@@ -63,7 +64,7 @@ TEST_P(ThumbNumbering, NumbersFollowTheKeyOrderInAndOutsideTheAlphabet) {
   // Texts of the alphabet's own characters get distinct numbers that give them back.
   std::vector<std::string> own;
   for (const std::string& text : texts) {
-    const std::string compared = KeyOf(text, mixedCase);
+    const std::string compared = KeyOf(text, mixedCase).substr(0, 4);  // ß folds to two letters
     if (std::all_of(compared.begin(), compared.end(), [&](char x) { return alphabet.find(x) != std::string::npos; })) {
       own.push_back(compared);
     }
@@ -94,13 +95,13 @@ INSTANTIATE_TEST_SUITE_P(
       return name;
     });
 
-TEST(ThumbNumbering, AccentedCapitalsTogetherTakeTheRoomOfOneLetter) {
+TEST(ThumbNumbering, AccentedLettersCountAsTheirBaseLetters) {
   const std::string letters = BuildThumbAlphabet(thumb_option::Letters);
   const auto number = [&](std::string_view utf8) { return SampleNumberIn(letters, Name(utf8), false); };
-  // From the first accented capital to the end of the range (÷ sorts after every letter).
-  EXPECT_EQ(number("÷") - number("Š"), number("B") - number("A"));
-  EXPECT_EQ(number("Z") - number("Y"), number("B") - number("A"));
-  EXPECT_LT(number("Z"), number("Š"));
+  EXPECT_EQ(number("Álvarez"), number("Alvarez"));
+  EXPECT_EQ(number("Öberg"), number("Oberg"));
+  EXPECT_EQ(number("Straße"), number("Strasse"));
+  EXPECT_LT(number("Öberg"), number("Zuniga"));
   // Alphabets of one kind share the range evenly: the plain numbers in base L.
   EXPECT_EQ(SampleNumberIn("0123456789", "1234", false), 1234);
   EXPECT_EQ(SampleTextIn("0123456789", 907), "0907");
@@ -142,13 +143,13 @@ TEST_P(ComputedBounds, SamplesAscendBetweenTheBoundsAndThePositionsFollowThem) {
 
 INSTANTIATE_TEST_SUITE_P(Names, ComputedBounds,
                          ::testing::Values(
-                             // A generated file: Adams first, Öberg last. The middle is in the middle letters,
-                             // not after Z.
-                             BoundsCase{"Adams", "Öberg", "", "M", "O"},
+                             // A generated file: Adams first, Öberg last (with the O's). The middle is in
+                             // the middle of A to O.
+                             BoundsCase{"Adams", "Öberg", "", "G", "I"},
                              // A page of one initial beginning with an apostrophe, which no letter alphabet holds.
                              BoundsCase{"D'Amour", "Durand", "D", "DJ", "DM"},
-                             // Bounds that both begin with accented capitals still spread over them.
-                             BoundsCase{"Åberg", "Öström", "", "Ì", "Ð"},
+                             // Bounds that both begin with accented capitals spread over their base letters.
+                             BoundsCase{"Åberg", "Öström", "", "G", "I"},
                              // The common beginning is found in upper case, as every comparison of the thumb is.
                              BoundsCase{"Smith", "SMYTHE", "SM", "SMP", "SMS"}));
 

@@ -5,6 +5,7 @@
 // list stays as it was; quotes and SQL in the values match only what is really stored.
 #include <algorithm>
 
+#include "platform/core/collation.h"
 #include "query/example_query.h"
 #include "query/example_values_window.h"
 #include "tests/browse_events/browse_fixture.h"
@@ -18,10 +19,12 @@ enum Field { LastName = 1, FirstName, Date };
 const std::vector<std::string> kNames = {"Adams", "Allen",    "Baker",  "Barnes",        "Bell",         "Brooks",
                                          "brown", "Brownlee", "Bryant", "Butler",        "Dixon",        "O'Brien",
                                          "Smith", "smith",    "Smythe", "x') OR 1=1 --", "'; DROP TABLE"};
-// The names in the key's order (ignoring case; equal names in the order written).
+// The names in the key's order (ignoring case, then by the exact text; equal names in the
+// order written).
 std::vector<std::string> InKeyOrder(std::vector<std::string> names) {
   std::stable_sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-    return qor::CompareBlankPadded(qor::Upper(a), qor::Upper(b)) < 0;
+    const int folded = qor::CompareBlankPadded(qor::SortFold(a), qor::SortFold(b));
+    return folded != 0 ? folded < 0 : qor::CompareBlankPadded(a, b) < 0;
   });
   return names;
 }

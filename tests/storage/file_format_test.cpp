@@ -3,7 +3,10 @@
 // rebuilding its keys, its records unchanged; a file of a later one is refused.
 #include "platform/storage/file_format.h"
 
+#include <sstream>
+
 #include "platform/storage/file_check.h"
+#include "platform/storage/key_codec.h"
 #include "storage_test_support.h"
 
 namespace {
@@ -21,9 +24,24 @@ class FileFormat : public EngineTest {
   std::string formatLine() {
     return place.sql("format.kvd", "SELECT text FROM " + declarationTable() + " WHERE line = 0");
   }
-  // What the previous releases made: no format line, and on this machine format 1 in the header.
+  // What the previous releases made: no format line, on this machine format 1 in the
+  // header, and the key that ignores case in its earlier collation (the text upper-cased
+  // byte by byte, padded to 12, then the record number).
   void MakeEarlierFormat() {
     ASSERT_EQ(place.sql("format.kvd", "DELETE FROM " + declarationTable() + " WHERE line = 0"), "");
+    const std::string rows = place.sql("format.kvd", "SELECT kvd_id, name FROM {records}");
+    std::istringstream lines(rows);
+    for (std::string line; std::getline(lines, line);) {
+      const std::int64_t id = std::stoll(line.substr(0, line.find('|')));
+      std::string key = qor::Upper(qor::Utf8ToCp1252(line.substr(line.find('|') + 1)));
+      key.resize(12, ' ');
+      qor::storage::AppendRecordNumber(key, id);
+      const std::string hex = qor::storage::ToHex(key);
+      const std::string blob = onServer() ? "'\\x" + hex + "'::bytea" : "X'" + hex + "'";
+      ASSERT_EQ(place.sql("format.kvd",
+                          "UPDATE {records} SET kvd_key_by_name = " + blob + " WHERE kvd_id = " + std::to_string(id)),
+                "");
+    }
     if (!onServer()) {
       ASSERT_EQ(place.sql("format.kvd", "PRAGMA user_version = 1"), "");
     }
@@ -50,7 +68,22 @@ TEST_P(FileFormat, ANewFileCarriesThisFormat) {
   EXPECT_TRUE(qor::FILE_CHECK(people.file).sound());
 }
 
+// The names of the file in the order of its key that ignores case.
+std::vector<std::string> NamesByName(PersonFile& people) {
+  std::vector<std::string> names;
+  qor::FILE_SETk(people.byName());
+  for (qor::FILE_NEXT(people.file); qor::ERRCODE() == 0; qor::FILE_NEXT(people.file))
+    names.emplace_back(qor::TrimRight(std::string(people.record.NAME, sizeof people.record.NAME)));
+  return names;
+}
+
 TEST_P(FileFormat, AFileOfAnEarlierFormatIsReadNamedAndBroughtUpToDate) {
+  qor::FILE_OPEN(people.file, 0x42);
+  ADD_PERSON(people,
+             "\xC4"
+             "bel",
+             "C", 1, "X");  // Äbel: after Z once, with the A's now
+  qor::FILE_CLOSE(people.file);
   MakeEarlierFormat();
   const std::string before = records();
   const std::string earlier =
@@ -59,7 +92,15 @@ TEST_P(FileFormat, AFileOfAnEarlierFormatIsReadNamedAndBroughtUpToDate) {
   qor::FILE_OPEN(people.file, 0x40);  // read as it is
   ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
   EXPECT_EQ(qor::FILE_FORMAT(people.file), "1, " + earlier);
-  EXPECT_EQ(qor::RECORDS(people.file), 5);
+  EXPECT_EQ(qor::RECORDS(people.file), 6);
+  const std::vector<std::string> earlierOrder{"Name0",
+                                              "Name1",
+                                              "Name2",
+                                              "Name3",
+                                              "Name4",
+                                              "\xC4"
+                                              "bel"};
+  EXPECT_EQ(NamesByName(people), earlierOrder);
   qor::FILE_CLOSE(people.file);
 
   qor::FILE_OPEN(people.file, 0x42);  // not written
@@ -82,6 +123,15 @@ TEST_P(FileFormat, AFileOfAnEarlierFormatIsReadNamedAndBroughtUpToDate) {
   EXPECT_TRUE(qor::FILE_CHECK(people.file).sound());
   qor::FILE_OPEN(people.file, 0x42);
   EXPECT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
+  const std::vector<std::string> readersOrder{
+      "\xC4"
+      "bel",
+      "Name0",
+      "Name1",
+      "Name2",
+      "Name3",
+      "Name4"};
+  EXPECT_EQ(NamesByName(people), readersOrder);
   qor::FILE_CLOSE(people.file);
 }
 

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/core/collation.h"
 #include "platform/storage/transactions.h"
 #include "storage_test_support.h"
 
@@ -44,18 +45,38 @@ TEST_P(FileReading, RecordsSurviveClosingAndAreReadableByOtherTools) {
 }
 
 TEST_P(FileReading, KeyOrderIsTheRuntimeOrderBothWays) {
-  // Windows-1252 byte order, upper-cased for a key that ignores case, blank-padded
-  // (a control character sorts below the padding blank), duplicates in adding order.
-  const std::vector<std::string> names = {qor::Utf8ToCp1252("émile"), "Zorn",  "smith",  "AB\x01", "SMITH", "ab",
-                                          qor::Utf8ToCp1252("Élan"),  "Adams", "Smith ", "b"};
+  // Windows-1252 byte order of the folded texts for a key that ignores case (accented
+  // letters with their base letters, ß as SS), blank-padded (a control character sorts
+  // below the padding blank); texts equal when folded by their exact text, then equal ones
+  // in adding order.
+  const std::vector<std::string> names = {qor::Utf8ToCp1252("émile"),
+                                          "Zorn",
+                                          "smith",
+                                          "AB\x01",
+                                          "SMITH",
+                                          "ab",
+                                          qor::Utf8ToCp1252("Élan"),
+                                          "Adams",
+                                          "Smith ",
+                                          "b",
+                                          qor::Utf8ToCp1252("Álvarez"),
+                                          qor::Utf8ToCp1252("Öberg"),
+                                          "Oberg",
+                                          qor::Utf8ToCp1252("Strauß"),
+                                          "Strausz",
+                                          "Alvarez"};
   for (std::size_t i = 0; i < names.size(); ++i)
     ADD_PERSON(people, names[i], "C", static_cast<int>(i), "c" + std::to_string(i));
   std::vector<std::string> expected;
   for (auto& n : names) expected.emplace_back(qor::TrimRight(n));
   std::stable_sort(expected.begin(), expected.end(), [](const std::string& a, const std::string& b) {
-    return qor::CompareBlankPadded(qor::Upper(a), qor::Upper(b)) < 0;
+    const int folded = qor::CompareBlankPadded(qor::SortFold(a), qor::SortFold(b));
+    return folded != 0 ? folded < 0 : qor::CompareBlankPadded(a, b) < 0;
   });
   ASSERT_EQ(expected[0], "AB\x01");  // below "ab", whose padding blank is higher
+  // Álvarez after Alvarez and before Élan, Öberg after Oberg, Strauß (STRASS) before Strausz.
+  ASSERT_EQ(std::vector<std::string>(expected.begin() + 3, expected.begin() + 5),
+            (std::vector<std::string>{"Alvarez", qor::Utf8ToCp1252("Álvarez")}));
   qor::FILE_SETk(people.byName());
   EXPECT_EQ(ReadAll(true), expected);
   qor::FILE_SETk(people.byName());

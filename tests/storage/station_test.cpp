@@ -4,6 +4,7 @@
 #include <random>
 #include <thread>
 
+#include "platform/core/collation.h"
 #include "platform/storage/transactions.h"
 #include "platform/storage/view.h"
 #include "station_process.h"
@@ -162,7 +163,7 @@ TEST_P(Stations, AWriterKilledAtRandomMomentsLeavesWholeTransactions) {
     std::int64_t byKey = 0;
     std::string previous;
     for (qor::FILE_NEXT(people.file); qor::ERRCODE() == 0; qor::FILE_NEXT(people.file)) {
-      EXPECT_LE(qor::CompareBlankPadded(qor::Upper(previous), qor::Upper(people.name())), 0);
+      EXPECT_LE(qor::CompareBlankPadded(qor::SortFold(previous), qor::SortFold(people.name())), 0);
       previous = people.name();
       ++byKey;
     }

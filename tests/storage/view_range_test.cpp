@@ -11,6 +11,7 @@
 
 #include "app/data_file.h"
 #include "platform/core/busy.h"
+#include "platform/core/collation.h"
 #include "platform/core/text.h"
 #include "platform/storage/expression.h"
 #include "platform/storage/file_impl.h"
@@ -23,7 +24,18 @@ namespace {
 
 using qor::storage::Range;
 
-const std::vector<std::string> kNames = {"Adams", "O'Brien", "Smi", "Smith", "SMITH", "smithers", "Smythe", "Zed"};
+// With an accented Adams and Smith (Windows-1252), which the key orders with the plain ones.
+const std::vector<std::string> kNames = {"Adams",
+                                         "O'Brien",
+                                         "Smi",
+                                         "Smith",
+                                         "SMITH",
+                                         "smithers",
+                                         "Smythe",
+                                         "Zed",
+                                         "\xC1"
+                                         "dams",
+                                         "Sm\xEEth"};
 const std::vector<std::string> kEveryName = kNames;
 
 struct Case {
@@ -34,21 +46,34 @@ struct Case {
 
 const Case kCases[] = {
     // What a view manager's range limit on the key writes.
-    {"EqualUpperOfALiteral", "UPPER(DAT:LNAME) = UPPER('Smith')", {"Smith", "SMITH"}},
+    {"EqualUpperOfALiteral", "UPPER(DAT:LNAME) = UPPER('Smith')", {"Smith", "SMITH", "Sm\xEEth"}},
     {"EqualUpperOfAQuotedLiteral", "UPPER(DAT:LNAME) = UPPER('O''Brien')", {"O'Brien"}},
     {"BoundsOfUpperOfLiterals",
      "UPPER(DAT:LNAME) >= UPPER('s') AND UPPER(DAT:LNAME) <= UPPER('smy')",
-     {"Smi", "Smith", "SMITH", "smithers"}},
+     {"Smi", "Smith", "SMITH", "smithers", "Sm\xEEth"}},
     // What an example query writes.
-    {"EqualUpperCasedText", "(UPPER(DAT:LNAME) = 'SMITH')", {"Smith", "SMITH"}},
-    {"PrefixOfTheUpperCasedField", "(SUB(UPPER(DAT:LNAME),1,3) = 'SMI')", {"Smi", "Smith", "SMITH", "smithers"}},
-    {"PrefixOfUpperOfALiteral", "(SUB(UPPER(DAT:LNAME),1,3) = UPPER('smi'))", {"Smi", "Smith", "SMITH", "smithers"}},
-    {"LowerBoundOnly", "(UPPER(DAT:LNAME) > 'SMITH')", {"smithers", "Smythe", "Zed"}},
-    {"LiteralOnTheLeft", "'SMITH' = UPPER(DAT:LNAME)", {"Smith", "SMITH"}},
+    {"EqualUpperCasedText", "(UPPER(DAT:LNAME) = 'SMITH')", {"Smith", "SMITH", "Sm\xEEth"}},
+    {"PrefixOfTheUpperCasedField",
+     "(SUB(UPPER(DAT:LNAME),1,3) = 'SMI')",
+     {"Smi", "Smith", "SMITH", "smithers", "Sm\xEEth"}},
+    {"PrefixOfUpperOfALiteral",
+     "(SUB(UPPER(DAT:LNAME),1,3) = UPPER('smi'))",
+     {"Smi", "Smith", "SMITH", "smithers", "Sm\xEEth"}},
+    {"UpperBoundInTheKeysOrder",
+     "(UPPER(DAT:LNAME) < 'B')",
+     {"Adams",
+      "\xC1"
+      "dams"}},
+    // From the literal on: a folded text longer than its field is cut in the key, so a
+    // value past the literal can have the literal's key bytes.
+    {"LowerBoundOnly", "(UPPER(DAT:LNAME) > 'SMITH')", {"Smith", "SMITH", "smithers", "Smythe", "Zed", "Sm\xEEth"}},
+    {"LiteralOnTheLeft", "'SMITH' = UPPER(DAT:LNAME)", {"Smith", "SMITH", "Sm\xEEth"}},
     // The field itself, under a key that ignores case: equality implies the upper-cased key.
-    {"EqualTheFieldItself", "(DAT:LNAME = 'Smith')", {"Smith", "SMITH"}},
-    {"PrefixOfTheFieldItself", "(SUB(DAT:LNAME,1,3) = 'smi')", {"Smi", "Smith", "SMITH", "smithers"}},
-    {"NarrowedTwiceTakesBoth", "(DAT:LNAME = 'Smith') AND (SUB(UPPER(DAT:LNAME),1,2) = 'SM')", {"Smith", "SMITH"}},
+    {"EqualTheFieldItself", "(DAT:LNAME = 'Smith')", {"Smith", "SMITH", "Sm\xEEth"}},
+    {"PrefixOfTheFieldItself", "(SUB(DAT:LNAME,1,3) = 'smi')", {"Smi", "Smith", "SMITH", "smithers", "Sm\xEEth"}},
+    {"NarrowedTwiceTakesBoth",
+     "(DAT:LNAME = 'Smith') AND (SUB(UPPER(DAT:LNAME),1,2) = 'SM')",
+     {"Smith", "SMITH", "Sm\xEEth"}},
     // Nothing to narrow by.
     {"OrderOfTheFieldIsNotTheKeys", "(DAT:LNAME > 'S')", kEveryName},
     {"EitherOfTwo", "(UPPER(DAT:LNAME) = 'SMITH') OR (UPPER(DAT:LNAME) = 'ADAMS')", kEveryName},

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "files/buffered_pair_list.h"
+#include "platform/core/collation.h"
 #include "platform/core/text.h"
 #include "tests/views/data_fixture.h"
 #include "views/heap_text.h"
@@ -166,7 +167,7 @@ TEST(FormatLimitValue, QuotesTextsDoublesQuotesAndFollowsUpperCase) {
 }
 
 TEST_F(ViewManagerTest, FixedLimitRestrictsTheReadingAndStaysWithItsSortOrder) {
-  OpenWith(People({"Adams", "baker", "Baker", "Brown"}));
+  OpenWith(People({"Adams", "baker", "Baker", "Brown"}));  // equal ignoring case: in exact order
   char wanted[20];
   qor::StoreFixed(wanted, sizeof wanted, "BAKER");
   const qor::FieldRef value(qor::FieldType::FixedText, wanted, sizeof wanted);
@@ -175,7 +176,7 @@ TEST_F(ViewManagerTest, FixedLimitRestrictsTheReadingAndStaysWithItsSortOrder) {
   EXPECT_EQ(views_.ComposedFilterText(), "UPPER(DAT:LNAME) = UPPER('BAKER               ') AND (DAT:SEX = 'F')");
   EXPECT_EQ(views_.FreeComponentPosition(), 0);  // the key's only component is limited
   views_.OpenView();
-  EXPECT_EQ(ReadAll(), (std::vector<std::string>{"baker", "Baker"}));
+  EXPECT_EQ(ReadAll(), (std::vector<std::string>{"Baker", "baker"}));
   EXPECT_TRUE(backend_->messageBoxes().empty());
 }
 
