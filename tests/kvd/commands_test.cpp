@@ -300,7 +300,8 @@ TEST_P(CommandsTest, InfoDescribesTheDeclarationCountAndSize) {
                                : std::filesystem::file_size(data);
   for (const std::string& part :
        {data + "\n", "size      " + std::to_string(size / 1000) + ",", std::string("records   25\n"),
-        std::string("driver    KORVANTE, field prefix DAT\n"), std::string("record    149 bytes, 10 fields\n"),
+        std::string("format    2\n"), std::string("driver    KORVANTE, field prefix DAT\n"),
+        std::string("record    149 bytes, 10 fields\n"),
         std::string("      1  DAT:LNAME          text        0    20\n"),
         std::string("      8  DAT:SEX            text      140     1\n"),
         std::string("     10  DAT:ENTERED_DATE   date      145     4\n"),
