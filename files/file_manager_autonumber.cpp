@@ -8,6 +8,7 @@
 #include "errors/error_ids.h"
 #include "files/file_manager.h"
 #include "files/file_manager_layouts.h"
+#include "platform/core/collation.h"
 #include "platform/core/error_state.h"
 #include "platform/core/text.h"
 #include "platform/storage/file.h"
@@ -23,8 +24,8 @@ constexpr int kTriesBeforeAsking = 3;
 
 // The values of a key's components before `autoComponent`, each followed by "|":
 // "Smith|3|". Texts are compared as the key compares them (without trailing blanks,
-// and upper-cased when the key ignores case), so that two values the key holds equal
-// also give equal prefixes.
+// and folded when the key ignores case, collation.h), so that two values the key holds
+// equal also give equal prefixes.
 std::string PrefixText(const KeyEntry& entry) {
   std::string prefix;
   for (int n = 1; n < entry.AUTOINC; ++n) {
@@ -32,7 +33,7 @@ std::string PrefixText(const KeyEntry& entry) {
     std::string value = field.text();
     if (field.isText()) {
       value = std::string(qor::TrimRight(value));
-      if (entry.NOCASE != 0) value = qor::Upper(value);
+      if (entry.NOCASE != 0) value = qor::SortFold(value);
     }
     prefix += value;
     prefix += '|';
