@@ -281,6 +281,11 @@ bool CheckSchemaAtOpen(FileState& state, bool repairing) {
       return false;
     }
   }
+  // Keys and guards not as this version makes them are what an earlier version made: the
+  // file reads as it is, and its upgrade makes them anew.
+  if (state.formatVersion < kFormatVersion) {
+    std::erase_if(problems, [](const SchemaProblem& problem) { return problem.readable; });
+  }
   if (problems.empty() || repairing) return true;
   SetDriverError(
       "schema", state.path + ": a key index is damaged: " + problems.front().text + " (rebuilding the keys repairs it)",

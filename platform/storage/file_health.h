@@ -60,7 +60,8 @@ bool CheckDeclaration(FileState& state);
 // The file's schema against what the driver makes (sqlite_guard.h, CheckSchema), on the
 // open own connection: false with error 90 naming the first object the driver did not
 // make, or with 46 for a key index or guard that FILE_BUILDf repairs (unless
-// `repairing`, which lets those pass).
+// `repairing`, which lets those pass; in a file of an earlier format only a missing key
+// index counts, the rest is what that version made).
 bool CheckSchemaAtOpen(FileState& state, bool repairing);
 
 // Runs SQLite's quick check of the whole file open on `db`. Returns 0 when it is sound, 46

@@ -69,7 +69,11 @@ void CheckSchemaObjects(FileState& state, sqlite3* db, CheckFindings& findings) 
   std::vector<SchemaProblem> problems;
   std::string failure;
   if (!CheckSchema(db, state.schema, problems, failure)) findings.records.add("the schema cannot be read: " + failure);
-  for (auto& problem : problems) (problem.repairable ? findings.keys : findings.records).add(std::move(problem.text));
+  for (auto& problem : problems) {
+    // What an earlier version made (file_health.h, CheckSchemaAtOpen): its upgrade remakes it.
+    if (problem.repairable && problem.readable && state.formatVersion < kFormatVersion) continue;
+    (problem.repairable ? findings.keys : findings.records).add(std::move(problem.text));
+  }
 }
 
 // Makes the file of the declaration under a temporary name beside `path` and returns that

@@ -159,7 +159,8 @@ bool CheckSchema(sqlite3* db, const Schema& schema, std::vector<SchemaProblem>& 
   sqlite3_finalize(list);
   for (const auto& [name, object] : made) {
     if (seen.count(name)) continue;
-    problems.push_back({object.repairable, "the file has no " + object.type + " \"" + name + "\""});
+    problems.push_back(
+        {object.repairable, "the file has no " + object.type + " \"" + name + "\"", object.type != "index"});
   }
   return true;
 }

@@ -42,6 +42,7 @@ std::vector<std::string> DropGuardStatements();
 struct SchemaProblem {
   bool repairable = false;  // keys or guards: FILE_BUILDf repairs it
   std::string text;         // what is wrong, naming the object
+  bool readable = true;     // the file reads as it is (not a key index that is missing)
 };
 
 // Compares the schema of the database open on `db` with what the driver makes for

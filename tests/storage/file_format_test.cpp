@@ -43,7 +43,12 @@ class FileFormat : public EngineTest {
                 "");
     }
     if (!onServer()) {
-      ASSERT_EQ(place.sql("format.kvd", "PRAGMA user_version = 1"), "");
+      // The first releases also made keys that allow duplicates a plain index, and no guards.
+      ASSERT_EQ(place.sql("format.kvd",
+                          "PRAGMA user_version = 1; DROP INDEX kvd_index_BY_CITY_AGE; "
+                          "CREATE INDEX kvd_index_BY_CITY_AGE ON records(kvd_key_BY_CITY_AGE); "
+                          "DROP TRIGGER kvd_guard_records_insert; DROP TRIGGER kvd_guard_declaration_update"),
+                "");
     }
   }
   // Every record as stored, in record-number order.
