@@ -333,6 +333,29 @@ TEST_P(CommandsTest, CheckFindsWrongKeysAndRepairRebuildsThem) {
   EXPECT_EQ(RecordsOf(data).front().substr(0, 8), "Aaronson");
 }
 
+TEST_P(CommandsTest, AFileOfTheEarlierFormatIsExportedNamedAndBroughtUpToDateByRepair) {
+  ASSERT_EQ(RunGenerate({data, 30, 1}, io.console), kSuccess);
+  const std::string before = Export(data);
+  // What the previous release made has no format line (and format 1 in a SQLite header).
+  Tamper("Data.kvd", std::string("DELETE FROM ") + (onServer() ? "\"Data.kvd#declaration\"" : "kvd_declaration") +
+                         " WHERE line = 0");
+  if (!onServer()) Tamper("Data.kvd", "PRAGMA user_version = 1");
+  const std::string earlier =
+      "was made by an earlier version of Quillet; `kvd check --repair` brings it up to date, its records unchanged";
+  io.err.str("");
+  EXPECT_EQ(Export(data), before);
+  EXPECT_EQ(io.err.str(), "kvd: " + data + " " + earlier + " (file format 1); it is read as it is\n");
+  io.out.str("");
+  io.err.str("");
+  EXPECT_EQ(Import(data, kTrickyCsv), kFailure);  // not written before it is brought up to date
+  EXPECT_NE(io.err.str().find(data + " " + earlier), std::string::npos) << io.err.str();
+  EXPECT_EQ(RunCheck({data, true}, io.console), kSuccess) << io.err.str();
+  EXPECT_NE(io.out.str().find("keys rebuilt, now sound (30 records)"), std::string::npos) << io.out.str();
+  io.err.str("");
+  EXPECT_EQ(Export(data), before);
+  EXPECT_EQ(io.err.str(), "");
+}
+
 TEST_P(CommandsTest, CheckFindsAMissingIndexAndRepairMakesIt) {
   ASSERT_EQ(RunGenerate({data, 20, 1}, io.console), kSuccess);
   Tamper("Data.kvd", onServer() ? "DROP INDEX \"Data.kvd#k1\"" : "DROP INDEX kvd_index_BY_LNAME");

@@ -91,6 +91,7 @@ int RunExport(const ExportOptions& options, Console& console) {
   const qor::RecordLayout& layout = data.declaration().layout;
   if (auto problem = CheckConvertible(layout); !problem.empty()) return Fail(console, data.shown() + ": " + problem);
   if (auto error = data.openForReading(); !error.empty()) return Fail(console, error);
+  if (auto note = data.earlierFormatNote(); !note.empty()) console.err << "kvd: " << note << '\n';
   std::string error;
   const long long total = data.recordCount(error);
   if (total < 0) return Fail(console, error);
@@ -167,6 +168,7 @@ int RunExport(const ExportOptions& options, Console& console) {
 int RunCount(const CountOptions& options, Console& console) {
   DataFileAccess data(options.file);
   if (auto error = data.openForReading(); !error.empty()) return Fail(console, error);
+  if (auto note = data.earlierFormatNote(); !note.empty()) console.err << "kvd: " << note << '\n';
   const QueryFilter filter =
       BuildQueryFilter(options.query, [&](const std::string& text) { return data.filterRefusal(text); });
   if (!filter.problem.empty()) return Fail(console, filter.problem);

@@ -1,6 +1,7 @@
 #include "tools/kvd/data_file_access.h"
 
 #include "platform/core/error_state.h"
+#include "platform/storage/file_check.h"
 #include "platform/storage/file_name.h"
 #include "platform/storage/file_remove.h"
 #include "platform/storage/file_services.h"
@@ -70,6 +71,14 @@ std::string DataFileAccess::create() {
 std::string DataFileAccess::openForReading() {
   qor::FILE_OPEN(file_, kReadShared);
   return Outcome(shown_);
+}
+
+std::string DataFileAccess::earlierFormatNote() {
+  const std::string format = qor::FILE_FORMAT(file_);
+  const std::size_t comma = format.find(", ");
+  if (comma == std::string::npos) return {};
+  return shown_ + " was " + format.substr(comma + 2) + " (file format " + format.substr(0, comma) +
+         "); it is read as it is";
 }
 
 std::string DataFileAccess::openForWriting() {

@@ -41,6 +41,9 @@ class DataFileAccess {
   // `existed` tells that a file was there (or appeared meanwhile) and was left as it is.
   std::string createNew(qor::FileIdentity& made, bool& existed);
   std::string openForReading();
+  // For a file open for reading that an earlier version of Quillet made: a line saying so
+  // ("Data.kvd was made by an earlier version ...; read as it is"); empty otherwise.
+  std::string earlierFormatNote();
   std::string openForWriting();
   void close();
   // Removes the (closed) file and its companion files, only when it is still the file
