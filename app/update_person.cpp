@@ -91,21 +91,6 @@ class UpdatePersonWindow : public WindowController {
     return WindowController::OnAccepted();
   }
 
-  // A change refused because another station changed the record meanwhile leaves that
-  // station's version in the buffer; the person's typed values are put back over it, so
-  // that nothing typed is lost (the message has said what happened; OK now writes them).
-  Outcome OnCompleted() override {
-    if (REQUEST != RequestCode::Change) return WindowController::OnCompleted();
-    FileManager& file = DataFileManager();
-    std::uint16_t typed = file.CaptureBuffer();
-    const Outcome result = WindowController::OnCompleted();
-    const bool changedElsewhere = RESPONSE != ResponseCode::Completed &&
-                                  file.Usage().LASTERROR == error_id::kChangedElsewhere && !file.BufferMatches(typed);
-    file.ReinstateBuffer(typed, changedElsewhere);
-    if (changedElsewhere) qor::DISPLAY(0);
-    return result;
-  }
-
  private:
   qor::Window window_;
   qor::Window owner_;

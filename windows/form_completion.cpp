@@ -140,11 +140,14 @@ Outcome WindowController::CompleteChange() {
     RESPONSE = ResponseCode::Cancelled;
     bool unchanged = false;
     Outcome r = Outcome::Proceed;
+    std::uint16_t typed = primary.CaptureBuffer();
     {
       BusyCursor busy;
       unchanged = primary.BufferMatches(SAVED);
       if (!unchanged) r = PRIMARY->UpdateWithRelations(HISTORYKEY != 0 ? 1 : 0);
     }
+    if (r != Outcome::Proceed && ChangedElsewhere(primary)) KeepWhatWasTyped(primary, typed);
+    primary.ReinstateBuffer(typed, false);
     if (r == Outcome::Confirm) {  // a failure that may be retried
       const int answer = Ask(error_id::kRetryUpdate, kYesNoCancel, button::Cancel);
       if (answer == button::Yes) continue;
@@ -163,6 +166,22 @@ Outcome WindowController::CompleteChange() {
     qor::POST(qor::event::CloseWindow);
     return Outcome::Proceed;
   }
+}
+
+bool WindowController::ChangedElsewhere(FileManager& primary) {
+  const std::uint16_t noted = primary.Usage().LASTERROR;
+  return noted == error_id::kChangedElsewhere || noted == error_id::kChangedElsewhereRecall;
+}
+
+// The buffer holds the other station's version, watched again. What the person changed
+// since the form was filled goes back over it, field by field, and that version becomes
+// the one the form started from: the form shows what OK would now write, and closing it
+// asks only when something typed would be lost.
+void WindowController::KeepWhatWasTyped(FileManager& primary, std::uint16_t typed) {
+  const std::uint16_t theirs = primary.CaptureBuffer();
+  primary.MergeChangedFields(SAVED, typed);
+  primary.ReinstateBuffer(SAVED, false);
+  SAVED = theirs;
 }
 
 Outcome WindowController::CompleteDelete() {

@@ -86,6 +86,7 @@ void DISPLAY(ControlId control) {
   // can be out of date here, and only what changed is presented again.
   ForControls(control, control, true, [](WindowState& w, ControlState& c) {
     if (c.use.empty() || (c.type != ctl::Entry && c.type != ctl::Text)) return;
+    if (c.edited) return;  // what the person typed and its field has not taken yet stays
     const std::string before = c.text;
     const bool edited = c.edited, refused = c.refused;
     ShowEntryValue(c);
