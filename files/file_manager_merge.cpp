@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "errors/error_ids.h"
 #include "files/file_manager.h"
 #include "files/file_manager_layouts.h"
 #include "platform/core/calendar.h"
@@ -62,6 +63,11 @@ std::string FileManager::ChangedFieldsText(std::string_view written) const {
             Shown(field, mine.data()) + "\" (here)";
   }
   return text.empty() ? text : "\n" + text;
+}
+
+bool FileManager::ChangedElsewhere() {
+  const std::uint16_t noted = Usage().LASTERROR;
+  return noted == error_id::kChangedElsewhere || noted == error_id::kChangedElsewhereRecall;
 }
 
 void FileManager::MergeChangedFields(std::uint16_t base, std::uint16_t typed) {

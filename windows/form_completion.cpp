@@ -146,7 +146,7 @@ Outcome WindowController::CompleteChange() {
       unchanged = primary.BufferMatches(SAVED);
       if (!unchanged) r = PRIMARY->UpdateWithRelations(HISTORYKEY != 0 ? 1 : 0);
     }
-    if (r != Outcome::Proceed && ChangedElsewhere(primary)) KeepWhatWasTyped(primary, typed);
+    if (r != Outcome::Proceed && primary.ChangedElsewhere()) KeepWhatWasTyped(primary, typed);
     primary.ReinstateBuffer(typed, false);
     if (r == Outcome::Confirm) {  // a failure that may be retried
       const int answer = Ask(error_id::kRetryUpdate, kYesNoCancel, button::Cancel);
@@ -166,11 +166,6 @@ Outcome WindowController::CompleteChange() {
     qor::POST(qor::event::CloseWindow);
     return Outcome::Proceed;
   }
-}
-
-bool WindowController::ChangedElsewhere(FileManager& primary) {
-  const std::uint16_t noted = primary.Usage().LASTERROR;
-  return noted == error_id::kChangedElsewhere || noted == error_id::kChangedElsewhereRecall;
 }
 
 // The buffer holds the other station's version, watched again. What the person changed

@@ -245,8 +245,6 @@ class WindowController {
   Outcome CompleteInsert();
   Outcome CompleteChange();
   Outcome CompleteDelete();
-  // Whether the primary file's last failure was a record another station changed.
-  static bool ChangedElsewhere(FileManager& primary);
   // After such a failure: the person's changes (copy `typed` against SAVED) over the
   // other station's version, which becomes SAVED.
   void KeepWhatWasTyped(FileManager& primary, std::uint16_t typed);

@@ -368,6 +368,48 @@ TEST_F(EditTest, ARecordChangedByAnotherStationMeanwhileIsNotOverwritten) {
   EXPECT_EQ(Stored(), (Strings{"Baker F1", "Clark Other", "Drake F3"}));
 }
 
+// Another station renames a record this list shows: a change of its date starts from
+// the record as it now is, so the save keeps the new name; when the station renames it
+// again during the edit, the save is refused with both names in the message, the row
+// shows the new name beside the date typed, and Enter again saves the date alone.
+TEST_F(EditTest, AChangeOfAnotherFieldKeepsWhatAnotherStationSaved) {
+  Open(kThree);
+  std::unique_ptr<OtherStation> other;
+  Check([&] {
+    other = std::make_unique<OtherStation>(data_->file->name());
+    ASSERT_TRUE(other->Rename("Clark", "Other"));
+  });
+  backend_->doubleClickRow(kList, 2, 3);
+  Type(3, "2/28/2021");
+  Press(key::Enter);
+  Strings afterFirst;
+  Check([&] { afterFirst = Stored(true); });
+  backend_->doubleClickRow(kList, 2, 3);
+  Check([&] { ASSERT_TRUE(other->Rename("Clark", "Again")); });
+  Type(3, "3/1/2021");
+  Press(key::Enter);
+  Strings afterRefusal;
+  std::string shownName;
+  Check([&] {
+    afterRefusal = Stored(true);
+    shownName = Trimmed(static_cast<const EditRow*>(listQueue_.row(2))->FNAME, 20);
+  });
+  Press(key::Enter);
+  backend_->closeBox();
+  Run();
+  other.reset();
+  const std::string feb28 = std::to_string(DayOf(2021, 2, 28)), mar1 = std::to_string(DayOf(2021, 3, 1));
+  ASSERT_EQ(afterFirst.size(), 3u);
+  ASSERT_EQ(afterRefusal.size(), 3u);
+  EXPECT_EQ(afterFirst[1], "Clark Other " + feb28);
+  EXPECT_EQ(afterRefusal[1], "Clark Again " + feb28);
+  EXPECT_EQ(shownName, "Again");
+  EXPECT_EQ(Stored(true)[1], "Clark Again " + mar1);
+  ASSERT_EQ(Captions(), Strings{"Record Was Not Updated"});
+  const std::string text = backend_->messageBoxes().front().request.text;
+  EXPECT_NE(text.find("FNAME: \"Again\" (saved by the other station), \"Other\" (here)"), std::string::npos) << text;
+}
+
 TEST_F(EditTest, ARecordHeldByAnotherStationIsNotOverwritten) {
   Open(kThree);
   DataRecord held{};

@@ -169,10 +169,8 @@ TEST_F(FormTest, ARecordChangedByAnotherStationIsNotOverwrittenAndTheFormKeepsWh
   backend_->pressButton(kOk);
   EXPECT_EQ(RunForm(RequestCode::Change), ResponseCode::Completed);
   EXPECT_EQ(Captions(), Strings{"Record Was Not Updated"});
-  EXPECT_NE(
-      backend_->messageBoxes().front().request.text.find("\"Other\" (saved by the other station), \"Pam\" (here)"),
-      std::string::npos)
-      << backend_->messageBoxes().front().request.text;
+  const std::string text = backend_->messageBoxes().front().request.text;
+  EXPECT_NE(text.find("\"Other\" (saved by the other station), \"Pam\" (here)"), std::string::npos) << text;
   EXPECT_EQ(shown, "Pam");
   EXPECT_EQ(stored, (Strings{"1 Other", "2 P2"}));
   EXPECT_EQ(Parents(), (Strings{"1 Pam", "2 P2"}));
