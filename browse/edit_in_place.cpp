@@ -91,7 +91,7 @@ class RowEdit {
   bool ShowCell();
   // The shown editor's text into its list-queue field and the field into the row being
   // edited; the editor leaves the cell. A text the editor refuses keeps it there (false),
-  // unless `closing` (the window is closing or resizing: the text is dropped).
+  // unless `closing` (the window is resizing: the text is dropped).
   bool CommitCell(bool closing);
   // Removes the shown editor from its cell without committing it.
   void HideCell();
@@ -247,9 +247,21 @@ void RowEdit::Loop() {
     } else if (std::find(std::begin(kConsumedWindowEvents), std::end(kConsumedWindowEvents), event) !=
                std::end(kConsumedWindowEvents)) {
       mode = 1;
-    } else if (event == qor::event::CloseWindow || event == qor::event::CloseDown || event == qor::event::Sized) {
-      // The window is closing or resizing: the row is completed first; the event is
-      // handled after the edit.
+    } else if (event == qor::event::CloseWindow || event == qor::event::CloseDown) {
+      // The window is asked to close: a changed row asks first, whatever the focus-loss
+      // setting says, so that closing never saves or drops what was typed unasked. Yes
+      // saves, No drops the change, and the window then closes; Cancel (or a save that
+      // fails) keeps the person in the row and the window open.
+      pending_ = Policy::Ask;
+      CompleteRow(false);
+      if (!keepEditing_) {
+        postEvent_ = event;
+        postControl_ = 0;
+      }
+      mode = 1;
+    } else if (event == qor::event::Sized) {
+      // The window is resizing: the row is completed first; the event is handled after
+      // the edit.
       CompleteOnFocusLoss(true);
       postEvent_ = event;
       postControl_ = 0;
@@ -454,7 +466,7 @@ void RowEdit::CompleteRow(bool closing) {
             : qor::button::Yes;
     answer = pressed == qor::button::Yes ? Policy::Save : pressed == qor::button::No ? Policy::Abandon : Policy::Ask;
     if (answer == Policy::Ask) {
-      // Cancel stays in the row, except while the window closes: the row is then left
+      // Cancel stays in the row, except while the window resizes: the row is then left
       // as stored.
       keepEditing_ = !closing;
       answer = closing ? Policy::Abandon : Policy::Ask;

@@ -278,31 +278,50 @@ TEST_F(EditTest, WithNoEditableColumnTheEditDoesNotStart) {
 
 struct CloseCase {
   const char* name;
-  std::uint8_t focusLossAction;
+  const char* typed;  // none: the row is left unchanged
   std::vector<int> answers;
   Strings stored;
   Strings questions;
 };
 
-TEST_F(EditTest, ClosingTheWindowCompletesTheRowFirstAndThenCloses) {
+// Closing the window while a row is edited asks first when the row was changed, with the
+// program's settings (FOCUSLOSSACTION 0, save): Yes saves, No drops, Cancel stays in the
+// row with the window open (Esc and a second close then close it); an unchanged row closes
+// without a word.
+TEST_F(EditTest, ClosingTheWindowAsksWhetherToSaveAChangedRow) {
   const CloseCase cases[] = {
-      {"saved", 0, {}, {"Baker Bo", "Clark F2", "Drake F3"}, {}},
-      {"asked, Cancel still closes", 3, {button::Cancel}, kThreeStored, {"Save Record"}},
+      {"Yes saves", "Bo", {button::Yes}, {"Baker Bo", "Clark F2", "Drake F3"}, {"Save Record"}},
+      {"No drops", "Bo", {button::No}, kThreeStored, {"Save Record"}},
+      {"Cancel stays", "Bo", {button::Cancel}, kThreeStored, {"Save Record"}},
+      {"unchanged closes silently", nullptr, {}, kThreeStored, {}},
   };
   for (const CloseCase& c : cases) {
     SCOPED_TRACE(c.name);
     StartOver();
     Open(kThree);
-    const std::uint8_t focusLoss = c.focusLossAction;
-    configure = [focusLoss](BrowseList& list) { list.FOCUSLOSSACTION = focusLoss; };
     Answer(c.answers);
     backend_->doubleClickRow(kList, 1, 2);
-    Type(2, "Bo");
+    if (c.typed != nullptr) Type(2, c.typed);
     backend_->closeBox();
+    const bool stays = c.answers == std::vector<int>{button::Cancel};
+    int shown = 0;
+    std::string typed;
+    if (stays) {
+      Check([&] {
+        shown = ShownColumn();
+        typed = Trimmed(static_cast<const EditRow*>(listQueue_.row(1))->FNAME, 20);
+      });
+      Press(key::Esc);
+      backend_->closeBox();
+    }
     EXPECT_EQ(Run(), ResponseCode::Cancelled);
     EXPECT_EQ(backend_->pendingSteps(), 0u);
     EXPECT_EQ(Stored(), c.stored);
     EXPECT_EQ(Captions(), c.questions);
+    if (stays) {
+      EXPECT_NE(shown, 0);
+      EXPECT_EQ(typed, "Bo");
+    }
   }
 }
 
