@@ -223,6 +223,33 @@ TEST_F(EditingTest, ClosingAChangedFormAsksWhetherToSaveIt) {
   EXPECT_FALSE(first.lastName.empty());
 }
 
+// Esc is Cancel in both forms: an untouched form closes at once, one with something typed
+// asks first (No closes it without saving).
+TEST_F(EditingTest, EscClosesTheFormsAndAsksFirstWhenSomethingWasTyped) {
+  Start(EditMode::Form);
+  Do("Insert", [this] { ClickCentre(browse_window::Insert); });
+  Then("Esc in the new person's form", [this] {
+    QLineEdit* last = FocusedEntry(ShownWindow("Add a Person"));
+    if (last == nullptr) return false;
+    QTest::keyClick(last, Qt::Key_Escape);
+    return true;
+  });
+  Then("the form closed", [this] { return ShownWindow("Add a Person") == nullptr; });
+  Do("Ctrl+Enter", [this] { PressKey(Table(), Qt::Key_Return, {}, Qt::ControlModifier); });
+  Then("a new last name, Esc", [this] {
+    QLineEdit* last = FocusedEntry(ShownWindow("Change a Person"));
+    if (last == nullptr) return false;
+    QTest::keyClicks(last, "Zzyzx");
+    QTest::keyClick(last, Qt::Key_Escape);
+    return true;
+  });
+  AnswerBox("Save Record", QMessageBox::No);
+  Then("the form closed", [this] { return ShownWindow("Change a Person") == nullptr; });
+  CloseWithButton();
+  RunProgram();
+  EXPECT_EQ(StoredPeople(), byLastName);
+}
+
 // Another station rewrites the record while the form shows it: the form's save is refused
 // with the message, what was typed stays in the form, and the file keeps the other
 // station's change.
