@@ -18,6 +18,7 @@
 #include "platform/core/error_state.h"
 #include "platform/core/text.h"
 #include "platform/storage/file_services.h"
+#include "query/example_values_window.h"
 #include "resources/window_resources.h"
 #include "tests/app/app_fixture.h"
 
@@ -221,6 +222,60 @@ TEST_F(EditingTest, ClosingAChangedFormAsksWhetherToSaveIt) {
   RunProgram();
   EXPECT_EQ(StoredPeople(), byLastName);
   EXPECT_FALSE(first.lastName.empty());
+}
+
+// A person added in the list while a query shows other names is saved, and the status
+// line says that the query does not show it.
+TEST_F(EditingTest, ARecordAddedThatTheQueryDoesNotShowIsNamedInTheStatusLine) {
+  ProgramOptions options;
+  options.edit = EditMode::InPlace;
+  options.query = true;
+  UseProgramOptions(options);
+  MakeDataFile(kRecords);
+  std::string prefix;  // two plain letters of a name from the middle of the file
+  for (std::size_t n = byLastName.size() / 2; n < byLastName.size() && prefix.empty(); ++n) {
+    const std::string& name = byLastName[n].lastName;
+    if (name.size() >= 2 && std::islower(name[1]) && std::isupper(name[0]) && name[0] != 'A')
+      prefix = name.substr(0, 2);
+  }
+  ASSERT_FALSE(prefix.empty());
+  const auto valuesWindow = [this] { return TargetLabelled(ExampleValuesWindow::kLabel); };
+  Then("the first page is shown", [this] { return PageRows() > 0 && !ShownRows().empty(); });
+  Do("press Query", [this] { ClickCentre(browse_window::Query); });
+  Then("the Example values window opens", [&] { return valuesWindow() != 0; });
+  Do("an example for the last name, OK", [&] {
+    QWidget* entry = WidgetOf(valuesWindow(), ExampleValuesWindow::EntryOf(1, QueryValue::Example));
+    entry->setFocus();
+    for (const char c : qor::Lower(prefix)) PressKey(entry, Qt::Key_A + (c - 'a'), QString(QChar(c)));
+    PressKey(entry, Qt::Key_Asterisk, "*");
+    QWidget* ok = WidgetOf(valuesWindow(), query_window::Ok);
+    Click(ok, ok->rect().center());
+  });
+  Then("the list shows the matches",
+       [&] { return valuesWindow() == 0 && !ShownRows().empty() && ShownRows().front().lastName.starts_with(prefix); });
+  Do("Insert", [this] { PressKey(Table(), Qt::Key_Insert); });
+  Then("a name the query does not show, Enter", [this] {
+    QLineEdit* editor = FocusedEntry(Browse());
+    if (editor == nullptr) return false;
+    QTest::keyClicks(editor, "Aardvark");
+    QTest::keyClick(editor, Qt::Key_Tab);
+    return true;
+  });
+  Then("the first name, Enter", [this] {
+    QLineEdit* editor = FocusedEntry(Browse());
+    if (editor == nullptr || editor->text() == "Aardvark") return false;
+    QTest::keyClicks(editor, "Ann");
+    QTest::keyClick(editor, Qt::Key_Return);
+    return true;
+  });
+  std::string status;
+  Then("the status line says so", [&] {
+    status = StatusText();
+    return Stored({"Aardvark", "Ann"}) && status.ends_with("Aardvark, Ann: added; not shown by the query");
+  });
+  CloseWithButton();
+  RunProgram();
+  EXPECT_TRUE(Stored({"Aardvark", "Ann"})) << status;
 }
 
 // Esc is Cancel in both forms: an untouched form closes at once, one with something typed
