@@ -60,6 +60,7 @@ void SELECT(ControlId control) {
       for (auto& [id, c] : w->controls) {
         std::vector<QueuedItem> rejected;
         if (ReadEntry(c, rejected)) continue;
+        MarkControl(*w, id);
         if (rejected.empty()) rejected.push_back(QueuedItem{.event = event::Rejected, .control = id});
         Enqueue(*w, std::move(rejected.front()));
         w->focus = id;
@@ -102,6 +103,7 @@ void UPDATE(ControlId control) {
   ForControls(control, control, true, [&](WindowState& w, ControlState& c) {
     std::vector<QueuedItem> rejected;
     if (ReadEntry(c, rejected)) return;
+    MarkControl(w, c.id);  // shown refused: its text selected for correction
     refused = true;
     owner = w.thread;
     for (QueuedItem& item : rejected) Enqueue(w, std::move(item));

@@ -4,6 +4,7 @@
 // has none of it.
 #include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -222,6 +223,107 @@ TEST_F(EditingTest, ClosingAChangedFormAsksWhetherToSaveIt) {
   RunProgram();
   EXPECT_EQ(StoredPeople(), byLastName);
   EXPECT_FALSE(first.lastName.empty());
+}
+
+// An editor takes only what the file can store: a character outside Windows-1252 is
+// refused as it is typed (the message names it), typing stops at the field's length, and
+// a longer paste is refused with a message; what is shown is what is saved.
+TEST_F(EditingTest, AnEditorRefusesCharactersTheFileCannotStoreAndTextsLongerThanItsField) {
+  Start(EditMode::InPlace);
+  const auto answer = [this](QString* text) {
+    auto* box = qobject_cast<QMessageBox*>(ShownWindow("Invalid Entry"));
+    if (box == nullptr) return false;
+    *text = box->text();
+    box->button(QMessageBox::Ok)->click();
+    return true;
+  };
+  QString character, pasted, lastName, firstName;
+  Do("Ctrl+Enter", [this] { PressKey(Table(), Qt::Key_Return, {}, Qt::ControlModifier); });
+  Then("a last name with a character the file has not", [this] {
+    QLineEdit* editor = FocusedEntry(Browse());
+    if (editor == nullptr || !EditorOverCell(1)) return false;
+    QTest::keyClicks(editor, "W");
+    PressKey(editor, Qt::Key_unknown, QString::fromUtf8("\u0105"));  // not on this keyboard: typed by its text
+    QTest::keyClicks(editor, "sik");
+    return true;
+  });
+  Then("the message names it", [&] { return answer(&character); });
+  Do("Tab, a long paste", [&] {
+    QLineEdit* editor = FocusedEntry(Browse());
+    lastName = editor->text();
+    QTest::keyClick(editor, Qt::Key_Tab);
+  });
+  Then("the paste is refused", [&] {
+    QLineEdit* editor = FocusedEntry(Browse());
+    if (editor == nullptr || !EditorOverCell(2)) return false;
+    QApplication::clipboard()->setText("12345 Extraordinarily Long Boulevard");
+    QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+    return true;
+  });
+  Then("with a message", [&] { return answer(&pasted); });
+  Do("typing past the field's length, Enter", [&] {
+    QLineEdit* editor = FocusedEntry(Browse());
+    editor->selectAll();
+    QTest::keyClicks(editor, "Abcdefghijklmnopqrstuvwxy");
+    firstName = editor->text();
+    QTest::keyClick(editor, Qt::Key_Return);
+  });
+  Then("saved as shown", [this] { return Stored({"Wsik", "Abcdefghijklmnopqrst"}); });
+  CloseWithButton();
+  RunProgram();
+  EXPECT_EQ(lastName, "Wsik");
+  EXPECT_TRUE(character.contains("U+0105")) << character.toStdString();
+  EXPECT_TRUE(pasted.contains("36 characters; this entry holds at most 20")) << pasted.toStdString();
+  EXPECT_EQ(firstName, "Abcdefghijklmnopqrst");
+}
+
+// A date that is no date keeps the typed text in the form, selected for correction.
+TEST_F(EditingTest, AFormKeepsABadDateSelectedAfterTheMessage) {
+  Start(EditMode::Form);
+  Do("Ctrl+Enter", [this] { PressKey(Table(), Qt::Key_Return, {}, Qt::ControlModifier); });
+  QString original;
+  QLineEdit* tabbedFrom = nullptr;
+  Then("Tab to the date", [&] {
+    QLineEdit* entry = FocusedEntry(ShownWindow("Change a Person"));
+    if (entry == nullptr || entry == tabbedFrom) return false;  // the focus has not moved on yet
+    if (entry->objectName() == "control-9") {
+      original = entry->text();
+      return true;
+    }
+    tabbedFrom = entry;
+    QTest::keyClick(entry, Qt::Key_Tab);
+    return false;
+  });
+  Then("typed", [&] {
+    QLineEdit* date = FocusedEntry(ShownWindow("Change a Person"));
+    if (date == nullptr || date->objectName() != "control-9") return false;
+    date->selectAll();
+    QTest::keyClicks(date, "02/30/2021");
+    QTest::keyClick(date, Qt::Key_Return);
+    return true;
+  });
+  AnswerBox("Invalid Entry", QMessageBox::Ok);
+  QString kept, selected;
+  Then("the typed date is kept, selected", [&] {
+    QLineEdit* date = FocusedEntry(ShownWindow("Change a Person"));
+    if (date == nullptr || ShownWindow("Invalid Entry") != nullptr) return false;
+    kept = date->text();
+    selected = date->selectedText();
+    return !selected.isEmpty();
+  });
+  Do("the date as it was, Esc", [&] {
+    QLineEdit* date = FocusedEntry(ShownWindow("Change a Person"));
+    date->selectAll();
+    QTest::keyClick(date, Qt::Key_Backspace);
+    QTest::keyClicks(date, original);
+    QTest::keyClick(date, Qt::Key_Escape);
+  });
+  Then("closed", [this] { return ShownWindow("Change a Person") == nullptr; });
+  CloseWithButton();
+  RunProgram();
+  EXPECT_EQ(kept, "02/30/2021");
+  EXPECT_EQ(selected, "02/30/2021");
+  EXPECT_EQ(StoredPeople(), byLastName);
 }
 
 // A person added in the list while a query shows other names is saved, and the status

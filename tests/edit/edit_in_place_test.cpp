@@ -348,12 +348,17 @@ TEST_F(EditTest, ADateThatIsNoDateKeepsTheEditorInItsCellAndIsNeverStored) {
   Type(3, "02/30/2021");
   Press(key::Enter);
   int shown = 0;
-  Check([&] { shown = ShownColumn(); });
+  std::string kept;
+  Check([&] {
+    shown = ShownColumn();
+    kept = qor::GetPropS(qor::prop::Text, Editor(3));
+  });
   Type(3, "2/28/2021");
   Press(key::Enter);
   backend_->closeBox();
   Run();
   EXPECT_EQ(shown, 3);
+  EXPECT_EQ(kept, "02/30/2021");  // the typed text stays, for correction
   EXPECT_EQ(Captions(), Strings{"Invalid Entry"});
   EXPECT_EQ(Stored(true)[0], "Baker F1 " + std::to_string(DayOf(2021, 2, 28)));
 }
