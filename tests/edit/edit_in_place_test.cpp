@@ -7,6 +7,7 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/list_format.h"
 #include "tests/edit/edit_fixture.h"
+#include "tests/support/engine_place.h"
 
 namespace quillet::testing {
 namespace {
@@ -396,7 +397,16 @@ TEST_F(EditTest, ARecordChangedByAnotherStationMeanwhileIsNotOverwritten) {
 // the record as it now is, so the save keeps the new name; when the station renames it
 // again during the edit, the save is refused with both names in the message, the row
 // shows the new name beside the date typed, and Enter again saves the date alone.
-TEST_F(EditTest, AChangeOfAnotherFieldKeepsWhatAnotherStationSaved) {
+class TwoStationsEditTest : public EditTest, public ::testing::WithParamInterface<qor::testing::Engine> {
+ protected:
+  void SetUp() override {
+    EditTest::SetUp();
+    fileName_ = place_.file("Data.kvd");
+  }
+  qor::testing::Place place_{GetParam()};
+};
+
+TEST_P(TwoStationsEditTest, AChangeOfAnotherFieldKeepsWhatAnotherStationSaved) {
   Open(kThree);
   std::unique_ptr<OtherStation> other;
   Check([&] {
@@ -433,6 +443,8 @@ TEST_F(EditTest, AChangeOfAnotherFieldKeepsWhatAnotherStationSaved) {
   const std::string text = backend_->messageBoxes().front().request.text;
   EXPECT_NE(text.find("FNAME: \"Again\" (saved by the other station), \"Other\" (here)"), std::string::npos) << text;
 }
+
+ON_BOTH_ENGINES(TwoStationsEditTest);
 
 TEST_F(EditTest, ARecordHeldByAnotherStationIsNotOverwritten) {
   Open(kThree);
