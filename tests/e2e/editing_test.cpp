@@ -22,6 +22,29 @@ class EditingBinaryTest : public QuilletBinaryTest {
     return window;
   }
   std::string Count() { return Sql("select count(*) from records"); }
+
+  // Two stations with `option` on one data file, each with its browse window shown: this
+  // test's program (`first_`) and another (`other_`, `second_`). False when one did not
+  // appear.
+  bool StartTwoStations(const std::string& option) {
+    first_ = Start({option});
+    if (first_.empty()) return false;
+    other_ = &StartStation({option});
+    second_ = WindowOf(other_->pid(), kBrowseTitle);
+    if (second_.empty()) return false;
+    Settled(second_);
+    return true;
+  }
+  // Both stations closed with Esc, each ending well.
+  void CloseBoth() {
+    PressKey(first_, "Escape");
+    EXPECT_EQ(program_->waitForExit(5s), 0);
+    PressKey(second_, "Escape");
+    EXPECT_EQ(other_->waitForExit(5s), 0);
+  }
+
+  std::string first_, second_;
+  ChildProcess* other_ = nullptr;
 };
 
 TEST_F(EditingBinaryTest, InTheListInsertChangeDeleteAndEscDuringAnInsert) {
@@ -97,12 +120,9 @@ TEST_F(EditingBinaryTest, InAFormInsertChangeAndDelete) {
 }
 
 TEST_F(EditingBinaryTest, TwoStationsEditingOneRecordTheSecondSaveIsRefused) {
-  const std::string first = Start({"--edit"});
-  ASSERT_FALSE(first.empty()) << "the first station's window did not appear";
-  ChildProcess& other = StartStation({"--edit"});
-  const std::string second = WindowOf(other.pid(), kBrowseTitle);
-  ASSERT_FALSE(second.empty()) << "the second station's window did not appear";
-  Settled(second);
+  ASSERT_TRUE(StartTwoStations("--edit")) << "a station's window did not appear";
+  const std::string &first = first_, &second = second_;
+  ChildProcess& other = *other_;
 
   // The second station starts changing the first record (it reads it now) ...
   PressKey(second, "ctrl+Return");
@@ -129,10 +149,7 @@ TEST_F(EditingBinaryTest, TwoStationsEditingOneRecordTheSecondSaveIsRefused) {
   Settled(second);
   EXPECT_EQ(Sql(changed), "1\n");
 
-  PressKey(first, "Escape");
-  EXPECT_EQ(program_->waitForExit(5s), 0);
-  PressKey(second, "Escape");
-  EXPECT_EQ(other.waitForExit(5s), 0);
+  CloseBoth();
 }
 
 // The first record in the list's order, as sqlite3 prints `columns` of it.
@@ -146,12 +163,9 @@ std::string FirstRecord(const std::string& columns) {
 // a save refused because the first station saved meanwhile keeps the row on the screen,
 // and Enter again saves only the field typed, over the record as it now is.
 TEST_F(EditingBinaryTest, TwoStationsChangingOneRecordInTheListLoseNeitherChange) {
-  const std::string first = Start({"--edit"});
-  ASSERT_FALSE(first.empty()) << "the first station's window did not appear";
-  ChildProcess& other = StartStation({"--edit"});
-  const std::string second = WindowOf(other.pid(), kBrowseTitle);
-  ASSERT_FALSE(second.empty()) << "the second station's window did not appear";
-  Settled(second);
+  ASSERT_TRUE(StartTwoStations("--edit")) << "a station's window did not appear";
+  const std::string &first = first_, &second = second_;
+  ChildProcess& other = *other_;
   const std::string person = FirstRecord("LNAME");
   const std::string fields = FirstRecord("ADD1 || '|' || CITYFROM");
 
@@ -191,22 +205,16 @@ TEST_F(EditingBinaryTest, TwoStationsChangingOneRecordInTheListLoseNeitherChange
       << "Enter again did not save the address alone";
   EXPECT_FALSE(Sql(person).empty());
 
-  PressKey(first, "Escape");
-  EXPECT_EQ(program_->waitForExit(5s), 0);
-  PressKey(second, "Escape");
-  EXPECT_EQ(other.waitForExit(5s), 0);
+  CloseBoth();
 }
 
 // Two stations change one record in forms: the save of the form read before the other
 // station's is refused with the message, the form stays open with what was typed, and OK
 // again saves the field typed over the record as the other station left it.
 TEST_F(EditingBinaryTest, TwoFormsChangingOneRecordTheRefusedFormKeepsWhatWasTyped) {
-  const std::string first = Start({"--edit=form"});
-  ASSERT_FALSE(first.empty()) << "the first station's window did not appear";
-  ChildProcess& other = StartStation({"--edit=form"});
-  const std::string second = WindowOf(other.pid(), kBrowseTitle);
-  ASSERT_FALSE(second.empty()) << "the second station's window did not appear";
-  Settled(second);
+  ASSERT_TRUE(StartTwoStations("--edit=form")) << "a station's window did not appear";
+  const std::string &first = first_, &second = second_;
+  ChildProcess& other = *other_;
   const std::string fields = FirstRecord("FNAME || '|' || ADD1");
 
   PressKey(first, "ctrl+Return");
@@ -238,10 +246,7 @@ TEST_F(EditingBinaryTest, TwoFormsChangingOneRecordTheRefusedFormKeepsWhatWasTyp
   EXPECT_EQ(SqlUntil(fields, "Mine|2 Second Street\n"), "Mine|2 Second Street\n")
       << "OK again did not save the first name alone over the other station's record";
 
-  PressKey(first, "Escape");
-  EXPECT_EQ(program_->waitForExit(5s), 0);
-  PressKey(second, "Escape");
-  EXPECT_EQ(other.waitForExit(5s), 0);
+  CloseBoth();
 }
 
 }  // namespace
