@@ -485,6 +485,7 @@ void RowEdit::SaveRow() {
   response_ = ResponseCode::Completed;
   std::uint16_t copy = file->CaptureBuffer();
   list_.CopyRowToRecord();
+  file->ForgetLastError();
   const Outcome saved = request_ == RequestCode::Insert ? file->AddRecord() : list_.PRIMARY->UpdateWithRelations(0);
   const bool failed = saved != Outcome::Proceed;
   if (failed) {

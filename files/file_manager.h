@@ -190,6 +190,9 @@ class FileManager {
 
   // Captures the runtime's error state now and remembers `id` for the calling thread.
   void NoteError(std::uint16_t id);
+  // Forgets the calling thread's last noted failure (LASTERROR 0): a caller that asks
+  // afterwards what made a write fail learns it of that write only.
+  void ForgetLastError();
 
   // --- Fields, in declared order ---------------------------------------------------
 

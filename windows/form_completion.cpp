@@ -144,6 +144,7 @@ Outcome WindowController::CompleteChange() {
     {
       BusyCursor busy;
       unchanged = primary.BufferMatches(SAVED);
+      primary.ForgetLastError();
       if (!unchanged) r = PRIMARY->UpdateWithRelations(HISTORYKEY != 0 ? 1 : 0);
     }
     if (r != Outcome::Proceed && primary.ChangedElsewhere()) KeepWhatWasTyped(primary, typed);
