@@ -185,7 +185,12 @@ bool SqliteEngine::open(FileState& state, bool forWriting, bool exclusive) {
     }
   }
   // Holds need the lock file; a station that cannot make it reads without holding.
-  if (locks_.open(path) && !locks_.lockFileWaiting(exclusive, state.lockWaitMilliseconds)) {
+  const bool lockable = locks_.open(path);
+  if (!lockable && locks_.isLink()) {
+    SetDriverError("lock", path + ": " + locks_.error(), err::AccessDenied);
+    return abandon();
+  }
+  if (lockable && !locks_.lockFileWaiting(exclusive, state.lockWaitMilliseconds)) {
     SetDriverError("lock", path + " is open elsewhere in a sharing mode that excludes this open", err::AccessDenied);
     return abandon();
   }
