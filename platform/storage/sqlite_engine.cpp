@@ -5,9 +5,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 #include "platform/core/error_state.h"
 #include "platform/storage/check_problems.h"
@@ -121,6 +123,30 @@ bool MoveIntoPlaceWithoutReplacing(const std::string& fresh, const std::string& 
   if (::link(fresh.c_str(), path.c_str()) != 0) return false;
   ::unlink(fresh.c_str());
   return true;
+}
+
+// Whether anything is at `path` (a dangling link too: a move would not replace it).
+bool NameTaken(const std::string& path) {
+  struct stat info {};
+  return ::lstat(path.c_str(), &info) == 0;
+}
+
+// Takes `sharing`'s file-wide lock exclusively while nothing is at `path`, waiting up to
+// `milliseconds` for another run that holds it while making the file. False when a file
+// is there (at once: a station that holds the lock has it open) or the wait ran out.
+bool LockFreeName(LockFileHolds& sharing, const std::string& path, int milliseconds) {
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
+  for (;;) {
+    if (NameTaken(path)) return false;
+    if (sharing.lockFile(true)) {
+      if (!NameTaken(path)) return true;
+      sharing.close();
+      return false;
+    }
+    if (Clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
 }
 
 // Removes the file at `path` and its companions; false with the error set.
@@ -254,20 +280,29 @@ bool SqliteEngine::createNew(FileState& state, FileIdentity& made) {
   const std::string path = state.file->name();
   const std::string fresh = MakeUnderTemporaryName(state, path);
   if (fresh.empty()) return false;
-  // A journal beside the name could only be another file's, played back into this one.
+  auto fail = [&](const std::string& code, const std::string& message, int runtimeCode) {
+    ::unlink(fresh.c_str());
+    SetDriverError(code, message, runtimeCode);
+    return false;
+  };
+  // The name is taken under its exclusive sharing lock: every station that has a file of
+  // that name open holds the lock shared, and another run making the file holds it too.
+  // Only so can a journal beside a free name be no live writer's (a removed file's, which
+  // would be played back into this one) and be removed.
+  LockFileHolds sharing;
+  if (!sharing.open(path)) return fail("lock", "cannot create " + path + ": " + sharing.error(), err::AccessDenied);
+  if (!LockFreeName(sharing, path, state.busyMilliseconds)) {
+    if (NameTaken(path)) return fail("exists", path + " exists already", err::DriverError);
+    return fail("in use", "cannot create " + path + ": another station holds its lock file", err::AccessDenied);
+  }
   RemoveJournals(path);
   // Taken before the file can be seen under its name: another station may write to it
   // the moment it is there. The move keeps the inode.
   const FileIdentity identity = IdentityOf(fresh);
   if (!MoveIntoPlaceWithoutReplacing(fresh, path)) {
     const int error = errno;
-    ::unlink(fresh.c_str());
-    if (error == EEXIST) {
-      SetDriverError("exists", path + " exists already");
-    } else {
-      SetDriverError(std::to_string(error), "cannot create " + path + ": " + std::strerror(error), err::AccessDenied);
-    }
-    return false;
+    if (error == EEXIST) return fail("exists", path + " exists already", err::DriverError);
+    return fail(std::to_string(error), "cannot create " + path + ": " + std::strerror(error), err::AccessDenied);
   }
   made = identity;
   return true;

@@ -1,11 +1,16 @@
 // kvd against what can go wrong around its files: two programs making one new file at
 // once, outputs that must not be replaced, numbers and texts that must not be taken as
 // they stand, files that cannot be read, writes that fail.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <spawn.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "kvd_test_support.h"
 
@@ -60,6 +65,49 @@ TEST(KvdRaces, AFailedImportRemovesOnlyTheFileItMadeAndNobodyElseWroteTo) {
       EXPECT_NE(ReadFile(folder.file("generate.err")), "");
     }
   }
+}
+
+// Starts the kvd program with `arguments`, its messages going to `errPath`.
+pid_t StartKvd(const std::vector<std::string>& arguments, const std::string& errPath) {
+  std::vector<std::string> words{testing::KvdProgram()};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  pid_t pid = -1;
+  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  return pid;
+}
+
+TEST(KvdRaces, ASecondCreatorLeavesTheFirstOnesJournalAlone) {
+  TempFolder folder;
+  const std::string data = folder.file("New.kvd"), err = folder.file("generate.err");
+  // One run makes the file and is writing to it, its journal beside it...
+  const pid_t generator = StartKvd({"generate", data, "1000000"}, err);
+  ASSERT_GT(generator, 0);
+  int status = 0;
+  while (!PathExists(data + "-journal")) {
+    ASSERT_EQ(::waitpid(generator, &status, WNOHANG), 0) << "generate ended before it wrote: " << ReadFile(err);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  // ...when a second run, which looked before the file was there, makes it too.
+  DataFileAccess second(data);
+  qor::FileIdentity made;
+  bool existed = false;
+  EXPECT_EQ(second.createNew(made, existed), data + " exists already");
+  EXPECT_TRUE(existed);
+  EXPECT_TRUE(PathExists(data + "-journal"));
+  ASSERT_EQ(::waitpid(generator, &status, 0), generator);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadFile(err);
+  CapturedConsole io;
+  EXPECT_EQ(RunCount({data, {}}, io.console), kSuccess) << io.err.str();
+  EXPECT_EQ(io.out.str(), "1000000\n");
+  EXPECT_EQ(RunCheck({data, false}, io.console), kSuccess) << io.out.str() << io.err.str();
 }
 
 TEST(KvdRaces, AFileMadeMeanwhileIsNeitherReplacedNorRemoved) {
