@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/storage/file.h"
 
@@ -45,6 +46,13 @@ void FILE_REMOVE_UNCHANGED(File& file, const FileIdentity& made);
 // folder); on a server the file's table. False, with ERRCODE() set, when that cannot be
 // told (the server cannot be reached, for example).
 bool FILE_EXISTS(File& file);
+
+// What the file at `path` on this machine is to the driver, for a tool that is about to
+// replace it with a file of its own: "a data file" (by its header; any SQLite database,
+// the form a data file has), "the journal of the data file NAME" and the like for a name
+// that ends as the driver's companions of a data file do (its journals, its lock file),
+// whether or not that file exists; empty for any other file or name.
+std::string DriverFileRole(const std::string& path);
 
 // The bytes the file takes where it is stored (on disk the file's size; on a server its
 // table with its indexes and its declaration); -1 with ERRCODE() set when unknown.

@@ -143,13 +143,24 @@ class KvdExportOutput : public ::testing::Test {
   void SetUp() override { ASSERT_EQ(RunGenerate({data, 20, 1}, io.console), kSuccess); }
 };
 
-TEST_F(KvdExportOutput, RefusesTheDataFileAndWhatIsNotARegularFile) {
+TEST_F(KvdExportOutput, RefusesDataFilesTheirCompanionsAndWhatIsNotARegularFile) {
   std::filesystem::create_symlink(data, folder.file("link.csv"));
   std::filesystem::create_directory(folder.file("folder.csv"));
+  const std::string other = folder.file("other.kvd");
+  ASSERT_EQ(RunGenerate({other, 5, 2}, io.console), kSuccess);
+  std::filesystem::copy_file(other, folder.file("other.csv"));  // a data file by its header, whatever its name
+  WriteFile(data + "-journal", "");
+  const std::string before = ReadFile(other);
   const struct {
     std::string output, message;
   } cases[] = {
       {data, data + ": is the data file itself; nothing was written"},
+      {other, other + ": is a data file; nothing was written"},
+      {folder.file("other.csv"), folder.file("other.csv") + ": is a data file; nothing was written"},
+      {data + "-holds", data + "-holds: is the lock file of the data file " + data + "; nothing was written"},
+      {data + "-journal", data + "-journal: is the -journal file of the data file " + data + "; nothing was written"},
+      {other + "-wal", other + "-wal: is the -wal file of the data file " + other + "; nothing was written"},
+      {other + "-shm", other + "-shm: is the -shm file of the data file " + other + "; nothing was written"},
       {folder.file("link.csv"), folder.file("link.csv") + ": is the data file itself; nothing was written"},
       {"/dev/null", "/dev/null: exists and is not a regular file; nothing was written (- writes to standard output)"},
       {folder.file("folder.csv"),
@@ -162,6 +173,9 @@ TEST_F(KvdExportOutput, RefusesTheDataFileAndWhatIsNotARegularFile) {
     EXPECT_EQ(io.err.str(), "kvd: " + c.message + "\n");
   }
   EXPECT_EQ(RecordsOf(data).size(), 20u);
+  EXPECT_EQ(ReadFile(other), before);
+  EXPECT_EQ(ReadFile(data + "-journal"), "");
+  EXPECT_FALSE(PathExists(other + "-wal"));
   struct stat device {};
   ASSERT_EQ(::stat("/dev/null", &device), 0);
   EXPECT_TRUE(S_ISCHR(device.st_mode));

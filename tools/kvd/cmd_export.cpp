@@ -9,6 +9,7 @@
 
 #include "platform/core/text.h"
 #include "platform/storage/file_check.h"
+#include "platform/storage/file_remove.h"
 #include "tools/kvd/column_map.h"
 #include "tools/kvd/commands.h"
 #include "tools/kvd/csv_writer.h"
@@ -70,17 +71,23 @@ class CsvTarget {
   std::FILE* stream_ = nullptr;
 };
 
-// The output must not be the data file itself (through any name) nor anything that is not
-// a regular file (a device, a folder, a pipe), which the rename into place would replace.
+// The output must not be the data file itself (through any name), any other data file or
+// a file the driver keeps beside one (which the rename into place would replace), nor
+// anything that is not a regular file (a device, a folder, a pipe).
 std::string CheckOutput(const std::string& data, const std::string& csv) {
   struct stat output {};
-  if (::stat(csv.c_str(), &output) != 0) return {};
+  const bool exists = ::stat(csv.c_str(), &output) == 0;
+  if (exists && S_ISREG(output.st_mode)) {
+    struct stat source {};
+    if (::stat(data.c_str(), &source) == 0 && source.st_dev == output.st_dev && source.st_ino == output.st_ino) {
+      return csv + ": is the data file itself; nothing was written";
+    }
+  }
+  if (const std::string role = qor::DriverFileRole(csv); !role.empty())
+    return csv + ": is " + role + "; nothing was written";
+  if (!exists) return {};
   if (!S_ISREG(output.st_mode))
     return csv + ": exists and is not a regular file; nothing was written (- writes to standard output)";
-  struct stat source {};
-  if (::stat(data.c_str(), &source) == 0 && source.st_dev == output.st_dev && source.st_ino == output.st_ino) {
-    return csv + ": is the data file itself; nothing was written";
-  }
   return {};
 }
 
