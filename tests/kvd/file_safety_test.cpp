@@ -307,3 +307,24 @@ TEST(KvdValues, ANulInACsvValueIsReportedByLineAndColumn) {
 
 }  // namespace
 }  // namespace kvd
+
+namespace kvd {
+namespace {
+
+TEST(KvdValues, ARowOfCommasIsReportedAsABadRowAndLeavesNoFile) {
+  TempFolder folder;
+  CapturedConsole io;
+  const std::string data = folder.file("New.kvd"), csv = folder.file("wide.csv");
+  WriteFile(csv, "LNAME,FNAME\nSmith,Jo\n" + std::string(20'000'000, ',') + "\nJones,Al\n");
+  EXPECT_EQ(RunImport({data, csv, false, 0}, io.console), kFailure);
+  EXPECT_EQ(io.err.str(), "kvd: " + csv + ":3: more than 256 values in the row; it is not read\nkvd: " + csv +
+                              ": 1 bad row; nothing imported, " + data +
+                              " was not made (--skip-bad adds the good rows)\n");
+  EXPECT_FALSE(PathExists(data));
+  io.err.str("");
+  EXPECT_EQ(RunImport({data, csv, true, 0}, io.console), kSuccess) << io.err.str();
+  EXPECT_EQ(RecordsOf(data).size(), 2u);
+}
+
+}  // namespace
+}  // namespace kvd
