@@ -1,9 +1,7 @@
 // kvd against what can go wrong around its files: two programs making one new file at
 // once, outputs that must not be replaced, numbers and texts that must not be taken as
 // they stand, files that cannot be read, writes that fail.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -67,28 +65,11 @@ TEST(KvdRaces, AFailedImportRemovesOnlyTheFileItMadeAndNobodyElseWroteTo) {
   }
 }
 
-// Starts the kvd program with `arguments`, its messages going to `errPath`.
-pid_t StartKvd(const std::vector<std::string>& arguments, const std::string& errPath) {
-  std::vector<std::string> words{testing::KvdProgram()};
-  words.insert(words.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  pid_t pid = -1;
-  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
-  posix_spawn_file_actions_destroy(&actions);
-  return pid;
-}
-
 TEST(KvdRaces, ASecondCreatorLeavesTheFirstOnesJournalAlone) {
   TempFolder folder;
   const std::string data = folder.file("New.kvd"), err = folder.file("generate.err");
   // One run makes the file and is writing to it, its journal beside it...
-  const pid_t generator = StartKvd({"generate", data, "1000000"}, err);
+  const pid_t generator = testing::StartKvd({"generate", data, "1000000"}, err);
   ASSERT_GT(generator, 0);
   int status = 0;
   while (!PathExists(data + "-journal")) {
