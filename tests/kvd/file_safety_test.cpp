@@ -3,6 +3,7 @@
 // they stand, files that cannot be read, writes that fail.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -305,6 +306,47 @@ TEST(KvdValues, ARowOfCommasIsReportedAsABadRowAndLeavesNoFile) {
   io.err.str("");
   EXPECT_EQ(RunImport({data, csv, true, 0}, io.console), kSuccess) << io.err.str();
   EXPECT_EQ(RecordsOf(data).size(), 2u);
+}
+
+}  // namespace
+}  // namespace kvd
+
+namespace kvd {
+namespace {
+
+TEST(KvdExportAfterAKill, TheTemporaryFileLeftGoesAtTheNextExportThere) {
+  TempFolder folder;
+  CapturedConsole io;
+  const std::string data = folder.file("Big.kvd"), csv = folder.file("out.csv");
+  ASSERT_EQ(RunGenerate({data, 1'000'000, 1}, io.console), kSuccess);
+  const auto temporaries = [&] {
+    std::vector<std::string> found;
+    for (const std::string& entry : folder.entries())
+      if (entry.rfind("out.csv.kvd-tmp-", 0) == 0) found.push_back(entry);
+    return found;
+  };
+  // An export killed while it writes leaves its temporary file...
+  const pid_t exporter = testing::StartKvd({"export", data, csv}, folder.file("export.err"));
+  ASSERT_GT(exporter, 0);
+  int status = 0;
+  while (temporaries().empty()) {
+    ASSERT_EQ(::waitpid(exporter, &status, WNOHANG), 0) << "the export ended before it was killed";
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ::kill(exporter, SIGKILL);
+  ASSERT_EQ(::waitpid(exporter, &status, 0), exporter);
+  ASSERT_EQ(temporaries().size(), 1u);
+  // ...beside one of a writer that is still at work (this process, holding it locked).
+  const std::string live = csv + ".kvd-tmp-" + std::to_string(::getpid());
+  WriteFile(live, "LNAME\n");
+  const int fd = ::open(live.c_str(), O_RDONLY);
+  ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+  // The next export to the same place removes the abandoned one only.
+  const testing::Run run = RunKvd(folder, "export " + Quoted(data) + " " + Quoted(csv) + " --example LNAME=Smith");
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(temporaries(), std::vector<std::string>{"out.csv.kvd-tmp-" + std::to_string(::getpid())});
+  EXPECT_TRUE(PathExists(csv));
+  ::close(fd);
 }
 
 }  // namespace
