@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <thread>
 
 #include "platform/core/error_state.h"
@@ -20,6 +21,8 @@
 
 namespace qor::storage {
 namespace {
+
+constexpr std::int64_t kHighestRecordNumber = std::numeric_limits<std::int64_t>::max();
 
 // A journal left beside a file that is replaced would be played back into its successor.
 void RemoveJournals(const std::string& path) {
@@ -390,17 +393,27 @@ bool SqliteEngine::endWrite(FileState& state, bool succeeded) {
 
 std::int64_t SqliteEngine::nextRecordNumber(FileState& state) {
   if (state.inTransaction && state.nextId != 0) return state.nextId;
-  StatementUse highest(state.conn().statement("SELECT coalesce(max(kvd_id), 0) + 1 FROM " + state.records));
+  StatementUse highest(state.conn().statement("SELECT coalesce(max(kvd_id), 0) FROM " + state.records));
   if (!highest || highest.step() != Step::Row) {
     SetConnectionError(state);
     return 0;
   }
-  return highest.columnInt(0);
+  const std::int64_t top = highest.columnInt(0);
+  if (top == kHighestRecordNumber) {
+    // A new record is numbered past the highest one, so that the file's order of adding
+    // stays the order of its numbers; past this one there is none.
+    SetDriverError("numbers", state.path + ": record number " + std::to_string(top) +
+                                  ", the highest there is, is taken: no record can be numbered past it (an export "
+                                  "and an import into a new file number the records anew)");
+    return 0;
+  }
+  return top + 1;
 }
 
 bool SqliteEngine::insertRecord(FileState& state, std::int64_t id, const std::vector<std::string>& keys) {
   if (!InsertWithStatement(state, id, keys)) return false;
-  if (state.inTransaction) state.nextId = id + 1;
+  // After the highest number the next add looks it up, and is refused.
+  if (state.inTransaction) state.nextId = id == kHighestRecordNumber ? 0 : id + 1;
   return true;
 }
 

@@ -351,3 +351,37 @@ TEST(KvdExportAfterAKill, TheTemporaryFileLeftGoesAtTheNextExportThere) {
 
 }  // namespace
 }  // namespace kvd
+
+namespace kvd {
+namespace {
+
+TEST(KvdValues, AFileWhoseRecordNumbersAreUsedUpSaysSoInsteadOfBlamingARow) {
+  TempFolder folder;
+  CapturedConsole io;
+  const std::string data = folder.file("Data.kvd"), csv = folder.file("in.csv");
+  ASSERT_EQ(RunGenerate({data, 3, 1}, io.console), kSuccess);
+  // Record 3 renumbered to the highest number there is, its key's record number with it.
+  sqlite3* db = qor::testing::OpenPastTheGuard(data);
+  ASSERT_EQ(sqlite3_exec(db,
+                         "UPDATE records SET kvd_id = 9223372036854775807, kvd_key_BY_LNAME = "
+                         "substr(kvd_key_BY_LNAME, 1, length(kvd_key_BY_LNAME) - 8) || X'FFFFFFFFFFFFFFFF' "
+                         "WHERE kvd_id = 3",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+  ASSERT_EQ(RunCheck({data, false}, io.console), kSuccess) << io.out.str() << io.err.str();
+  WriteFile(csv, "LNAME,FNAME\nSmith,Jo\nJones,Al\n");
+  const std::string usedUp = data +
+                             ": record number 9223372036854775807, the highest there is, is taken: no record can be "
+                             "numbered past it (an export and an import into a new file number the records anew)";
+  io.err.str("");
+  EXPECT_EQ(RunImport({data, csv, true, 0}, io.console), kFailure);
+  EXPECT_EQ(io.err.str(), "kvd: " + usedUp + "; nothing imported, " + data + " is unchanged\n");
+  io.err.str("");
+  EXPECT_EQ(RunGenerate({data, 1, 1}, io.console), kFailure);
+  EXPECT_EQ(io.err.str(), "kvd: " + usedUp + "; " + data + " is unchanged\n");
+  EXPECT_EQ(RecordsOf(data).size(), 3u);
+}
+
+}  // namespace
+}  // namespace kvd
