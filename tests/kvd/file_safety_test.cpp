@@ -287,12 +287,6 @@ TEST(KvdValues, ANulInACsvValueIsReportedByLineAndColumn) {
   EXPECT_EQ(records[0].substr(20, 5), "Jo?hn");
 }
 
-}  // namespace
-}  // namespace kvd
-
-namespace kvd {
-namespace {
-
 TEST(KvdValues, ARowOfCommasIsReportedAsABadRowAndLeavesNoFile) {
   TempFolder folder;
   CapturedConsole io;
@@ -307,12 +301,6 @@ TEST(KvdValues, ARowOfCommasIsReportedAsABadRowAndLeavesNoFile) {
   EXPECT_EQ(RunImport({data, csv, true, 0}, io.console), kSuccess) << io.err.str();
   EXPECT_EQ(RecordsOf(data).size(), 2u);
 }
-
-}  // namespace
-}  // namespace kvd
-
-namespace kvd {
-namespace {
 
 TEST(KvdExportAfterAKill, TheTemporaryFileLeftGoesAtTheNextExportThere) {
   TempFolder folder;
@@ -348,12 +336,6 @@ TEST(KvdExportAfterAKill, TheTemporaryFileLeftGoesAtTheNextExportThere) {
   EXPECT_TRUE(PathExists(csv));
   ::close(fd);
 }
-
-}  // namespace
-}  // namespace kvd
-
-namespace kvd {
-namespace {
 
 TEST(KvdValues, AFileWhoseRecordNumbersAreUsedUpSaysSoInsteadOfBlamingARow) {
   TempFolder folder;
