@@ -23,9 +23,12 @@ struct FileIdentity {
 
 // Makes a new, empty file of the declaration at file.name() when there is none: it is
 // made under a temporary name and moved into place without replacing a file that
-// appeared meanwhile. `made` then names the new file. The file must be closed. Errors:
-// 90 "exists" when a file of that name exists (it is left as it is), 5 the folder is not
-// writable, 90 others.
+// appeared meanwhile. On disk the move happens under the name's exclusive sharing lock,
+// which every station that has the file open holds shared: so a creator that comes
+// second touches nothing of the first one's file, and stale journals beside a free name
+// (a removed file's) are removed only then. `made` then names the new file. The file must
+// be closed. Errors: 90 "exists" when a file of that name exists (it is left as it is), 5
+// the folder is not writable or the lock file cannot be had, 90 others.
 void FILE_CREATE_NEW(File& file, FileIdentity& made);
 
 // Removes the closed file named file.name() and its companions (on disk SQLite's journal
