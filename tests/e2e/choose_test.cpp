@@ -34,8 +34,7 @@ TEST_F(QuilletBinaryTest, ChooseOpensTheFileChosenNamedInTheTitle) {
   Settled(choosers.front());
   Type(choosers.front(), folder_.file("files/people.kvd"));
   PressKey(choosers.front(), "Return");
-  const std::vector<std::string> windows =
-      WaitForWindow(display_.name(), std::string(kBrowseTitle) + " \u2014 people.kvd", 10s);
+  const std::vector<std::string> windows = WaitForWindow(display_.name(), BrowseTitleNaming("people.kvd"), 10s);
   ASSERT_EQ(windows.size(), 1u) << "the browse window named after the file did not appear";
   Settled(windows.front());
   PressKey(windows.front(), "Escape");
