@@ -21,17 +21,12 @@
 #include "resources/key_help.h"
 #include "resources/window_resources.h"
 #include "tests/app/app_fixture.h"
+#include "tests/support/shown_file_chooser.h"
 
 namespace quillet::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-QFileDialog* ShownChooser() {
-  for (QWidget* widget : QApplication::topLevelWidgets())
-    if (auto* dialog = qobject_cast<QFileDialog*>(widget); dialog && dialog->isVisible()) return dialog;
-  return nullptr;
-}
 
 class DesktopStartTest : public ProgramTest {
  protected:
@@ -55,7 +50,7 @@ TEST_F(DesktopStartTest, ChooseWithoutADataFileAsksAndCancelOpensNothing) {
   UseProgramOptions({.choose = true});
   QString title;
   First("the chooser", [&] {
-    QFileDialog* chooser = ShownChooser();
+    QFileDialog* chooser = qor::testing::ShownFileChooser();
     if (chooser == nullptr) return false;
     title = chooser->windowTitle();
     chooser->reject();  // Cancel
@@ -77,7 +72,7 @@ TEST_F(DesktopStartTest, TheChosenFileOpensNamedInTheTitleAndIsRememberedFirst) 
   QString folder;
   QStringList offered;
   First("the chooser", [&] {
-    QFileDialog* chooser = ShownChooser();
+    QFileDialog* chooser = qor::testing::ShownFileChooser();
     if (chooser == nullptr) return false;
     folder = chooser->directory().absolutePath();
     auto* recent = chooser->findChild<QListWidget*>(qor::qt::kRecentFilesList);
@@ -115,7 +110,7 @@ TEST_F(DesktopStartTest, WithADataFileHereChooseAsksNothingAndTheTitleStays) {
   CloseWithButton();
   RunProgram();
   EXPECT_EQ(title, "Browse the Data File");
-  EXPECT_EQ(ShownChooser(), nullptr);
+  EXPECT_EQ(qor::testing::ShownFileChooser(), nullptr);
 }
 
 // F1 on the list of the window with --edit shows the list's keys and those of changing

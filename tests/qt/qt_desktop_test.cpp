@@ -20,18 +20,13 @@
 #include "platform/ui/windows.h"
 #include "resources/window_resources.h"
 #include "tests/qt/qt_fixture.h"
+#include "tests/support/shown_file_chooser.h"
 #include "tests/support/temp_folder.h"
 
 namespace qor::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-QFileDialog* ShownChooser() {
-  for (QWidget* widget : QApplication::topLevelWidgets())
-    if (auto* dialog = qobject_cast<QFileDialog*>(widget); dialog && dialog->isVisible()) return dialog;
-  return nullptr;
-}
 
 void Touch(const std::string& path) { std::ofstream(path).put('\n'); }
 
@@ -51,7 +46,7 @@ class QtDesktopTest : public QtTest {
   // Runs the chooser; `act` is given it once it is shown.
   std::string Choose(const FileChoice& choice, std::function<void(QFileDialog*)> act) {
     Later([act] {
-      QFileDialog* chooser = ShownChooser();
+      QFileDialog* chooser = ShownFileChooser();
       ASSERT_NE(chooser, nullptr);
       act(chooser);
       if (chooser->isVisible()) chooser->reject();  // a broken case ends instead of hanging
