@@ -63,9 +63,12 @@ TEST_F(DesktopStartTest, ChooseWithoutADataFileAsksAndCancelOpensNothing) {
   EXPECT_TRUE(RecentDataFiles().empty());
 }
 
+// A folder whose name is not ASCII: the recent files keep the file system's own bytes.
+constexpr const char* kFolder = "f\xC3\xAFles";
+
 TEST_F(DesktopStartTest, TheChosenFileOpensNamedInTheTitleAndIsRememberedFirst) {
-  const std::string people = DataFileElsewhere("files", 40);
-  const std::string other = (fs::absolute("files") / "other.kvd").string();
+  const std::string people = DataFileElsewhere(kFolder, 40);
+  const std::string other = (fs::absolute(kFolder) / "other.kvd").string();
   RememberDataFile(other);  // opened before, since gone
   RememberDataFile(people);
   UseProgramOptions({.choose = true});
@@ -91,7 +94,7 @@ TEST_F(DesktopStartTest, TheChosenFileOpensNamedInTheTitleAndIsRememberedFirst) 
   });
   CloseWithButton();
   RunProgram();
-  EXPECT_EQ(folder.toStdString(), fs::absolute("files").string());
+  EXPECT_EQ(folder.toStdString(), fs::absolute(kFolder).string());
   EXPECT_EQ(offered, QStringList{QString::fromStdString(people)}) << "only files that exist are offered";
   EXPECT_EQ(title, QString::fromUtf8("Browse the Data File \u2014 people.kvd"));
   EXPECT_EQ(shown, Expected(0, shown.size()));
