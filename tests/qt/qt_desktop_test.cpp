@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMimeData>
+#include <QTableWidget>
 #include <QUrl>
 #include <QtTest/QTest>
 #include <filesystem>
@@ -15,9 +16,11 @@
 #include <string>
 
 #include "platform/qt/qt_file_chooser.h"
+#include "platform/qt/qt_help_window.h"
 #include "platform/ui/desktop.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/windows.h"
+#include "resources/key_help.h"
 #include "resources/window_resources.h"
 #include "tests/qt/qt_fixture.h"
 #include "tests/support/shown_file_chooser.h"
@@ -155,6 +158,44 @@ TEST_F(QtDesktopTest, ADroppedDataFileOpensInANewProcessAndOtherFilesAreRefused)
   EXPECT_FALSE(fs::exists(file("files/notes.txt.opened")));
   EXPECT_TRUE(stays);
   OpenDroppedFilesWith({});
+}
+
+// F1 in the update form shows the form's keys; in a window without help F1 is the
+// runtime's like any other key.
+TEST_F(QtDesktopTest, F1ShowsTheHelpOfTheWindowItIsPressedInAndOnlyWhereThereIsHelp) {
+  WindowResource plain = *FindWindowResource(quillet::kUpdatePersonWindow);
+  plain.name = "QtTest$PLAIN";
+  plain.help.clear();
+  for (const WindowResource* resource :
+       {FindWindowResource(quillet::kUpdatePersonWindow), static_cast<const WindowResource*>(&plain)}) {
+    Window w;
+    ASSERT_TRUE(pwopen(w, *resource, resource->name));
+    OPENwindow(w);
+    std::vector<HelpLine> shown;
+    bool pressed = false;
+    RunLoop([&](const SeenEvent&) {
+      if (pressed) return 0;
+      pressed = true;
+      Later([&] {
+        QWidget* entry = backend().controlWidget(w.number, quillet::update_window::FirstEntry);
+        ASSERT_NE(entry, nullptr);
+        QTest::keyClick(entry, Qt::Key_F1);
+        if (QWidget* help = backend().window(w.number)->helpWindow()) {
+          auto* table = help->findChild<QTableWidget*>(qt::HelpWindow::kTableName);
+          for (int row = 0; table && row < table->rowCount(); ++row) {
+            const QTableWidgetItem* action = table->item(row, 1);
+            shown.push_back({table->item(row, 0)->text().toStdString(), action ? action->text().toStdString() : ""});
+          }
+          help->close();
+        }
+        POST(event::CloseWindow);
+      });
+      return 0;
+    });
+    EXPECT_EQ(shown, resource->help) << resource->name;
+    freewindow(w);
+  }
+  EXPECT_EQ(FindWindowResource(quillet::kUpdatePersonWindow)->help, quillet::KeyHelpFor({quillet::KeyPart::Form}));
 }
 
 }  // namespace
