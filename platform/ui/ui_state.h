@@ -131,6 +131,7 @@ struct InputItem {
     DividerDouble,
     Button,
     Text,
+    TextRefused,
     EntryAccept,
     Tab,
     Close,
