@@ -236,13 +236,17 @@ bool CheckDeclaration(FileState& state) {
     return false;
   }
   const std::vector<std::string> declared = DeclarationText(state.file->declaration());
-  std::vector<std::string> stored;
+  std::vector<std::string> storedLines;
   Step step;
-  while ((step = lines.step()) == Step::Row) stored.emplace_back(lines.columnBytes(0));
+  while ((step = lines.step()) == Step::Row) storedLines.emplace_back(lines.columnBytes(0));
   if (step != Step::Done) {
     SetConnectionError(state, db);
     return false;
   }
+  // The orders declared in the file become its keys after the declaration's own.
+  std::vector<std::string> stored;
+  if (!TakeStoredLines(state, storedLines, stored)) return false;
+  state.route(nullptr);
   if (stored == declared) return true;
   std::size_t i = 0;
   while (i < stored.size() && i < declared.size() && stored[i] == declared[i]) ++i;

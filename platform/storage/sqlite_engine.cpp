@@ -11,6 +11,7 @@
 
 #include "platform/core/error_state.h"
 #include "platform/storage/check_problems.h"
+#include "platform/storage/declared_orders.h"
 #include "platform/storage/file_health.h"
 #include "platform/storage/file_impl.h"
 #include "platform/storage/file_remove.h"
@@ -74,6 +75,7 @@ void CheckSchemaObjects(FileState& state, sqlite3* db, CheckFindings& findings) 
 // Makes the file of the declaration under a temporary name beside `path` and returns that
 // name, or an empty text with the error set (nothing is left behind).
 std::string MakeUnderTemporaryName(FileState& state, const std::string& path) {
+  AdoptOrders(state, {});  // a new file declares no order
   std::string fresh = path + ".kvd-new-" + std::to_string(::getpid());
   ::unlink(fresh.c_str());
   RemoveJournals(fresh);
@@ -271,6 +273,58 @@ bool SqliteEngine::createNew(FileState& state, FileIdentity& made) {
 bool SqliteEngine::rebuildKeys(FileState& state) {
   struct stat info {};
   return CheckBeforeUse(state, true, info) && RebuildKeys(state);
+}
+
+bool SqliteEngine::addOrder(FileState& state, const KeyDecl& order) {
+  struct stat info {};
+  if (!CheckBeforeUse(state, true, info)) return false;
+  // Alone with the file: another station would go on writing records without the order's
+  // values.
+  if (!locks_.open(state.path) || !locks_.lockFile(true)) {
+    locks_.close();
+    SetDriverError("lock", state.path + " is open elsewhere: close it there first", err::AccessDenied);
+    return false;
+  }
+  std::vector<KeyDecl> before;
+  auto leave = [&](bool done) {
+    if (!done) {
+      db_.exec("ROLLBACK");
+      AdoptOrders(state, before);
+    }
+    db_.close();
+    locks_.close();
+    return done;
+  };
+  auto failed = [&] {
+    SetConnectionError(state, db_);
+    return leave(false);
+  };
+  if (!OpenOwnConnection(state, false)) return leave(false);
+  if (!CheckSchemaAtOpen(state, false)) return leave(false);
+  before = DeclaredOrders(state);
+  std::vector<KeyDecl> orders = before;
+  if (std::string problem = OrderProblem(state.file->declaration(), orders, order); !problem.empty()) {
+    SetDriverError("order", state.path + ": the order " + order.label + " cannot be declared: " + problem);
+    return leave(false);
+  }
+  orders.push_back(order);
+  AdoptOrders(state, orders);
+  state.route(nullptr);
+  const KeyShape& shape = state.schema.keys.back();
+  if (!db_.exec("BEGIN IMMEDIATE") ||
+      !db_.exec("ALTER TABLE records ADD COLUMN " + Schema::orderColumnDefinition(shape)))
+    return failed();
+  {
+    StatementUse line(
+        db_.statement("INSERT INTO kvd_declaration(line, text) SELECT max(line) + 1, ? FROM kvd_declaration"));
+    if (!line) return failed();
+    line.bindText(1, OrderLine(order));
+    if (line.step() != Step::Done) return failed();
+  }
+  if (!RecomputeKeyValues(state, db_)) return leave(false);
+  if (!db_.exec(state.schema.indexStatement(shape)) || !db_.exec("COMMIT")) return failed();
+  ClearError();
+  return leave(true);
 }
 
 bool SqliteEngine::check(FileState& state, FileCheckReport& report) {
