@@ -1,5 +1,6 @@
 #include "platform/storage/declared_orders.h"
 
+#include <algorithm>
 #include <sstream>
 
 #include "platform/core/text.h"
@@ -9,9 +10,10 @@ namespace {
 
 constexpr std::string_view kOrderWord = "order ";
 
-bool SameComponents(const KeyDecl& a, const KeyDecl& b) {
-  if (a.components.size() != b.components.size()) return false;
-  for (std::size_t i = 0; i < a.components.size(); ++i) {
+// Whether the components of one lead the other's (a view reads either by the same index).
+bool OneLeadsTheOther(const KeyDecl& a, const KeyDecl& b) {
+  const std::size_t common = std::min(a.components.size(), b.components.size());
+  for (std::size_t i = 0; i < common; ++i) {
     if (a.components[i].field != b.components[i].field || a.components[i].ascending != b.components[i].ascending)
       return false;
   }
@@ -96,7 +98,7 @@ std::string OrderProblem(const FileDecl& decl, const std::vector<KeyDecl>& order
   if (order.primary) return "an order is never the file's primary key";
   const FileDecl all = WithOrders(decl, orders);
   for (const KeyDecl& key : all.keys) {
-    if (SameComponents(key, order)) return "the key " + key.label + " gives that order already";
+    if (OneLeadsTheOther(key, order)) return "the key " + key.label + " gives that order already";
   }
   std::vector<KeyDecl> more = orders;
   more.push_back(order);
