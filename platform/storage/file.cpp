@@ -179,17 +179,18 @@ std::vector<KeyDecl> DeclaredOrders(const FileState& state) {
   return {state.decl.keys.begin() + static_cast<std::ptrdiff_t>(declared), state.decl.keys.end()};
 }
 
-bool TakeStoredLines(FileState& state, const std::vector<std::string>& stored, std::vector<std::string>& declaration) {
+bool TakeStoredRows(FileState& state, const std::vector<std::pair<std::int64_t, std::string>>& stored,
+                    std::vector<std::pair<std::int64_t, std::string>>& declaration) {
   declaration.clear();
   std::vector<KeyDecl> orders;
-  for (const std::string& line : stored) {
-    if (!IsOrderLine(line)) {
-      declaration.push_back(line);
+  for (const auto& row : stored) {
+    if (!IsOrderLine(row.second)) {
+      declaration.push_back(row);
       continue;
     }
     KeyDecl order;
     std::string problem;
-    if (!ParseOrderLine(state.file->declaration(), orders, line, order, problem)) {
+    if (!ParseOrderLine(state.file->declaration(), orders, row.second, order, problem)) {
       SetDriverError("declaration", DisplayName(state) + ": " + problem);
       return false;
     }

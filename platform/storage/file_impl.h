@@ -61,6 +61,9 @@ struct FileState {
 
   bool bound = false;
   bool open = false;
+  // The format of the file as its declaration table says (file_format.h), once its
+  // declaration was checked.
+  int formatVersion = 0;
   bool readOnly = false;
   std::string path;
   int busyMilliseconds = 5000;
@@ -126,10 +129,12 @@ bool EnsureEngine(FileState& state);
 void AdoptOrders(FileState& state, const std::vector<KeyDecl>& orders);
 // The orders declared in the file (the keys past the declaration's own).
 std::vector<KeyDecl> DeclaredOrders(const FileState& state);
-// The lines of the file's declaration table as stored: the orders among them are adopted
-// and the rest left in `declaration`, to be compared with the program's. False, with
-// error 90 "declaration", for an order line this driver cannot keep (nothing adopted).
-bool TakeStoredLines(FileState& state, const std::vector<std::string>& stored, std::vector<std::string>& declaration);
+// The rows of the file's declaration table as stored (file_format.h, DeclarationRow: line
+// number and text): the orders among them are adopted and the other rows left in
+// `declaration`, to be judged against the program's. False, with error 90 "declaration",
+// for an order this driver cannot keep (nothing adopted).
+bool TakeStoredRows(FileState& state, const std::vector<std::pair<std::int64_t, std::string>>& stored,
+                    std::vector<std::pair<std::int64_t, std::string>>& declaration);
 // False, with error 90 "file is not open", when the file is closed, and with the error of
 // the damage its engine found since it opened (CheckedSound).
 bool EnsureOpen(FileState& state);

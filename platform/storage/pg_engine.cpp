@@ -5,6 +5,7 @@
 #include "platform/core/error_state.h"
 #include "platform/storage/check_problems.h"
 #include "platform/storage/declared_orders.h"
+#include "platform/storage/file_format.h"
 #include "platform/storage/file_impl.h"
 #include "platform/storage/file_remove.h"
 #include "platform/storage/key_codec.h"
@@ -193,20 +194,20 @@ bool PgEngine::connect(FileState& state) {
 }
 
 bool PgEngine::readDeclaration(FileState& state) {
-  declarationLines_.clear();
+  declarationRows_.clear();
   ordersProblem_.clear();
   if (!declared_) return true;
-  std::vector<std::string> stored;
+  std::vector<DeclarationRow> stored;
   {
-    StatementUse lines(db_.statement("SELECT text FROM " + declaration_ + " ORDER BY line"));
+    StatementUse lines(db_.statement("SELECT line, text FROM " + declaration_ + " ORDER BY line"));
     if (!lines) return failed(state);
     Step step;
-    while ((step = lines.step()) == Step::Row) stored.emplace_back(lines.columnBytes(0));
+    while ((step = lines.step()) == Step::Row) stored.emplace_back(lines.columnInt(0), lines.columnBytes(1));
     if (step != Step::Done) return failed(state);
   }
   // The orders declared in the table become its keys after the declaration's own; one
   // that cannot be kept keeps the file from being opened (checkTable says why).
-  if (!TakeStoredLines(state, stored, declarationLines_)) {
+  if (!TakeStoredRows(state, stored, declarationRows_)) {
     ordersProblem_ = FILEERRORMSG();
     ClearError();
     return true;
@@ -266,17 +267,7 @@ bool PgEngine::checkTable(FileState& state, bool forWriting, bool indexes) {
     SetDriverError("declaration", ordersProblem_);
     return false;
   }
-  const std::vector<std::string>& stored = declarationLines_;
-  const std::vector<std::string> declared = DeclarationText(state.file->declaration());
-  if (stored != declared) {
-    std::size_t i = 0;
-    while (i < stored.size() && i < declared.size() && stored[i] == declared[i]) ++i;
-    const std::string has = i < stored.size() ? "\"" + stored[i] + "\"" : "nothing more";
-    const std::string wants = i < declared.size() ? "\"" + declared[i] + "\"" : "nothing more";
-    SetDriverError("declaration", name + " was made for another declaration: the file has " + has +
-                                      " where the program declares " + wants);
-    return false;
-  }
+  if (!JudgeDeclarationRows(name, declarationRows_, state.file->declaration(), state.formatVersion)) return false;
   if (!checkColumns(state)) return false;
   if (!indexes) return true;
   // Every key's index is there (how it is made, and that it orders its table, the check
@@ -427,12 +418,11 @@ bool PgEngine::makeTables(FileState& state, bool replacing) {
     }
     return failed(state);
   }
-  const auto lines = DeclarationText(state.file->declaration());
-  for (std::size_t i = 0; i < lines.size(); ++i) {
+  for (const auto& [line, text] : DeclarationRows(state.file->declaration())) {
     StatementUse insert(db_.statement("INSERT INTO " + declaration_ + "(line, text) VALUES(?, ?)"));
     if (!insert) return failed(state);
-    insert.bindInt(1, static_cast<std::int64_t>(i + 1));
-    insert.bindText(2, lines[i]);
+    insert.bindInt(1, line);
+    insert.bindText(2, text);
     if (insert.step() != Step::Done) return failed(state);
   }
   return true;
@@ -510,7 +500,7 @@ bool PgEngine::rebuildKeys(FileState& state) {
     if (!db_.exec("DROP INDEX IF EXISTS " + indexName(number)) || !db_.exec(indexStatement(state, number)))
       return fail();
   }
-  if (!db_.exec("COMMIT")) return fail();
+  if (!StoreFormatLine(db_, declaration_) || !db_.exec("COMMIT")) return fail();
   db_.exec("ANALYZE " + table_);
   db_.close();
   return true;
@@ -532,6 +522,10 @@ bool PgEngine::addOrder(FileState& state, const KeyDecl& order) {
     return leave(false);
   };
   if (!checkTable(state, true, true)) return leave(false);
+  if (state.formatVersion < kFormatVersion) {
+    SetEarlierFormatError(DisplayName(state));
+    return leave(false);
+  }
   // Alone with the file: another station would go on writing records without the order's
   // values.
   holds_.setTable(oid_);
@@ -599,6 +593,7 @@ bool PgEngine::check(FileState& state, FileCheckReport& report) {
     if (verify.step() == Step::Failed)
       findings.keys.add("index of key " + keys[k].label + ": " + db_.failure().message);
   }
+  CheckFormat(state, findings);
   CheckEveryRecord(state, db_, report, findings);
   db_.close();
   findings.fill(report);

@@ -11,7 +11,8 @@
 //    runtime's order whatever the server's collation;
 //  - per key a b-tree index "<file>#k<n>" on its column (unique for a key without
 //    duplicates), read by keyset seeks;
-//  - "<file>#declaration": the declaration's canonical text, one row per line;
+//  - "<file>#declaration": the format line (file_format.h), then the declaration's
+//    canonical text, one row per line;
 //  - a statement trigger that announces every change of the table on the channel
 //    kvd_changes (its oid as the payload), through the function "<file>#notify", so that
 //    sorted orders of other stations see commits (PgConnection::foreignChanges).
@@ -142,17 +143,17 @@ class PgEngine final : public Engine {
   PgConnection db_;
   AdvisoryHolds holds_;
   ServerFileName name_;
-  std::string schema_;                         // the file's schema, quoted
-  std::string table_;                          // the file's table, qualified and quoted
-  std::string declaration_;                    // its declaration table, qualified and quoted
-  std::uint32_t oid_ = 0;                      // the file's table (0: there is none), as connect() found it
-  bool declared_ = false;                      // its declaration table exists
-  std::vector<std::int64_t> indexOids_;        // its key indexes' oids (0: none of that name)
-  std::vector<std::string> declarationLines_;  // its declaration table's lines but the orders'
-  std::string ordersProblem_;                  // why an order the table declares cannot be kept
-  std::vector<std::string> insertColumns_;     // the columns of an add, as Schema::insertSql has them
-  bool uniqueKeys_ = false;                    // a key of the declaration allows no duplicates
-  std::vector<std::int64_t> numbers_;          // record numbers taken from the sequence, not yet used
+  std::string schema_;                   // the file's schema, quoted
+  std::string table_;                    // the file's table, qualified and quoted
+  std::string declaration_;              // its declaration table, qualified and quoted
+  std::uint32_t oid_ = 0;                // the file's table (0: there is none), as connect() found it
+  bool declared_ = false;                // its declaration table exists
+  std::vector<std::int64_t> indexOids_;  // its key indexes' oids (0: none of that name)
+  std::vector<std::pair<std::int64_t, std::string>> declarationRows_;  // its declaration table's but the orders'
+  std::string ordersProblem_;                                          // why an order the table declares cannot be kept
+  std::vector<std::string> insertColumns_;  // the columns of an add, as Schema::insertSql has them
+  bool uniqueKeys_ = false;                 // a key of the declaration allows no duplicates
+  std::vector<std::int64_t> numbers_;       // record numbers taken from the sequence, not yet used
   std::size_t numbersWanted_ = 16;
   bool framedWrite_ = false;  // beginWrite made a savepoint
 };
