@@ -61,6 +61,11 @@ void ListHeader::paintSection(QPainter* painter, const QRect& rect, int logicalI
   label.textAlignment = alignment;
   painter->setClipRect(rect);
   style()->drawControl(QStyle::CE_HeaderLabel, &label, painter, this);
+  if (option.sortIndicator != QStyleOptionHeader::None) {
+    QStyleOptionHeader arrow = option;
+    arrow.rect = style()->subElementRect(QStyle::SE_HeaderArrow, &option, this);
+    style()->drawPrimitive(QStyle::PE_IndicatorHeaderArrow, &arrow, painter, this);
+  }
   painter->restore();
 }
 
@@ -171,6 +176,7 @@ ListControl::ListControl(QWidget* parent) : QFrame(parent) {
   });
   connect(header_, &QHeaderView::sectionHandleDoubleClicked, this,
           [this](int section) { emit dividerDoubleClicked(section + 1); });
+  connect(header_, &QHeaderView::sectionClicked, this, [this](int section) { emit headerClicked(section + 1); });
   connect(table_->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { emit columnsScrolled(); });
   table_->viewport()->installEventFilter(this);
   header_->viewport()->installEventFilter(this);
@@ -214,6 +220,13 @@ void ListControl::present(const ControlView& view, const WindowUnits& units) {
       std::any_of(view.columns.begin(), view.columns.end(), [](const ListColumn& c) { return !c.header.empty(); });
   header_->setVisible(anyHeader);
   header_->setFixedHeight(rowPixels);
+  // The order the rows are in, shown on its column's header; the headers then take clicks.
+  const bool sorted = view.sortColumn != 0 && std::abs(view.sortColumn) <= static_cast<int>(view.columns.size());
+  header_->setSectionsClickable(sorted);
+  header_->setSortIndicatorShown(sorted);
+  if (sorted)
+    header_->setSortIndicator(std::abs(view.sortColumn) - 1,
+                              view.sortColumn > 0 ? Qt::AscendingOrder : Qt::DescendingOrder);
   if (!headerPressed_) applyColumns();
   scrollBar_->setVisible(view.vscroll);
   if (!scrollBar_->isSliderDown()) scrollBar_->setValue(std::clamp(view.thumb, 0, 100));

@@ -105,6 +105,8 @@ class ListControl : public QFrame {
   // double-clicked.
   void dividerDragged(int column, int width);
   void dividerDoubleClicked(int column);
+  // The header of `column` (1-based) clicked (only while the list shows its order).
+  void headerClicked(int column);
   // The columns were scrolled sideways: cells are elsewhere on the screen now.
   void columnsScrolled();
 
