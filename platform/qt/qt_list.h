@@ -120,6 +120,8 @@ class ListControl : public QFrame {
   void scrollBarAction(int action);
   void reportThumb(int position);
   void headerReleased();
+  // The sort indicator and the headers' clicks as the runtime's view says.
+  void applySortIndicator();
   std::pair<int, int> cellAt(QPoint viewportPosition) const;
 
   ListTable* table_ = nullptr;

@@ -99,10 +99,12 @@ TEST_F(OrderTabsTest, AnOrderTabReadsTheListInItsOrderAndAHeaderClickChoosesIt) 
   Then("the first people by city", [&] {
     return ShownRows() == std::vector<Person>(byCity.begin(), byCity.begin() + page) && ShownSelection() == 1;
   });
-  Do("click the Address header, which has no order, then the LName header", [&] {
+  bool addressLeftItAlone = false;
+  Do("click the Address header, which has no order", [&] {
     ClickHeader(3);
-    ClickHeader(1);
+    addressLeftItAlone = Sheet()->currentIndex() == 1 && Header()->sortIndicatorSection() == kCityColumn - 1;
   });
+  Do("click the LName header", [&] { ClickHeader(1); });
   Then("the name tab is chosen again", [&] {
     return Sheet()->currentIndex() == 0 && Header()->sortIndicatorSection() == 0 &&
            ShowsAStretchOf(byLastName, byCity.front());
@@ -116,6 +118,7 @@ TEST_F(OrderTabsTest, AnOrderTabReadsTheListInItsOrderAndAHeaderClickChoosesIt) 
   RunProgram();
   EXPECT_EQ(tabs, QStringList({"By Name", "By City"}));
   EXPECT_TRUE(indicatorOnName);
+  EXPECT_TRUE(addressLeftItAlone);
 }
 
 TEST_F(OrderTabsTest, WithoutADeclaredOrderTheSheetHasItsOneTabAndTheHeaderNoIndicator) {
