@@ -33,7 +33,7 @@ class DeclaredOrders : public EngineTest {
     std::vector<int> ages;
     qor::FILE_SETk(byAge());
     for (qor::FILE_NEXT(people.file); qor::ERRCODE() == 0; qor::FILE_NEXT(people.file))
-      ages.push_back(people.record.AGE);
+      ages.push_back(std::int32_t{people.record.AGE});
     EXPECT_EQ(qor::ERRCODE(), qor::err::NoRecord) << qor::FILEERRORMSG();
     return ages;
   }
@@ -77,7 +77,7 @@ TEST_P(DeclaredOrders, AnOrderIsAKeyOfTheFileReadWithKeysetSeeks) {
   qor::VIEW_SETvl(view, 0);
   qor::FILE_NEXT(view);
   ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
-  EXPECT_EQ(people.record.AGE, kRecords - 1);
+  EXPECT_EQ(std::int32_t{people.record.AGE}, kRecords - 1);
   EXPECT_GT(throughOrder.count(), 0);
   qor::FILE_CLOSE(view);
 }
