@@ -132,6 +132,7 @@ struct InputItem {
     Header,
     Button,
     Text,
+    TextRefused,
     EntryAccept,
     Tab,
     Close,
