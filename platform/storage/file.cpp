@@ -179,6 +179,15 @@ std::vector<KeyDecl> DeclaredOrders(const FileState& state) {
   return {state.decl.keys.begin() + static_cast<std::ptrdiff_t>(declared), state.decl.keys.end()};
 }
 
+int FindDeclaredOrder(const FileState& state, const std::string& label) {
+  const std::vector<KeyDecl> orders = DeclaredOrders(state);
+  for (std::size_t i = 0; i < orders.size(); ++i) {
+    if (Upper(orders[i].label) == Upper(label)) return static_cast<int>(i);
+  }
+  SetDriverError("order", DisplayName(state) + " declares no order " + label);
+  return -1;
+}
+
 bool TakeStoredRows(FileState& state, const std::vector<std::pair<std::int64_t, std::string>>& stored,
                     std::vector<std::pair<std::int64_t, std::string>>& declaration) {
   declaration.clear();

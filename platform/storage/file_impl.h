@@ -129,6 +129,9 @@ bool EnsureEngine(FileState& state);
 void AdoptOrders(FileState& state, const std::vector<KeyDecl>& orders);
 // The orders declared in the file (the keys past the declaration's own).
 std::vector<KeyDecl> DeclaredOrders(const FileState& state);
+// The place in DeclaredOrders of the order labelled `label` (ignoring case); -1, with error
+// 90 "order", when the file declares none.
+int FindDeclaredOrder(const FileState& state, const std::string& label);
 // The rows of the file's declaration table as stored (file_format.h, DeclarationRow: line
 // number and text): the orders among them are adopted and the other rows left in
 // `declaration`, to be judged against the program's. False, with error 90 "declaration",

@@ -78,6 +78,12 @@ void FILE_ADD_ORDER(File& file, const std::vector<KeyComponentDecl>& components)
   if (state.engine->addOrder(state, OrderOn(file.declaration(), components))) ClearError();
 }
 
+void FILE_DROP_ORDER(File& file, const std::vector<KeyComponentDecl>& components) {
+  FileState& state = storage::StateOf(file);
+  if (!storage::EnsureEngine(state) || !storage::EnsureClosed(state, "dropping an order from it")) return;
+  if (state.engine->dropOrder(state, OrderOn(file.declaration(), components).label)) ClearError();
+}
+
 void FILE_CLOSE(File& file) {
   FileState& state = storage::StateOf(file);
   if (!state.open) {

@@ -63,6 +63,10 @@ void FILE_BUILDf(File& file);
 // Errors: 5 open elsewhere, 90 "order" when that order cannot be declared (an unknown
 // field, a key or order that gives it already), others as FILE_OPEN.
 void FILE_ADD_ORDER(File& file, const std::vector<KeyComponentDecl>& components);
+// Drops the order by `components` (as FILE_ADD_ORDER names it) from the file: its values,
+// index and row. The file must be closed and open at no other station. Errors: 5 open
+// elsewhere, 90 "order" when the file declares no such order, others as FILE_OPEN.
+void FILE_DROP_ORDER(File& file, const std::vector<KeyComponentDecl>& components);
 // Closes the file: releases its holds, ends its part in an open transaction (rolled
 // back), forgets its current record. Closing a closed file does nothing (ERRCODE() 0).
 void FILE_CLOSE(File& file);

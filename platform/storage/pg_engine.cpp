@@ -560,6 +560,56 @@ bool PgEngine::addOrder(FileState& state, const KeyDecl& order) {
   return leave(true);
 }
 
+bool PgEngine::dropOrder(FileState& state, const std::string& label) {
+  if (!connect(state)) return false;
+  auto leave = [&](bool done) {
+    if (!done && db_.inTransactionBlock()) db_.exec("ROLLBACK");
+    close(state);
+    return done;
+  };
+  auto fail = [&] {
+    SetConnectionError(state, db_);
+    return leave(false);
+  };
+  // A missing index of the order need not stop it going.
+  if (!checkTable(state, true, false)) return leave(false);
+  if (state.formatVersion < kFormatVersion) {
+    SetEarlierFormatError(DisplayName(state));
+    return leave(false);
+  }
+  holds_.setTable(oid_);
+  if (!holds_.lockFile(true)) {
+    SetDriverError("lock", DisplayName(state) + " is open elsewhere: close it there first", err::AccessDenied);
+    return leave(false);
+  }
+  const int gone = FindDeclaredOrder(state, label);
+  if (gone < 0) return leave(false);
+  std::vector<KeyDecl> orders = DeclaredOrders(state);
+  const std::size_t key = state.schema.declaredKeys + static_cast<std::size_t>(gone);
+  const int number = static_cast<int>(key + 1);
+  if (!db_.exec("BEGIN") || !db_.exec("LOCK TABLE " + table_ + " IN SHARE ROW EXCLUSIVE MODE") ||
+      !db_.exec("DROP INDEX IF EXISTS " + indexName(number)) ||
+      !db_.exec("ALTER TABLE " + table_ + " DROP COLUMN " + Quoted(state.schema.keys[key].column)))
+    return fail();
+  {
+    StatementUse row(db_.statement("DELETE FROM " + declaration_ + " WHERE text = ?"));
+    if (!row) return fail();
+    row.bindText(1, OrderLine(orders[static_cast<std::size_t>(gone)]));
+    if (row.step() != Step::Done) return fail();
+  }
+  // The indexes of the keys after it are named by their numbers, one lower now.
+  for (int later = number + 1; later <= static_cast<int>(state.schema.keys.size()); ++later) {
+    if (!db_.exec("ALTER INDEX IF EXISTS " + indexName(later) + " RENAME TO " +
+                  Quoted(name_.table + "#k" + std::to_string(later - 1))))
+      return fail();
+  }
+  if (!db_.exec("COMMIT")) return fail();
+  orders.erase(orders.begin() + gone);
+  AdoptOrders(state, orders);
+  ClearError();
+  return leave(true);
+}
+
 bool PgEngine::check(FileState& state, FileCheckReport& report) {
   if (!connect(state)) return false;
   if (!checkTable(state, false, false)) {

@@ -331,6 +331,50 @@ bool SqliteEngine::addOrder(FileState& state, const KeyDecl& order) {
   return leave(true);
 }
 
+bool SqliteEngine::dropOrder(FileState& state, const std::string& label) {
+  struct stat info {};
+  if (!CheckBeforeUse(state, true, info)) return false;
+  if (!locks_.open(state.path) || !locks_.lockFile(true)) {
+    locks_.close();
+    SetDriverError("lock", state.path + " is open elsewhere: close it there first", err::AccessDenied);
+    return false;
+  }
+  auto leave = [&](bool done) {
+    if (!done) db_.exec("ROLLBACK");
+    db_.close();
+    locks_.close();
+    return done;
+  };
+  auto failed = [&] {
+    SetConnectionError(state, db_);
+    return leave(false);
+  };
+  // A damaged index of the order need not stop it going.
+  if (!OpenOwnConnection(state, false) || !CheckSchemaAtOpen(state, true)) return leave(false);
+  if (state.formatVersion < kFormatVersion) {
+    SetEarlierFormatError(state.path);
+    return leave(false);
+  }
+  const int gone = FindDeclaredOrder(state, label);
+  if (gone < 0) return leave(false);
+  std::vector<KeyDecl> orders = DeclaredOrders(state);
+  const KeyShape shape = state.schema.keys[state.schema.declaredKeys + static_cast<std::size_t>(gone)];
+  if (!db_.exec("BEGIN IMMEDIATE") || !db_.exec("DROP INDEX IF EXISTS " + Quoted(shape.index)) ||
+      !db_.exec("ALTER TABLE records DROP COLUMN " + Quoted(shape.column)))
+    return failed();
+  {
+    StatementUse row(db_.statement("DELETE FROM kvd_declaration WHERE text = ?"));
+    if (!row) return failed();
+    row.bindText(1, OrderLine(orders[static_cast<std::size_t>(gone)]));
+    if (row.step() != Step::Done) return failed();
+  }
+  if (!db_.exec("COMMIT")) return failed();
+  orders.erase(orders.begin() + gone);
+  AdoptOrders(state, orders);
+  ClearError();
+  return leave(true);
+}
+
 bool SqliteEngine::check(FileState& state, FileCheckReport& report) {
   struct stat info {};
   if (!CheckBeforeUse(state, false, info) || !OpenOwnConnection(state, true)) return false;

@@ -329,16 +329,26 @@ TEST_P(CommandsTest, IndexSortDeclaresOrdersThatInfoListsAndCheckVerifiesAndRepa
   EXPECT_EQ(RunCheck({data, false}, io.console), kFailure);
   EXPECT_EQ(io.out.str(), data + ": record 3: its DAT:BY_CITYFROM value does not match its fields\n");
   EXPECT_EQ(RunCheck({data, true}, io.console), kSuccess) << io.err.str();
+  io.out.str("");
+  ASSERT_EQ(RunIndex({data, {}, {"CITYFROM"}}, io.console), kSuccess) << io.err.str();
+  EXPECT_EQ(io.out.str(), data + ": order DAT:BY_CITYFROM dropped\n");
+  io.out.str("");
+  ASSERT_EQ(RunInfo({data}, io.console), kSuccess) << io.err.str();
+  EXPECT_EQ(io.out.str().find("DAT:BY_CITYFROM"), std::string::npos) << io.out.str();
+  EXPECT_NE(io.out.str().find("order     DAT:BY_LA_DATE_DESC_FNAME"), std::string::npos) << io.out.str();
+  EXPECT_EQ(RunCheck({data, false}, io.console), kSuccess) << io.out.str();
+  ASSERT_EQ(RunIndex({data, {"CITYFROM"}}, io.console), kSuccess) << io.err.str();  // and again
 
   const struct {
     std::vector<std::string> sort;
     std::string said;
   } refused[] = {
-      {{}, "nothing to do (give --sort FIELD[,FIELD...])"},
+      {{}, "nothing to do (give --sort or --no-sort FIELD[,FIELD...])"},
       {{"nope"}, "--sort nope: there is no field nope (the fields are DAT:LNAME, "},
       {{"CITYFROM,"}, "--sort CITYFROM,: a field is missing"},
       {{"ZIPFROM,zipfrom"}, "--sort ZIPFROM,zipfrom: zipfrom is named twice"},
       {{"CITYFROM"}, "the order DAT:BY_CITYFROM cannot be declared: the key DAT:BY_CITYFROM gives that order already"},
+      {{"cityfrom,"}, "--sort cityfrom,: a field is missing"},
       {{"LNAME"}, "the key DAT:BY_LNAME gives that order already"},
   };
   for (const auto& c : refused) {

@@ -130,6 +130,26 @@ TEST_P(DeclaredOrders, CheckFindsTheOrderOutOfStepAndRebuildingMendsIt) {
   EXPECT_TRUE(std::is_sorted(ages.rbegin(), ages.rend()));
 }
 
+TEST_P(DeclaredOrders, AnOrderIsDroppedWithItsValuesIndexAndRow) {
+  qor::FILE_ADD_ORDER(people.file, {{6, true}});
+  ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
+  qor::FILE_DROP_ORDER(people.file, kByAgeDescending);
+  ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
+  // The open checks that the table has no column the declaration lacks.
+  Open();
+  ASSERT_EQ(people.file.keyCount(), 4);
+  EXPECT_EQ(byAge().declaration().label, "PER:BY_SCORE");
+  ADD_PERSON(people, "Later", "C", 1, "later", -1.0);
+  qor::FILE_SETk(byAge());
+  qor::FILE_NEXT(people.file);
+  EXPECT_EQ(people.name(), "Later");
+  qor::FILE_CLOSE(people.file);
+  const qor::FileCheckReport report = qor::FILE_CHECK(people.file);  // the later order's index is found
+  EXPECT_TRUE(report.sound()) << (report.problems.empty() ? "" : report.problems.front());
+  qor::FILE_DROP_ORDER(people.file, kByAgeDescending);
+  ExpectError(qor::err::DriverError, "declares no order PER:BY_AGE_DESC");
+}
+
 TEST_P(DeclaredOrders, AnOrderThatCannotBeKeptIsRefused) {
   struct Case {
     std::vector<qor::KeyComponentDecl> components;

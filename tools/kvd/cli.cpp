@@ -54,7 +54,8 @@ constexpr const char* kIndexFooter =
     "info lists it, kvd check verifies it and --repair rebuilds it, and Quillet's window shows it\n"
     "as a tab of its own (\"By City\"). Texts are compared with case ignored, as the last name is;\n"
     "records that tie are in last-name order. Programs that do not know declared orders refuse\n"
-    "the file afterwards rather than leave the order behind.";
+    "the file afterwards rather than leave the order behind. --no-sort drops an order (with its\n"
+    "values and index); drops come before declarations.";
 
 // A whole number as people write it: digits only (no sign, no blanks), within 64 bits.
 // CLI11 alone would take "-1" as 2^64-1 and wrap numbers that are too large.
@@ -146,6 +147,9 @@ int RunCommandLine(int argc, char** argv) {
   indexCommand
       ->add_option("--sort", index.sort,
                    "declare an order by these fields (-FIELD: descending); again for another order")
+      ->allow_extra_args(false)
+      ->type_name("FIELD[,FIELD...]");
+  indexCommand->add_option("--no-sort", index.noSort, "drop the order by these fields; again for another order")
       ->allow_extra_args(false)
       ->type_name("FIELD[,FIELD...]");
   indexCommand->footer(kIndexFooter);

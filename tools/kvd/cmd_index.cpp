@@ -3,6 +3,7 @@
 
 #include "platform/core/error_state.h"
 #include "platform/core/text.h"
+#include "platform/storage/declared_orders.h"
 #include "platform/storage/file_services.h"
 #include "tools/kvd/column_map.h"
 #include "tools/kvd/commands.h"
@@ -12,10 +13,10 @@ namespace kvd {
 
 namespace {
 
-// The fields of one --sort value, "CITYFROM,-LA_DATE": each a field's label with or without
+// The fields of one --sort (or --no-sort) value, "CITYFROM,-LA_DATE": each a field's label with or without
 // its prefix, a leading '-' for a descending one. Empty text when they are sound, else why
 // not.
-std::string ReadSortFields(const std::string& value, const qor::FileDecl& decl,
+std::string ReadSortFields(const std::string& option, const std::string& value, const qor::FileDecl& decl,
                            std::vector<qor::KeyComponentDecl>& components) {
   components.clear();
   std::size_t start = 0;
@@ -26,13 +27,13 @@ std::string ReadSortFields(const std::string& value, const qor::FileDecl& decl,
     start = end + 1;
     const bool descending = !name.empty() && name.front() == '-';
     if (descending) name.remove_prefix(1);
-    if (name.empty()) return "--sort " + value + ": a field is missing (give FIELD[,FIELD...])";
+    if (name.empty()) return option + " " + value + ": a field is missing (give FIELD[,FIELD...])";
     const int field = FieldNamed(name, decl);
     if (field == 0)
-      return "--sort " + value + ": there is no field " + std::string(name) + " (the fields are " + KnownFields(decl) +
-             ")";
+      return option + " " + value + ": there is no field " + std::string(name) + " (the fields are " +
+             KnownFields(decl) + ")";
     for (const qor::KeyComponentDecl& earlier : components) {
-      if (earlier.field == field) return "--sort " + value + ": " + std::string(name) + " is named twice";
+      if (earlier.field == field) return option + " " + value + ": " + std::string(name) + " is named twice";
     }
     components.push_back({field, !descending});
   }
@@ -42,7 +43,7 @@ std::string ReadSortFields(const std::string& value, const qor::FileDecl& decl,
 // --sort: declares the order in the file, or says why it cannot be.
 int DeclareSortOrder(DataFileAccess& data, const std::string& value, Console& console) {
   std::vector<qor::KeyComponentDecl> components;
-  if (std::string problem = ReadSortFields(value, data.declaration(), components); !problem.empty())
+  if (std::string problem = ReadSortFields("--sort", value, data.declaration(), components); !problem.empty())
     return Fail(console, data.shown() + ": " + problem);
   qor::FILE_ADD_ORDER(data.file(), components);
   if (qor::ERRCODE() != 0) return Fail(console, FileErrorMessage(data.shown()));
@@ -51,11 +52,27 @@ int DeclareSortOrder(DataFileAccess& data, const std::string& value, Console& co
   return kSuccess;
 }
 
+// --no-sort: drops the order by those fields from the file, or says why it cannot be.
+int DropSortOrder(DataFileAccess& data, const std::string& value, Console& console) {
+  std::vector<qor::KeyComponentDecl> components;
+  if (std::string problem = ReadSortFields("--no-sort", value, data.declaration(), components); !problem.empty())
+    return Fail(console, data.shown() + ": " + problem);
+  const std::string label = qor::OrderOn(data.declaration(), components).label;
+  qor::FILE_DROP_ORDER(data.file(), components);
+  if (qor::ERRCODE() != 0) return Fail(console, FileErrorMessage(data.shown()));
+  console.out << data.shown() << ": order " << label << " dropped\n";
+  return kSuccess;
+}
+
 }  // namespace
 
 int RunIndex(const IndexOptions& options, Console& console) {
   DataFileAccess data(options.file);
-  if (options.sort.empty()) return Fail(console, data.shown() + ": nothing to do (give --sort FIELD[,FIELD...])");
+  if (options.sort.empty() && options.noSort.empty())
+    return Fail(console, data.shown() + ": nothing to do (give --sort or --no-sort FIELD[,FIELD...])");
+  for (const std::string& value : options.noSort) {
+    if (const int code = DropSortOrder(data, value, console); code != kSuccess) return code;
+  }
   for (const std::string& value : options.sort) {
     if (const int code = DeclareSortOrder(data, value, console); code != kSuccess) return code;
   }
