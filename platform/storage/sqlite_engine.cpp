@@ -137,6 +137,21 @@ bool RemoveFiles(const std::string& path) {
   return true;
 }
 
+// Takes the file-wide lock exclusively for a change of the file's shape (a declared order):
+// another station would go on writing records without it. False with the error set.
+bool AloneWithFile(const std::string& path, LockFileHolds& locks) {
+  if (!locks.open(path)) {
+    SetDriverError("lock",
+                   path + ": its lock file cannot be made, so other stations cannot be kept out: " + locks.error(),
+                   err::AccessDenied);
+    return false;
+  }
+  if (locks.lockFile(true)) return true;
+  locks.close();
+  SetDriverError("lock", path + " is open elsewhere: close it there first", err::AccessDenied);
+  return false;
+}
+
 }  // namespace
 
 std::unique_ptr<Engine> MakeSqliteEngine() { return std::make_unique<SqliteEngine>(); }
@@ -278,13 +293,7 @@ bool SqliteEngine::rebuildKeys(FileState& state) {
 bool SqliteEngine::addOrder(FileState& state, const KeyDecl& order) {
   struct stat info {};
   if (!CheckBeforeUse(state, true, info)) return false;
-  // Alone with the file: another station would go on writing records without the order's
-  // values.
-  if (!locks_.open(state.path) || !locks_.lockFile(true)) {
-    locks_.close();
-    SetDriverError("lock", state.path + " is open elsewhere: close it there first", err::AccessDenied);
-    return false;
-  }
+  if (!AloneWithFile(state.path, locks_)) return false;
   std::vector<KeyDecl> before;
   auto leave = [&](bool done) {
     if (!done) {
@@ -334,11 +343,7 @@ bool SqliteEngine::addOrder(FileState& state, const KeyDecl& order) {
 bool SqliteEngine::dropOrder(FileState& state, const std::string& label) {
   struct stat info {};
   if (!CheckBeforeUse(state, true, info)) return false;
-  if (!locks_.open(state.path) || !locks_.lockFile(true)) {
-    locks_.close();
-    SetDriverError("lock", state.path + " is open elsewhere: close it there first", err::AccessDenied);
-    return false;
-  }
+  if (!AloneWithFile(state.path, locks_)) return false;
   auto leave = [&](bool done) {
     if (!done) db_.exec("ROLLBACK");
     db_.close();
