@@ -252,7 +252,11 @@ bool CheckDeclaration(FileState& state) {
     SetConnectionError(state, db);
     return false;
   }
-  if (!JudgeDeclarationRows(name, rows, state.file->declaration(), state.formatVersion)) return false;
+  // The orders declared in the file become its keys after the declaration's own.
+  std::vector<DeclarationRow> declaration;
+  if (!TakeStoredRows(state, rows, declaration)) return false;
+  state.route(nullptr);
+  if (!JudgeDeclarationRows(name, declaration, state.file->declaration(), state.formatVersion)) return false;
   std::string& problem = SqliteEngineOf(state).headerProblem;
   problem.clear();
   if (stamps[0] == 0) {

@@ -52,6 +52,15 @@ constexpr const char* kCheckFooter =
     "record's key values with its fields and every stored value with its field. Exit code 0\n"
     "only when the file is sound. --repair rebuilds the keys when they are what is wrong.";
 
+constexpr const char* kIndexFooter =
+    "--sort declares another order of the records, kept in the file beside the last-name key: its\n"
+    "values and index are made at once and kept up to date by every add, change and delete, kvd\n"
+    "info lists it, kvd check verifies it and --repair rebuilds it, and Quillet's window shows it\n"
+    "as a tab of its own (\"By City\"). Texts are compared with case ignored, as the last name is;\n"
+    "records that tie are in last-name order. Programs that do not know declared orders refuse\n"
+    "the file afterwards rather than leave the order behind. --no-sort drops an order (with its\n"
+    "values and index); drops come before declarations.";
+
 // A whole number as people write it: digits only (no sign, no blanks), within 64 bits.
 // CLI11 alone would take "-1" as 2^64-1 and wrap numbers that are too large.
 const CLI::Validator kWholeNumber(
@@ -137,6 +146,19 @@ int RunCommandLine(int argc, char** argv) {
   checkCommand->add_flag("--repair", check.repair, "rebuild the keys when they are damaged");
   checkCommand->footer(kCheckFooter);
 
+  IndexOptions index;
+  CLI::App* indexCommand = app.add_subcommand("index", "Declare more orders of the records in a data file.");
+  indexCommand->add_option("FILE", index.file, "the data file (open nowhere meanwhile)")->required();
+  indexCommand
+      ->add_option("--sort", index.sort,
+                   "declare an order by these fields (-FIELD: descending); again for another order")
+      ->allow_extra_args(false)
+      ->type_name("FIELD[,FIELD...]");
+  indexCommand->add_option("--no-sort", index.noSort, "drop the order by these fields; again for another order")
+      ->allow_extra_args(false)
+      ->type_name("FIELD[,FIELD...]");
+  indexCommand->footer(kIndexFooter);
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {
@@ -152,6 +174,7 @@ int RunCommandLine(int argc, char** argv) {
   if (countCommand->parsed()) return RunCount(count, console);
   if (generateCommand->parsed()) return RunGenerate(generate, console);
   if (infoCommand->parsed()) return RunInfo(info, console);
+  if (indexCommand->parsed()) return RunIndex(index, console);
   return RunCheck(check, console);
 }
 

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "tools/kvd/console.h"
 #include "tools/kvd/record_query.h"
@@ -73,5 +74,16 @@ struct CheckOptions {
   bool repair = false;
 };
 int RunCheck(const CheckOptions& options, Console& console);
+
+// kvd index FILE --sort FIELD[,FIELD...]: declares another order of the records in the
+// file (platform/storage/declared_orders.h), which the driver keeps from then on like a
+// key and the program's window shows as a tab of its own; --no-sort drops one (first).
+// The file must be open nowhere.
+struct IndexOptions {
+  std::string file;
+  std::vector<std::string> sort;    // one order per value
+  std::vector<std::string> noSort;  // one order per value
+};
+int RunIndex(const IndexOptions& options, Console& console);
 
 }  // namespace kvd
