@@ -15,7 +15,9 @@
 //
 // Passwords: libpq finds them in its usual places (PGPASSWORD, ~/.pgpass, a password in
 // the URI). None is ever shown: messages, properties and tools name the file by
-// DisplayFileName, the URI without its password.
+// DisplayFileName, the URI without its password. Every parameter whose key looks like a
+// secret's (any case of `password`, `passwd`, `pwd`, `secret`, `token`) is taken for one,
+// so that a misspelt key, which libpq refuses, is kept out of messages too.
 #pragma once
 
 #include <string>

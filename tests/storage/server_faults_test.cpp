@@ -138,7 +138,9 @@ TEST_F(ServerFaults, PasswordsComeFromLibpqsPlacesAndAreNeverShown) {
                              database.name() + "?host=" + host + "&file=people.kvd";
   for (const std::string& uri : {broken, withPassword + "&file=missing.kvd", withPassword + "&file=people.kvd&port=x",
                                  "postgresql:///" + database.name() + "?host=" + host +
-                                     "&user=secret&password=" + qor::testing::kTestPassword + "&file=missing.kvd"}) {
+                                     "&user=secret&password=" + qor::testing::kTestPassword + "&file=missing.kvd",
+                                 "postgresql:///" + database.name() + "?host=" + host +
+                                     "&user=secret&Password=" + qor::testing::kTestPassword + "&file=people.kvd"}) {
     PersonFile people(uri);
     Open(people);
     EXPECT_NE(qor::ERRCODE(), 0);

@@ -59,6 +59,10 @@ TEST(ServerFileName, PasswordsAreKeptAsideAndNeverShown) {
        {"s%40cret", "s@cret"}},
       {"postgresql://ann@db/people?password=pw&file=A.kvd", "postgresql://ann@db/people?file=A.kvd", {"pw"}},
       {"postgresql://ann@db/people?pass%77ord=pw", "postgresql://ann@db/people", {"pw"}},
+      // Misspelt keys that libpq refuses, naming them, are secrets all the same.
+      {"postgresql://ann@db/people?Password=pw1&file=A.kvd", "postgresql://ann@db/people?file=A.kvd", {"pw1"}},
+      {"postgresql://ann@db/people?passwd=pw2&sslpassword=pw3", "postgresql://ann@db/people", {"pw2", "pw3"}},
+      {"postgresql://ann@db/people?PWD=pw4&api_token=pw5", "postgresql://ann@db/people", {"pw4", "pw5"}},
       {"postgresql://ann@db/people?file=A.kvd", "postgresql://ann@db/people?file=A.kvd", {}},
       {"/home/ann/Data.kvd", "/home/ann/Data.kvd", {}},
   };
