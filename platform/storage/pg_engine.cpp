@@ -491,15 +491,31 @@ bool PgEngine::check(FileState& state, FileCheckReport& report) {
   }
   CheckFindings findings;
   const auto& keys = state.file->declaration().keys;
-  std::string value;
+  // amcheck's index check, when the database has it and this user may run it (PostgreSQL
+  // grants its functions to no one by default): one row saying whether it may be run, none
+  // without the extension.
+  std::string mayRun;
   bool noAmcheck = false;
-  if (!QueryOne(db_, "SELECT extname FROM pg_extension WHERE extname = ?", "amcheck", value, noAmcheck)) {
+  if (!QueryOne(db_,
+                "SELECT bool_or(has_function_privilege(p.oid, 'EXECUTE'))::int::text FROM pg_extension e "
+                "JOIN pg_proc p ON p.pronamespace = e.extnamespace AND p.proname = 'bt_index_check' "
+                "AND p.pronargs = 2 WHERE e.extname = ?",
+                "amcheck", mayRun, noAmcheck)) {
     return failed(state);
   }
+  const auto cannotRun = [&] {
+    noAmcheck = true;
+    report.unchecked.emplace_back(
+        "the structure of the key indexes: this user may not run amcheck's bt_index_check "
+        "(GRANT EXECUTE ON FUNCTION bt_index_check(regclass, boolean) TO the user, as a superuser, lets it be "
+        "checked)");
+  };
   if (noAmcheck) {
     report.unchecked.emplace_back(
         "the structure of the key indexes: the database has no amcheck extension "
         "(CREATE EXTENSION amcheck, as a superuser, lets it be checked)");
+  } else if (mayRun != "1") {
+    cannotRun();
   }
   for (std::size_t k = 0; k < state.schema.keys.size(); ++k) {
     const std::string index = indexName(static_cast<int>(k + 1));
@@ -513,8 +529,13 @@ bool PgEngine::check(FileState& state, FileCheckReport& report) {
     StatementUse verify(db_.statement("SELECT bt_index_check(to_regclass(?), true)"));
     if (!verify) return failed(state);
     verify.bindText(1, index);
-    if (verify.step() == Step::Failed)
-      findings.keys.add("index of key " + keys[k].label + ": " + db_.failure().message);
+    if (verify.step() != Step::Failed) continue;
+    // A right taken away meanwhile, or one the function needs beyond its own.
+    if (db_.failure().code == "42501") {
+      cannotRun();
+      continue;
+    }
+    findings.keys.add("index of key " + keys[k].label + ": " + db_.failure().message);
   }
   CheckEveryRecord(state, db_, report, findings);
   db_.close();

@@ -428,6 +428,18 @@ TEST_F(ServerCommandsTest, CheckFindsARecordMissingFromItsIndexThroughAmcheck) {
   CapturedConsole again;
   EXPECT_EQ(RunCheck({data, false}, again.console), kSuccess) << again.out.str();
 
+  // A user who may read the file but not run amcheck (granted to no one by default): the
+  // rest is checked, and the check says what it left out and why.
+  Tamper("Data.kvd", "GRANT SELECT ON {records}, \"Data.kvd#declaration\" TO outsider");
+  CapturedConsole unprivileged;
+  const std::string asOutsider = place.file("Data.kvd", "outsider");
+  EXPECT_EQ(RunCheck({asOutsider, false}, unprivileged.console), kSuccess) << unprivileged.err.str();
+  EXPECT_EQ(unprivileged.out.str(), asOutsider +
+                                        ": not checked: the structure of the key indexes: this user may not run "
+                                        "amcheck's bt_index_check (GRANT EXECUTE ON FUNCTION bt_index_check(regclass, "
+                                        "boolean) TO the user, as a superuser, lets it be checked)\n" +
+                                        asOutsider + ": sound (101 records, keys agree with the records)\n");
+
   // A database without amcheck: the rest is checked, and the check says what it left out.
   Tamper("Data.kvd", "DROP EXTENSION amcheck");
   CapturedConsole without;
