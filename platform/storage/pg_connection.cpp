@@ -341,16 +341,24 @@ bool PgCopyRows::send(PgConnection& connection) {
   AppendBigEndian(stream, 0, 4);                // header extension
   stream += data_;
   AppendBigEndian(stream, 0xFFFF, 2);  // the end of the rows
+  const std::size_t rows = rows_;
   data_.clear();
   rows_ = 0;
   const bool sent = PQputCopyData(conn, stream.data(), static_cast<int>(stream.size())) == 1;
   PQputCopyEnd(conn, sent ? nullptr : "the rows could not be sent");
   PGresult* end = PQgetResult(conn);
-  const bool copied = end && PQresultStatus(end) == PGRES_COMMAND_OK;
+  bool copied = end && PQresultStatus(end) == PGRES_COMMAND_OK;
   if (!copied) {
     connection.failWith(end);
   } else {
+    // A trigger of another program may have swallowed rows: COPY counts those it stored.
+    const std::string stored = PQcmdTuples(end);
     PQclear(end);
+    if (stored != std::to_string(rows)) {
+      copied = false;
+      connection.setFailure("not stored", "the server stored " + stored + " of the " + std::to_string(rows) +
+                                              " records sent (another program's trigger on the file took the rest)");
+    }
   }
   while (PGresult* rest = PQgetResult(conn)) PQclear(rest);
   return copied;

@@ -246,6 +246,7 @@ bool PgEngine::checkTable(FileState& state, bool forWriting, bool indexes) {
     return false;
   }
   if (!checkColumns(state)) return false;
+  if (!checkNoForeignActions(state)) return false;
   if (!indexes) return true;
   // Every key's index is there (how it is made, and that it orders its table, the check
   // finds out: a server reads in key order through any index, or none, only slower).
@@ -257,6 +258,27 @@ bool PgEngine::checkTable(FileState& state, bool forWriting, bool indexes) {
     return false;
   }
   return true;
+}
+
+bool PgEngine::checkNoForeignActions(FileState& state) {
+  // A trigger or rule of another program may change, swallow or redirect the rows the
+  // driver writes, which would then keep places in the keys that they do not hold: such a
+  // file is refused, as a file on this machine with a foreign trigger is. The driver makes
+  // one trigger, kvd_changes, which calls its notify function.
+  StatementUse foreign(
+      db_.statement("SELECT 'trigger', tgname::text FROM pg_trigger WHERE tgrelid = ?1::oid AND NOT tgisinternal AND "
+                    "(tgname <> 'kvd_changes' OR tgfoid <> coalesce(to_regprocedure(?2), 0)) UNION ALL "
+                    "SELECT 'rule', rulename::text FROM pg_rewrite WHERE ev_class = ?1::oid ORDER BY 1, 2 LIMIT 1"));
+  if (!foreign) return failed(state);
+  foreign.bindInt(1, oid_);
+  foreign.bindText(2, schema_ + "." + Quoted(name_.table + "#notify") + "()");
+  const Step step = foreign.step();
+  if (step == Step::Failed) return failed(state);
+  if (step == Step::Done) return true;
+  SetDriverError("schema", DisplayName(state) + ": the file holds a " + std::string(foreign.columnBytes(0)) + " \"" +
+                               std::string(foreign.columnBytes(1)) +
+                               "\" that its driver did not make (another program changed it)");
+  return false;
 }
 
 std::string PgEngine::indexProblem(const KeyShape& shape, std::size_t key) {

@@ -121,6 +121,9 @@ class PgEngine final : public Engine {
   bool checkTable(FileState& state, bool forWriting, bool indexes);
   // The table's columns against the declaration's; false with the runtime error set.
   bool checkColumns(FileState& state);
+  // Refuses a table with a trigger or rule the driver did not make; false with the
+  // runtime error set.
+  bool checkNoForeignActions(FileState& state);
   // What is wrong with key `key`'s index (0-based), made as `shape` says; empty when it is
   // sound.
   std::string indexProblem(const KeyShape& shape, std::size_t key);

@@ -277,6 +277,45 @@ TEST_P(CommandsTest, AFileOfAnotherDeclarationIsRefused) {
   EXPECT_NE(io.err.str().find("was made for another declaration"), std::string::npos) << io.err.str();
 }
 
+TEST_P(CommandsTest, AFileWithAForeignTriggerOrRuleIsRefusedAndNothingIsClaimed) {
+  ASSERT_EQ(RunGenerate({data, 5, 1}, io.console), kSuccess) << io.err.str();
+  struct Case {
+    const char* kind;
+    const char* name;
+    std::string make, drop;
+  };
+  std::vector<Case> cases;
+  if (onServer()) {
+    cases = {{"trigger", "swallow",
+              "CREATE FUNCTION swallow() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN RETURN NULL; END$$;"
+              "CREATE TRIGGER swallow BEFORE INSERT ON {records} FOR EACH ROW EXECUTE FUNCTION swallow()",
+              "DROP TRIGGER swallow ON {records}"},
+             {"rule", "nothing", "CREATE RULE nothing AS ON INSERT TO {records} DO INSTEAD NOTHING",
+              "DROP RULE nothing ON {records}"},
+             // The driver's own trigger name, calling another function.
+             {"trigger", "kvd_changes",
+              "DROP TRIGGER kvd_changes ON {records}; CREATE TRIGGER kvd_changes BEFORE INSERT ON {records} "
+              "FOR EACH ROW EXECUTE FUNCTION swallow()",
+              "DROP TRIGGER kvd_changes ON {records}; CREATE TRIGGER kvd_changes AFTER INSERT OR UPDATE OR DELETE OR "
+              "TRUNCATE ON {records} FOR EACH STATEMENT EXECUTE FUNCTION \"Data.kvd#notify\"()"}};
+  } else {
+    cases = {{"trigger", "swallow", "CREATE TRIGGER swallow BEFORE INSERT ON records BEGIN SELECT RAISE(IGNORE); END",
+              "DROP TRIGGER swallow"}};
+  }
+  for (const Case& c : cases) {
+    Tamper("Data.kvd", c.make);
+    CapturedConsole refused;
+    EXPECT_EQ(RunGenerate({data, 100, 2}, refused.console), kFailure) << c.name;
+    const std::string said = std::string("holds a ") + c.kind + " \"" + c.name + "\" that its driver did not make";
+    EXPECT_NE(refused.err.str().find(said), std::string::npos) << refused.err.str();
+    EXPECT_EQ(refused.out.str().find("generated"), std::string::npos) << refused.out.str();
+    Tamper("Data.kvd", c.drop);
+    EXPECT_EQ(RecordsOf(data).size(), 5u) << c.name;
+  }
+  EXPECT_EQ(RunGenerate({data, 10, 2}, io.console), kSuccess) << io.err.str();
+  EXPECT_EQ(RecordsOf(data).size(), 15u);
+}
+
 TEST_P(CommandsTest, GenerateIsDeterministicAndAddsToTheFile) {
   const std::string other = place.file("Other.kvd");
   ASSERT_EQ(RunGenerate({data, 300, 9}, io.console), kSuccess);
@@ -384,19 +423,16 @@ class ServerCommandsTest : public KvdFiles {
 TEST_F(ServerCommandsTest, ImportSendsItsRowsByCopyInOneTransactionAllOrNothing) {
   ASSERT_EQ(RunGenerate({data, 10, 1}, io.console), kSuccess) << io.err.str();
   const std::vector<std::string> before = RecordsOf(data);
-  // A trigger of another tool that counts, in sequences (which a rollback leaves as they
-  // are), the COPY statements that add rows and the adds of any other statement; and that
-  // refuses the row named Poison.
+  // The driver's own statement trigger, its function rewritten to count, in sequences
+  // (which a rollback leaves as they are), the COPY statements that added rows and every
+  // other statement that wrote; and a constraint that refuses the row named Poison (a
+  // foreign trigger would make the file refused).
   Tamper("Data.kvd",
          "CREATE SEQUENCE copies; CREATE SEQUENCE others;"
-         "CREATE FUNCTION watch() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN"
-         "  IF left(current_query(), 4) <> 'COPY' THEN PERFORM nextval('others');"
-         "  ELSIF current_setting('watch.statement', true) IS DISTINCT FROM statement_timestamp()::text THEN"
-         "    PERFORM nextval('copies'); PERFORM set_config('watch.statement', statement_timestamp()::text, true);"
-         "  END IF;"
-         "  IF NEW.lname = 'Poison' THEN RAISE EXCEPTION 'the row of Poison is refused'; END IF;"
-         "  RETURN NEW; END$$;"
-         "CREATE TRIGGER watch BEFORE INSERT ON {records} FOR EACH ROW EXECUTE FUNCTION watch()");
+         "CREATE OR REPLACE FUNCTION \"Data.kvd#notify\"() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN"
+         "  IF left(current_query(), 4) = 'COPY' THEN PERFORM nextval('copies'); ELSE PERFORM nextval('others');"
+         "  END IF; PERFORM pg_notify('kvd_changes', TG_RELID::text); RETURN NULL; END$$;"
+         "ALTER TABLE {records} ADD CONSTRAINT poison CHECK (lname <> 'Poison')");
   // More rows than one COPY carries, the refused one last.
   std::string csv = "LNAME,FNAME,ADD1,CITYFROM,ZIPFROM,COUNTRYFROM\n";
   for (int i = 0; i < 3000; ++i) {
@@ -405,11 +441,12 @@ TEST_F(ServerCommandsTest, ImportSendsItsRowsByCopyInOneTransactionAllOrNothing)
   }
   csv += "Poison,Ivy,,,,\n";
   EXPECT_EQ(Import(data, csv), kFailure);
-  EXPECT_NE(io.err.str().find("the row of Poison is refused"), std::string::npos) << io.err.str();
+  EXPECT_NE(io.err.str().find("violates check constraint \"poison\""), std::string::npos) << io.err.str();
   EXPECT_EQ(RecordsOf(data), before);
   EXPECT_EQ(LastOf("others"), "");
+  // The COPY that carried the refused row ended without its statement trigger.
   const std::string copies = LastOf("copies");
-  EXPECT_GE(std::atoi(copies.c_str()), 2) << "rows sent by " << copies << " COPY statement(s)";
+  EXPECT_GE(std::atoi(copies.c_str()), 1) << "rows sent by " << copies << " COPY statement(s) before the refused one";
 }
 
 TEST_F(ServerCommandsTest, CheckFindsARecordMissingFromItsIndexThroughAmcheck) {

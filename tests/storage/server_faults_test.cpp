@@ -209,6 +209,38 @@ TEST_F(ServerFaults, ALockOrAStatementThatTakesTooLongEndsWithAnError) {
   EXPECT_EQ(people.name(), "Adams");
 }
 
+// A trigger another program makes while the file is open may swallow what is written:
+// the write fails, by a statement or by COPY, and is never reported as made.
+TEST_F(ServerFaults, RowsATriggerSwallowsAfterTheOpenFailTheWrite) {
+  PersonFile people(database.uri("people.kvd"));
+  CreateAndOpen(people);
+  // A file without a unique key: the adds of a transaction go to it by COPY.
+  qor::FileDecl copied = PersonDeclaration(database.uri("copied.kvd"));
+  copied.keys.erase(copied.keys.begin() + 1);
+  Person record{};
+  qor::File bulk(copied, &record);
+  qor::FILE_CREATE(bulk);
+  qor::FILE_OPEN(bulk, 0x42);
+  ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
+  ADD_PERSON(people, "Adams", "C", 1, "a");
+  ASSERT_EQ(database.sql("CREATE FUNCTION swallow() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN RETURN NULL; END$$;"
+                         "CREATE TRIGGER swallow BEFORE INSERT ON \"people.kvd\" FOR EACH ROW EXECUTE FUNCTION "
+                         "swallow(); CREATE TRIGGER swallow BEFORE INSERT ON \"copied.kvd\" FOR EACH ROW EXECUTE "
+                         "FUNCTION swallow()"),
+            "");
+  EXPECT_FALSE(people.add("Baker", "C", 2, "b"));
+  ExpectError(qor::err::DriverError, "the record was not stored");
+  qor::LOGOUT(2, &bulk);
+  for (int i = 0; i < 3; ++i) {
+    std::memcpy(&record, &people.record, sizeof record);
+    qor::FILE_ADDf(bulk);
+  }
+  qor::COMMIT();
+  ExpectError(qor::err::DriverError, "the server stored 0 of the 3 records sent");
+  EXPECT_EQ(database.sql("SELECT count(*) FROM \"people.kvd\""), "1\n");
+  qor::FILE_CLOSE(bulk);
+}
+
 TEST(StoppedServer, BrowsingStationsGetTheErrorNotAHang) {
   std::string error;
   auto server = qor::testing::PgTestServer::Start(error);
