@@ -340,6 +340,9 @@ class TransactionCarrier {
   // Commits (or rolls back) and routes the files back to their own connections. False,
   // with `failure` saying why, when a commit failed (everything is then rolled back).
   virtual bool end(bool commit, std::string& failure) = 0;
+  // The driver's code of the last failed end: "commit", or kOutcomeUnknown when the
+  // answer to the commit was lost (it may have been made).
+  virtual std::string failureCode() const { return "commit"; }
 };
 
 // An SQL identifier in double quotes, with any double quote in it doubled.

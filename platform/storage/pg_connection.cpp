@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/storage/file_services.h"
+
 namespace qor::storage {
 namespace {
 
@@ -97,6 +99,18 @@ void SplitVerbose(std::string_view text, std::string& sqlstate, std::string& mes
   message = OneLine(kept);
 }
 
+// Whether the answer to `sql` decides what is stored: a COMMIT, or a write outside a
+// transaction block (which commits by itself). When the connection is lost while it runs,
+// the change may have been made or not.
+bool DecidesWhatIsStored(std::string_view sql, bool inTransactionBlock) {
+  if (sql == "COMMIT") return true;
+  if (inTransactionBlock) return false;
+  for (std::string_view write : {"INSERT", "UPDATE", "DELETE", "COPY"}) {
+    if (sql.substr(0, write.size()) == write) return true;
+  }
+  return false;
+}
+
 // Notices (a DROP ... IF EXISTS that found nothing, for example) are not the user's.
 void IgnoreNotice(void*, const char*) {}
 
@@ -184,6 +198,7 @@ Step PgStatement::step() {
   if (!result_) {
     if (!connection_.sendDeferred()) return Step::Failed;
     connection_.traced(sql_);
+    const PgConnection::Stake stake(connection_, sql_);
     const std::size_t count = values_.size();
     std::vector<const char*> values(count);
     std::vector<int> lengths(count);
@@ -388,6 +403,13 @@ class PgBulkInsert final : public BulkInsert {
 
 PgConnection::~PgConnection() { close(); }
 
+PgConnection::Stake::Stake(PgConnection& connection, std::string_view sql) : connection_(connection) {
+  connection_.atStake_ = connection_.conn_ && PQstatus(connection_.conn_) == CONNECTION_OK &&
+                         DecidesWhatIsStored(sql, connection_.inTransactionBlock());
+}
+
+PgConnection::Stake::~Stake() { connection_.atStake_ = false; }
+
 bool PgConnection::open(const std::string& uri, const std::vector<std::string>& secrets, int timeoutSeconds,
                         const std::string& setup) {
   close();
@@ -487,8 +509,15 @@ bool PgConnection::failWith(PGresult* result) {
   }
   if (message.empty() && conn_) message = OneLine(PQerrorMessage(conn_));
   if (message.empty()) message = "the server gave no answer";
-  // libpq's own failures carry no SQLSTATE; a lost connection is connection_failure.
-  if (sqlstate.empty() && (!conn_ || PQstatus(conn_) == CONNECTION_BAD)) sqlstate = "08006";
+  // libpq's own failures carry no SQLSTATE; a lost connection is connection_failure, or,
+  // while a statement that decides what is stored ran, transaction_resolution_unknown.
+  if (sqlstate.empty() && (!conn_ || PQstatus(conn_) == CONNECTION_BAD)) {
+    sqlstate = "08006";
+    if (atStake_) {
+      sqlstate = kOutcomeUnknown;
+      message += "; the outcome is unknown: the server may have made the change";
+    }
+  }
   setFailure(sqlstate, withoutPassword(message), RuntimeCodeOfSqlstate(sqlstate));
   return false;
 }
@@ -527,6 +556,7 @@ bool PgConnection::exec(const std::string& sql) {
   }
   if (!sendDeferred()) return false;
   traced(sql);
+  const Stake stake(*this, sql);
   PGresult* result = PQexec(conn_, sql.c_str());
   if (!checkResult(result)) return false;
   // COMMIT of a transaction an earlier failure ended answers ROLLBACK, not an error.

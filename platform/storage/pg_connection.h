@@ -12,7 +12,9 @@
 //   23505 (unique violation) 40; 42501 (no privilege), 28xxx (login refused), 25006 (a
 //   read-only session) 5; 3D000 (no such database), 42P01 (no such table) 2; XX002 (a
 //   damaged index) 46; all others 90 (08001 when no server was reached, 08006 when the
-//   connection was lost: libpq's own failures). A message never shows the password.
+//   connection was lost: libpq's own failures; 08007, kOutcomeUnknown, when it was lost
+//   while a COMMIT or a write outside a transaction ran, whose outcome is then unknown).
+//   A message never shows the password.
 // - Rows may be deferred (defer()): kept and sent in batches by binary COPY before the next
 //   statement of the connection runs, which then reports a failure of theirs.
 // - The connection listens for the driver's change notifications (pg_engine.h) and counts
@@ -150,6 +152,17 @@ class PgConnection final : public Connection {
  private:
   friend class PgStatement;
   friend class PgCopyRows;
+  // Marks, while it lives, a statement whose answer decides what is stored.
+  class Stake {
+   public:
+    Stake(PgConnection& connection, std::string_view sql);
+    ~Stake();
+    Stake(const Stake&) = delete;
+    Stake& operator=(const Stake&) = delete;
+
+   private:
+    PgConnection& connection_;
+  };
   // True for a result that succeeded (the caller frees it); else failWith(result).
   bool checkResult(PGresult* result);
   void readNotifications();
@@ -164,6 +177,7 @@ class PgConnection final : public Connection {
   std::set<std::uint32_t> dropped_;
   // Frames of savepoint(): true for a frame that began a transaction of its own.
   std::vector<std::pair<std::string, bool>> frames_;
+  bool atStake_ = false;  // a statement whose answer decides what is stored is running
 };
 
 // The runtime's code for a SQLSTATE.

@@ -6,6 +6,7 @@
 #include "platform/storage/check_problems.h"
 #include "platform/storage/file_impl.h"
 #include "platform/storage/file_remove.h"
+#include "platform/storage/file_services.h"
 #include "platform/storage/key_codec.h"
 
 namespace qor::storage {
@@ -785,6 +786,9 @@ class PgCarrier final : public TransactionCarrier {
       for (FileState* file : files_) db_.exec("ANALYZE " + file->records);
     }
     return ended;
+  }
+  std::string failureCode() const override {
+    return db_.failure().code == kOutcomeUnknown ? kOutcomeUnknown : "commit";
   }
 
  private:

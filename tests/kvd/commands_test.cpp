@@ -9,6 +9,7 @@
 #include <tuple>
 
 #include "kvd_test_support.h"
+#include "tests/support/answer_dropping_proxy.h"
 #include "tests/support/engine_place.h"
 
 namespace kvd {
@@ -485,6 +486,23 @@ TEST_F(ServerCommandsTest, CheckFindsARecordMissingFromItsIndexThroughAmcheck) {
                                    ": not checked: the structure of the key indexes: the database has no amcheck "
                                    "extension (CREATE EXTENSION amcheck, as a superuser, lets it be checked)\n" +
                                    data + ": sound (101 records, keys agree with the records)\n");
+}
+
+// The answer to the import's COMMIT lost: the records may be stored, and kvd says so
+// instead of "nothing imported" (here the server did commit them).
+TEST_F(ServerCommandsTest, AnImportWhoseCommitAnswerIsLostSaysTheOutcomeIsUnknown) {
+  ASSERT_EQ(RunGenerate({data, 10, 1}, io.console), kSuccess) << io.err.str();
+  qor::testing::AnswerDroppingProxy proxy(place.database().server().folder(), "COMMIT");
+  ASSERT_TRUE(proxy.ready());
+  const std::string viaProxy =
+      "postgresql:///" + place.database().name() + "?host=" + proxy.folder() + "&user=quillet&file=Data.kvd";
+  EXPECT_EQ(Import(viaProxy, "LNAME,FNAME\nAdams,Ann\nBaker,Bob\n"), kFailure);
+  EXPECT_TRUE(proxy.dropped());
+  EXPECT_NE(io.err.str().find("the server may have stored the records; count them before importing again"),
+            std::string::npos)
+      << io.err.str();
+  EXPECT_EQ(io.err.str().find("nothing imported"), std::string::npos) << io.err.str();
+  EXPECT_EQ(RecordsOf(data).size(), 12u);
 }
 
 // The same records give the same CSV whichever engine keeps them.
