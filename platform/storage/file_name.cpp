@@ -165,10 +165,22 @@ ServerFileName ParseServerFileName(std::string_view name, std::string_view defau
   std::string connection = std::string(parts.scheme) + std::string(parts.authority) + std::string(parts.rest);
   AuthorityWithout(parts.authority, &parsed.secrets);
   std::string query;
-  bool named = false;
+  bool named = false, readGiven = false;
   for (std::string_view parameter : Parameters(parts.query)) {
     const std::string key = KeyOf(parameter);
     if (IsSecretKey(key)) AddSecret(ValueOf(parameter), parsed.secrets);
+    if (key == "read") {
+      std::string value;
+      if (readGiven || !PercentDecoded(ValueOf(parameter), value) || (value != "standby" && value != "primary")) {
+        parsed.error =
+            readGiven ? "the parameter read is given twice"
+                      : "the parameter read takes standby or primary, not \"" + std::string(ValueOf(parameter)) + "\"";
+        return parsed;
+      }
+      readGiven = true;
+      parsed.readStandby = value == "standby";
+      continue;
+    }
     if (key != "file") {
       query += (query.empty() ? "" : "&") + std::string(parameter);
       continue;

@@ -411,17 +411,25 @@ PgConnection::Stake::Stake(PgConnection& connection, std::string_view sql) : con
 PgConnection::Stake::~Stake() { connection_.atStake_ = false; }
 
 bool PgConnection::open(const std::string& uri, const std::vector<std::string>& secrets, int timeoutSeconds,
-                        const std::string& setup) {
+                        const std::string& setup, const char* sessionAttrs, bool listen) {
   close();
   secrets_ = secrets;
   const std::string timeout = std::to_string(std::max(2, timeoutSeconds));
   const std::string idle = std::to_string(std::max(5, timeoutSeconds));
   // Keywords before dbname are defaults the URI may override; those after it are the
   // driver's own (its texts are UTF-8).
-  const char* keywords[] = {"connect_timeout", "fallback_application_name", "keepalives",
-                            "keepalives_idle", "keepalives_interval",       "keepalives_count",
-                            "dbname",          "client_encoding",           nullptr};
-  const char* values[] = {timeout.c_str(), "quillet", "1", idle.c_str(), "2", "3", uri.c_str(), "UTF8", nullptr};
+  const char* keywords[] = {"connect_timeout",
+                            "fallback_application_name",
+                            "keepalives",
+                            "keepalives_idle",
+                            "keepalives_interval",
+                            "keepalives_count",
+                            "dbname",
+                            "client_encoding",
+                            sessionAttrs ? "target_session_attrs" : nullptr,
+                            nullptr};
+  const char* values[] = {timeout.c_str(), "quillet", "1",          idle.c_str(), "2", "3",
+                          uri.c_str(),     "UTF8",    sessionAttrs, nullptr};
   conn_ = PQconnectStartParams(keywords, values, 1);
   if (!conn_) {
     setFailure({}, "out of memory");
@@ -468,13 +476,31 @@ bool PgConnection::open(const std::string& uri, const std::vector<std::string>& 
   PQsetErrorVerbosity(conn_, PQERRORS_DEFAULT);
   beginSession();
   setFailure({}, {}, err::NoError);
-  if (!exec((setup.empty() ? std::string() : setup + "; ") + "LISTEN " + kChangeChannel)) {
+  const std::string listening = listen ? std::string("LISTEN ") + kChangeChannel : std::string();
+  const std::string session = setup.empty() ? listening : listening.empty() ? setup : setup + "; " + listening;
+  if (!session.empty() && !exec(session)) {
     const EngineFailure failure = this->failure();
     close();
     setFailure(failure.code, failure.message, failure.runtimeCode);
     return false;
   }
   return true;
+}
+
+bool PgConnection::alive() {
+  // What arrived meanwhile is read: a server that ended the session sends its reason
+  // first, then closes, so reading goes on while there is more (a few times at most).
+  for (int reads = 0; conn_ && PQstatus(conn_) == CONNECTION_OK && reads < 4; ++reads) {
+    pollfd ready{PQsocket(conn_), POLLIN, 0};
+    if (::poll(&ready, 1, 0) <= 0) break;
+    PQconsumeInput(conn_);
+  }
+  return conn_ && PQstatus(conn_) == CONNECTION_OK;
+}
+
+bool PgConnection::onStandby() const {
+  const char* standby = conn_ ? PQparameterStatus(conn_, "in_hot_standby") : nullptr;
+  return standby && std::strcmp(standby, "on") == 0;
 }
 
 void PgConnection::close() {

@@ -108,10 +108,20 @@ class PgConnection final : public Connection {
   // Connects to `uri` (libpq's form, the driver's `file` taken out) within
   // `timeoutSeconds` (at least 2; the URI's connect_timeout wins); `secrets` are the URI's
   // password as written and decoded, kept out of messages; `setup` statements that set the
-  // session up (run with the LISTEN, in one round trip). False with failure() set (the code
-  // then the SQLSTATE of the server's refusal).
+  // session up (run with the LISTEN, in one round trip); `sessionAttrs`, when given, libpq's
+  // target_session_attrs, which then holds whatever the URI says ("read-write": only a
+  // server that takes writes; "prefer-standby"). Of several hosts the URI names, libpq
+  // tries each in turn, within the one time. Without `listen` the connection does not
+  // listen for change notifications (a standby takes no LISTEN). False with failure() set
+  // (the code then the SQLSTATE of the server's refusal).
   bool open(const std::string& uri, const std::vector<std::string>& secrets, int timeoutSeconds,
-            const std::string& setup = {});
+            const std::string& setup = {}, const char* sessionAttrs = nullptr, bool listen = true);
+  // Whether the connection is open and its server has not closed it, as far as the
+  // connection can tell without a round trip (what has arrived is read).
+  bool alive();
+  // Whether the server of the connection is a standby (in recovery), as it reported at
+  // the connection's start.
+  bool onStandby() const;
   void close() override;
   bool isOpen() const override { return conn_ != nullptr; }
   PGconn* handle() const { return conn_; }

@@ -77,6 +77,24 @@ bool QueryOne(PgConnection& db, const std::string& sql, const std::string& param
   return true;
 }
 
+// A log position ("16/B374D848") as a number; 0 when it is not one.
+std::uint64_t LogPosition(const std::string& text) {
+  const std::size_t slash = text.find('/');
+  if (slash == std::string::npos) return 0;
+  return (std::strtoull(text.substr(0, slash).c_str(), nullptr, 16) << 32) |
+         std::strtoull(text.substr(slash + 1).c_str(), nullptr, 16);
+}
+
+// Whether a standby that replayed up to `replayed` has everything logged before `wanted`
+// (the primary's insert position, which stands past the header of a page the log has
+// just begun: a log that ends on a page boundary has replayed all there is).
+bool Replayed(const std::string& replayed, const std::string& wanted) {
+  constexpr std::uint64_t kLogPage = 8192, kLongestPageHeader = 40;
+  const std::uint64_t at = LogPosition(replayed), want = LogPosition(wanted);
+  if (at >= want) return true;
+  return at % kLogPage == 0 && want - at <= kLongestPageHeader;
+}
+
 }  // namespace
 
 // ---- Holds ----
@@ -110,6 +128,15 @@ void AdvisoryHolds::dropEvery() {
   for (std::int64_t id : mine()) drop(id);
 }
 
+std::set<std::int64_t> AdvisoryHolds::forget() {
+  std::set<std::int64_t> held = mine();
+  const std::uint32_t table = table_;
+  table_ = 0;  // not open: nothing is asked of the server
+  dropAll();
+  table_ = table;
+  return held;
+}
+
 bool AdvisoryHolds::lockFile(bool exclusive) {
   error_.clear();
   StatementUse lock(connection_.statement(exclusive ? "SELECT pg_try_advisory_lock(?::int8)"
@@ -133,6 +160,11 @@ bool PgEngine::failed(FileState& state) {
   return false;
 }
 
+bool PgEngine::openPrimary(FileState& state) {
+  // Of the hosts the URI names, the one that takes writes now.
+  return db_.open(name_.connection, name_.secrets, (state.busyMilliseconds + 999) / 1000, setup_, "read-write");
+}
+
 bool PgEngine::connect(FileState& state) {
   name_ = ParseServerFileName(state.file->name(), LastComponent(state.file->declaration().name));
   if (!name_.error.empty()) {
@@ -140,8 +172,8 @@ bool PgEngine::connect(FileState& state) {
     return false;
   }
   // lock_timeout 0 would wait for ever: "Recover=0" waits as short as the server can.
-  const std::string setup = "SET lock_timeout = " + std::to_string(std::max(1, state.busyMilliseconds));
-  if (!db_.open(name_.connection, name_.secrets, (state.busyMilliseconds + 999) / 1000, setup)) {
+  setup_ = "SET lock_timeout = " + std::to_string(std::max(1, state.busyMilliseconds));
+  if (!openPrimary(state)) {
     const EngineFailure& failure = db_.failure();
     SetDriverError(failure.code, DisplayName(state) + ": " + failure.message, failure.runtimeCode);
     return false;
@@ -346,6 +378,7 @@ bool PgEngine::open(FileState& state, bool forWriting, bool exclusive) {
     return false;
   }
   holds_.setTable(oid_);
+  exclusive_ = exclusive;
   if (!holds_.lockFileWaiting(exclusive, state.lockWaitMilliseconds)) {
     const bool conflict = holds_.error().empty();
     SetDriverError("lock",
@@ -355,6 +388,10 @@ bool PgEngine::open(FileState& state, bool forWriting, bool exclusive) {
     close(state);
     return false;
   }
+  lostHolds_.clear();
+  replayWanted_.clear();
+  replaySeen_ = state.generation + 1;  // the open's own change of generation (FILE_OPEN) asks no replay
+  if (name_.readStandby) openReader(state);
   return true;
 }
 
@@ -362,7 +399,101 @@ void PgEngine::close(FileState&) {
   holds_.setTable(0);  // the server drops every lock with the connection
   holds_.dropAll();
   db_.close();
+  reader_.close();
   numbers_.clear();
+}
+
+void PgEngine::openReader(FileState& state) {
+  // A standby when one answers; on the primary the file's own connection reads.
+  if (reader_.open(name_.connection, name_.secrets, (state.busyMilliseconds + 999) / 1000, setup_, "prefer-standby",
+                   false) &&
+      !reader_.onStandby()) {
+    reader_.close();
+  }
+}
+
+Connection& PgEngine::reading(FileState& state) {
+  if (!name_.readStandby || state.inTransaction || state.connection != &db_ || state.holdNext) return state.conn();
+  const bool primary = db_.alive();
+  if (reader_.isOpen() && !reader_.alive()) reader_.close();
+  // With the primary gone, a standby is looked for again (one that was down at the open).
+  if (!reader_.isOpen() && !primary) openReader(state);
+  if (!reader_.isOpen()) return db_;
+  // This station's own changes are read from the primary until the standby has replayed
+  // them: up to the primary's log position after the latest of them.
+  if (state.generation != replaySeen_ && primary) {
+    std::string position;
+    bool null = true;
+    replaySeen_ = state.generation;
+    // A primary lost just now leaves the standby to read from.
+    // A commit is in the log up to the flush position once it has returned, unless the
+    // session commits without waiting for that (synchronous_commit off): then up to the
+    // insert position, which the server flushes soon.
+    if (!QueryOne(db_,
+                  "SELECT (CASE WHEN current_setting('synchronous_commit') = 'off' THEN pg_current_wal_insert_lsn() "
+                  "ELSE pg_current_wal_flush_lsn() END)::text WHERE ?::text IS NOT NULL",
+                  "", position, null) ||
+        null)
+      return reader_;
+    replayWanted_ = position;
+  }
+  if (replayWanted_.empty()) return reader_;
+  // Without the primary, what the standby has is all there is to read.
+  if (!primary) {
+    replayWanted_.clear();
+    return reader_;
+  }
+  std::string replayed;
+  bool null = true;
+  if (!QueryOne(reader_, "SELECT pg_last_wal_replay_lsn()::text WHERE ?::text IS NOT NULL", "", replayed, null) ||
+      null || !Replayed(replayed, replayWanted_))
+    return db_;
+  replayWanted_.clear();
+  return reader_;
+}
+
+bool PgEngine::readyToWrite(FileState& state, bool ofCurrent) {
+  if (!state.inTransaction && !db_.alive() && !findPrimary(state)) return false;
+  if (ofCurrent && state.hasCurrent && state.currentHeld && lostHolds_.count(state.currentId)) {
+    lostHolds_.erase(state.currentId);
+    state.currentHeld = false;
+    SetDriverError("hold lost",
+                   DisplayName(state) + ": record " + std::to_string(state.currentId) +
+                       " was held on a server that was lost, and its hold is gone with it (another station may have "
+                       "changed it since): read it again to change it");
+    return false;
+  }
+  return true;
+}
+
+bool PgEngine::findPrimary(FileState& state) {
+  // The holds and the file-wide lock died with the lost connection.
+  lostHolds_ = holds_.forget();
+  numbers_.clear();
+  db_.close();
+  const std::string noPrimary = DisplayName(state) + ": no server of this file accepts changes now";
+  if (!openPrimary(state)) {
+    SetDriverError("no primary", noPrimary + " (" + db_.failure().message + ")");
+    return false;
+  }
+  // A promoted standby holds the same file, the same table.
+  std::string oid;
+  bool null = true;
+  if (!QueryOne(db_, "SELECT to_regclass(?)::oid", table_, oid, null) || null ||
+      std::stoull(oid) != static_cast<unsigned long long>(oid_)) {
+    db_.close();
+    SetDriverError("no primary", noPrimary + " (the server that takes changes holds another file of that name)");
+    return false;
+  }
+  holds_.setTable(oid_);
+  if (!holds_.lockFile(exclusive_)) {
+    db_.close();
+    SetDriverError("lock", DisplayName(state) + " is open elsewhere in a sharing mode that excludes this open",
+                   err::AccessDenied);
+    return false;
+  }
+  state.noteChange(0);  // what the lost server had not passed on is gone
+  return true;
 }
 
 void PgEngine::setBusyTimeout(int milliseconds) {

@@ -29,6 +29,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,8 @@ class AdvisoryHolds final : public HoldLocks {
   void setTable(std::uint32_t oid) { table_ = oid; }
   bool isOpen() const override { return connection_.isOpen() && table_ != 0; }
   bool lockFile(bool exclusive) override;
+  // The records held, forgotten without a word to the server (whose connection is lost).
+  std::set<std::int64_t> forget();
 
  protected:
   Result take(std::int64_t id) override;
@@ -90,6 +93,8 @@ class PgEngine final : public Engine {
   bool prepareBulkAdd(FileState&) override { return true; }
   bool restoreDeferredKeys(FileState&) override { return true; }
   PgConnection& connection() { return db_; }
+  Connection& reading(FileState& state) override;
+  bool readyToWrite(FileState& state, bool ofCurrent) override;
   std::string recordsTable() const override { return table_; }
   HoldLocks& holds() override { return holds_; }
   void setBusyTimeout(int milliseconds) override;
@@ -116,6 +121,14 @@ class PgEngine final : public Engine {
   // Takes the file's URI apart, connects and finds the schema; false with the runtime
   // error set.
   bool connect(FileState& state);
+  // Opens the own connection to the host that takes writes; false with failure() set.
+  bool openPrimary(FileState& state);
+  // With read=standby: opens the reading connection to a standby, when one answers.
+  void openReader(FileState& state);
+  // After the own connection was lost: finds the host that takes writes now, the same
+  // file on it, and takes the file-wide lock again (the holds are gone). False with the
+  // runtime error set ("no server of this file accepts changes now").
+  bool findPrimary(FileState& state);
   // Checks that the file's table is there and this declaration's (what FILE_OPEN checks);
   // `indexes` also checks every key's index. False with the runtime error set.
   bool checkTable(FileState& state, bool forWriting, bool indexes);
@@ -141,6 +154,12 @@ class PgEngine final : public Engine {
 
   PgConnection db_;
   AdvisoryHolds holds_;
+  PgConnection reader_;               // read=standby: browsing reads, on a standby
+  std::string setup_;                 // the session's setup statements
+  bool exclusive_ = false;            // the sharing mode's file-wide lock
+  std::set<std::int64_t> lostHolds_;  // held on a lost server: told at their next write
+  std::string replayWanted_;          // the primary's log position the standby must replay first
+  std::uint64_t replaySeen_ = 0;      // the file's generation replayWanted_ was taken at
   ServerFileName name_;
   std::string schema_;                      // the file's schema, quoted
   std::string table_;                       // the file's table, qualified and quoted

@@ -105,7 +105,8 @@ void LOGOUT(int timeoutSeconds, File* also) {
   std::vector<storage::FileState*> states;
   for (File* file : files) {
     storage::FileState& state = storage::StateOf(*file);
-    if (!storage::EnsureOpen(state) || !storage::CheckedSound(state, true)) return;
+    if (!storage::EnsureOpen(state) || !storage::CheckedSound(state, true) || !state.engine->readyToWrite(state, false))
+      return;
     if (state.readOnly) {
       storage::SetDriverError("readonly", storage::DisplayName(state) + " is open read only", err::NoTransactions);
       return;

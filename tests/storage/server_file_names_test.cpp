@@ -25,6 +25,11 @@ TEST(ServerFileName, TheDriversParameterIsTakenOutAndTheRestLeftToLibpq) {
       {"postgresql:///people?host=%2Frun%2Fpostgresql&fil%65=O%22Brien%27s%20file%3B.kvd",
        "postgresql:///people?host=%2Frun%2Fpostgresql", "O\"Brien's file;.kvd", ""},
       {"postgresql:///people?file=Z%C3%BCrich.kvd", "postgresql:///people", "Z\xC3\xBCrich.kvd", ""},
+      {"postgresql:///people?host=a,b&port=5432,5433&read=standby&file=A.kvd",
+       "postgresql:///people?host=a,b&port=5432,5433", "A.kvd", ""},
+      {"postgresql:///people?read=primary&file=A.kvd", "postgresql:///people", "A.kvd", ""},
+      {"postgresql:///people?read=replica", "", "", "read takes standby or primary"},
+      {"postgresql:///people?read=standby&read=standby", "", "", "read is given twice"},
       {"postgresql:///people?file=a.kvd&file=b.kvd", "", "", "given twice"},
       {"postgresql:///people?file=a%2", "", "", "broken %-escape"},
       {"postgresql:///people?file=", "", "", "is empty"},
@@ -44,6 +49,7 @@ TEST(ServerFileName, TheDriversParameterIsTakenOutAndTheRestLeftToLibpq) {
     EXPECT_EQ(parsed.error, "") << c.uri;
     EXPECT_EQ(parsed.connection, c.connection) << c.uri;
     EXPECT_EQ(parsed.table, c.table) << c.uri;
+    EXPECT_EQ(parsed.readStandby, std::string(c.uri).find("read=standby") != std::string::npos) << c.uri;
   }
 }
 
