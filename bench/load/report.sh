@@ -55,9 +55,20 @@ FILE_OPEN on one server $(value "open_ms one server") ms (a new server process f
 connection, then the checks of the table, its declaration, columns, triggers and indexes
 in a few round trips); with read=standby $(value "open_ms read=standby (two connections)") ms,
 since the station opens two connections, and libpq, looking for the host that takes
-writes, may first reach the standby and go on to the next host.
+writes, may first reach the standby and go on to the next host (naming the primary first
+saves that connection while it is the primary).
+
+Each connection is a new server process. A connection pooler in session mode (PgBouncer's
+\`pool_mode = session\`) in front of each server would keep those processes between opens:
+a station that opens often (the status line's record counter opens a second handle of the
+file, \`kvd count\` and \`kvd export\` open once a run) would pay only the pooler's
+connection, and each server would run as many processes as the pool holds instead of one
+or two per station. Transaction pooling would not do: the holds and the file-wide lock are
+advisory locks of the session, the change notifications are the session's LISTEN, and
+prepared statements live in the session.
 
 TEXT
+[ -f "$(dirname "$0")/findings.md" ] && { cat "$(dirname "$0")/findings.md"; echo; }
 cat >"$plotdata/plot.gp" <<GP
 set terminal pngcairo size 1000,420 font ',10'
 set output '$docs/performance-load.png'
