@@ -51,6 +51,12 @@ class PrimaryAndStandby : public ::testing::Test {
         "SELECT coalesce(max(query_start)::text, '') FROM pg_stat_activity WHERE application_name = 'quillet' AND "
         "query LIKE 'SELECT%people.kvd%'");
   }
+  // Opens a station's file with read=standby for reading and writing, waiting 2 s at most.
+  static void OpenStation(PersonFile& people) {
+    qor::FILE_SEND(people.file, "Recover=2");
+    qor::FILE_OPEN(people.file, 0x42);
+    ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
+  }
   // Reads the record of `code` by the code key (watched when asked).
   static void ReadCode(PersonFile& people, const std::string& code, bool watch = false) {
     people.setAtCode(code);
@@ -71,9 +77,7 @@ TEST_F(PrimaryAndStandby, BrowsingReadsComeFromTheStandbyAndSeeThisStationsOwnCh
   }
   AwaitReplay();
   PersonFile people(Uri(true));
-  qor::FILE_SEND(people.file, "Recover=2");
-  qor::FILE_OPEN(people.file, 0x42);
-  ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
+  ASSERT_NO_FATAL_FAILURE(OpenStation(people));
   // A page and a count, from the standby.
   const std::string before = StandbyReadAt();
   qor::FILE_SETk(people.byName());
@@ -125,9 +129,7 @@ TEST_F(PrimaryAndStandby, WithThePrimaryGoneReadsGoOnChangesFailAndThePromotedSt
     ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
   }
   PersonFile people(Uri(true));
-  qor::FILE_SEND(people.file, "Recover=2");
-  qor::FILE_OPEN(people.file, 0x42);
-  ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
+  ASSERT_NO_FATAL_FAILURE(OpenStation(people));
   // A record held, and a transaction under way, when the primary goes.
   ReadCode(people, "1003");
   qor::FILE_HOLDf(people.file);
@@ -190,9 +192,7 @@ TEST_F(PrimaryAndStandby, AHoldOfTheLostPrimaryIsReportedAtTheNextSave) {
     ADD_PERSON(made, "Adams", "C", 1, "1001");
   }
   PersonFile people(Uri(true));
-  qor::FILE_SEND(people.file, "Recover=2");
-  qor::FILE_OPEN(people.file, 0x42);
-  ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
+  ASSERT_NO_FATAL_FAILURE(OpenStation(people));
   ReadCode(people, "1001");
   qor::FILE_HOLDf(people.file);
   ReadCode(people, "1001");

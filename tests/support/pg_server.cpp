@@ -135,14 +135,7 @@ bool Ping(const std::string& folder) {
 
 }  // namespace
 
-std::unique_ptr<PgTestServer> PgTestServer::Start(std::string& error, bool detached) {
-  ServerUser user;
-  if (!UserFor(user, error)) return nullptr;
-  const std::string programs = ServerPrograms();
-  if (programs.empty()) {
-    error = "PostgreSQL's server programs are not installed (scripts/install-deps.sh installs them)";
-    return nullptr;
-  }
+std::unique_ptr<PgTestServer> PgTestServer::InNewFolder(const ServerUser& user, std::string& error) {
   std::string pattern = (fs::temp_directory_path() / "quillet-pg-XXXXXX").string();
   if (::mkdtemp(pattern.data()) == nullptr) {
     error = "cannot make a folder for the server";
@@ -151,11 +144,25 @@ std::unique_ptr<PgTestServer> PgTestServer::Start(std::string& error, bool detac
   std::unique_ptr<PgTestServer> server(new PgTestServer());
   server->folder_ = pattern;
   server->owned_ = true;
-  server->detached_ = detached;
   if (user.other && ::chown(pattern.c_str(), user.uid, user.gid) != 0) {
     error = "cannot give the server's folder to its user";
     return nullptr;
   }
+  return server;
+}
+
+std::unique_ptr<PgTestServer> PgTestServer::Start(std::string& error, bool detached) {
+  ServerUser user;
+  if (!UserFor(user, error)) return nullptr;
+  const std::string programs = ServerPrograms();
+  if (programs.empty()) {
+    error = "PostgreSQL's server programs are not installed (scripts/install-deps.sh installs them)";
+    return nullptr;
+  }
+  std::unique_ptr<PgTestServer> server = InNewFolder(user, error);
+  if (!server) return nullptr;
+  server->detached_ = detached;
+  const std::string& pattern = server->folder_;
   const std::string data = pattern + "/data", log = pattern + "/server.log";
   if (Run(user,
           {programs + "/initdb", "-D", data, "-U", "quillet", "-A", "trust", "-E", "UTF8", "--locale=C", "--no-sync",
@@ -255,18 +262,9 @@ std::unique_ptr<PgTestServer> PgTestServer::StartStandby(std::string& error) con
   ServerUser user;
   if (!UserFor(user, error)) return nullptr;
   const std::string programs = ServerPrograms();
-  std::string pattern = (fs::temp_directory_path() / "quillet-pg-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) {
-    error = "cannot make a folder for the standby";
-    return nullptr;
-  }
-  std::unique_ptr<PgTestServer> standby(new PgTestServer());
-  standby->folder_ = pattern;
-  standby->owned_ = true;
-  if (user.other && ::chown(pattern.c_str(), user.uid, user.gid) != 0) {
-    error = "cannot give the standby's folder to its user";
-    return nullptr;
-  }
+  std::unique_ptr<PgTestServer> standby = InNewFolder(user, error);
+  if (!standby) return nullptr;
+  const std::string& pattern = standby->folder_;
   // A copy of this server that follows it by streaming replication (-R writes
   // primary_conninfo and standby.signal), as an office would make one.
   const std::string data = pattern + "/data", log = pattern + "/server.log";

@@ -61,6 +61,8 @@ class PgTestServer {
 
  private:
   PgTestServer() = default;
+  // A server object owning a new temporary folder that `user` owns; nullptr with `error`.
+  static std::unique_ptr<PgTestServer> InNewFolder(const ServerUser& user, std::string& error);
   static bool Launch(PgTestServer& server, const ServerUser& user, const std::string& programs, const std::string& data,
                      const std::string& log, std::string& error);
   static bool WaitUntilAnswering(PgTestServer& server, const std::string& log, std::string& error);
