@@ -79,19 +79,9 @@ void AnswerDroppingProxy::run() {
     }
     if (::poll(watched.data(), watched.size(), -1) < 0) continue;
     if (watched[0].revents) break;
-    if (watched[1].revents & POLLIN) {
-      const int client = ::accept(listener_, nullptr, nullptr);
-      const int server = ::socket(AF_UNIX, SOCK_STREAM, 0);
-      const sockaddr_un address = AddressOf(serverSocket_);
-      if (client >= 0 && ::connect(server, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
-        pairs.push_back({client, server});
-      } else {
-        ::close(client);
-        ::close(server);
-      }
-    }
     std::vector<Pair> kept;
-    for (std::size_t i = 0; i < pairs.size(); ++i) {
+    // The pairs polled; one accepted now joins them after.
+    for (std::size_t i = 0; i < (watched.size() - 2) / 2; ++i) {
       const Pair pair = pairs[i];
       bool open = true;
       for (const bool fromClient : {true, false}) {
@@ -121,6 +111,17 @@ void AnswerDroppingProxy::run() {
       }
     }
     pairs = std::move(kept);
+    if (watched[1].revents & POLLIN) {
+      const int client = ::accept(listener_, nullptr, nullptr);
+      const int server = ::socket(AF_UNIX, SOCK_STREAM, 0);
+      const sockaddr_un address = AddressOf(serverSocket_);
+      if (client >= 0 && ::connect(server, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
+        pairs.push_back({client, server});
+      } else {
+        ::close(client);
+        ::close(server);
+      }
+    }
   }
   for (const Pair& pair : pairs) {
     ::close(pair.client);
