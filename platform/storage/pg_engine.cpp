@@ -166,6 +166,17 @@ bool PgEngine::openPrimary(FileState& state) {
   return db_.open(name_.connection, name_.secrets, (state.busyMilliseconds + 999) / 1000, setup_, "read-write");
 }
 
+bool PgEngine::openStandbyOnly(FileState& state) {
+  // A file opened to be read with read=standby while no host takes writes: read from a
+  // standby alone (it takes no LISTEN, so other stations' changes are not announced).
+  if (!readingOnly_ || !name_.readStandby) return false;
+  const EngineFailure primary = db_.failure();
+  if (db_.open(name_.connection, name_.secrets, (state.busyMilliseconds + 999) / 1000, setup_, "standby", false))
+    return true;
+  db_.setFailure(primary.code, primary.message, primary.runtimeCode);
+  return false;
+}
+
 bool PgEngine::connect(FileState& state) {
   name_ = ParseServerFileName(state.file->name(), LastComponent(state.file->declaration().name));
   if (!name_.error.empty()) {
@@ -174,7 +185,7 @@ bool PgEngine::connect(FileState& state) {
   }
   // lock_timeout 0 would wait for ever: "Recover=0" waits as short as the server can.
   setup_ = "SET lock_timeout = " + std::to_string(std::max(1, state.busyMilliseconds));
-  if (!openPrimary(state)) {
+  if (!openPrimary(state) && !openStandbyOnly(state)) {
     const EngineFailure& failure = db_.failure();
     SetDriverError(failure.code, DisplayName(state) + ": " + failure.message, failure.runtimeCode);
     return false;
@@ -364,7 +375,10 @@ bool PgEngine::checkColumns(FileState& state) {
 }
 
 bool PgEngine::open(FileState& state, bool forWriting, bool exclusive) {
-  if (!connect(state)) return false;
+  readingOnly_ = !forWriting;
+  const bool connected = connect(state);
+  readingOnly_ = false;
+  if (!connected) return false;
   if (!checkTable(state, forWriting, true)) {
     db_.close();
     return false;
@@ -383,7 +397,7 @@ bool PgEngine::open(FileState& state, bool forWriting, bool exclusive) {
   lostHolds_.clear();
   replayWanted_.clear();
   replaySeen_ = state.generation + 1;  // the open's own change of generation (FILE_OPEN) asks no replay
-  if (name_.readStandby) openReader(state);
+  if (name_.readStandby && !db_.onStandby()) openReader(state);
   return true;
 }
 
@@ -405,7 +419,8 @@ void PgEngine::openReader(FileState& state) {
 }
 
 Connection& PgEngine::reading(FileState& state) {
-  if (!name_.readStandby || state.inTransaction || state.connection != &db_ || state.holdNext) return state.conn();
+  if (!name_.readStandby || state.inTransaction || state.connection != &db_ || state.holdNext || db_.onStandby())
+    return state.conn();
   const bool primary = db_.alive();
   if (reader_.isOpen() && !reader_.alive()) reader_.close();
   // With the primary gone, a standby is looked for again (one that was down at the open).

@@ -124,6 +124,9 @@ class PgEngine final : public Engine {
   bool connect(FileState& state);
   // Opens the own connection to the host that takes writes; false with failure() set.
   bool openPrimary(FileState& state);
+  // Opening to read with read=standby and no host taking writes: the own connection to a
+  // standby instead; false (the primary's failure kept) when none answers either.
+  bool openStandbyOnly(FileState& state);
   // With read=standby: opens the reading connection to a standby, when one answers.
   void openReader(FileState& state);
   // After the own connection was lost: finds the host that takes writes now, the same
@@ -158,6 +161,7 @@ class PgEngine final : public Engine {
   PgConnection reader_;               // read=standby: browsing reads, on a standby
   std::string setup_;                 // the session's setup statements
   bool exclusive_ = false;            // the sharing mode's file-wide lock
+  bool readingOnly_ = false;          // open() is opening the file to read only
   std::set<std::int64_t> lostHolds_;  // held on a lost server: told at their next write
   std::string replayWanted_;          // the primary's log position the standby must replay first
   std::uint64_t replaySeen_ = 0;      // the file's generation replayWanted_ was taken at

@@ -153,6 +153,20 @@ TEST_F(PrimaryAndStandby, WithThePrimaryGoneReadsGoOnChangesFailAndThePromotedSt
   EXPECT_EQ(qor::ERRCODE(), qor::err::NoRecord) << qor::FILEERRORMSG();
   EXPECT_EQ(read, 60);
   EXPECT_EQ(qor::RECORDS(people.file), 60);
+  // A station that opens the file to read now reads from the standby alone; one that
+  // opens it to write is refused.
+  {
+    PersonFile late(Uri(true));
+    qor::FILE_SEND(late.file, "Recover=2");
+    qor::FILE_OPEN(late.file, 0x40);
+    ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
+    EXPECT_EQ(qor::RECORDS(late.file), 60);
+    ReadCode(late, "1059");
+    EXPECT_EQ(late.name(), "Name59");
+    qor::FILE_CLOSE(late.file);
+    qor::FILE_OPEN(late.file, 0x42);
+    EXPECT_NE(qor::ERRCODE(), 0);
+  }
   // A change fails at once, saying why; the unfinished transaction cannot commit.
   auto start = Clock::now();
   EXPECT_FALSE(people.add("Lost", "C", 1, "lost"));

@@ -123,10 +123,12 @@ std::string PercentEncoded(std::string_view text) {
   return out;
 }
 
-constexpr const char* kServerOptions[] = {"-c", "listen_addresses=",       "-c", "fsync=off",
-                                          "-c", "synchronous_commit=off",  "-c", "full_page_writes=off",
-                                          "-c", "max_connections=300",     "-c", "shared_buffers=64MB",
-                                          "-c", "log_min_messages=warning"};
+// wal_retrieve_retry_interval: a standby that lost its primary looks for its log again
+// soon, which a promotion waits for.
+constexpr const char* kServerOptions[] = {"-c", "listen_addresses=",        "-c", "fsync=off",
+                                          "-c", "synchronous_commit=off",   "-c", "full_page_writes=off",
+                                          "-c", "max_connections=300",      "-c", "shared_buffers=64MB",
+                                          "-c", "log_min_messages=warning", "-c", "wal_retrieve_retry_interval=200ms"};
 
 bool Ping(const std::string& folder) {
   const std::string conninfo = "host=" + folder + " dbname=postgres user=quillet connect_timeout=2";
