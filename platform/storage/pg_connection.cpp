@@ -487,6 +487,19 @@ bool PgConnection::open(const std::string& uri, const std::vector<std::string>& 
   return true;
 }
 
+void PgConnection::failClosed() {
+  if (closedBecause_.message.empty()) {
+    setFailure({}, "file is not open");
+  } else {
+    setFailure(closedBecause_.code, closedBecause_.message, closedBecause_.runtimeCode);
+  }
+}
+
+void PgConnection::closeBecause(const EngineFailure& reason) {
+  close();
+  closedBecause_ = reason;
+}
+
 bool PgConnection::alive() {
   // What arrived meanwhile is read: a server that ended the session sends its reason
   // first, then closes, so reading goes on while there is more (a few times at most).
@@ -504,6 +517,7 @@ bool PgConnection::onStandby() const {
 }
 
 void PgConnection::close() {
+  closedBecause_ = {};
   statements_.clear();
   deferred_.reset();
   frames_.clear();
@@ -557,7 +571,7 @@ bool PgConnection::checkResult(PGresult* result) {
 Statement* PgConnection::statement(const std::string& sql) {
   if (auto found = statements_.find(sql); found != statements_.end()) return found->second.get();
   if (!conn_) {
-    setFailure({}, "file is not open");
+    failClosed();
     return nullptr;
   }
   int parameters = 0;
@@ -577,7 +591,7 @@ Statement* PgConnection::statement(const std::string& sql) {
 
 bool PgConnection::exec(const std::string& sql) {
   if (!conn_) {
-    setFailure({}, "file is not open");
+    failClosed();
     return false;
   }
   if (!sendDeferred()) return false;
@@ -631,7 +645,7 @@ void PgConnection::rollbackTo(const std::string& name) {
 std::unique_ptr<BulkInsert> PgConnection::bulkInsert(const std::string& table,
                                                      const std::vector<std::string>& columns) {
   if (!conn_) {
-    setFailure({}, "file is not open");
+    failClosed();
     return nullptr;
   }
   return std::make_unique<PgBulkInsert>(*this, table, columns);

@@ -123,6 +123,8 @@ class PgConnection final : public Connection {
   // the connection's start.
   bool onStandby() const;
   void close() override;
+  // Closes the connection; until it opens again every statement fails with `reason`.
+  void closeBecause(const EngineFailure& reason);
   bool isOpen() const override { return conn_ != nullptr; }
   PGconn* handle() const { return conn_; }
 
@@ -175,6 +177,8 @@ class PgConnection final : public Connection {
   };
   // True for a result that succeeded (the caller frees it); else failWith(result).
   bool checkResult(PGresult* result);
+  // The failure of a statement on the closed connection.
+  void failClosed();
   void readNotifications();
 
   PGconn* conn_ = nullptr;
@@ -187,7 +191,8 @@ class PgConnection final : public Connection {
   std::set<std::uint32_t> dropped_;
   // Frames of savepoint(): true for a frame that began a transaction of its own.
   std::vector<std::pair<std::string, bool>> frames_;
-  bool atStake_ = false;  // a statement whose answer decides what is stored is running
+  bool atStake_ = false;                               // a statement whose answer decides what is stored is running
+  EngineFailure closedBecause_{{}, {}, err::NoError};  // why the connection was closed (closeBecause)
 };
 
 // The runtime's code for a SQLSTATE.

@@ -419,6 +419,9 @@ void PgEngine::openReader(FileState& state) {
 }
 
 Connection& PgEngine::reading(FileState& state) {
+  // A hold is taken on the host that takes writes: a lost one is looked for again first
+  // (when none is found, the read fails saying so).
+  if (state.holdNext && !state.inTransaction && state.connection == &db_ && !db_.alive()) findPrimary(state);
   if (!name_.readStandby || state.inTransaction || state.connection != &db_ || state.holdNext || db_.onStandby())
     return state.conn();
   const bool primary = db_.alive();
@@ -479,18 +482,19 @@ bool PgEngine::findPrimary(FileState& state) {
   numbers_.clear();
   db_.close();
   const std::string noPrimary = DisplayName(state) + ": no server of this file accepts changes now";
-  if (!openPrimary(state)) {
-    SetDriverError("no primary", noPrimary + " (" + db_.failure().message + ")");
+  auto none = [&](const std::string& why) {
+    const EngineFailure failure{"no primary", noPrimary + " (" + why + ")", err::DriverError};
+    db_.closeBecause(failure);
+    SetDriverError(failure.code, failure.message, failure.runtimeCode);
     return false;
-  }
+  };
+  if (!openPrimary(state)) return none(db_.failure().message);
   // A promoted standby holds the same file, the same table.
   std::string oid;
   bool null = true;
   if (!QueryOne(db_, "SELECT to_regclass(?)::oid", table_, oid, null) || null ||
       std::stoull(oid) != static_cast<unsigned long long>(oid_)) {
-    db_.close();
-    SetDriverError("no primary", noPrimary + " (the server that takes changes holds another file of that name)");
-    return false;
+    return none("the server that takes changes holds another file of that name");
   }
   holds_.setTable(oid_);
   if (!holds_.lockFile(exclusive_)) {

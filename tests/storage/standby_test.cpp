@@ -167,8 +167,13 @@ TEST_F(PrimaryAndStandby, WithThePrimaryGoneReadsGoOnChangesFailAndThePromotedSt
     qor::FILE_OPEN(late.file, 0x42);
     EXPECT_NE(qor::ERRCODE(), 0);
   }
-  // A change fails at once, saying why; the unfinished transaction cannot commit.
+  // A change fails at once, saying why, and so does a hold; the unfinished transaction
+  // cannot commit.
   auto start = Clock::now();
+  people.setAtCode("1005");
+  qor::FILE_HOLDf(people.file);
+  qor::FILE_NEXT(people.file);
+  ExpectError(qor::err::DriverError, "no server of this file accepts changes now");
   EXPECT_FALSE(people.add("Lost", "C", 1, "lost"));
   ExpectError(qor::err::DriverError, "no server of this file accepts changes now");
   qor::StoreFixed(people.record.NAME, sizeof people.record.NAME, "Changed");
