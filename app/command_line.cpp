@@ -31,7 +31,7 @@ CommandLine ReadCommandLine(int argc, const char* const* argv, std::ostream& out
   app.add_option("FILE", result.options.dataFile,
                  "the data file to browse: a path, or a file on a PostgreSQL server named by a "
                  "URI such as postgresql://user@host/people?file=Data.kvd (default: Data.kvd in the "
-                 "working directory)");
+                 "working directory); several hosts (host=A,B) with read=standby browse from a standby");
   bool version = false;
   app.add_flag("--version", version, "print the program's version and end");
   // A flag with an optional value: --edit alone means "list", --edit=form the form.

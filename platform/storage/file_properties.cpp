@@ -94,10 +94,10 @@ std::int64_t RECORDS(File& file) {
   if (!storage::EnsureOpen(state)) return 0;
   // Counted in the table itself: an engine might count the smallest index, which tells
   // nothing when that index is what is damaged.
-  storage::StatementUse count(
-      state.conn().statement("SELECT count(*) FROM " + state.records + state.engine->indexHint({})));
+  storage::Connection& through = state.reader();
+  storage::StatementUse count(through.statement("SELECT count(*) FROM " + state.records + state.engine->indexHint({})));
   if (!count || count.step() != storage::Step::Row) {
-    storage::SetConnectionError(state);
+    storage::SetConnectionError(state, through);
     return 0;
   }
   ClearError();
