@@ -1,6 +1,7 @@
 // Several stations on one file, on either engine: holds, watched rewrites, an exclusive
 // open, reading during another's writes, and writers killed at random moments, over one
 // file and over two.
+#include <chrono>
 #include <random>
 #include <thread>
 
@@ -52,7 +53,14 @@ TEST_P(Stations, AHeldRecordIsRefusedToOthersUntilItsHolderDies) {
   EXPECT_EQ(qor::FILE_GET_PROPERTY(people.file, qor::prop::Held), "1");
 
   holder.kill();  // kill -9: the system drops its locks
-  Read("b", true);
+  // A server drops them when its process for the dead station notices the closed
+  // connection, a moment after the kill: wait for that, boundedly.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  do {
+    Read("b", true);
+    if (qor::ERRCODE() != qor::err::RecordHeld) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  } while (std::chrono::steady_clock::now() < until);
   ASSERT_EQ(qor::ERRCODE(), 0);
   qor::StoreFixed(people.record.NAME, sizeof people.record.NAME, "Changed");
   qor::FILE_PUTf(people.file);
