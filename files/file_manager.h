@@ -157,7 +157,7 @@ class FileManager {
   // Both copies stay.
   void MergeChangedFields(std::uint16_t base, std::uint16_t typed);
   // Whether the calling thread's last noted failure was a write refused because another
-  // station changed the record (error 6 or 7).
+  // station changed the record (error_id::kChangedElsewhere or kChangedElsewhereRecall).
   bool ChangedElsewhere();
   // Reads the next record in the current order. End of file: 5 (AtEndOfFile then true).
   // A record held by another station: skipped with SKIPHELDRECORDS, else error 28 (5
