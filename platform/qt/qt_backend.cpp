@@ -9,6 +9,7 @@
 #include <QStyle>
 #include <QThread>
 #include <QTimer>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -302,8 +303,18 @@ std::string QtBackend::clipboard() {
 bool QtBackend::fitsScreen(const FontSpec& windowFont, const Rect& rect) {
   if (!fonts_) return false;
   const WindowUnits units = fonts_->units(windowFont);
-  const QSize size(units.toPixelsX(rect.width), units.toPixelsY(rect.height));
+  // A rect from the settings file may hold any number: one that lies beyond every screen
+  // is refused before it is turned into pixels, so no sum or product below can overflow.
+  QRect desktop;
+  for (const QScreen* screen : QGuiApplication::screens()) desktop |= screen->availableGeometry();
+  const int reachX = units.toUnitsXCeil(std::max(std::abs(desktop.left()), std::abs(desktop.right()) + 1));
+  const int reachY = units.toUnitsYCeil(std::max(std::abs(desktop.top()), std::abs(desktop.bottom()) + 1));
+  const auto within = [](int value, int reach) { return value >= -reach && value <= reach; };
   const bool centred = rect.x == kUnchanged && rect.y == kUnchanged;
+  if (!within(rect.width, reachX) || !within(rect.height, reachY) ||
+      (!centred && (!within(rect.x, reachX) || !within(rect.y, reachY))))
+    return false;
+  const QSize size(units.toPixelsX(rect.width), units.toPixelsY(rect.height));
   const QPoint place(centred ? 0 : units.toPixelsX(rect.x), centred ? 0 : units.toPixelsY(rect.y));
   for (const QScreen* screen : QGuiApplication::screens()) {
     const QRect area = screen->availableGeometry();
