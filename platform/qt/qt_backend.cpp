@@ -25,9 +25,11 @@ namespace qor::qt {
 
 namespace {
 
-int gArgc = 1;
-char gProgramName[] = "quillet";
-char* gArgv[] = {gProgramName, nullptr};
+// The QApplication's command line: it must outlive the application, which keeps argc by
+// reference and may read argv at any time.
+int gArgc = 0;
+std::vector<std::string> gArguments;
+std::vector<char*> gArgv;
 
 // How long waitForEvent lets Qt run before it lets the runtime look at its queue again,
 // even without a wake: a lost wake-up costs this much, never a hang.
@@ -40,8 +42,16 @@ void NoteProcessEnding() { gProcessEnding = true; }
 
 }  // namespace
 
-QtBackend::QtBackend() {
-  if (!QCoreApplication::instance()) ownApplication_ = std::make_unique<QApplication>(gArgc, gArgv);
+QtBackend::QtBackend(const std::vector<std::string>& toolkitArguments) {
+  if (!QCoreApplication::instance()) {
+    gArguments = {"quillet"};
+    gArguments.insert(gArguments.end(), toolkitArguments.begin(), toolkitArguments.end());
+    gArgv.clear();
+    for (std::string& argument : gArguments) gArgv.push_back(argument.data());
+    gArgv.push_back(nullptr);
+    gArgc = static_cast<int>(gArguments.size());
+    ownApplication_ = std::make_unique<QApplication>(gArgc, gArgv.data());
+  }
   // The runtime decides when the program ends, not the last window closing.
   QApplication::setQuitOnLastWindowClosed(false);
   invoker_ = std::make_unique<QObject>();
