@@ -1,14 +1,17 @@
 // What the browse window adds to the window controller's dispatch: the keys a desktop
 // user tries (Esc closes the window as "Close" does; Ctrl+C, or "Copy" on the list's
 // popup menu, copies the selected row to the clipboard) and the status line, whose
-// record count starts once the window is open and the first page shown.
+// record count starts once the window is open and the first page shown; other stations'
+// changes, and F5, read the page again.
 #include <string>
 
 #include "app/browse_procedure.h"
+#include "app/data_file.h"
 #include "platform/core/queue.h"
 #include "platform/ui/desktop.h"
 #include "platform/ui/events.h"
 #include "platform/ui/properties.h"
+#include "platform/ui/threads.h"
 #include "resources/window_resources.h"
 #include "windows/popup_menu.h"
 
@@ -20,12 +23,14 @@ constexpr int kCopyKey = qor::key::Ctrl + 'C';
 // Alert slots: the window's first for Esc; on the list one below those the browse list
 // arms for itself (249 and up).
 constexpr int kEscSlot = 1;
+constexpr int kRereadSlot = 2;
 constexpr int kCopySlot = 248;
 
 }  // namespace
 
 void BrowseDataFileProcedure::ArmDesktopKeys() {
   qor::SetPropV(qor::prop::AlertKey, 0, qor::key::Esc, kEscSlot);
+  qor::SetPropV(qor::prop::AlertKey, 0, kRereadKey, kRereadSlot);
   qor::SetPropV(qor::prop::AlertKey, browse_window::List, kCopyKey, kCopySlot);
   if (PopupMenu* menu = browseList.POPUP; menu != nullptr) {
     const std::string copy = menu->AppendNamedItem("Copy", "&Copy\tCtrl+C");
@@ -53,6 +58,11 @@ Outcome BrowseDataFileProcedure::DataBrowseWindow::Dispatch() {
     procedure_.ShowStatus();
     return Outcome::Notified;
   }
+  if (event == kFileChangedEvent || (event == qor::event::AlertKey && qor::KEYCODE() == kRereadKey)) {
+    procedure_.ShowFileAsItIs();
+    procedure_.ShowStatus();
+    return Outcome::Notified;
+  }
   if (event == qor::event::AlertKey && qor::KEYCODE() == qor::key::Esc) {
     CloseWith(ResponseCode::Cancelled);
     return Outcome::Notified;
@@ -66,6 +76,7 @@ Outcome BrowseDataFileProcedure::DataBrowseWindow::Dispatch() {
   if (event == qor::event::OpenWindow && qor::FIELD() == 0 && !procedure_.countStarted) {
     qor::YIELD();  // the first page is on the screen before the count competes with it
     procedure_.RecountRecords();
+    procedure_.changeWatcher.Start(DataFile().name(), qor::THREAD(), kFileChangedEvent);
   }
   procedure_.ShowStatus();
   return result;

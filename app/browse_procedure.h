@@ -33,6 +33,12 @@
 // and the selected record's last and first name. The records are counted on a thread of
 // their own once the first page is shown, and again after a query ("counting…" until
 // then); an empty list says "No records" where its rows would be.
+//
+// Other stations (change_watcher.h): a record another station adds, changes or deletes
+// shows within about half a second without a key press, the selected record staying
+// selected, and the status line counts again; F5 reads the page again at once. A row
+// being edited is never moved: the edit's own loop takes the watcher's event, and the
+// page is read again when the edit ends.
 // Editing (--edit, --edit=form): the Insert, Change and Delete buttons are the browse
 // list's; with --edit the list edits records in place, with --edit=form its update
 // procedure is the form UpdatePerson (update_person.h), which ExecuteOther runs.
@@ -46,6 +52,7 @@
 #include <vector>
 
 #include "app/browse_row.h"
+#include "app/change_watcher.h"
 #include "app/record_counter.h"
 #include "browse/browse_list.h"
 #include "browse/locator.h"
@@ -127,6 +134,10 @@ class BrowseDataFileProcedure {
   static constexpr int kCopyRowEvent = qor::event::FirstProgramEvent;
   // The event the record count posts to the window when it has finished.
   static constexpr int kRecordsCountedEvent = qor::event::FirstProgramEvent + 1;
+  // The event the change watcher posts to the window when another station changed the file.
+  static constexpr int kFileChangedEvent = qor::event::FirstProgramEvent + 9;
+  // F5: read the page and count the records again at once.
+  static constexpr int kRereadKey = 116;
   // The highest column number "Autofit all" tries.
   static constexpr int kMaxColumns = 255;
 
@@ -179,6 +190,10 @@ class BrowseDataFileProcedure {
   void RecountRecords();
   // The filter the list's view reads through now (empty: none).
   static std::string ListFilter();
+  // Shows the file as it is now: the page is read again around the selected record, which
+  // stays selected on its row, and the records are counted again. After another station's
+  // change (kFileChangedEvent) and on F5; nothing before the first page was read.
+  void ShowFileAsItIs();
   // Brings the status line's text up to date: "N records" ("counting…" meanwhile), then
   // the selected record's "last name, first name".
   void ShowStatus();
@@ -211,6 +226,10 @@ class BrowseDataFileProcedure {
   std::string statusShown;        // its text as last set
   bool countStarted = false;      // the record count has been started
   std::string countedFilter;      // the list's filter when the count started
+  // Other stations' changes: watched from the opening on; changesShown is the watcher's
+  // count the window last showed.
+  ChangeWatcher changeWatcher;
+  std::uint64_t changesShown = 0;
   // Last: destroyed first, so that a count still running is waited for while the rest of
   // the procedure's state is whole.
   RecordCounter recordCounter;

@@ -92,8 +92,19 @@ void BrowseDataFileProcedure::RecountRecords() {
 
 ResponseCode BrowseDataFileProcedure::DataBrowseList::RequestRecordAction(RequestCode request) {
   const ResponseCode response = BrowseList::RequestRecordAction(request);
-  if (response == ResponseCode::Completed && procedure_.countStarted) procedure_.RecountRecords();
+  // The page was read again after the action; another station's change the action's own
+  // loop kept from the window counts too.
+  const bool othersChanged = procedure_.changeWatcher.Changes() != procedure_.changesShown;
+  procedure_.changesShown = procedure_.changeWatcher.Changes();
+  if ((response == ResponseCode::Completed || othersChanged) && procedure_.countStarted) procedure_.RecountRecords();
   return response;
+}
+
+void BrowseDataFileProcedure::ShowFileAsItIs() {
+  changesShown = changeWatcher.Changes();
+  if (browseList.LOADED == 0) return;
+  browseList.RefillPage(RefillMode::AroundSelection);
+  if (countStarted) RecountRecords();
 }
 
 void BrowseDataFileProcedure::DataBrowseList::RunExampleQuery() {
