@@ -37,9 +37,28 @@ qor::View& BrowseView() {
   return view;
 }
 
+namespace {
+bool gEndedByFailure = false;
+}  // namespace
+
 void BrowseDataFile() {
   BrowseDataFileProcedure procedure;
   procedure.Run();
+  gEndedByFailure = procedure.readFailed;
+}
+
+bool BrowseEndedByFailure() { return gEndedByFailure; }
+
+Outcome BrowseDataFileProcedure::DataBrowseList::ReadNext() {
+  const Outcome read = BrowseList::ReadNext();
+  if (read == Outcome::Halt) procedure_.readFailed = true;
+  return read;
+}
+
+Outcome BrowseDataFileProcedure::DataBrowseList::ReadPrevious() {
+  const Outcome read = BrowseList::ReadPrevious();
+  if (read == Outcome::Halt) procedure_.readFailed = true;
+  return read;
 }
 
 BrowseDataFileProcedure::~BrowseDataFileProcedure() { qor::freewindow(window); }

@@ -122,6 +122,10 @@ class BrowseDataFileProcedure {
     // The base operation; then, when the query changed the list's filter, the status
     // line counts the records the list now shows.
     void RunExampleQuery() override;
+    // The base operations; a read that failed (its message shown, the window asked to
+    // close) is noted in readFailed.
+    Outcome ReadNext() override;
+    Outcome ReadPrevious() override;
 
    private:
     BrowseDataFileProcedure& procedure_;
@@ -205,6 +209,7 @@ class BrowseDataFileProcedure {
   // --- The procedure's state --------------------------------------------------------
 
   std::uint8_t dataOpen = 0;          // the set-up opened DataFile
+  bool readFailed = false;            // a read of the list failed: the window closes
   std::uint8_t autofitColumn = 0;     // the column AutofitColumn fits
   std::int32_t lastColumnResize = 0;  // the clock at the list's last event 30
   // An event 30 has been seen: before it, lastColumnResize is no clock value, and a

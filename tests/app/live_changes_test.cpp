@@ -1,6 +1,8 @@
-// Other stations' changes shown live: a record another station adds or deletes appears in,
-// or leaves, the open window without a key press, the selected record staying selected
-// and the status line counting again.
+// Other stations' changes shown live: a record another station adds appears in the open
+// window without a key press, the selected record staying selected and the status line
+// counting again; a file another station keeps busy is waited for with the window alive.
+#include <sqlite3.h>
+
 #include <QtTest/QTest>
 #include <algorithm>
 #include <fstream>
@@ -53,6 +55,31 @@ TEST_F(LiveChangesTest, ARecordAnotherStationAddsAppearsAndTheSelectionStays) {
   });
   CloseWithButton();
   RunProgram();
+}
+
+TEST_F(LiveChangesTest, AFileAnotherStationKeepsBusyIsWaitedForWhileTheWindowGoesOn) {
+  MakeDataFile(3000);
+  sqlite3* station = nullptr;
+  int ticks = 0;
+  Then("the window is counted", [&] { return StatusText().starts_with("3,000 records"); });
+  Do("another station locks the file and the person presses End", [&] {
+    ASSERT_EQ(sqlite3_open("Data.kvd", &station), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(station, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    PressKey(List()->table(), Qt::Key_End);
+  });
+  // The script goes on only while the window is not frozen by the wait.
+  Then("the window goes on while the read waits", [&] { return ++ticks == 5; });
+  Do("the other station ends", [&] {
+    const std::vector<Person> rows = ShownRows();
+    EXPECT_TRUE(rows.empty() || rows.back() != byLastName.back()) << "the read did not wait";
+    sqlite3_exec(station, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(station);
+    station = nullptr;
+  });
+  Then("the last record is shown", [&] { return !ShownRows().empty() && ShownRows().back() == byLastName.back(); });
+  CloseWithButton();
+  RunProgram();
+  if (station != nullptr) sqlite3_close(station);
 }
 
 }  // namespace

@@ -39,7 +39,7 @@ TEST_F(QuilletBinaryTest, AFileOnAServerBrowsesAsTheSameFileOnThisMachine) {
 }
 
 // The next read that goes to the stopped server reports the error, libpq's message in
-// it, in a message box; its OK ends the program.
+// it, in a message box; its OK ends the program with exit code 1.
 TEST_F(QuilletBinaryTest, AServerThatStopsUnderTheWindowGivesItsErrorNotAHang) {
   std::string error;
   auto server = qor::testing::PgTestServer::Start(error);
@@ -57,7 +57,7 @@ TEST_F(QuilletBinaryTest, AServerThatStopsUnderTheWindowGivesItsErrorNotAHang) {
   ASSERT_EQ(boxes.size(), 1u) << "no message about the stopped server appeared";
   Settled(boxes.front());
   PressKey(boxes.front(), "Return");
-  EXPECT_TRUE(program_->waitForExit(5s).has_value()) << "the program did not end after the message";
+  EXPECT_EQ(program_->waitForExit(5s), 1) << "a run that ends because of an error ends with exit code 1";
 }
 
 }  // namespace
