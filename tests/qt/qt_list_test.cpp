@@ -2,8 +2,11 @@
 // events its keys, mouse, wheel, scroll bar and dividers give.
 #include "platform/qt/qt_list.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QImage>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QScrollBar>
 #include <QStyleHints>
 #include <QStyleOptionSlider>
@@ -19,6 +22,7 @@
 #include "platform/core/text.h"
 #include "platform/qt/qt_fonts.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/dialogs.h"
 #include "platform/ui/list_format.h"
 #include "platform/ui/properties.h"
 #include "resources/window_resources.h"
@@ -68,14 +72,16 @@ void Fixed(char* field, std::size_t size, const char* text) {
 
 class QtListTest : public QtTest {
  public:
-  // The browse window over three rows; row 2 selected, the thumb at 40.
-  Window OpenWithRows() {
+  // The browse window over three rows (or `count`, the three again and again); row
+  // `selected` selected, the thumb at 40.
+  Window OpenWithRows(int count = 3, int selected = 2) {
     const struct {
       const char *lname, *fname, *sex;
       std::int32_t date;
     } rows[] = {
         {"Adams", "Ann", "F", Day(2024, 3, 5)}, {"Baker", "Bob", "M", 0}, {"Clark", "Cy", "M", Day(1999, 12, 31)}};
-    for (const auto& r : rows) {
+    for (int n = 0; n < count; ++n) {
+      const auto& r = rows[n % 3];
       ListRow& buffer = *static_cast<ListRow*>(queue_.buffer());
       std::memset(&buffer, ' ', sizeof buffer);
       Fixed(buffer.lname, sizeof buffer.lname, r.lname);
@@ -88,7 +94,7 @@ class QtListTest : public QtTest {
     }
     Window w;
     EXPECT_TRUE(pwopen(w, quillet::kBrowseWindow, "QUICKWINDOW", {&queue_}));
-    SetPropV(prop::Selection, kList, 2);
+    SetPropV(prop::Selection, kList, selected);
     SetPropV(prop::ThumbPosition, kList, 40);
     OPENwindow(w);
     window_ = w;
@@ -545,6 +551,42 @@ TEST_F(QtListTest, AColumnInTheSystemsGreyTextColourIsPaintedGrey) {
   EXPECT_LE(plain, text + 32);
   EXPECT_GE(greyed, grey - 8);
   EXPECT_LE(greyed, grey + 8);
+}
+
+// A message box asked over the list stays off its selected row (a delete's question lets
+// the person see the record it is about), has no minimise or maximise button, and Ctrl+C
+// copies its text.
+TEST_F(QtListTest, AMessageBoxOverTheListLeavesTheSelectedRowInSightAndCopiesItsText) {
+  Window w = OpenWithRows(8, 6);
+  QRect row, box;
+  Qt::WindowFlags flags;
+  QString copied;
+  RunLoop([&](const SeenEvent& e) {
+    if (e.event != event::OpenWindow) return 0;
+    // Looked at once the box is shown and Qt has processed what followed its showing.
+    Later([&] {
+      const QRect cell = List()->cellRect(6, 1);
+      row = QRect(List()->mapToGlobal(QPoint(0, cell.top())), QSize(List()->width(), cell.height()));
+      auto* shown = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (shown == nullptr) return;
+      QTest::qWaitFor([&] { return !shown->frameGeometry().intersects(row); }, 2000);
+      box = shown->frameGeometry();
+      flags = shown->windowFlags();
+      QTest::keyClick(shown, Qt::Key_C, Qt::ControlModifier);
+      copied = QGuiApplication::clipboard()->text();
+      shown->accept();
+    });
+    MessageBox("Are you sure you want to delete the highlighted record?", "Confirm Delete", icon::Exclamation,
+               button::Yes + button::No, button::No);
+    return -1;
+  });
+  ASSERT_FALSE(box.isEmpty()) << "no message box was shown";
+  EXPECT_FALSE(row.isEmpty());
+  EXPECT_FALSE(box.intersects(row)) << "the box covers the selected row";
+  EXPECT_FALSE(flags.testFlag(Qt::WindowMinimizeButtonHint));
+  EXPECT_FALSE(flags.testFlag(Qt::WindowMaximizeButtonHint));
+  EXPECT_EQ(copied, "Are you sure you want to delete the highlighted record?");
+  (void)w;
 }
 
 }  // namespace
