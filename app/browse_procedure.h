@@ -122,10 +122,23 @@ class BrowseDataFileProcedure {
     // The base operation; then, when the query changed the list's filter, the status
     // line counts the records the list now shows.
     void RunExampleQuery() override;
+
     // The base operations; a read that failed (its message shown, the window asked to
     // close) is noted in readFailed.
     Outcome ReadNext() override;
     Outcome ReadPrevious() override;
+
+   private:
+    BrowseDataFileProcedure& procedure_;
+  };
+
+  // The example query of --query: once the person has asked for records, the status line
+  // says "searching…" until the list's first page under the query is read (a query that
+  // finds nothing reads the whole file before it knows).
+  class DataExampleQuery : public ExampleQuery {
+   public:
+    explicit DataExampleQuery(BrowseDataFileProcedure& procedure) : procedure_(procedure) {}
+    std::uint8_t Ask(std::uint8_t mode) override;
 
    private:
     BrowseDataFileProcedure& procedure_;
@@ -199,7 +212,8 @@ class BrowseDataFileProcedure {
   // change (kFileChangedEvent) and on F5; nothing before the first page was read.
   void ShowFileAsItIs();
   // Brings the status line's text up to date: "N records" ("counting…" meanwhile), then
-  // the selected record's "last name, first name".
+  // the selected record's "last name, first name"; "searching…" alone while a new query's
+  // first page is read.
   void ShowStatus();
   // The status line's text for `count` records (RecordCounter::kUnknown: not known) and a
   // selected record named `lastName` and `firstName` (both blank: none).
@@ -224,13 +238,14 @@ class BrowseDataFileProcedure {
   Locator locator;
   StringThumb thumb;
   WindowResizer resizer;
-  ExampleQuery query;
+  DataExampleQuery query{*this};
   // The window's size, position and column widths, kept for the person between runs.
   RememberedLayout layout{"browse-window"};
   qor::ControlId statusLine = 0;  // the status line's text control
   std::string statusShown;        // its text as last set
   bool countStarted = false;      // the record count has been started
   std::string countedFilter;      // the list's filter when the count started
+  bool searching = false;         // a page is read under a new query's filter
   // Other stations' changes: watched from the opening on; changesShown is the watcher's
   // count the window last showed.
   ChangeWatcher changeWatcher;

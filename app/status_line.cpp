@@ -11,6 +11,7 @@
 #include "platform/storage/properties.h"
 #include "platform/storage/view.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/events.h"
 #include "platform/ui/properties.h"
 #include "platform/ui/threads.h"
 #include "resources/window_resources.h"
@@ -25,8 +26,9 @@ constexpr std::int32_t kGapBeforeButtons = 5;
 // Its height: one line of the window's font.
 constexpr std::int32_t kLineHeight = 8;
 constexpr const char* kNoRecords = "No records";
-// "counting…" and " — " in Windows-1252.
+// "counting…", "searching…" and " — " in Windows-1252.
 constexpr const char* kCounting = "counting\x85";
+constexpr const char* kSearching = "searching\x85";
 constexpr const char* kSeparator = "  \x97  ";
 
 std::string WithThousands(std::int64_t n) {
@@ -109,15 +111,27 @@ void BrowseDataFileProcedure::ShowFileAsItIs() {
 
 void BrowseDataFileProcedure::DataBrowseList::RunExampleQuery() {
   BrowseList::RunExampleQuery();
+  procedure_.searching = false;
   if (procedure_.countStarted && procedure_.ListFilter() != procedure_.countedFilter) procedure_.RecountRecords();
+}
+
+std::uint8_t BrowseDataFileProcedure::DataExampleQuery::Ask(std::uint8_t mode) {
+  const std::uint8_t asked = ExampleQuery::Ask(mode);
+  if (asked != 0) {
+    procedure_.searching = true;
+    procedure_.ShowStatus();
+    qor::YIELD();  // shown before the reading starts
+  }
+  return asked;
 }
 
 void BrowseDataFileProcedure::ShowStatus() {
   if (statusLine == 0) return;
   const DataRecord& record = DataRecordBuffer();
-  const std::string text = StatusText(!countStarted || recordCounter.Counting(), recordCounter.Count(),
-                                      qor::TrimRight({record.LNAME, sizeof record.LNAME}),
-                                      qor::TrimRight({record.FNAME, sizeof record.FNAME}));
+  const std::string text = searching ? std::string(kSearching)
+                                     : StatusText(!countStarted || recordCounter.Counting(), recordCounter.Count(),
+                                                  qor::TrimRight({record.LNAME, sizeof record.LNAME}),
+                                                  qor::TrimRight({record.FNAME, sizeof record.FNAME}));
   if (text == statusShown) return;
   statusShown = text;
   qor::SetPropS(qor::prop::Text, statusLine, text);
