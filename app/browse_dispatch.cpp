@@ -1,13 +1,16 @@
 // What the browse window adds to the window controller's dispatch: the keys a desktop
 // user tries (Esc closes the window as "Close" does; Ctrl+C, or "Copy" on the list's
-// popup menu, copies the selected row to the clipboard) and the status line, whose
+// popup menu, copies the selected row to the clipboard; the Menu key and Shift+F10 open
+// the popup menu under the selected row) and the status line, whose
 // record count starts once the window is open and the first page shown; other stations'
 // changes, and F5, read the page again.
+#include <algorithm>
 #include <string>
 
 #include "app/browse_procedure.h"
 #include "app/data_file.h"
 #include "platform/core/queue.h"
+#include "platform/ui/controls.h"
 #include "platform/ui/desktop.h"
 #include "platform/ui/events.h"
 #include "platform/ui/properties.h"
@@ -25,6 +28,13 @@ constexpr int kCopyKey = qor::key::Ctrl + 'C';
 constexpr int kEscSlot = 1;
 constexpr int kRereadSlot = 2;
 constexpr int kCopySlot = 248;
+// The keys that open a list's popup menu from the keyboard: the Menu key and Shift+F10.
+constexpr int kMenuKey = 0x5D;
+constexpr int kShiftF10 = qor::key::Shift + 0x79;
+constexpr int kMenuKeySlot = 247;
+constexpr int kShiftF10Slot = 246;
+// The menu stands this far in from the list's left edge, under the row it is about.
+constexpr std::int32_t kMenuIndent = 8;
 
 }  // namespace
 
@@ -32,10 +42,24 @@ void BrowseDataFileProcedure::ArmDesktopKeys() {
   qor::SetPropV(qor::prop::AlertKey, 0, qor::key::Esc, kEscSlot);
   qor::SetPropV(qor::prop::AlertKey, 0, kRereadKey, kRereadSlot);
   qor::SetPropV(qor::prop::AlertKey, browse_window::List, kCopyKey, kCopySlot);
+  qor::SetPropV(qor::prop::AlertKey, browse_window::List, kMenuKey, kMenuKeySlot);
+  qor::SetPropV(qor::prop::AlertKey, browse_window::List, kShiftF10, kShiftF10Slot);
   if (PopupMenu* menu = browseList.POPUP; menu != nullptr) {
     const std::string copy = menu->AppendNamedItem("Copy", "&Copy\tCtrl+C");
     menu->BindItemEvent(copy, kCopyRowEvent, browse_window::List);
   }
+}
+
+void BrowseDataFileProcedure::ChooseFromKeyboard() {
+  PopupMenu* menu = browseList.POPUP;
+  if (menu == nullptr) return;
+  const qor::ControlId list = browse_window::List;
+  const qor::Rect at = qor::GetPosition(list);
+  const int row = std::max(1, browseList.CURRENTCHOICE);
+  const auto below = static_cast<std::int32_t>(qor::GetPropV(qor::prop::RowTop, list, row + 1));
+  menu->Choose(at.x + kMenuIndent, std::min(below, at.y + at.height));
+  // An open toolbox follows, as after a right click.
+  menu->RefreshToolbox();
 }
 
 void BrowseDataFileProcedure::CopySelectedRow() {
@@ -68,6 +92,10 @@ Outcome BrowseDataFileProcedure::DataBrowseWindow::Dispatch() {
     return Outcome::Notified;
   }
   const bool onList = qor::FIELD() == browse_window::List;
+  if (onList && event == qor::event::AlertKey && (qor::KEYCODE() == kMenuKey || qor::KEYCODE() == kShiftF10)) {
+    procedure_.ChooseFromKeyboard();
+    return Outcome::Notified;
+  }
   if (onList && (event == kCopyRowEvent || (event == qor::event::AlertKey && qor::KEYCODE() == kCopyKey))) {
     procedure_.CopySelectedRow();
     return Outcome::Notified;

@@ -22,7 +22,8 @@
 //
 // The keys a desktop user tries (browse_dispatch.cpp): Esc closes the window as "Close"
 // does; Ctrl+C on the list, and "Copy" on its popup menu, put the selected row on the
-// clipboard as the list shows it, its cells separated by tabs.
+// clipboard as the list shows it, its cells separated by tabs; the Menu key and Shift+F10
+// open the list's popup menu under the selected row.
 //
 // The layout (browse_data_file.cpp): the window's size and position and the columns'
 // widths are kept for the person when the window closes and given back when it opens,
@@ -184,6 +185,9 @@ class BrowseDataFileProcedure {
   // Alerts Esc on the window and Ctrl+C on the list, and adds "Copy" to the list's popup
   // menu. After the keys of the window's parts are armed.
   void ArmDesktopKeys();
+  // Opens the list's popup menu under the selected row, as the Menu key and Shift+F10 do
+  // (a right click opens it at the mouse).
+  void ChooseFromKeyboard();
   // Puts the selected row on the clipboard: its cells as the list shows them, separated
   // by tabs. Nothing when the list is empty.
   void CopySelectedRow();

@@ -1,7 +1,7 @@
 // The keys a desktop user tries in the browse window, on the real widgets: Ctrl+End and
 // Ctrl+Home go to the last and first record, Esc closes the window like "Close", the
-// list has the focus again after "Autofit all", and Ctrl+C or the popup menu's "Copy"
-// put the selected row on the clipboard.
+// list has the focus again after "Autofit all", Ctrl+C or the popup menu's "Copy" put the
+// selected row on the clipboard, and Shift+F10 and the Menu key open the popup menu.
 #include <QAbstractItemModel>
 #include <QAction>
 #include <QApplication>
@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/command_line.h"
 #include "app/program_variables.h"
 #include "resources/window_resources.h"
 #include "tests/app/app_fixture.h"
@@ -151,6 +152,71 @@ TEST_F(WindowKeysTest, CtrlCAndThePopupMenusCopyPutTheSelectedRowOnTheClipboard)
   EXPECT_EQ(menuItems, QStringList({"&Copy\tCtrl+C"}));
   EXPECT_EQ(copiedByMenu, expectedByMenu);
   EXPECT_TRUE(copiedByMenu.startsWith(QString::fromStdString(byLastName[4].lastName + "\t")));
+}
+
+// Shift+F10 and the Menu key open the popup menu under the selected row (with Copy, and
+// with --edit Insert, Change and Delete too); Enter then chooses its first item.
+TEST_F(WindowKeysTest, ShiftF10AndTheMenuKeyOpenThePopupMenuUnderTheSelectedRow) {
+  struct Case {
+    const char* name;
+    EditMode edit;
+    int key;
+    Qt::KeyboardModifiers modifiers;
+    QStringList items;
+  };
+  const Case cases[] = {
+      {"Shift+F10", EditMode::None, Qt::Key_F10, Qt::ShiftModifier, {"&Copy\tCtrl+C"}},
+      {"the Menu key, --edit",
+       EditMode::InPlace,
+       Qt::Key_Menu,
+       Qt::NoModifier,
+       {"&Insert", "&Change", "&Delete", "&Copy\tCtrl+C"}},
+  };
+  MakeDataFile(kRecords);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    UseProgramOptions(ProgramOptions{.edit = c.edit});
+    QStringList items;
+    QRect row, menuAt;
+    QString copied, expected;
+    QApplication::clipboard()->clear();
+    WaitForFirstPage();
+    Do("Down twice, then the key", [&] {
+      PressKey(Table(), Qt::Key_Down);
+      PressKey(Table(), Qt::Key_Down);
+    });
+    Then("row 3 selected", [&] { return ShownSelection() == 3; });
+    Do("the key", [&] { PressKey(Table(), c.key, {}, c.modifiers); });
+    Then("the menu is shown", [&] {
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      if (menu == nullptr || !menu->isVisible()) return false;
+      for (QAction* action : menu->actions())
+        if (!action->isSeparator()) items << action->text();
+      const QRect cell = List()->cellRect(3, 1);
+      row = QRect(List()->mapToGlobal(cell.topLeft()), cell.size());
+      menuAt = menu->geometry();
+      expected = SelectedRowText();
+      // Enter chooses the first item: Copy without --edit; with it the menu is closed.
+      if (c.edit == EditMode::None) {
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(menu, &enter);
+      } else {
+        menu->close();
+      }
+      return true;
+    });
+    Then("Enter chose Copy", [&] {
+      copied = QApplication::clipboard()->text();
+      return c.edit != EditMode::None || !copied.isEmpty();
+    });
+    CloseWithButton();
+    RunProgram();
+    EXPECT_EQ(items, c.items);
+    EXPECT_GE(menuAt.top(), row.bottom() - 1) << "the menu is not under the selected row";
+    EXPECT_LE(menuAt.top(), row.bottom() + row.height() + 2) << "the menu is not under the selected row";
+    if (c.edit == EditMode::None) EXPECT_EQ(copied, expected);
+  }
+  UseProgramOptions({});
 }
 
 }  // namespace
