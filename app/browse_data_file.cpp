@@ -14,6 +14,7 @@
 #include "platform/storage/view.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/events.h"
+#include "platform/ui/properties.h"
 #include "platform/ui/windows.h"
 #include "resources/window_resources.h"
 
@@ -139,6 +140,7 @@ Outcome BrowseDataFileProcedure::DataBrowseWindow::Setup() {
   p.resizer.AUTOTRANSPARENT = 1;
   p.resizer.DeriveParents();
   p.AnchorStatusLine();
+  p.designedListFontSize = static_cast<std::int32_t>(qor::GetPropV(qor::prop::FontSize, browse_window::List));
   // The layout kept from the last run, laid out at once so that the first page fills it.
   if (CurrentProgramOptions().resetLayout) p.layout.Forget();
   else if (p.layout.Restore(browse_window::List)) p.resizer.Relayout();

@@ -36,6 +36,23 @@ constexpr int kShiftF10Slot = 246;
 // The menu stands this far in from the list's left edge, under the row it is about.
 constexpr std::int32_t kMenuIndent = 8;
 
+// The keys that zoom the list's font, with their step (0: back to the designed size):
+// Ctrl with +, - and 0 of the main keys (+ with or without Shift) and of the keypad.
+struct ZoomKey {
+  int code, slot, step;
+};
+constexpr ZoomKey kZoomKeys[] = {
+    {qor::key::Ctrl + 0xBB, 245, 1},  {qor::key::Ctrl + qor::key::Shift + 0xBB, 244, 1},
+    {qor::key::Ctrl + 0x6B, 243, 1},  {qor::key::Ctrl + 0xBD, 242, -1},
+    {qor::key::Ctrl + 0x6D, 241, -1}, {qor::key::Ctrl + '0', 240, 0},
+    {qor::key::Ctrl + 0x60, 239, 0},
+};
+const ZoomKey* ZoomKeyFor(int code) {
+  for (const ZoomKey& key : kZoomKeys)
+    if (key.code == code) return &key;
+  return nullptr;
+}
+
 }  // namespace
 
 void BrowseDataFileProcedure::ArmDesktopKeys() {
@@ -44,6 +61,7 @@ void BrowseDataFileProcedure::ArmDesktopKeys() {
   qor::SetPropV(qor::prop::AlertKey, browse_window::List, kCopyKey, kCopySlot);
   qor::SetPropV(qor::prop::AlertKey, browse_window::List, kMenuKey, kMenuKeySlot);
   qor::SetPropV(qor::prop::AlertKey, browse_window::List, kShiftF10, kShiftF10Slot);
+  for (const ZoomKey& key : kZoomKeys) qor::SetPropV(qor::prop::AlertKey, browse_window::List, key.code, key.slot);
   if (PopupMenu* menu = browseList.POPUP; menu != nullptr) {
     const std::string copy = menu->AppendNamedItem("Copy", "&Copy\tCtrl+C");
     menu->BindItemEvent(copy, kCopyRowEvent, browse_window::List);
@@ -60,6 +78,18 @@ void BrowseDataFileProcedure::ChooseFromKeyboard() {
   menu->Choose(at.x + kMenuIndent, std::min(below, at.y + at.height));
   // An open toolbox follows, as after a right click.
   menu->RefreshToolbox();
+}
+
+void BrowseDataFileProcedure::ZoomList(int step) {
+  const qor::ControlId list = browse_window::List;
+  const auto size = static_cast<std::int32_t>(qor::GetPropV(qor::prop::FontSize, list));
+  const std::int32_t wanted = step == 0
+                                  ? designedListFontSize
+                                  : std::clamp(size + step, static_cast<std::int32_t>(RememberedLayout::kMinFontSize),
+                                               static_cast<std::int32_t>(RememberedLayout::kMaxFontSize));
+  if (wanted == size || wanted <= 0) return;
+  qor::SETFONT(list, "", wanted);
+  browseWindow.Refresh(0);  // the rows that fit now are read
 }
 
 void BrowseDataFileProcedure::CopySelectedRow() {
@@ -92,6 +122,10 @@ Outcome BrowseDataFileProcedure::DataBrowseWindow::Dispatch() {
     return Outcome::Notified;
   }
   const bool onList = qor::FIELD() == browse_window::List;
+  if (const ZoomKey* zoom = ZoomKeyFor(qor::KEYCODE()); onList && event == qor::event::AlertKey && zoom != nullptr) {
+    procedure_.ZoomList(zoom->step);
+    return Outcome::Notified;
+  }
   if (onList && event == qor::event::AlertKey && (qor::KEYCODE() == kMenuKey || qor::KEYCODE() == kShiftF10)) {
     procedure_.ChooseFromKeyboard();
     return Outcome::Notified;

@@ -23,7 +23,8 @@
 // The keys a desktop user tries (browse_dispatch.cpp): Esc closes the window as "Close"
 // does; Ctrl+C on the list, and "Copy" on its popup menu, put the selected row on the
 // clipboard as the list shows it, its cells separated by tabs; the Menu key and Shift+F10
-// open the list's popup menu under the selected row.
+// open the list's popup menu under the selected row; Ctrl++, Ctrl+- and Ctrl+0 (and Ctrl
+// with the wheel) zoom the list's font, kept with the layout.
 //
 // The layout (browse_data_file.cpp): the window's size and position and the columns'
 // widths are kept for the person when the window closes and given back when it opens,
@@ -188,6 +189,10 @@ class BrowseDataFileProcedure {
   // Opens the list's popup menu under the selected row, as the Menu key and Shift+F10 do
   // (a right click opens it at the mouse).
   void ChooseFromKeyboard();
+  // Zooms the list's font: `step` points larger (smaller when negative), within the sizes
+  // a kept layout may give; 0 gives back its designed size. Ctrl++, Ctrl+- and Ctrl+0 on
+  // the list, and Ctrl with the wheel; the page is read again for the rows that fit.
+  void ZoomList(int step);
   // Puts the selected row on the clipboard: its cells as the list shows them, separated
   // by tabs. Nothing when the list is empty.
   void CopySelectedRow();
@@ -245,11 +250,12 @@ class BrowseDataFileProcedure {
   DataExampleQuery query{*this};
   // The window's size, position and column widths, kept for the person between runs.
   RememberedLayout layout{"browse-window"};
-  qor::ControlId statusLine = 0;  // the status line's text control
-  std::string statusShown;        // its text as last set
-  bool countStarted = false;      // the record count has been started
-  std::string countedFilter;      // the list's filter when the count started
-  bool searching = false;         // a page is read under a new query's filter
+  std::int32_t designedListFontSize = 0;  // the list's font size as designed (Ctrl+0)
+  qor::ControlId statusLine = 0;          // the status line's text control
+  std::string statusShown;                // its text as last set
+  bool countStarted = false;              // the record count has been started
+  std::string countedFilter;              // the list's filter when the count started
+  bool searching = false;                 // a page is read under a new query's filter
   // Other stations' changes: watched from the opening on; changesShown is the watcher's
   // count the window last showed.
   ChangeWatcher changeWatcher;

@@ -342,9 +342,22 @@ bool ListControl::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::Wheel: {
       auto* wheel = static_cast<QWheelEvent*>(event);
       const QPoint delta = wheel->angleDelta();
-      if (std::abs(delta.x()) > std::abs(delta.y())) {  // sideways: the columns, as the person sees them
-        if (table_->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)
-          QApplication::sendEvent(table_->horizontalScrollBar(), wheel);
+      if (wheel->modifiers().testFlag(Qt::ControlModifier)) {  // Ctrl: the font grows or shrinks
+        zoomRemainder_ += delta.y();
+        const int steps = zoomRemainder_ / 120;
+        zoomRemainder_ -= steps * 120;
+        if (steps != 0) emit zoomed(steps);
+        return true;
+      }
+      const bool shifted = wheel->modifiers().testFlag(Qt::ShiftModifier) && delta.x() == 0;
+      if (shifted || std::abs(delta.x()) > std::abs(delta.y())) {  // sideways: the columns, as the person sees them
+        if (table_->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff) {
+          // Shift turns the wheel sideways, as in every desktop program.
+          QWheelEvent sideways(wheel->position(), wheel->globalPosition(), wheel->pixelDelta().transposed(),
+                               shifted ? delta.transposed() : delta, wheel->buttons(),
+                               wheel->modifiers() & ~Qt::ShiftModifier, wheel->phase(), wheel->inverted());
+          QApplication::sendEvent(table_->horizontalScrollBar(), shifted ? &sideways : wheel);
+        }
         return true;
       }
       // A notch is 120; fine-grained wheels and touchpads send parts of one, kept until

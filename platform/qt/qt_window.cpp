@@ -254,6 +254,11 @@ void RuntimeWindow::connectInput(Control& control) {
       connect(list, &ListControl::mouse, this,
               [window, id](int row, int column, int code) { input::ListMouse(window, id, row, column, code); });
       connect(list, &ListControl::wheelTurned, this, [window, id](int rows) { input::Wheel(window, id, rows); });
+      // Ctrl with the wheel is Ctrl++ or Ctrl+- once a notch, as the program answers them.
+      connect(list, &ListControl::zoomed, this, [window, id](int steps) {
+        for (int n = 0; n < std::abs(steps); ++n)
+          input::Key(window, id, key::Ctrl + VirtualKey(steps > 0 ? Qt::Key_Plus : Qt::Key_Minus, false), 0);
+      });
       connect(list, &ListControl::scrollStep, this, [window, id](int steps) { input::Wheel(window, id, steps); });
       connect(list, &ListControl::scrollPage, this,
               [window, id](bool down) { input::Key(window, id, down ? key::PgDn : key::PgUp, 0); });

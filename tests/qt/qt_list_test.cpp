@@ -248,10 +248,10 @@ QPoint RowCentre(QtListTest& test, int row) {
   return test.List()->table()->visualRect(test.List()->model()->index(row - 1, 0)).center();
 }
 
-void Wheel(QtListTest& test, int delta) {
+void Wheel(QtListTest& test, int delta, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
   QWidget* viewport = test.List()->table()->viewport();
   const QPointF at(10, 10);
-  QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+  QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, modifiers,
                     Qt::NoScrollPhase, false);
   QApplication::sendEvent(viewport, &wheel);
 }
@@ -367,6 +367,35 @@ TEST_F(QtListTest, AWheelNotchScrollsAsManyRowsAsTheDesktopSays) {
     ResetWindowServices();
   }
   hints->setWheelScrollLines(before);
+}
+
+// Shift with the wheel moves the columns sideways, not the rows; Ctrl with it is Ctrl++ or
+// Ctrl+- for the program, once a notch.
+TEST_F(QtListTest, ShiftWithTheWheelScrollsSidewaysAndCtrlWithItZooms) {
+  OpenWithRows();
+  SetPropV(prop::AlertKey, kList, key::Ctrl + 0xBB, 1);
+  SetPropV(prop::AlertKey, kList, key::Ctrl + 0xBD, 2);
+  int sideways = 0;
+  std::vector<SeenEvent> seen = RunLoop([&](const SeenEvent& e) {
+    if (e.event != event::OpenWindow) return 0;
+    Later([&] {
+      QScrollBar* bar = List()->table()->horizontalScrollBar();
+      const int before = bar->value();
+      Wheel(*this, -120, Qt::ShiftModifier);
+      sideways = bar->value() - before;
+      Wheel(*this, 120, Qt::ControlModifier);
+      Wheel(*this, -60, Qt::ControlModifier);
+      Wheel(*this, -60, Qt::ControlModifier);
+      POST(event::CloseWindow);
+    });
+    return 0;
+  });
+  EXPECT_GT(sideways, 0) << "the columns did not move sideways";
+  EXPECT_TRUE(EventsOf(seen, event::ScrollDown).empty()) << "the rows moved";
+  std::vector<int> keys;
+  for (const SeenEvent& e : seen)
+    if (e.event == event::AlertKey && e.field == kList) keys.push_back(e.keyCode);
+  EXPECT_EQ(keys, (std::vector<int>{key::Ctrl + 0xBB, key::Ctrl + 0xBD}));
 }
 
 TEST_F(QtListTest, TheThumbIsReportedWhileItIsDraggedAndWhereItIsReleased) {
