@@ -69,6 +69,37 @@ RuntimeWindow::RuntimeWindow(const WindowView& view, FontCache& fonts)
 
 // ---- Presentation ---------------------------------------------------------------------------
 
+void RuntimeWindow::placeTabsLastInFocusChain() {
+  // Tab goes through the controls as they are read, row by row from the top, left to
+  // right in a row; a sheet's tabs come after them all.
+  struct Stop {
+    Rect at;
+    QWidget* widget;
+  };
+  std::vector<Stop> stops;
+  std::vector<QWidget*> tabs;
+  for (const auto& [id, control] : controls_) {
+    if (!control.widget) continue;
+    if (control.view.type == ctl::Sheet) {
+      // The sheet hands its focus to its tab bar: only the bar takes a place in the chain.
+      // (Qt gives the sheet's policy to its proxy as well: the bar's own is set after it.)
+      control.widget->setFocusPolicy(Qt::NoFocus);
+      QTabBar* bar = static_cast<QTabWidget*>(control.widget)->tabBar();
+      bar->setFocusPolicy(Qt::TabFocus);
+      tabs.push_back(bar);
+      continue;
+    }
+    QWidget* target = control.widget->focusProxy() != nullptr ? control.widget->focusProxy() : control.widget;
+    if ((target->focusPolicy() & Qt::TabFocus) != 0) stops.push_back({control.view.rect, target});
+  }
+  std::stable_sort(stops.begin(), stops.end(),
+                   [](const Stop& a, const Stop& b) { return a.at.y != b.at.y ? a.at.y < b.at.y : a.at.x < b.at.x; });
+  std::vector<QWidget*> chain;
+  for (const Stop& stop : stops) chain.push_back(stop.widget);
+  chain.insert(chain.end(), tabs.begin(), tabs.end());
+  for (std::size_t n = 1; n < chain.size(); ++n) QWidget::setTabOrder(chain[n - 1], chain[n]);
+}
+
 void RuntimeWindow::showFirst(const WindowView& view, QWidget* owner) {
   Presenting presenting(presenting_);
   std::vector<ControlId> gone;  // shown again: controls the runtime no longer has
@@ -83,6 +114,7 @@ void RuntimeWindow::showFirst(const WindowView& view, QWidget* owner) {
   present(own);
   for (const auto& [id, control] : controls_)
     if (control.view.type == ctl::Sheet) syncTabs(id);
+  placeTabsLastInFocusChain();
   applyVisibility();
   for (const auto& [id, control] : controls_)
     if (control.view.type == ctl::List) placeEditors(id);

@@ -2,6 +2,7 @@
 // Ctrl+Home go to the last and first record, Esc closes the window like "Close", the
 // list has the focus again after "Autofit all", Ctrl+C or the popup menu's "Copy" put the
 // selected row on the clipboard, and Shift+F10 and the Menu key open the popup menu.
+#include <QAbstractButton>
 #include <QAbstractItemModel>
 #include <QAction>
 #include <QApplication>
@@ -10,6 +11,8 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QStringList>
+#include <QTabWidget>
+#include <QtTest/QTest>
 #include <string>
 #include <vector>
 
@@ -217,6 +220,44 @@ TEST_F(WindowKeysTest, ShiftF10AndTheMenuKeyOpenThePopupMenuUnderTheSelectedRow)
     if (c.edit == EditMode::None) EXPECT_EQ(copied, expected);
   }
   UseProgramOptions({});
+}
+
+// Tab goes from the list to the buttons an option adds, "Autofit all", "Close" and the
+// sheet's tabs, and round again; every button has an access key.
+TEST_F(WindowKeysTest, TabGoesFromTheListThroughTheButtonsToTheTabsAndEveryButtonHasAnAccessKey) {
+  namespace bw = browse_window;
+  UseProgramOptions(ProgramOptions{.edit = EditMode::InPlace, .query = true});
+  MakeDataFile(20);
+  std::vector<int> order;
+  QStringList texts;
+  const std::vector<int> controls = {bw::List,  bw::Insert,     bw::Change, bw::Delete,
+                                     bw::Query, bw::AutofitAll, bw::Close,  bw::Sheet};
+  WaitForFirstPage();
+  Do("Tab round the window", [&] {
+    QWidget* window = backend().window(BrowseWindow());
+    const auto idOf = [&](QWidget* focused) {
+      for (int id : controls) {
+        QWidget* widget = Widget(id);
+        if (id == bw::Sheet) widget = static_cast<QTabWidget*>(widget)->tabBar();
+        if (widget != nullptr && (widget == focused || widget->isAncestorOf(focused))) return id;
+      }
+      return 0;
+    };
+    for (std::size_t n = 0; n <= controls.size(); ++n) {
+      order.push_back(idOf(window->focusWidget()));
+      QTest::keyClick(window->focusWidget(), Qt::Key_Tab);
+    }
+    for (int id : controls)
+      if (auto* button = qobject_cast<QAbstractButton*>(Widget(id))) texts << button->text();
+  });
+  CloseWithButton();
+  RunProgram();
+  UseProgramOptions({});
+  std::vector<int> expected = controls;
+  expected.push_back(bw::List);
+  EXPECT_EQ(order, expected);
+  for (const QString& text : texts) EXPECT_TRUE(text.contains('&')) << text.toStdString() << " has no access key";
+  EXPECT_EQ(texts.size(), 6);
 }
 
 }  // namespace

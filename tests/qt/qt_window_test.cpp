@@ -73,7 +73,7 @@ TEST_F(QtWindowTest, ClickingCloseGivesAcceptedForItAndTheCloseBoxEndsTheLoop) {
       Later([&] {
         auto* close = Widget<QPushButton>(w, quillet::browse_window::Close);
         ASSERT_NE(close, nullptr);
-        EXPECT_EQ(close->text(), "Close");
+        EXPECT_EQ(close->text(), "C&lose");
         title = backend().window(w.number)->windowTitle();
         QTest::mouseClick(close, Qt::LeftButton);
       });
