@@ -192,6 +192,20 @@ void ListControl::applyEmptyText() {
   emptyText_->setVisible(shown);
 }
 
+void ListControl::applyAccessibleText() {
+  // What a screen reader says of the list: its status text (what the list is for), else
+  // that it is a list of records; and which columns it shows.
+  const QString name = view_.status.empty() ? QStringLiteral("Records") : ToQString(view_.status);
+  QStringList headers;
+  for (const ListColumn& column : view_.columns)
+    if (!column.header.empty()) headers << ToQString(column.header);
+  const QString description =
+      headers.isEmpty() ? QString()
+                        : QStringLiteral("One record a row, in columns: ") + headers.join(QStringLiteral(", "));
+  if (table_->accessibleName() != name) table_->setAccessibleName(name);
+  if (table_->accessibleDescription() != description) table_->setAccessibleDescription(description);
+}
+
 void ListControl::present(const ControlView& view, const WindowUnits& units) {
   const bool columnsChanged = view.columns.size() != view_.columns.size() ||
                               !std::equal(view.columns.begin(), view.columns.end(), view_.columns.begin(),
@@ -215,6 +229,7 @@ void ListControl::present(const ControlView& view, const WindowUnits& units) {
   header_->setVisible(anyHeader);
   header_->setFixedHeight(rowPixels);
   if (!headerPressed_) applyColumns();
+  applyAccessibleText();
   scrollBar_->setVisible(view.vscroll);
   if (!scrollBar_->isSliderDown()) scrollBar_->setValue(std::clamp(view.thumb, 0, 100));
   selection_ = view.selection;

@@ -18,6 +18,9 @@
 // the column's new width in window units; a double-click on a divider is reported as
 // such (the table does not fit the column itself).
 //
+// For assistive technology the table is named by the list's status text and described by
+// its columns (QAccessible).
+//
 // GUI thread only.
 #pragma once
 
@@ -116,6 +119,8 @@ class ListControl : public QFrame {
 
  private:
   void applyColumns();
+  // The table's accessible name (the list's status text) and description (its columns).
+  void applyAccessibleText();
   void applySelection();
   void applyEmptyText();
   void scrollBarAction(int action);

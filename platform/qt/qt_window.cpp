@@ -1,5 +1,7 @@
 #include "platform/qt/qt_window.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
@@ -55,6 +57,18 @@ void ApplyColor(QWidget& widget, const FontSpec& font) {
 
 }  // namespace
 
+namespace {
+
+// A runtime window is a window to assistive technology (a plain QWidget would be a
+// "client" area).
+QAccessibleInterface* AccessibleRuntimeWindow(const QString& className, QObject* object) {
+  if (className != QLatin1String(RuntimeWindow::staticMetaObject.className()) || !object || !object->isWidgetType())
+    return nullptr;
+  return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
+}
+
+}  // namespace
+
 RuntimeWindow::RuntimeWindow(const WindowView& view, FontCache& fonts)
     : QWidget(nullptr, view.systemMenu
                            ? Qt::Window
@@ -62,6 +76,8 @@ RuntimeWindow::RuntimeWindow(const WindowView& view, FontCache& fonts)
       fonts_(fonts),
       view_(view),
       units_(fonts.units(view.font)) {
+  static const bool accessible = (QAccessible::installFactory(&AccessibleRuntimeWindow), true);
+  (void)accessible;
   setObjectName(QStringLiteral("window-%1").arg(view.id));
   setAttribute(Qt::WA_DeleteOnClose, false);
   setFocusPolicy(Qt::NoFocus);

@@ -2,6 +2,7 @@
 // events its keys, mouse, wheel, scroll bar and dividers give.
 #include "platform/qt/qt_list.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QImage>
@@ -616,6 +617,35 @@ TEST_F(QtListTest, AMessageBoxOverTheListLeavesTheSelectedRowInSightAndCopiesIts
   EXPECT_FALSE(flags.testFlag(Qt::WindowMaximizeButtonHint));
   EXPECT_EQ(copied, "Are you sure you want to delete the highlighted record?");
   (void)w;
+}
+
+// Through Qt's accessibility interfaces: the list is named and described, the window is
+// a window, and a text (the status line) reads as it was last set.
+TEST_F(QtListTest, TheListIsNamedAndDescribedTheWindowIsAWindowAndATextReadsAsSet) {
+  Window w = OpenWithRows();
+  const ControlId status = CREATE(20, ctl::Text);
+  SETPOSITION(status, 8, 171, 200, 8);
+  UNHIDE(status);
+  QString name, description, statusName;
+  QAccessible::Role windowRole = QAccessible::NoRole;
+  RunLoop([&](const SeenEvent& e) {
+    if (e.event != event::OpenWindow) return 0;
+    SetPropS(prop::Text, status, "3 records");
+    Later([&] {
+      QAccessibleInterface* list = QAccessible::queryAccessibleInterface(List()->table());
+      name = list->text(QAccessible::Name);
+      description = list->text(QAccessible::Description);
+      windowRole = QAccessible::queryAccessibleInterface(backend().window(w.number))->role();
+      statusName =
+          QAccessible::queryAccessibleInterface(backend().controlWidget(w.number, status))->text(QAccessible::Name);
+      POST(event::CloseWindow);
+    });
+    return 0;
+  });
+  EXPECT_EQ(name, "Browsing Records");
+  EXPECT_TRUE(description.contains("LName")) << description.toStdString();
+  EXPECT_EQ(windowRole, QAccessible::Window);
+  EXPECT_EQ(statusName, "3 records");
 }
 
 }  // namespace
