@@ -121,6 +121,9 @@ class BrowseDataFileProcedure {
     // The base operation; then, when it completed (a record was added, changed or
     // deleted), the status line's records are counted again.
     ResponseCode RequestRecordAction(RequestCode request) override;
+    // The base operation; then, when a record was added that the page does not show (the
+    // query does not let it through), the status line says so.
+    void RefreshAfterAction(RequestCode& request, ResponseCode response) override;
     // The base operation; then, when the query changed the list's filter, the status
     // line counts the records the list now shows.
     void RunExampleQuery() override;
@@ -221,8 +224,9 @@ class BrowseDataFileProcedure {
   // change (kFileChangedEvent) and on F5; nothing before the first page was read.
   void ShowFileAsItIs();
   // Brings the status line's text up to date: "N records" ("counting…" meanwhile), then
-  // the selected record's "last name, first name"; "searching…" alone while a new query's
-  // first page is read.
+  // the selected record's "last name, first name", or after an added record the list does
+  // not show, its name and "added; not shown by the query"; "searching…" alone while a new
+  // query's first page is read.
   void ShowStatus();
   // The status line's text for `count` records (RecordCounter::kUnknown: not known) and a
   // selected record named `lastName` and `firstName` (both blank: none).
@@ -256,6 +260,10 @@ class BrowseDataFileProcedure {
   bool countStarted = false;              // the record count has been started
   std::string countedFilter;              // the list's filter when the count started
   bool searching = false;                 // a page is read under a new query's filter
+  // A record just added that the list does not show: its name for the status line, and
+  // the selected record's name then (the notice goes when the selection moves on).
+  std::string addedNotShown;
+  std::string selectedWhenAdded;
   // Other stations' changes: watched from the opening on; changesShown is the watcher's
   // count the window last showed.
   ChangeWatcher changeWatcher;

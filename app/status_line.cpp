@@ -31,6 +31,19 @@ constexpr const char* kCounting = "counting\x85";
 constexpr const char* kSearching = "searching\x85";
 constexpr const char* kSeparator = "  \x97  ";
 
+constexpr const char* kAddedNotShown = ": added; not shown by the query";
+
+// "last name, first name", either part left out when blank.
+std::string NameText(std::string_view lastName, std::string_view firstName) {
+  std::string name(lastName);
+  if (!firstName.empty()) name += (name.empty() ? "" : ", ") + std::string(firstName);
+  return name;
+}
+std::string NameOf(const DataRecord& record) {
+  return NameText(qor::TrimRight({record.LNAME, sizeof record.LNAME}),
+                  qor::TrimRight({record.FNAME, sizeof record.FNAME}));
+}
+
 std::string WithThousands(std::int64_t n) {
   std::string digits = std::to_string(n);
   for (auto at = static_cast<std::ptrdiff_t>(digits.size()) - 3; at > 0; at -= 3)
@@ -109,6 +122,28 @@ void BrowseDataFileProcedure::ShowFileAsItIs() {
   if (countStarted) RecountRecords();
 }
 
+void BrowseDataFileProcedure::DataBrowseList::RefreshAfterAction(RequestCode& request, ResponseCode response) {
+  const bool added = request == RequestCode::Insert && response == ResponseCode::Completed;
+  const DataRecord record = DataRecordBuffer();  // the record just added, when one was
+  BrowseList::RefreshAfterAction(request, response);
+  procedure_.addedNotShown.clear();
+  if (!added || LISTQUEUE == nullptr || FIELDS == nullptr) return;
+  // A row shows the record when each of its cells holds the record's field.
+  DataRecord& buffer = DataRecordBuffer();
+  const DataRecord selected = buffer;
+  buffer = record;
+  bool shown = false;
+  for (int n = 1; n <= qor::RECORDSqueue(*LISTQUEUE) && !shown; ++n) {
+    qor::GETqueueptr(*LISTQUEUE, n);
+    shown = FIELDS->Matches();
+  }
+  buffer = selected;
+  if (CURRENTCHOICE >= 1 && CURRENTCHOICE <= qor::RECORDSqueue(*LISTQUEUE)) qor::GETqueueptr(*LISTQUEUE, CURRENTCHOICE);
+  if (shown) return;
+  procedure_.addedNotShown = NameOf(record);
+  procedure_.selectedWhenAdded = NameOf(selected);
+}
+
 void BrowseDataFileProcedure::DataBrowseList::RunExampleQuery() {
   BrowseList::RunExampleQuery();
   procedure_.searching = false;
@@ -128,10 +163,13 @@ std::uint8_t BrowseDataFileProcedure::DataExampleQuery::Ask(std::uint8_t mode) {
 void BrowseDataFileProcedure::ShowStatus() {
   if (statusLine == 0) return;
   const DataRecord& record = DataRecordBuffer();
-  const std::string text = searching ? std::string(kSearching)
-                                     : StatusText(!countStarted || recordCounter.Counting(), recordCounter.Count(),
-                                                  qor::TrimRight({record.LNAME, sizeof record.LNAME}),
-                                                  qor::TrimRight({record.FNAME, sizeof record.FNAME}));
+  if (!addedNotShown.empty() && NameOf(record) != selectedWhenAdded) addedNotShown.clear();
+  const bool notice = !addedNotShown.empty();
+  std::string text = StatusText(!countStarted || recordCounter.Counting(), recordCounter.Count(),
+                                notice ? "" : qor::TrimRight({record.LNAME, sizeof record.LNAME}),
+                                notice ? "" : qor::TrimRight({record.FNAME, sizeof record.FNAME}));
+  if (notice) text += (text.empty() ? "" : kSeparator) + addedNotShown + kAddedNotShown;
+  if (searching) text = kSearching;
   if (text == statusShown) return;
   statusShown = text;
   qor::SetPropS(qor::prop::Text, statusLine, text);
@@ -142,8 +180,7 @@ std::string BrowseDataFileProcedure::StatusText(bool counting, std::int64_t coun
   std::string text;
   if (counting) text = kCounting;
   else if (count != RecordCounter::kUnknown) text = WithThousands(count) + (count == 1 ? " record" : " records");
-  std::string name(lastName);
-  if (!firstName.empty()) name += (name.empty() ? "" : ", ") + std::string(firstName);
+  const std::string name = NameText(lastName, firstName);
   if (!name.empty()) text += (text.empty() ? "" : kSeparator) + name;
   return text;
 }

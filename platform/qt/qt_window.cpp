@@ -4,6 +4,8 @@
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -13,6 +15,9 @@
 #include <QWindow>
 #include <algorithm>
 
+#include "platform/qt/qt_entry_validator.h"
+#include "platform/qt/qt_file_drop.h"
+#include "platform/qt/qt_help_window.h"
 #include "platform/qt/qt_icons.h"
 #include "platform/qt/qt_keys.h"
 #include "platform/qt/qt_text.h"
@@ -81,6 +86,7 @@ RuntimeWindow::RuntimeWindow(const WindowView& view, FontCache& fonts)
   setObjectName(QStringLiteral("window-%1").arg(view.id));
   setAttribute(Qt::WA_DeleteOnClose, false);
   setFocusPolicy(Qt::NoFocus);
+  setAcceptDrops(true);
 }
 
 // ---- Presentation ---------------------------------------------------------------------------
@@ -224,6 +230,9 @@ void RuntimeWindow::presentControl(const ControlView& view) {
   control.view = view;
   if (inserted) create(control);
   apply(control);
+  // A text refused is shown selected, ready to be typed over.
+  if (view.type == ctl::Entry && view.refused && !before.refused)
+    if (auto* entry = qobject_cast<QLineEdit*>(control.widget)) entry->selectAll();
   if (view.type == ctl::Tab) {
     if (!inserted && before.parent != view.parent) syncTabs(before.parent);
     syncTabs(view.parent);
@@ -286,6 +295,9 @@ void RuntimeWindow::connectInput(Control& control) {
     case ctl::Entry: {
       auto* entry = static_cast<QLineEdit*>(control.widget);
       watch(entry, id);
+      entry->setValidator(new EntryValidator(entry, [this, window, id](const std::string& message) {
+        if (!presenting_) input::TextRefused(window, id, message);
+      }));
       connect(entry, &QLineEdit::textEdited, this,
               [window, id](const QString& text) { input::TextEdited(window, id, FromQString(text)); });
       break;
@@ -343,10 +355,13 @@ void RuntimeWindow::apply(Control& control) {
     case ctl::Text: static_cast<QLabel&>(widget).setText(ToQString(view.text)); break;
     case ctl::Entry: {
       auto& entry = static_cast<QLineEdit&>(widget);
+      auto* validator = qobject_cast<EntryValidator*>(const_cast<QValidator*>(entry.validator()));
+      if (validator != nullptr) validator->setLimit(view.maxLength);
       if (FromQString(entry.text()) != view.text) {
         entry.setText(ToQString(view.text));
         if (entry.hasFocus()) entry.selectAll();
       }
+      if (validator != nullptr) validator->setAccepted(entry.text());
       break;
     }
     case ctl::Button: {
@@ -540,6 +555,10 @@ bool RuntimeWindow::handleKey(ControlId id, QKeyEvent* event) {
   const RuntimeKey pressed = TranslateKey(*event);
   if (pressed.code == 0 && pressed.character == 0) return false;
   const Control* control = find(id);
+  if (pressed.code == key::F1 && !view_.help.empty() && !alerted(control, pressed.code)) {
+    showHelp();
+    return true;
+  }
   // Every key is the runtime's last key; the runtime decides which ones give events.
   input::Key(view_.id, id, pressed.code, pressed.character);
   if (alerted(control, pressed.code)) return true;
@@ -592,6 +611,30 @@ bool RuntimeWindow::eventFilter(QObject* watched, QEvent* event) {
     }
     default: return false;
   }
+}
+
+void RuntimeWindow::showHelp() {
+  if (!helpWindow_) {
+    helpWindow_ = new HelpWindow(this, windowTitle(), view_.help);
+    helpWindow_->show();
+  }
+  helpWindow_->raise();
+  helpWindow_->activateWindow();
+}
+
+void RuntimeWindow::dragEnterEvent(QDragEnterEvent* event) {
+  if (!DroppableFiles(event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+void RuntimeWindow::dragMoveEvent(QDragMoveEvent* event) {
+  if (!DroppableFiles(event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+void RuntimeWindow::dropEvent(QDropEvent* event) {
+  const QStringList files = DroppableFiles(event->mimeData());
+  if (files.isEmpty()) return;
+  event->acceptProposedAction();
+  OpenDroppedFiles(files);
 }
 
 void RuntimeWindow::keyPressEvent(QKeyEvent* event) {
