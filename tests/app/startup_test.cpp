@@ -14,7 +14,6 @@
 #include <functional>
 #include <sstream>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "app/cell_editor_module.h"
@@ -119,54 +118,40 @@ TEST_F(StartupTest, ProgramMainRunsTheWindowAndLeavesTheSettingsFileAlone) {
   EXPECT_EQ(fs::last_write_time(kSettingsFileName), written);
 }
 
-TEST_F(StartupTest, AMissingDataFileEndsTheProgramAfterFileAccessErrorAndMakesNoFile) {
-  QString title;
+// Runs ProgramMain, answering every message box with OK; answers the boxes' titles and
+// texts and the exit level of the halt that ended the program (-1: none).
+struct Answered {
+  std::vector<std::string> titles, texts;
   int halts = -1;
+};
+Answered RunAnsweringMessages() {
+  Answered answered;
   QTimer answer;
   QObject::connect(&answer, &QTimer::timeout, [&] {
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
     if (box == nullptr) return;
-    title = box->windowTitle();
+    answered.titles.push_back(box->windowTitle().toStdString());
+    answered.texts.push_back(box->text().toStdString());
     box->button(QMessageBox::Ok) ? box->button(QMessageBox::Ok)->click() : box->accept();
   });
   answer.start(10);
   try {
     ProgramMain();
   } catch (const qor::Halted& halted) {
-    halts = halted.level;
+    answered.halts = halted.level;
   }
   answer.stop();
   TeardownDictionary();
   AppErrors().Teardown();
-
-  EXPECT_EQ(title, "File Access Error");
-  EXPECT_EQ(halts, 1) << "the program ends with exit code 1, a failure";
-  EXPECT_FALSE(fs::exists(kDataFileName));
-  EXPECT_TRUE(fs::is_empty(fs::current_path()));
+  return answered;
 }
 
-// Runs ProgramMain, answering every message box with OK; answers the boxes' texts and
-// the exit level of the halt that ended the program (-1: none).
-std::pair<std::vector<std::string>, int> RunAnsweringMessages() {
-  std::vector<std::string> texts;
-  QTimer answer;
-  QObject::connect(&answer, &QTimer::timeout, [&] {
-    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    if (box == nullptr) return;
-    texts.push_back(box->text().toStdString());
-    box->button(QMessageBox::Ok) ? box->button(QMessageBox::Ok)->click() : box->accept();
-  });
-  answer.start(10);
-  int halts = -1;
-  try {
-    ProgramMain();
-  } catch (const qor::Halted& halted) {
-    halts = halted.level;
-  }
-  answer.stop();
-  TeardownDictionary();
-  AppErrors().Teardown();
-  return {texts, halts};
+TEST_F(StartupTest, AMissingDataFileEndsTheProgramAfterFileAccessErrorAndMakesNoFile) {
+  const Answered answered = RunAnsweringMessages();
+  EXPECT_EQ(answered.titles, std::vector<std::string>{"File Access Error"});
+  EXPECT_EQ(answered.halts, 1) << "the program ends with exit code 1, a failure";
+  EXPECT_FALSE(fs::exists(kDataFileName));
+  EXPECT_TRUE(fs::is_empty(fs::current_path()));
 }
 
 TEST_F(StartupTest, ADataFileThatCannotBeOpenedIsNamedByItsPathAndWhatIsWrongWithIt) {
@@ -199,10 +184,10 @@ TEST_F(StartupTest, ADataFileThatCannotBeOpenedIsNamedByItsPathAndWhatIsWrongWit
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     c.make();
-    const auto [texts, halts] = RunAnsweringMessages();
-    EXPECT_EQ(texts, std::vector<std::string>{"File (" + path + ") could not be opened.  Error: " + c.error +
-                                              ".  Press OK to end this application"});
-    EXPECT_EQ(halts, 1);
+    const Answered answered = RunAnsweringMessages();
+    EXPECT_EQ(answered.texts, std::vector<std::string>{"File (" + path + ") could not be opened.  Error: " + c.error +
+                                                       ".  Press OK to end this application"});
+    EXPECT_EQ(answered.halts, 1);
     fs::remove_all(kDataFileName);
   }
 }
