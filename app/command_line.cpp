@@ -49,6 +49,9 @@ CommandLine ReadCommandLine(int argc, const char* const* argv, std::ostream& out
   app.add_flag("--reset-layout", result.options.resetLayout,
                "forget the window's size, position and column widths kept from earlier runs");
 
+  app.footer(
+      "Qt's standard options are accepted too: -style NAME, -stylesheet FILE, -platform NAME, -reverse and the "
+      "others every Qt program takes.");
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {

@@ -34,6 +34,12 @@ std::string FILE_GET_PROPERTY(File& file, int property, int index) {
     case prop::Watched: return Flag(state.hasCurrent && state.currentWatched);
     case prop::Held: return Flag(state.hasCurrent && state.currentHeld);
     case prop::ThreadedFile: return "0";
+    case prop::DataVersion: {
+      // One cheap question of the engine: SQLite's data_version, the server's notifications.
+      std::int64_t version = 0;
+      if (!storage::EnsureOpen(state) || !state.engine->dataVersion(state, version)) return {};
+      return std::to_string(version);
+    }
     default: UnknownProperty(property); return {};
   }
 }

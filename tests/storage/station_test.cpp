@@ -101,6 +101,25 @@ bool AnotherStationCanWrite(const std::string& path) {
   return said == "write free";
 }
 
+TEST_P(Stations, TheDataVersionChangesWithAnotherStationsCommitOnly) {
+  const std::string before = qor::FILE_GET_PROPERTY(people.file, qor::prop::DataVersion);
+  ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
+  ADD_PERSON(people, "Name d", "X", 1, "d");  // this station's own write
+  EXPECT_EQ(qor::FILE_GET_PROPERTY(people.file, qor::prop::DataVersion), before);
+  Station writer({"put", path, "a", "Theirs"});
+  ASSERT_EQ(writer.wait(), 0);
+  // A server's notification travels on its own: it is read as it comes.
+  std::string after = before;
+  for (int attempt = 0; attempt < 500 && after == before; ++attempt) {
+    after = qor::FILE_GET_PROPERTY(people.file, qor::prop::DataVersion);
+    if (after == before) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_NE(after, before);
+  qor::FILE_CLOSE(people.file);
+  EXPECT_EQ(qor::FILE_GET_PROPERTY(people.file, qor::prop::DataVersion), "");
+  EXPECT_NE(qor::ERRCODE(), 0) << "a closed file has no data version";
+}
+
 TEST_P(SqliteStations, OpeningTheFileAgainKeepsThisStationsLocks) {
   qor::FILE_SET_PROPERTY(people.file, qor::prop::Transaction, 0, "1");
   qor::LOGOUT(2, nullptr);

@@ -161,6 +161,16 @@ int RunCommandLine(int argc, char** argv) {
       ->type_name("FIELD[,FIELD...]");
   indexCommand->footer(kIndexFooter);
 
+  // A first word that is no option and names no subcommand is named back, instead of
+  // CLI11's "A subcommand is required".
+  if (argc > 1 && argv[1][0] != '-') {
+    const std::string word = argv[1];
+    const auto named = app.get_subcommands([&word](const CLI::App* command) { return command->get_name() == word; });
+    if (named.empty()) {
+      std::cerr << "kvd: no subcommand '" << word << "'; see kvd --help\n";
+      return kUsage;
+    }
+  }
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {
