@@ -139,6 +139,7 @@ void FILE_PUTf(File& file) {
   std::vector<std::string> keys = KeyValues(state, state.currentId);
   const bool memos = state.memosCurrent && !file.declaration().memos.empty();
   if (!state.engine->beginWrite(state, false)) return UnlockAfterWrite(state, lockedHere);
+  if (!state.engine->searchBefore(state, state.currentId)) return AbandonWrite(state, lockedHere);
   bool changed = false;
   {
     StatementUse update(state.conn().statement(state.schema.updateSql(state.records, memos, state.currentWatched) +
@@ -161,6 +162,7 @@ void FILE_PUTf(File& file) {
       return AbandonWrite(state, lockedHere);
     }
   }
+  if (changed && !state.engine->searchAfter(state, state.currentId, false)) return AbandonWrite(state, lockedHere);
   const bool ended = state.engine->endWrite(state, true);
   UnlockAfterWrite(state, lockedHere);
   if (!ended) return;
@@ -176,6 +178,7 @@ void FILE_DELETE(File& file) {
   bool lockedHere = false;
   if (!TakeCurrentForWrite(state, "delete", lockedHere)) return;
   if (!state.engine->beginWrite(state, false)) return UnlockAfterWrite(state, lockedHere);
+  if (!state.engine->searchBefore(state, state.currentId)) return AbandonWrite(state, lockedHere);
   std::int64_t deleted = 0;
   {
     StatementUse remove(state.conn().statement(
@@ -193,6 +196,7 @@ void FILE_DELETE(File& file) {
     }
     deleted = remove->changes();
   }
+  if (deleted != 0 && !state.engine->searchAfter(state, state.currentId, true)) return AbandonWrite(state, lockedHere);
   const bool ended = state.engine->endWrite(state, true);
   UnlockAfterWrite(state, lockedHere);
   if (!ended) return;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/core/error_state.h"
+#include "platform/core/text.h"
 #include "platform/storage/check_problems.h"
 #include "platform/storage/file_impl.h"
 #include "platform/storage/file_remove.h"
@@ -771,6 +772,36 @@ std::unique_ptr<TransactionCarrier> PgEngine::carry(const std::vector<FileState*
     }
   }
   return std::make_unique<PgCarrier>(files);
+}
+
+namespace {
+
+// The field folded to capitals as the runtime folds them, whatever the server's locale:
+// translate() of every letter of the character set that has a capital.
+std::string FoldedColumn(const std::string& column) {
+  std::string lower, upper;
+  for (int c = 1; c < 256; ++c) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (UpperChar(byte) == byte) continue;
+    lower += static_cast<char>(byte);
+    upper += static_cast<char>(UpperChar(byte));
+  }
+  return "translate(" + column + ", '" + Cp1252ToUtf8(lower) + "', '" + Cp1252ToUtf8(upper) + "')";
+}
+
+}  // namespace
+
+std::string PgEngine::textCondition(const FileState& state, int field, const std::string& text, bool,
+                                    std::string& parameter) const {
+  // A LIKE pattern of the text with its own wildcards escaped; a GIN index of pg_trgm over
+  // the folded field answers it when there is one, otherwise the server tests every row.
+  parameter = "%";
+  for (char c : Cp1252ToUtf8(Upper(text))) {
+    if (c == '%' || c == '_' || c == '\\') parameter += '\\';
+    parameter += c;
+  }
+  parameter += '%';
+  return FoldedColumn(state.schema.fieldColumns[static_cast<std::size_t>(field - 1)]) + " LIKE ?";
 }
 
 }  // namespace qor::storage

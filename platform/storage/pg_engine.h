@@ -95,6 +95,9 @@ class PgEngine final : public Engine {
   void setBusyTimeout(int milliseconds) override;
   void setPageCache(int) override {}  // the server's cache serves every connection
   std::string indexHint(const std::string&) const override { return {}; }
+  std::string textCondition(const FileState& state, int field, const std::string& text, bool indexed,
+                            std::string& parameter) const override;
+  std::int64_t searchMatches(FileState&, int, const std::string&) override { return -1; }
   std::string temporarySchema() const override { return "pg_temp"; }
   std::string temporaryOrderTable(const std::string& name) const override;
   std::string temporaryOrderIndex(const std::string& table, const std::string& index) const override;

@@ -22,6 +22,12 @@ Schema::Schema(const FileDecl& decl, bool lowerCase) {
     keys.push_back(MakeKeyShape(decl, k));
     keys.back().column = name(keys.back().column);
   }
+  searchFields = decl.searchFields;
+}
+
+std::string Schema::columnOf(int n) const {
+  const std::string& quoted = fieldColumns[static_cast<std::size_t>(n - 1)];
+  return quoted.substr(1, quoted.size() - 2);
 }
 
 std::string Schema::selectList(bool withMemos) const {

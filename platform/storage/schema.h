@@ -32,6 +32,11 @@ struct Schema {
   std::vector<std::string> fieldTypes;    // TEXT, INTEGER or REAL
   std::vector<std::string> memoColumns;   // quoted
   std::vector<KeyShape> keys;
+  // The fields (1-based) the file's search index covers (search_index.h): those of the
+  // declaration until a file is opened, made, checked or rebuilt, then the file's own.
+  std::vector<int> searchFields;
+  // The unquoted column of field n (1-based).
+  std::string columnOf(int n) const;
 
   // Result columns of every read: 0 kvd_id, 1 kvd_version, then the fields, the keys,
   // and (with memos) the memo parts.

@@ -10,11 +10,14 @@
 #include <cstring>
 
 #include "platform/core/error_state.h"
+#include "platform/core/text.h"
 #include "platform/storage/check_problems.h"
 #include "platform/storage/file_health.h"
 #include "platform/storage/file_impl.h"
 #include "platform/storage/file_remove.h"
+#include "platform/storage/search_index.h"
 #include "platform/storage/sqlite_guard.h"
+#include "platform/storage/sqlite_search.h"
 
 namespace qor::storage {
 namespace {
@@ -67,7 +70,9 @@ void RunIntegrityCheck(sqlite3* db, CheckFindings& findings) {
 void CheckSchemaObjects(FileState& state, sqlite3* db, CheckFindings& findings) {
   std::vector<SchemaProblem> problems;
   std::string failure;
-  if (!CheckSchema(db, state.schema, problems, failure)) findings.records.add("the schema cannot be read: " + failure);
+  if (!CheckSchema(db, state.schema, problems, failure, &state.schema.searchFields)) {
+    findings.records.add("the schema cannot be read: " + failure);
+  }
   for (auto& problem : problems) (problem.repairable ? findings.keys : findings.records).add(std::move(problem.text));
 }
 
@@ -98,6 +103,13 @@ std::string MakeUnderTemporaryName(FileState& state, const std::string& path) {
   }
   for (const std::string& statement : GuardStatements()) {
     if (!db.exec(statement)) return fail();
+  }
+  state.schema.searchFields.clear();
+  for (int field : state.file->declaration().searchFields) {
+    if (IsSearchableField(state.file->layout(), field)) state.schema.searchFields.push_back(field);
+  }
+  for (int field : state.schema.searchFields) {
+    if (!MakeSearchTable(db, state.schema, field)) return fail();
   }
   const auto lines = DeclarationText(state.file->declaration());
   for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -280,6 +292,7 @@ bool SqliteEngine::check(FileState& state, FileCheckReport& report) {
   CheckSchemaObjects(state, db_.handle(), findings);
   RunIntegrityCheck(db_.handle(), findings);
   CheckEveryRecord(state, db_, report, findings);
+  if (!findings.records.any()) VerifySearchIndex(state, db_, findings);
   db_.close();
   findings.fill(report);
   return true;
@@ -319,6 +332,32 @@ std::int64_t SqliteEngine::storedBytes(FileState& state) {
   return info.st_size;
 }
 
+std::string SqliteEngine::textCondition(const FileState& state, int field, const std::string& text, bool indexed,
+                                        std::string& parameter) const {
+  if (indexed) {
+    parameter = TrigramPhrase(text);
+    return "kvd_id IN (" + SearchSelect(state.schema, state.records, field) + ")";
+  }
+  parameter = Cp1252ToUtf8(Upper(text));
+  return "instr(kvd_upper(" + state.schema.fieldColumns[static_cast<std::size_t>(field - 1)] + "), ?) > 0";
+}
+
+std::int64_t SqliteEngine::searchMatches(FileState& state, int field, const std::string& text) {
+  // The records the index finds, counted in the index alone.
+  StatementUse count(
+      state.conn().statement("SELECT count(*) FROM (" + SearchSelect(state.schema, state.records, field) + ")"));
+  if (!count) {
+    SetConnectionError(state);
+    return -2;
+  }
+  count.bindText(1, TrigramPhrase(text));
+  if (count.step() != Step::Row) {
+    SetConnectionError(state);
+    return -2;
+  }
+  return count.columnInt(0);
+}
+
 std::string SqliteEngine::temporaryOrderTable(const std::string& name) const {
   return "CREATE TEMP TABLE " + name + "(id INTEGER PRIMARY KEY, sort BLOB NOT NULL)";
 }
@@ -330,7 +369,8 @@ std::string SqliteEngine::temporaryOrderIndex(const std::string& table, const st
 bool SqliteEngine::beginWrite(FileState& state, bool adding) {
   // An add outside a transaction looks up the highest record number and inserts under
   // one write lock, so that two stations never take the same number.
-  framedWrite_ = adding && !state.inTransaction;
+  // A write that the search index follows is framed too, so that both go in or neither.
+  framedWrite_ = (adding || !state.schema.searchFields.empty()) && !state.inTransaction;
   if (framedWrite_ && !state.conn().exec("BEGIN IMMEDIATE")) {
     framedWrite_ = false;
     SetConnectionError(state);
@@ -358,8 +398,29 @@ std::int64_t SqliteEngine::nextRecordNumber(FileState& state) {
   return highest.columnInt(0);
 }
 
+bool SqliteEngine::searchBefore(FileState& state, std::int64_t id) {
+  searchedBefore_.clear();
+  if (state.schema.searchFields.empty()) return true;
+  if (ReadIndexedValues(state.conn(), state.schema, state.records, id, searchedBefore_)) return true;
+  SetConnectionError(state);
+  return false;
+}
+
+bool SqliteEngine::searchAfter(FileState& state, std::int64_t id, bool removed) {
+  if (state.schema.searchFields.empty()) return true;
+  if (Unindex(state.conn(), state.schema, state.records, id, searchedBefore_) &&
+      (removed || Index(state.conn(), state.schema, state.records, id))) {
+    searchedBefore_.clear();
+    return true;
+  }
+  SetConnectionError(state);
+  return false;
+}
+
 bool SqliteEngine::insertRecord(FileState& state, std::int64_t id, const std::vector<std::string>& keys) {
   if (!InsertWithStatement(state, id, keys)) return false;
+  searchedBefore_.clear();
+  if (!searchAfter(state, id, false)) return false;
   if (state.inTransaction) state.nextId = id + 1;
   return true;
 }

@@ -68,6 +68,10 @@ void ApplyRange(View::Impl& view) {
     range = storage::RangeFromFilter(decl, view.order.key, view.filter->root());
   }
   view.cursor.setRange(std::move(range));
+  std::vector<storage::SearchTerm> terms;
+  bool allExact = false;
+  if (view.filter) terms = storage::SearchTermsOf(view.primary->layout(), view.filter->root(), allExact);
+  view.cursor.setSearch(std::move(terms));
 }
 
 void SetOrder(View::Impl& view, std::string_view text) {

@@ -322,7 +322,12 @@ TEST_P(CommandsTest, CheckFindsWrongKeysAndRepairRebuildsThem) {
   Tamper("Data.kvd", "UPDATE {records} SET LNAME = 'Aaronson' WHERE kvd_id = 7");
   io.out.str("");
   EXPECT_EQ(RunCheck({data, false}, io.console), kFailure);
-  EXPECT_EQ(io.out.str(), data + ": record 7: its DAT:BY_LNAME value does not match its fields\n");
+  // On this machine the search index over the name, which the tool did not change, is out
+  // of step too; a server keeps its own.
+  const std::string searchIndex = data + ": the search index of DAT:LNAME is out of step with the records";
+  EXPECT_EQ(io.out.str().substr(0, io.out.str().find('\n') + 1),
+            data + ": record 7: its DAT:BY_LNAME value does not match its fields\n");
+  EXPECT_EQ(io.out.str().find(searchIndex) != std::string::npos, !onServer()) << io.out.str();
   EXPECT_EQ(io.err.str(), "kvd: " + data + ": not sound (--repair rebuilds the keys)\n");
 
   io.out.str("");
