@@ -38,6 +38,9 @@ struct CheckFindings {
   void fill(FileCheckReport& report) const;
 };
 
+// A file of an earlier format (file_format.h): FILE_BUILDf brings it up to date.
+void CheckFormat(const FileState& state, CheckFindings& findings);
+
 // Reads every record through `db` (ForEachRecord): counts them into `report`, checks
 // every stored value against its field (its kind, a text's length) and every key value
 // against the value its fields give.

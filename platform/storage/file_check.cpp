@@ -3,6 +3,7 @@
 #include "platform/core/error_state.h"
 #include "platform/core/text.h"
 #include "platform/storage/check_problems.h"
+#include "platform/storage/file_format.h"
 #include "platform/storage/file_impl.h"
 #include "platform/storage/key_codec.h"
 #include "platform/storage/record_codec.h"
@@ -56,6 +57,10 @@ void CheckFindings::fill(FileCheckReport& report) const {
   values.appendTo(report.problems);
 }
 
+void CheckFormat(const FileState& state, CheckFindings& findings) {
+  if (state.formatVersion < kFormatVersion) findings.keys.add(EarlierFormatText());
+}
+
 void CheckEveryRecord(FileState& state, Connection& db, FileCheckReport& report, CheckFindings& findings) {
   const RecordLayout& layout = state.file->layout();
   const auto& declared = state.file->declaration().keys;
@@ -88,6 +93,13 @@ FileCheckReport FILE_CHECK(File& file) {
 }  // namespace qor
 
 namespace qor {
+
+std::string FILE_FORMAT(File& file) {
+  const storage::FileState& state = storage::StateOf(file);
+  if (!state.open) return {};
+  const std::string version = std::to_string(state.formatVersion);
+  return state.formatVersion < storage::kFormatVersion ? version + ", " + storage::EarlierFormatText() : version;
+}
 
 std::vector<int> FILE_UNFIT_FIELDS(File& file) {
   const storage::FileState& state = storage::StateOf(file);

@@ -33,6 +33,11 @@ struct FileCheckReport {
 // problems of each kind are listed, then one line says how many more there are.
 FileCheckReport FILE_CHECK(File& file);
 
+// The format of the open file's storage (its number) and, for a file of an earlier
+// format, what FILE_CHECK says of it: "1, made by an earlier version of Quillet; ...".
+// Empty when the file is not open.
+std::string FILE_FORMAT(File& file);
+
 // The fields (1-based) of the record last read into the buffer whose stored value fit no
 // field of their kind (a number outside the field's range, a value of another kind, a NUL
 // inside a text; written by another program): each was read as blank or 0 instead of a

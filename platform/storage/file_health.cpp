@@ -10,8 +10,10 @@
 #include <set>
 
 #include "platform/core/error_state.h"
+#include "platform/storage/file_format.h"
 #include "platform/storage/key_codec.h"
 #include "platform/storage/record_codec.h"
+#include "platform/storage/search_index.h"
 #include "platform/storage/sqlite_engine.h"
 #include "platform/storage/sqlite_guard.h"
 #include "platform/storage/sqlite_search.h"
@@ -56,6 +58,10 @@ bool PageOfIndex(sqlite3* db, const std::map<long long, std::string>& roots, lon
 }
 
 }  // namespace
+
+bool StampFormat(SqliteConnection& db) {
+  return StoreFormatLine(db, "kvd_declaration") && db.exec("PRAGMA user_version = " + std::to_string(kFormatVersion));
+}
 
 FileIdentity IdentityOf(const std::string& path) {
   FileIdentity identity;
@@ -230,28 +236,20 @@ bool CheckDeclaration(FileState& state) {
     }
     if (id.columnInt(0) != kApplicationId) return notOurs();
   }
-  StatementUse lines(db.statement("SELECT text FROM kvd_declaration ORDER BY line"));
+  StatementUse lines(db.statement("SELECT line, text FROM kvd_declaration ORDER BY line"));
   if (!lines) {
     if ((db.lastCode() & 0xFF) == SQLITE_ERROR) return notOurs();
     SetConnectionError(state, db);
     return false;
   }
-  const std::vector<std::string> declared = DeclarationText(state.file->declaration());
-  std::vector<std::string> stored;
+  std::vector<DeclarationRow> rows;
   Step step;
-  while ((step = lines.step()) == Step::Row) stored.emplace_back(lines.columnBytes(0));
+  while ((step = lines.step()) == Step::Row) rows.emplace_back(lines.columnInt(0), lines.columnBytes(1));
   if (step != Step::Done) {
     SetConnectionError(state, db);
     return false;
   }
-  if (stored == declared) return true;
-  std::size_t i = 0;
-  while (i < stored.size() && i < declared.size() && stored[i] == declared[i]) ++i;
-  const std::string has = i < stored.size() ? "\"" + stored[i] + "\"" : "nothing more";
-  const std::string wants = i < declared.size() ? "\"" + declared[i] + "\"" : "nothing more";
-  SetDriverError("declaration", name + " was made for another declaration: the file has " + has +
-                                    " where the program declares " + wants);
-  return false;
+  return JudgeDeclarationRows(name, rows, state.file->declaration(), state.formatVersion);
 }
 
 bool CheckSchemaAtOpen(FileState& state, bool repairing) {
@@ -393,6 +391,10 @@ bool RebuildKeys(FileState& state) {
     db.close();
     return false;
   }
+  // A file of a format before the search index gets the one a new file would have.
+  if (state.formatVersion < kSearchIndexFormatVersion) {
+    state.schema.searchFields = NewFileSearchFields(state.file->declaration());
+  }
   // One transaction from the first drop to the last index made: a failure on the way
   // leaves the file as it was.
   auto dropGuards = [&] {
@@ -449,6 +451,7 @@ bool RebuildKeys(FileState& state) {
   for (int field : state.schema.searchFields) {
     if (!MakeSearchTable(db, state.schema, field)) return failRollingBack();
   }
+  if (!StampFormat(db)) return failRollingBack();
   if (!db.exec("COMMIT")) return failRollingBack();
   db.close();
   ClearError();

@@ -13,6 +13,8 @@ struct sqlite3;
 
 namespace qor::storage {
 
+class SqliteConnection;
+
 // A file is writable when the system lets this process write it and its permission bits
 // let someone write it (a file marked read only stays read only, even for the superuser).
 bool Writable(const std::string& path, const struct stat& info);
@@ -76,6 +78,10 @@ bool ProbeKeys(FileState& state);
 // Sets the error of damage that CheckIntegrity found (`verdict` 46 or 90) in the file at
 // `path`, as the open of a damaged file reports it.
 void SetDamageError(const std::string& path, int verdict, const std::string& report);
+
+// Stamps the file open on `db` with this program's format (file_format.h): its format
+// line and the header's user_version, inside the caller's transaction. False on failure.
+bool StampFormat(SqliteConnection& db);
 
 // Rebuilds every key of the file at `state.path`, which must be closed: recomputes the key
 // values from the fields and makes the indexes anew, dropping damaged index pages. Sets

@@ -57,6 +57,9 @@ struct FileState {
 
   bool bound = false;
   bool open = false;
+  // The format of the file as its declaration table says (file_format.h), once its
+  // declaration was checked.
+  int formatVersion = 0;
   bool readOnly = false;
   std::string path;
   int busyMilliseconds = 5000;

@@ -4,6 +4,7 @@
 
 #include "platform/core/error_state.h"
 #include "platform/core/text.h"
+#include "platform/storage/file_format.h"
 #include "platform/storage/file_impl.h"
 #include "platform/storage/file_remove.h"
 #include "platform/storage/file_services.h"
@@ -33,6 +34,13 @@ void FILE_OPEN(File& file, int mode) {
   const bool exclusive = (mode & 0xF0) == 0x10;
   if (!state.engine->open(state, wantsWrite, exclusive)) {
     state.open = false;
+    return;
+  }
+  // A file of an earlier format is read as it is; written, it would mix two formats.
+  if (wantsWrite && state.formatVersion < storage::kFormatVersion) {
+    state.engine->close(state);
+    state.open = false;
+    storage::SetEarlierFormatError(storage::DisplayName(state));
     return;
   }
   state.open = true;

@@ -5,6 +5,7 @@
 #include "platform/core/error_state.h"
 #include "platform/core/text.h"
 #include "platform/storage/check_problems.h"
+#include "platform/storage/file_format.h"
 #include "platform/storage/file_impl.h"
 #include "platform/storage/file_remove.h"
 #include "platform/storage/key_codec.h"
@@ -228,24 +229,15 @@ bool PgEngine::checkTable(FileState& state, bool forWriting, bool indexes) {
     SetDriverError("declaration", name + " was not made by the KORVANTE driver");
     return false;
   }
-  std::vector<std::string> stored;
+  std::vector<DeclarationRow> rows;
   {
-    StatementUse lines(db_.statement("SELECT text FROM " + declaration_ + " ORDER BY line"));
+    StatementUse lines(db_.statement("SELECT line, text FROM " + declaration_ + " ORDER BY line"));
     if (!lines) return failed(state);
     Step step;
-    while ((step = lines.step()) == Step::Row) stored.emplace_back(lines.columnBytes(0));
+    while ((step = lines.step()) == Step::Row) rows.emplace_back(lines.columnInt(0), lines.columnBytes(1));
     if (step != Step::Done) return failed(state);
   }
-  const std::vector<std::string> declared = DeclarationText(state.file->declaration());
-  if (stored != declared) {
-    std::size_t i = 0;
-    while (i < stored.size() && i < declared.size() && stored[i] == declared[i]) ++i;
-    const std::string has = i < stored.size() ? "\"" + stored[i] + "\"" : "nothing more";
-    const std::string wants = i < declared.size() ? "\"" + declared[i] + "\"" : "nothing more";
-    SetDriverError("declaration", name + " was made for another declaration: the file has " + has +
-                                      " where the program declares " + wants);
-    return false;
-  }
+  if (!JudgeDeclarationRows(name, rows, state.file->declaration(), state.formatVersion)) return false;
   if (!checkColumns(state)) return false;
   if (!indexes) return true;
   // Every key's index is there (how it is made, and that it orders its table, the check
@@ -395,12 +387,11 @@ bool PgEngine::makeTables(FileState& state, bool replacing) {
     }
     return failed(state);
   }
-  const auto lines = DeclarationText(state.file->declaration());
-  for (std::size_t i = 0; i < lines.size(); ++i) {
+  for (const auto& [line, text] : DeclarationRows(state.file->declaration())) {
     StatementUse insert(db_.statement("INSERT INTO " + declaration_ + "(line, text) VALUES(?, ?)"));
     if (!insert) return failed(state);
-    insert.bindInt(1, static_cast<std::int64_t>(i + 1));
-    insert.bindText(2, lines[i]);
+    insert.bindInt(1, line);
+    insert.bindText(2, text);
     if (insert.step() != Step::Done) return failed(state);
   }
   return true;
@@ -478,7 +469,7 @@ bool PgEngine::rebuildKeys(FileState& state) {
     if (!db_.exec("DROP INDEX IF EXISTS " + indexName(number)) || !db_.exec(indexStatement(state, number)))
       return fail();
   }
-  if (!db_.exec("COMMIT")) return fail();
+  if (!StoreFormatLine(db_, declaration_) || !db_.exec("COMMIT")) return fail();
   db_.exec("ANALYZE " + table_);
   db_.close();
   return true;
@@ -517,6 +508,7 @@ bool PgEngine::check(FileState& state, FileCheckReport& report) {
     if (verify.step() == Step::Failed)
       findings.keys.add("index of key " + keys[k].label + ": " + db_.failure().message);
   }
+  CheckFormat(state, findings);
   CheckEveryRecord(state, db_, report, findings);
   db_.close();
   findings.fill(report);

@@ -11,7 +11,8 @@
 //    runtime's order whatever the server's collation;
 //  - per key a b-tree index "<file>#k<n>" on its column (unique for a key without
 //    duplicates), read by keyset seeks;
-//  - "<file>#declaration": the declaration's canonical text, one row per line;
+//  - "<file>#declaration": the format line (file_format.h), then the declaration's
+//    canonical text, one row per line;
 //  - a statement trigger that announces every change of the table on the channel
 //    kvd_changes (its oid as the payload), through the function "<file>#notify", so that
 //    sorted orders of other stations see commits (PgConnection::foreignChanges).

@@ -6,9 +6,10 @@
 // Table "records": kvd_id (the record number, INTEGER PRIMARY KEY), kvd_version (bumped by
 // every write, for watched reads), one column per field named by the label without its
 // prefix, one BLOB column per key (key_codec.h) and one TEXT column per memo part.
-// Table "kvd_declaration": the declaration's canonical text, one row per line. (The names
-// of the columns and the select, insert and update statements serve every engine; the
-// statements that make the tables are SQLite's, pg_engine.h has PostgreSQL's.)
+// Table "kvd_declaration": the format line (file_format.h), then the declaration's canonical
+// text, one row per line. (The names of the columns and the select, insert and update
+// statements serve every engine; the statements that make the tables are SQLite's,
+// pg_engine.h has PostgreSQL's.)
 #pragma once
 
 #include <string>
@@ -20,7 +21,6 @@
 namespace qor::storage {
 
 inline constexpr int kApplicationId = 0x4B564431;  // "KVD1" in the database header
-inline constexpr int kFormatVersion = 1;
 
 struct Schema {
   Schema() = default;

@@ -96,6 +96,14 @@ std::vector<SearchTerm> SearchTermsOf(const RecordLayout& layout, const ExprNode
   return terms;
 }
 
+std::vector<int> NewFileSearchFields(const FileDecl& decl) {
+  std::vector<int> fields;
+  for (int field : decl.searchFields) {
+    if (IsSearchableField(decl.layout, field)) fields.push_back(field);
+  }
+  return fields;
+}
+
 std::string TrigramPhrase(const std::string& text) {
   std::string phrase = "\"";
   for (char c : Cp1252ToUtf8(text)) {

@@ -21,6 +21,7 @@
 
 #include "platform/core/record_layout.h"
 #include "platform/storage/expression.h"
+#include "platform/storage/file_decl.h"
 
 namespace qor::storage {
 
@@ -49,6 +50,9 @@ std::vector<SearchTerm> SearchTermsOf(const RecordLayout& layout, const ExprNode
 
 // Whether field `n` is a text field (the only kind a search index can cover).
 bool IsSearchableField(const RecordLayout& layout, int n);
+
+// The fields a new file of `decl` gets a search index over: its searchFields that are texts.
+std::vector<int> NewFileSearchFields(const FileDecl& decl);
 
 // The FTS5 query that finds the records whose column holds `text`: one phrase, in UTF-8.
 std::string TrigramPhrase(const std::string& text);

@@ -12,6 +12,7 @@
 #include "platform/core/error_state.h"
 #include "platform/core/text.h"
 #include "platform/storage/check_problems.h"
+#include "platform/storage/file_format.h"
 #include "platform/storage/file_health.h"
 #include "platform/storage/file_impl.h"
 #include "platform/storage/file_remove.h"
@@ -104,19 +105,15 @@ std::string MakeUnderTemporaryName(FileState& state, const std::string& path) {
   for (const std::string& statement : GuardStatements()) {
     if (!db.exec(statement)) return fail();
   }
-  state.schema.searchFields.clear();
-  for (int field : state.file->declaration().searchFields) {
-    if (IsSearchableField(state.file->layout(), field)) state.schema.searchFields.push_back(field);
-  }
+  state.schema.searchFields = NewFileSearchFields(state.file->declaration());
   for (int field : state.schema.searchFields) {
     if (!MakeSearchTable(db, state.schema, field)) return fail();
   }
-  const auto lines = DeclarationText(state.file->declaration());
-  for (std::size_t i = 0; i < lines.size(); ++i) {
+  for (const auto& [line, text] : DeclarationRows(state.file->declaration())) {
     StatementUse insert(db.statement("INSERT INTO kvd_declaration(line, text) VALUES(?, ?)"));
     if (!insert) return fail();
-    insert.bindInt(1, static_cast<std::int64_t>(i + 1));
-    insert.bindText(2, lines[i]);
+    insert.bindInt(1, line);
+    insert.bindText(2, text);
     if (insert.step() != Step::Done) return fail();
   }
   if (!db.exec("COMMIT")) return fail();
@@ -291,6 +288,7 @@ bool SqliteEngine::check(FileState& state, FileCheckReport& report) {
   CheckFindings findings;
   CheckSchemaObjects(state, db_.handle(), findings);
   RunIntegrityCheck(db_.handle(), findings);
+  CheckFormat(state, findings);
   CheckEveryRecord(state, db_, report, findings);
   if (!findings.records.any()) VerifySearchIndex(state, db_, findings);
   db_.close();

@@ -1,6 +1,7 @@
 // kvd info.
 #include <iomanip>
 
+#include "platform/storage/file_check.h"
 #include "platform/storage/file_decl.h"
 #include "tools/kvd/commands.h"
 #include "tools/kvd/data_file_access.h"
@@ -45,11 +46,13 @@ int RunInfo(const InfoOptions& options, Console& console) {
   if (records < 0) return Fail(console, error);
   const long long bytes = data.storedBytes(error);
   if (bytes < 0) return Fail(console, error);
+  const std::string format = qor::FILE_FORMAT(data.file());
   data.close();
 
   console.out << data.shown() << '\n';
   console.out << "size      " << GroupedNumber(static_cast<std::uint64_t>(bytes)) << " bytes\n";
   console.out << "records   " << GroupedNumber(static_cast<std::uint64_t>(records)) << '\n';
+  console.out << "format    " << format << '\n';
   WriteDeclaration(data.declaration(), console.out);
   return kSuccess;
 }
