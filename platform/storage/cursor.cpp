@@ -22,9 +22,10 @@ using BindValue = std::variant<std::int64_t, std::string, TextParameter>;
 // they lie close enough together that a page is found soon.
 constexpr std::int64_t kSortedMatches = 4000;
 
-bool Indexed(const FileState& file, int field) {
+// Whether `term` is answered from its field's search index.
+bool Indexed(const FileState& file, const SearchTerm& term) {
   const auto& searched = file.schema.searchFields;
-  return std::find(searched.begin(), searched.end(), field) != searched.end();
+  return FindableByIndex(term) && std::find(searched.begin(), searched.end(), term.field) != searched.end();
 }
 
 // The SQL of one keyset fetch of up to `limit` rows and its parameters. Only identifiers of
@@ -48,7 +49,7 @@ std::string BuildFetch(const FileState& file, const Order& order, const Anchor& 
   std::vector<std::string> conditions;
   for (const SearchTerm& term : search) {
     std::string parameter;
-    conditions.push_back(file.engine->textCondition(file, term.field, term.text, Indexed(file, term.field), parameter));
+    conditions.push_back(file.engine->textCondition(file, term.field, term.text, Indexed(file, term), parameter));
     if (binds) binds->push_back(TextParameter{std::move(parameter)});
   }
   auto addValue = [&](const std::string& op, BindValue value) {
@@ -143,7 +144,7 @@ int Cursor::query(FileState& file, bool forward, std::int64_t limit, bool memos,
     // "none" is asked again at every fetch, as it answers without reading.
     searchMatches_ = -1;
     for (const SearchTerm& term : search_) {
-      if (!Indexed(file, term.field)) continue;
+      if (!Indexed(file, term)) continue;
       const std::int64_t found = file.engine->searchMatches(file, term.field, term.text);
       if (found == -2) {
         searchMatches_ = -2;
@@ -262,6 +263,7 @@ int Cursor::passToEnd(FileState& file, bool forward) {
   anchor_ = {};
   std::vector<Row> rows;
   const std::int64_t matches = searchMatches_;
+  searchMatches_ = -1;
   const int rc = query(file, !forward, 1, false, rows);
   search_ = std::move(search);
   searchMatches_ = matches;

@@ -248,6 +248,8 @@ class Engine {
   virtual bool createNew(FileState& state, FileIdentity& made) = 0;
   // Rebuilds every key of the closed file (FILE_BUILDf).
   virtual bool rebuildKeys(FileState& state) = 0;
+  // Gives field `field` of the closed file a search index or drops it (file_search.h).
+  virtual bool setSearch(FileState& state, int field, bool on) = 0;
   // A thorough check of the closed file (file_check.h); false with the error set when it
   // cannot be checked at all.
   virtual bool check(FileState& state, FileCheckReport& report) = 0;

@@ -70,6 +70,7 @@ class PgEngine final : public Engine {
   bool create(FileState& state) override;
   bool createNew(FileState& state, FileIdentity& made) override;
   bool rebuildKeys(FileState& state) override;
+  bool setSearch(FileState& state, int field, bool on) override;
   bool check(FileState& state, FileCheckReport& report) override;
   bool remove(FileState& state) override;
   bool removeUnchanged(FileState& state, const FileIdentity& made) override;
@@ -123,6 +124,20 @@ class PgEngine final : public Engine {
   // Checks that the file's table is there and this declaration's (what FILE_OPEN checks);
   // `indexes` also checks every key's index. False with the runtime error set.
   bool checkTable(FileState& state, bool forWriting, bool indexes);
+  // The fields whose search index the table has, into state.schema.searchFields; false
+  // with the runtime error set.
+  bool findSearchIndexes(FileState& state);
+  // The name of the search index of field `field`, unqualified and quoted, and the
+  // statement that makes it (the pg_trgm extension must be there).
+  std::string searchIndexName(const FileState& state, int field) const;
+  std::string searchIndexStatement(const FileState& state, int field) const;
+  // Makes the search indexes of `fields` (anew where they are), inside the caller's
+  // transaction, and records them in state.schema.searchFields; without pg_trgm none is
+  // made. False on failure (on the connection).
+  bool makeSearchIndexes(FileState& state, const std::vector<int>& fields);
+  // Makes the pg_trgm extension where the database lacks it; false (failure on the
+  // connection) when it cannot be had.
+  bool ensureTrigrams();
   // The table's columns against the declaration's; false with the runtime error set.
   bool checkColumns(FileState& state);
   // What is wrong with key `key`'s index (0-based), made as `shape` says; empty when it is

@@ -62,8 +62,7 @@ bool TermOf(const RecordLayout& layout, const ExprNode& node, SearchTerm& term) 
     }
   }
   term.text = std::string(TrimRight(literal));
-  if (term.text.size() < kSearchShortest) term.exact = false;
-  return true;
+  return !term.text.empty();
 }
 
 void Walk(const RecordLayout& layout, const ExprNode& node, std::vector<SearchTerm>& terms, bool& allExact) {
@@ -73,7 +72,7 @@ void Walk(const RecordLayout& layout, const ExprNode& node, std::vector<SearchTe
     return;
   }
   SearchTerm term;
-  if (!TermOf(layout, node, term) || term.text.size() < kSearchShortest) {
+  if (!TermOf(layout, node, term)) {
     allExact = false;
     return;
   }

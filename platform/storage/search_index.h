@@ -32,7 +32,7 @@ inline constexpr std::size_t kSearchShortest = 3;
 // blanks) holds `text`, ignoring case.
 struct SearchTerm {
   int field = 0;     // 1-based
-  std::string text;  // Windows-1252, without trailing blanks, at least kSearchShortest long
+  std::string text;  // Windows-1252, without trailing blanks, not empty
   // True when the condition is exactly "holds `text`" (INSTRING), "begins with `text`"
   // (SUB) or "is `text`" (=), with case folded as the runtime folds it when `folded`: a
   // count may then count it in SQL (SqlCondition) instead of reading the records.
@@ -47,6 +47,9 @@ struct SearchTerm {
 // UPPER of one. `allExact` is set when every condition of the filter is such a term and
 // each is exact (the filter is then the conjunction of the terms).
 std::vector<SearchTerm> SearchTermsOf(const RecordLayout& layout, const ExprNode& filter, bool& allExact);
+
+// Whether the trigram index can find `term`'s text (it is long enough).
+inline bool FindableByIndex(const SearchTerm& term) { return term.text.size() >= kSearchShortest; }
 
 // Whether field `n` is a text field (the only kind a search index can cover).
 bool IsSearchableField(const RecordLayout& layout, int n);

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -280,6 +281,49 @@ bool SqliteEngine::createNew(FileState& state, FileIdentity& made) {
 bool SqliteEngine::rebuildKeys(FileState& state) {
   struct stat info {};
   return CheckBeforeUse(state, true, info) && RebuildKeys(state);
+}
+
+bool SqliteEngine::setSearch(FileState& state, int field, bool on) {
+  struct stat info {};
+  if (!CheckBeforeUse(state, true, info)) return false;
+  // A station that has the file open writes no entries into a search table made after
+  // its open: none may have it open while the tables change.
+  LockFileHolds sharing;
+  if (!sharing.open(state.path) || !sharing.lockFile(true)) {
+    SetDriverError("in use", state.path + " is open elsewhere: close it there before changing its search index",
+                   err::AccessDenied);
+    return false;
+  }
+  if (!OpenOwnConnection(state, false)) return false;
+  auto done = [&](bool ok) {
+    if (!ok) SetConnectionError(state, db_);
+    db_.exec("ROLLBACK");
+    db_.close();
+    return ok;
+  };
+  if (!CheckSchemaAtOpen(state, false)) {
+    db_.close();
+    return false;
+  }
+  if (state.formatVersion < kFormatVersion) {
+    SetEarlierFormatError(state.path);
+    db_.close();
+    return false;
+  }
+  auto& fields = state.schema.searchFields;
+  const bool has = std::find(fields.begin(), fields.end(), field) != fields.end();
+  if (has == on) return done(true);
+  if (!db_.exec("BEGIN IMMEDIATE")) return done(false);
+  if (!(on ? MakeSearchTable(db_, state.schema, field) : DropSearchTable(db_, state.schema, field))) return done(false);
+  if (!db_.exec("COMMIT")) return done(false);
+  if (on) {
+    fields.push_back(field);
+    std::sort(fields.begin(), fields.end());
+  } else {
+    fields.erase(std::find(fields.begin(), fields.end(), field));
+  }
+  db_.close();
+  return true;
 }
 
 bool SqliteEngine::check(FileState& state, FileCheckReport& report) {

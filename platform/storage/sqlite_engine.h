@@ -34,6 +34,7 @@ class SqliteEngine final : public Engine {
   bool create(FileState& state) override;
   bool createNew(FileState& state, FileIdentity& made) override;
   bool rebuildKeys(FileState& state) override;
+  bool setSearch(FileState& state, int field, bool on) override;
   bool check(FileState& state, FileCheckReport& report) override;
   bool remove(FileState& state) override;
   bool removeUnchanged(FileState& state, const FileIdentity& made) override;

@@ -48,6 +48,12 @@ constexpr const char* kCheckFooter =
     "record's key values with its fields and every stored value with its field. Exit code 0\n"
     "only when the file is sound. --repair rebuilds the keys when they are what is wrong.";
 
+constexpr const char* kIndexFooter =
+    "A search index over a text field finds the records that hold a text anywhere in it (a query\n"
+    "such as LNAME=*ann), at its start or as the whole field, without reading the others; it is\n"
+    "kept with every change and costs room and some time when records are added. New files have\n"
+    "one over LNAME and FNAME. No other program may have FILE open while its indexes change.";
+
 // A whole number as people write it: digits only (no sign, no blanks), within 64 bits.
 // CLI11 alone would take "-1" as 2^64-1 and wrap numbers that are too large.
 const CLI::Validator kWholeNumber(
@@ -74,6 +80,16 @@ void AddQueryOptions(CLI::App& command, QueryOptions& query) {
   command.add_option("--high", query.highs, "an upper bound: FIELD=VALUE (again for other fields)")
       ->allow_extra_args(false)
       ->type_name("FIELD=VALUE");
+}
+
+// --search and --no-search of kvd index.
+void AddSearchOptions(CLI::App& command, IndexOptions& index) {
+  command.add_option("--search", index.search, "give FIELD[,FIELD...] a search index (text fields)")
+      ->allow_extra_args(false)
+      ->type_name("FIELD[,FIELD]");
+  command.add_option("--no-search", index.noSearch, "drop the search index of FIELD[,FIELD...]")
+      ->allow_extra_args(false)
+      ->type_name("FIELD[,FIELD]");
 }
 
 }  // namespace
@@ -126,6 +142,12 @@ int RunCommandLine(int argc, char** argv) {
   CLI::App* infoCommand = app.add_subcommand("info", "Describe a data file: its fields, keys, records and size.");
   infoCommand->add_option("FILE", info.file, "the data file")->required();
 
+  IndexOptions index;
+  CLI::App* indexCommand = app.add_subcommand("index", "Add or drop a data file's indexes, and list them.");
+  indexCommand->add_option("FILE", index.file, "the data file")->required();
+  AddSearchOptions(*indexCommand, index);
+  indexCommand->footer(kIndexFooter);
+
   CheckOptions check;
   CLI::App* checkCommand = app.add_subcommand("check", "Check a data file's integrity, keys and declaration.");
   checkCommand->add_option("FILE", check.file, "the data file")->required();
@@ -147,6 +169,7 @@ int RunCommandLine(int argc, char** argv) {
   if (countCommand->parsed()) return RunCount(count, console);
   if (generateCommand->parsed()) return RunGenerate(generate, console);
   if (infoCommand->parsed()) return RunInfo(info, console);
+  if (indexCommand->parsed()) return RunIndex(index, console);
   return RunCheck(check, console);
 }
 

@@ -6,8 +6,6 @@
 
 namespace kvd {
 
-namespace {
-
 std::string KnownFields(const qor::FileDecl& decl) {
   std::string known;
   for (const auto& field : decl.layout.fields()) {
@@ -23,8 +21,6 @@ int FieldNamed(std::string_view name, const qor::FileDecl& decl) {
   if (name.find(':') != std::string_view::npos || decl.prefix.empty()) return 0;
   return decl.layout.find(decl.prefix + ":" + std::string(name));
 }
-
-}  // namespace
 
 std::string ColumnMap::describe(std::size_t column) const {
   std::string text = "column " + std::to_string(column + 1);

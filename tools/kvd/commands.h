@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "tools/kvd/console.h"
 #include "tools/kvd/record_query.h"
@@ -65,6 +66,16 @@ struct InfoOptions {
   std::string file;
 };
 int RunInfo(const InfoOptions& options, Console& console);
+
+// kvd index FILE [--search FIELD[,FIELD...]] [--no-search FIELD[,FIELD...]]: gives text
+// fields a search index or drops theirs (the file must be open nowhere else), then lists the
+// file's indexes.
+struct IndexOptions {
+  std::string file;
+  std::vector<std::string> search;    // fields to give a search index
+  std::vector<std::string> noSearch;  // fields whose search index goes
+};
+int RunIndex(const IndexOptions& options, Console& console);
 
 // kvd check FILE [--repair]: kSuccess only when the file is sound; with `repair` its keys
 // are rebuilt when they are what is wrong, and the answer is the check after the repair.
