@@ -32,8 +32,15 @@ std::int64_t CountMatching(qor::File& file, const std::string& filter, const std
   qor::FILE_OPEN(view);
   if (qor::ERRCODE() != 0 && qor::ERRCODE() != qor::err::AlreadyOpen) return RecordCounter::kUnknown;
   qor::FILE_BUFFER(view, kCountingPage, 0, 0, 0);
+  // In the key's order, so that a range of it that the filter implies is counted in its index.
+  qor::FILE_SET_PROPERTY(view, qor::prop::ViewOrder, 0, kByLnameOrder);
   qor::FILE_SET_PROPERTY(view, qor::prop::ViewFilter, 0, filter);
   if (qor::ERRCODE() != 0) return RecordCounter::kUnknown;
+  // A filter the engine counts in one query needs no record read.
+  if (const std::int64_t counted = qor::VIEW_RECORDS(view); counted >= 0 || qor::ERRCODE() != 0) {
+    qor::FILE_CLOSE(view);
+    return counted >= 0 ? counted : RecordCounter::kUnknown;
+  }
   qor::VIEW_SETvl(view, 0);
   std::int64_t count = 0;
   for (qor::FILE_NEXT(view); qor::ERRCODE() == 0 && !givenUp(); qor::FILE_NEXT(view)) ++count;

@@ -22,11 +22,7 @@ using BindValue = std::variant<std::int64_t, std::string, TextParameter>;
 // they lie close enough together that a page is found soon.
 constexpr std::int64_t kSortedMatches = 4000;
 
-// Whether `term` is answered from its field's search index.
-bool Indexed(const FileState& file, const SearchTerm& term) {
-  const auto& searched = file.schema.searchFields;
-  return FindableByIndex(term) && std::find(searched.begin(), searched.end(), term.field) != searched.end();
-}
+bool Indexed(const FileState& file, const SearchTerm& term) { return AnsweredByIndex(file.schema.searchFields, term); }
 
 // The SQL of one keyset fetch of up to `limit` rows and its parameters. Only identifiers of
 // the declaration go into the text, and the limit, a number the driver computes (so that a

@@ -39,6 +39,7 @@ namespace qor::storage {
 
 struct FileState;
 struct KeyShape;
+struct SearchTerm;
 
 // The outcome of one step of a statement.
 enum class Step { Row, Done, Failed };
@@ -301,6 +302,9 @@ class Engine {
   // row by row inside the engine.
   virtual std::string textCondition(const FileState& state, int field, const std::string& text, bool indexed,
                                     std::string& parameter) const = 0;
+  // The condition (SQL, one parameter) that holds exactly when `term` does (search_index.h:
+  // an exact term): the same test of the stored text as the runtime's.
+  virtual std::string exactCondition(const FileState& state, const SearchTerm& term, std::string& parameter) const = 0;
   // How many records the search index of field `field` finds for `text`; -1 when the
   // engine does not tell (its planner chooses how to read by itself). -2 with the runtime
   // error set on failure.

@@ -99,6 +99,7 @@ class PgEngine final : public Engine {
   std::string indexHint(const std::string&) const override { return {}; }
   std::string textCondition(const FileState& state, int field, const std::string& text, bool indexed,
                             std::string& parameter) const override;
+  std::string exactCondition(const FileState& state, const SearchTerm& term, std::string& parameter) const override;
   std::int64_t searchMatches(FileState&, int, const std::string&) override { return -1; }
   std::string temporarySchema() const override { return "pg_temp"; }
   std::string temporaryOrderTable(const std::string& name) const override;

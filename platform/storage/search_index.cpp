@@ -1,5 +1,7 @@
 #include "platform/storage/search_index.h"
 
+#include <algorithm>
+
 #include "platform/core/text.h"
 #include "platform/storage/record_codec.h"
 
@@ -93,6 +95,11 @@ std::vector<SearchTerm> SearchTermsOf(const RecordLayout& layout, const ExprNode
   allExact = true;
   Walk(layout, filter, terms, allExact);
   return terms;
+}
+
+bool AnsweredByIndex(const std::vector<int>& searchFields, const SearchTerm& term) {
+  return term.text.size() >= kSearchShortest &&
+         std::find(searchFields.begin(), searchFields.end(), term.field) != searchFields.end();
 }
 
 std::vector<int> NewFileSearchFields(const FileDecl& decl) {

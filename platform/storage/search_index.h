@@ -48,8 +48,9 @@ struct SearchTerm {
 // each is exact (the filter is then the conjunction of the terms).
 std::vector<SearchTerm> SearchTermsOf(const RecordLayout& layout, const ExprNode& filter, bool& allExact);
 
-// Whether the trigram index can find `term`'s text (it is long enough).
-inline bool FindableByIndex(const SearchTerm& term) { return term.text.size() >= kSearchShortest; }
+// Whether `term` is answered from a search index over `searchFields` (the field has one,
+// and the text is long enough for trigrams).
+bool AnsweredByIndex(const std::vector<int>& searchFields, const SearchTerm& term);
 
 // Whether field `n` is a text field (the only kind a search index can cover).
 bool IsSearchableField(const RecordLayout& layout, int n);

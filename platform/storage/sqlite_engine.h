@@ -60,6 +60,7 @@ class SqliteEngine final : public Engine {
   }
   std::string textCondition(const FileState& state, int field, const std::string& text, bool indexed,
                             std::string& parameter) const override;
+  std::string exactCondition(const FileState& state, const SearchTerm& term, std::string& parameter) const override;
   std::int64_t searchMatches(FileState& state, int field, const std::string& text) override;
   std::string temporarySchema() const override { return "temp"; }
   std::string temporaryOrderTable(const std::string& name) const override;

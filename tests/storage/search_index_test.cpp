@@ -95,11 +95,20 @@ class SearchIndex : public EngineTest {
           const auto found = Read(searchedView, searched, filter, order, forward);
           EXPECT_EQ(found, Read(plainView, plain, filter, order, forward));
           matches += found.size();
+          // A count in one query counts what is read.
+          for (qor::View* view : {&searchedView, &plainView}) {
+            const std::int64_t counted = qor::VIEW_RECORDS(*view);
+            ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
+            if (counted >= 0) EXPECT_EQ(counted, static_cast<std::int64_t>(found.size()));
+            countedInOneQuery += counted >= 0;
+          }
         }
       }
     }
     EXPECT_GT(matches, 100u);
+    EXPECT_GT(countedInOneQuery, 50);
   }
+  int countedInOneQuery = 0;
   // The same write on both files.
   template <typename Write>
   void OnBoth(Write write) {
