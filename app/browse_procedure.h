@@ -183,9 +183,12 @@ class BrowseDataFileProcedure {
   // the selected record's "last name, first name".
   void ShowStatus();
   // The status line's text for `count` records (RecordCounter::kUnknown: not known) and a
-  // selected record named `lastName` and `firstName` (both blank: none).
+  // selected record named `lastName` and `firstName` (both blank: none); with an active
+  // `query` (ExampleQuery::Description) and the file's `total`, "12 of 1,000 records match
+  // LNAME *ann".
   static std::string StatusText(bool counting, std::int64_t count, std::string_view lastName,
-                                std::string_view firstName);
+                                std::string_view firstName, std::int64_t total = RecordCounter::kUnknown,
+                                std::string_view query = {});
 
   // --- The procedure's state --------------------------------------------------------
 

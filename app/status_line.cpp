@@ -106,17 +106,25 @@ void BrowseDataFileProcedure::ShowStatus() {
   const DataRecord& record = DataRecordBuffer();
   const std::string text = StatusText(!countStarted || recordCounter.Counting(), recordCounter.Count(),
                                       qor::TrimRight({record.LNAME, sizeof record.LNAME}),
-                                      qor::TrimRight({record.FNAME, sizeof record.FNAME}));
+                                      qor::TrimRight({record.FNAME, sizeof record.FNAME}), recordCounter.Total(),
+                                      ListFilter().empty() ? std::string() : query.Description());
   if (text == statusShown) return;
   statusShown = text;
   qor::SetPropS(qor::prop::Text, statusLine, text);
 }
 
 std::string BrowseDataFileProcedure::StatusText(bool counting, std::int64_t count, std::string_view lastName,
-                                                std::string_view firstName) {
+                                                std::string_view firstName, std::int64_t total,
+                                                std::string_view query) {
   std::string text;
-  if (counting) text = kCounting;
-  else if (count != RecordCounter::kUnknown) text = WithThousands(count) + (count == 1 ? " record" : " records");
+  if (counting) {
+    text = kCounting;
+  } else if (count != RecordCounter::kUnknown && total != RecordCounter::kUnknown && !query.empty()) {
+    text = WithThousands(count) + " of " + WithThousands(total) + (total == 1 ? " record" : " records") +
+           (count == 1 ? " matches " : " match ") + std::string(query);
+  } else if (count != RecordCounter::kUnknown) {
+    text = WithThousands(count) + (count == 1 ? " record" : " records");
+  }
   std::string name(lastName);
   if (!firstName.empty()) name += (name.empty() ? "" : ", ") + std::string(firstName);
   if (!name.empty()) text += (text.empty() ? "" : kSeparator) + name;
