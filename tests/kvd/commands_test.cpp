@@ -304,8 +304,42 @@ TEST_P(CommandsTest, InfoDescribesTheDeclarationCountAndSize) {
         std::string("      1  DAT:LNAME          text        0    20\n"),
         std::string("      8  DAT:SEX            text      140     1\n"),
         std::string("     10  DAT:ENTERED_DATE   date      145     4\n"),
-        std::string("key       DAT:BY_LNAME on DAT:LNAME ascending; duplicates allowed, case ignored\n")}) {
+        std::string("key       DAT:BY_LNAME on DAT:LNAME ascending; duplicates allowed, case ignored\n"),
+        std::string("search    DAT:LNAME, DAT:FNAME\n")}) {
     EXPECT_NE(info.find(part), std::string::npos) << part << "\nin:\n" << info;
+  }
+}
+
+TEST_P(CommandsTest, IndexAddsAndDropsSearchIndexesAndCountsThroughThem) {
+  ASSERT_EQ(RunGenerate({data, 300, 1}, io.console), kSuccess);
+  CountOptions city{data, {}};
+  city.query.examples = {"CITYFROM=*ton"};
+  io.out.str("");
+  ASSERT_EQ(RunCount(city, io.console), kSuccess) << io.err.str();
+  const std::string before = io.out.str();
+  io.out.str("");
+  EXPECT_EQ(RunIndex({data, {"cityfrom,DAT:ADD1"}, {"FNAME"}}, io.console), kSuccess) << io.err.str();
+  EXPECT_EQ(io.out.str(), "search    DAT:LNAME, DAT:ADD1, DAT:CITYFROM\n");
+  io.out.str("");
+  ASSERT_EQ(RunCount(city, io.console), kSuccess) << io.err.str();
+  EXPECT_EQ(io.out.str(), before) << "the same count through the index";
+  EXPECT_NE(before, "0\n");
+  io.out.str("");
+  EXPECT_EQ(RunCheck({data, false}, io.console), kSuccess) << io.out.str();
+
+  struct Refused {
+    IndexOptions options;
+    const char* says;
+  };
+  const Refused refused[] = {
+      {{data, {"CITY"}, {}}, "no field is named 'CITY' (the fields: DAT:LNAME, "},
+      {{data, {"LA_DATE"}, {}}, "DAT:LA_DATE is not a text field: it cannot be searched"},
+      {{data, {"ADD1"}, {"ADD1"}}, "DAT:ADD1 is named by both --search and --no-search"},
+  };
+  for (const Refused& r : refused) {
+    io.err.str("");
+    EXPECT_EQ(RunIndex(r.options, io.console), kFailure);
+    EXPECT_NE(io.err.str().find(r.says), std::string::npos) << io.err.str();
   }
 }
 
