@@ -8,7 +8,8 @@
 //    field without an index: the scan inside SQLite), LNAME begins with SMI (the key's
 //    range) and the whole file, against the bare count(*) of each;
 //  - adding ADDED records (default 100000) in one transaction to a new file with the
-//    default search index and to one without, and the bytes each file takes.
+//    default search index and to one without, as kvd import adds (BULKADD), and the bytes
+//    each file takes.
 //
 // Each time is the median of kRuns runs after one that warms the caches up.
 #include <sqlite3.h>
@@ -90,6 +91,7 @@ void Row(const char* what, double driver, double bare, const char* goal) {
 double Adding(const std::string& path, int count, bool searched) {
   std::filesystem::remove(path);
   DataFile data(path);
+  qor::FILE_SEND(data.file, "BULKADD=on");  // as kvd import and generate add
   qor::FILE_CREATE(data.file);
   bench::Check("FILE_CREATE");
   if (!searched) {

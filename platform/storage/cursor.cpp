@@ -18,9 +18,12 @@ struct TextParameter {
 using BindValue = std::variant<std::int64_t, std::string, TextParameter>;
 
 // At most this many records found by a search index are read by their record numbers and
-// sorted for each fetch; more are met on the way through the order's index instead, where
-// they lie close enough together that a page is found soon.
-constexpr std::int64_t kSortedMatches = 4000;
+// sorted for each fetch (SQLite keeps only the page's rows while it sorts: about a
+// microsecond a record); more are met on the way through the order's index instead. Names
+// that hold a text cluster in the order (HARTMANN, HOFMANN...), so the way to the first page
+// through the index can be long even for many matches: reading the matches costs less up to
+// far more records than the page has.
+constexpr std::int64_t kSortedMatches = 100000;
 
 bool Indexed(const FileState& file, const SearchTerm& term) { return AnsweredByIndex(file.schema.searchFields, term); }
 

@@ -442,14 +442,15 @@ std::int64_t SqliteEngine::nextRecordNumber(FileState& state) {
 
 bool SqliteEngine::searchBefore(FileState& state, std::int64_t id) {
   searchedBefore_.clear();
-  if (state.schema.searchFields.empty()) return true;
+  // While a bulk add defers the index, it is made from the records at the end.
+  if (state.schema.searchFields.empty() || state.bulkKeys == BulkKeys::Deferred) return true;
   if (ReadIndexedValues(state.conn(), state.schema, state.records, id, searchedBefore_)) return true;
   SetConnectionError(state);
   return false;
 }
 
 bool SqliteEngine::searchAfter(FileState& state, std::int64_t id, bool removed) {
-  if (state.schema.searchFields.empty()) return true;
+  if (state.schema.searchFields.empty() || state.bulkKeys == BulkKeys::Deferred) return true;
   if (Unindex(state.conn(), state.schema, state.records, id, searchedBefore_) &&
       (removed || Index(state.conn(), state.schema, state.records, id))) {
     searchedBefore_.clear();

@@ -295,6 +295,18 @@ std::int64_t VIEW_RECORDS(View& view) {
   if (!allExact || terms.empty()) return -1;
   FileState& state = storage::StateOf(*v.primary);
   if (!storage::RestoreDeferredKeys(state)) return -1;
+  // One text in capitals anywhere in a field with a search index, case ignored: the index
+  // alone counts it (it folds the texts' letters as the runtime does, and more only beyond
+  // the runtime's character set).
+  if (terms.size() == 1 && storage::AnsweredByIndex(state.schema.searchFields, terms[0]) &&
+      terms[0].kind == storage::SearchTerm::Kind::Contains && terms[0].folded && Upper(terms[0].text) == terms[0].text) {
+    const std::int64_t found = state.engine->searchMatches(state, terms[0].field, terms[0].text);
+    if (found >= 0) {
+      ClearError();
+      return found;
+    }
+    if (found == -2) return -1;
+  }
   std::vector<std::string> conditions, texts, blobs;
   for (const storage::SearchTerm& term : terms) {
     std::string parameter;
