@@ -299,7 +299,8 @@ std::int64_t VIEW_RECORDS(View& view) {
   // alone counts it (it folds the texts' letters as the runtime does, and more only beyond
   // the runtime's character set).
   if (terms.size() == 1 && storage::AnsweredByIndex(state.schema.searchFields, terms[0]) &&
-      terms[0].kind == storage::SearchTerm::Kind::Contains && terms[0].folded && Upper(terms[0].text) == terms[0].text) {
+      terms[0].kind == storage::SearchTerm::Kind::Contains && terms[0].folded &&
+      Upper(terms[0].text) == terms[0].text) {
     const std::int64_t found = state.engine->searchMatches(state, terms[0].field, terms[0].text);
     if (found >= 0) {
       ClearError();
@@ -307,8 +308,15 @@ std::int64_t VIEW_RECORDS(View& view) {
     }
     if (found == -2) return -1;
   }
+  // The range of the view's key that the filter implies, read in the key's index.
+  storage::Range range;
+  if (v.order.key > 0) range = storage::RangeFromFilter(v.primary->declaration(), v.order.key, v.filter->root());
+  // A prefix or value of the key's own text: its range in the key's index alone counts it.
+  const bool rangeOnly = terms.size() == 1 && range.hasLow && range.hasHigh &&
+                         storage::RangeIsExact(v.primary->declaration(), v.order.key, terms[0]);
   std::vector<std::string> conditions, texts, blobs;
   for (const storage::SearchTerm& term : terms) {
+    if (rangeOnly) break;
     std::string parameter;
     if (storage::AnsweredByIndex(state.schema.searchFields, term)) {
       conditions.push_back(state.engine->textCondition(state, term.field, term.text, true, parameter));
@@ -317,9 +325,7 @@ std::int64_t VIEW_RECORDS(View& view) {
     conditions.push_back(state.engine->exactCondition(state, term, parameter));
     texts.push_back(std::move(parameter));
   }
-  // The range of the view's key that the filter implies, read in the key's index.
   if (v.order.key > 0) {
-    const storage::Range range = storage::RangeFromFilter(v.primary->declaration(), v.order.key, v.filter->root());
     const std::string column = storage::Quoted(state.schema.keys[static_cast<std::size_t>(v.order.key - 1)].column);
     if (range.hasLow) {
       conditions.push_back(column + (range.lowInclusive ? " >= ?" : " > ?"));
@@ -331,6 +337,9 @@ std::int64_t VIEW_RECORDS(View& view) {
     }
   }
   std::string sql = "SELECT count(*) FROM " + state.records;
+  if (rangeOnly) {
+    sql += state.engine->indexHint(state.schema.keys[static_cast<std::size_t>(v.order.key - 1)].index);
+  }
   for (std::size_t i = 0; i < conditions.size(); ++i) sql += (i == 0 ? " WHERE " : " AND ") + conditions[i];
   storage::StatementUse count(state.conn().statement(sql));
   if (!count) {
