@@ -112,6 +112,9 @@ class BrowseDataFileProcedure {
     // The base operation; then, when it completed (a record was added, changed or
     // deleted), the status line's records are counted again.
     ResponseCode RequestRecordAction(RequestCode request) override;
+    // The base operation; then, when a record was added that the page does not show (the
+    // query does not let it through), the status line says so.
+    void RefreshAfterAction(RequestCode& request, ResponseCode response) override;
     // The base operation; then, when the query changed the list's filter, the status
     // line counts the records the list now shows.
     void RunExampleQuery() override;
@@ -180,7 +183,8 @@ class BrowseDataFileProcedure {
   // The filter the list's view reads through now (empty: none).
   static std::string ListFilter();
   // Brings the status line's text up to date: "N records" ("counting…" meanwhile), then
-  // the selected record's "last name, first name".
+  // the selected record's "last name, first name", or after an added record the list does
+  // not show, its name and "added; not shown by the query".
   void ShowStatus();
   // The status line's text for `count` records (RecordCounter::kUnknown: not known) and a
   // selected record named `lastName` and `firstName` (both blank: none); with an active
@@ -214,6 +218,10 @@ class BrowseDataFileProcedure {
   std::string statusShown;        // its text as last set
   bool countStarted = false;      // the record count has been started
   std::string countedFilter;      // the list's filter when the count started
+  // A record just added that the list does not show: its name for the status line, and
+  // the selected record's name then (the notice goes when the selection moves on).
+  std::string addedNotShown;
+  std::string selectedWhenAdded;
   // Last: destroyed first, so that a count still running is waited for while the rest of
   // the procedure's state is whole.
   RecordCounter recordCounter;

@@ -29,6 +29,19 @@ constexpr const char* kNoRecords = "No records";
 constexpr const char* kCounting = "counting\x85";
 constexpr const char* kSeparator = "  \x97  ";
 
+constexpr const char* kAddedNotShown = ": added; not shown by the query";
+
+// "last name, first name", either part left out when blank.
+std::string NameText(std::string_view lastName, std::string_view firstName) {
+  std::string name(lastName);
+  if (!firstName.empty()) name += (name.empty() ? "" : ", ") + std::string(firstName);
+  return name;
+}
+std::string NameOf(const DataRecord& record) {
+  return NameText(qor::TrimRight({record.LNAME, sizeof record.LNAME}),
+                  qor::TrimRight({record.FNAME, sizeof record.FNAME}));
+}
+
 std::string WithThousands(std::int64_t n) {
   std::string digits = std::to_string(n);
   for (auto at = static_cast<std::ptrdiff_t>(digits.size()) - 3; at > 0; at -= 3)
@@ -96,6 +109,28 @@ ResponseCode BrowseDataFileProcedure::DataBrowseList::RequestRecordAction(Reques
   return response;
 }
 
+void BrowseDataFileProcedure::DataBrowseList::RefreshAfterAction(RequestCode& request, ResponseCode response) {
+  const bool added = request == RequestCode::Insert && response == ResponseCode::Completed;
+  const DataRecord record = DataRecordBuffer();  // the record just added, when one was
+  BrowseList::RefreshAfterAction(request, response);
+  procedure_.addedNotShown.clear();
+  if (!added || LISTQUEUE == nullptr || FIELDS == nullptr) return;
+  // A row shows the record when each of its cells holds the record's field.
+  DataRecord& buffer = DataRecordBuffer();
+  const DataRecord selected = buffer;
+  buffer = record;
+  bool shown = false;
+  for (int n = 1; n <= qor::RECORDSqueue(*LISTQUEUE) && !shown; ++n) {
+    qor::GETqueueptr(*LISTQUEUE, n);
+    shown = FIELDS->Matches();
+  }
+  buffer = selected;
+  if (CURRENTCHOICE >= 1 && CURRENTCHOICE <= qor::RECORDSqueue(*LISTQUEUE)) qor::GETqueueptr(*LISTQUEUE, CURRENTCHOICE);
+  if (shown) return;
+  procedure_.addedNotShown = NameOf(record);
+  procedure_.selectedWhenAdded = NameOf(selected);
+}
+
 void BrowseDataFileProcedure::DataBrowseList::RunExampleQuery() {
   BrowseList::RunExampleQuery();
   if (procedure_.countStarted && procedure_.ListFilter() != procedure_.countedFilter) procedure_.RecountRecords();
@@ -104,10 +139,13 @@ void BrowseDataFileProcedure::DataBrowseList::RunExampleQuery() {
 void BrowseDataFileProcedure::ShowStatus() {
   if (statusLine == 0) return;
   const DataRecord& record = DataRecordBuffer();
-  const std::string text = StatusText(!countStarted || recordCounter.Counting(), recordCounter.Count(),
-                                      qor::TrimRight({record.LNAME, sizeof record.LNAME}),
-                                      qor::TrimRight({record.FNAME, sizeof record.FNAME}), recordCounter.Total(),
-                                      ListFilter().empty() ? std::string() : query.Description());
+  if (!addedNotShown.empty() && NameOf(record) != selectedWhenAdded) addedNotShown.clear();
+  const bool notice = !addedNotShown.empty();
+  std::string text = StatusText(!countStarted || recordCounter.Counting(), recordCounter.Count(),
+                                notice ? "" : qor::TrimRight({record.LNAME, sizeof record.LNAME}),
+                                notice ? "" : qor::TrimRight({record.FNAME, sizeof record.FNAME}),
+                                recordCounter.Total(), ListFilter().empty() ? std::string() : query.Description());
+  if (notice) text += (text.empty() ? "" : kSeparator) + addedNotShown + kAddedNotShown;
   if (text == statusShown) return;
   statusShown = text;
   qor::SetPropS(qor::prop::Text, statusLine, text);
@@ -125,8 +163,7 @@ std::string BrowseDataFileProcedure::StatusText(bool counting, std::int64_t coun
   } else if (count != RecordCounter::kUnknown) {
     text = WithThousands(count) + (count == 1 ? " record" : " records");
   }
-  std::string name(lastName);
-  if (!firstName.empty()) name += (name.empty() ? "" : ", ") + std::string(firstName);
+  const std::string name = NameText(lastName, firstName);
   if (!name.empty()) text += (text.empty() ? "" : kSeparator) + name;
   return text;
 }

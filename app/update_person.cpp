@@ -5,6 +5,7 @@
 #include "app/program_objects.h"
 #include "app/program_variables.h"
 #include "errors/error_ids.h"
+#include "platform/core/error_state.h"
 #include "platform/core/field_ref.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/events.h"
@@ -72,10 +73,17 @@ class UpdatePersonWindow : public WindowController {
     return base;
   }
 
-  // Esc: as "Cancel".
+  // Esc, wherever the focus is: as "Cancel". What was typed into the focused entry
+  // counts first, so that closing asks whether to save it; a text that does not read
+  // keeps the form open (the person is told why).
   Outcome Dispatch() override {
-    if (qor::EVENT() == qor::event::AlertKey && qor::FIELD() == 0 && qor::KEYCODE() == qor::key::Esc) {
-      CloseWith(ResponseCode::Cancelled);
+    if (qor::EVENT() == qor::event::AlertKey && qor::KEYCODE() == qor::key::Esc) {
+      bool refused = false;
+      if (const qor::ControlId focus = qor::FOCUS(); focus != 0) {
+        qor::UPDATE(focus);
+        refused = qor::ERRCODE() == qor::err::EntryRefused;
+      }
+      if (!refused) CloseWith(ResponseCode::Cancelled);
       return Outcome::Notified;
     }
     return WindowController::Dispatch();
@@ -89,21 +97,6 @@ class UpdatePersonWindow : public WindowController {
       return Outcome::Proceed;
     }
     return WindowController::OnAccepted();
-  }
-
-  // A change refused because another station changed the record meanwhile leaves that
-  // station's version in the buffer; the person's typed values are put back over it, so
-  // that nothing typed is lost (the message has said what happened; OK now writes them).
-  Outcome OnCompleted() override {
-    if (REQUEST != RequestCode::Change) return WindowController::OnCompleted();
-    FileManager& file = DataFileManager();
-    std::uint16_t typed = file.CaptureBuffer();
-    const Outcome result = WindowController::OnCompleted();
-    const bool changedElsewhere = RESPONSE != ResponseCode::Completed &&
-                                  file.Usage().LASTERROR == error_id::kChangedElsewhere && !file.BufferMatches(typed);
-    file.ReinstateBuffer(typed, changedElsewhere);
-    if (changedElsewhere) qor::DISPLAY(0);
-    return result;
   }
 
  private:

@@ -16,8 +16,9 @@
 //   - delete: asks to confirm and deletes at once, without showing the form;
 //   - closing a changed form (its close box, "Cancel", Esc) asks whether to save it.
 // Enter in an entry completes the form as "OK" does. When another station changed the
-// record since it was read, the write is refused with the message and what the person
-// typed stays in the form, so that nothing typed is lost.
+// record since it was read, the write is refused with the message (which sets both
+// stations' values side by side), the form stays open and shows that station's record
+// with what the person changed over it: OK then writes exactly that.
 //
 // Main thread only; opened over the browse window, which is the target again afterwards.
 #pragma once

@@ -146,18 +146,22 @@ class BrowseList : public ViewManager, public RegisteredBrowse {
   //   Delete: DeleteWithRelations, which asks first; then the page is refreshed.
   //   Insert: a row for the new record (PrimeNewRecord made it) goes after the selected
   //     row, in the last row's place when that one is selected; a full page loses its
-  //     last row. Change: the selected row, from the column the last edit left the
-  //     program-wide edit column at (cell_editor.h), or the double-clicked column.
+  //     last row. Change: the selected row, its record read again (watched) and shown
+  //     as it now is, from the column the last edit left the program-wide edit column
+  //     at (cell_editor.h), or the double-clicked column.
   //   Each column gets its editor (a TextCellEditor unless one is registered; a column
   //     registered without one is greyed and skipped). The editor of the edit column lies
   //     over its cell; Tab and Shift+Tab or a click move it between cells. Tab past the
   //     last column, Enter, Up and Down, and the focus going elsewhere (another row, a
-  //     control, the window closing or resizing) complete the row by TABACTION,
-  //     ENTERACTION, ARROWACTION and FOCUSLOSSACTION: save it (AddRecord for an insert,
-  //     UpdateWithRelations for a change), abandon it, or ask question 35; an unchanged
-  //     row is abandoned without a question. Esc abandons it (an insert's row goes and its
+  //     control, the window resizing) complete the row by TABACTION, ENTERACTION,
+  //     ARROWACTION and FOCUSLOSSACTION: save it (AddRecord for an insert,
+  //     UpdateWithRelations for a change), abandon it, or ask question 35; the window
+  //     asked to close always asks it (Cancel keeps the window open); an unchanged row
+  //     is abandoned without a question. Esc abandons it (an insert's row goes and its
   //     record numbered in advance is withdrawn). A failed save, a Cancel, or a text an
-  //     editor refuses keeps the person in the row. The settings' bit 8 goes on with the
+  //     editor refuses keeps the person in the row. A save refused because another
+  //     station changed the record shows that station's values in the cells not typed
+  //     in; the next save writes the typed cells over them. The settings' bit 8 goes on with the
   //     next (Up: previous) record through the navigation request, ARROWACTION's bit 16
   //     in the same column. Events for other controls and the window's close and size
   //     events are handled after the edit.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <iterator>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "browse/browse_list.h"
 #include "browse/cell_editor.h"
@@ -62,6 +64,12 @@ class RowEdit {
   // Steps 3 and 4: the row and the editors. False when there is nothing to edit.
   bool PrepareRow();
   void PrepareEditors();
+  // Keeps the cells of a row being changed as the edit read them.
+  void RememberCells();
+  // After a save refused because another station changed the record (the record buffer
+  // now holds that station's version, watched again): the cells the person did not type
+  // in show that version, the typed ones stay, and the edit goes on from that version.
+  void ShowOtherStationsRecord();
   // The nested event loop.
   void Loop();
   // Steps 9 to 13.
@@ -83,7 +91,7 @@ class RowEdit {
   bool ShowCell();
   // The shown editor's text into its list-queue field and the field into the row being
   // edited; the editor leaves the cell. A text the editor refuses keeps it there (false),
-  // unless `closing` (the window is closing or resizing: the text is dropped).
+  // unless `closing` (the window is resizing: the text is dropped).
   bool CommitCell(bool closing);
   // Removes the shown editor from its cell without committing it.
   void HideCell();
@@ -111,6 +119,9 @@ class RowEdit {
   bool forward_ = false;  // the direction of the column search
   bool keepEditing_ = true;
   int removedRow_ = 0;  // an abandoned insert's row, taken out of the list queue
+  // A change: each column's cell as the record was when the edit read it (or when a
+  // refused save read it again); a cell that differs from it was typed in.
+  std::vector<std::string> cellsRead_;
 };
 
 ResponseCode RowEdit::Run() {
@@ -162,7 +173,39 @@ bool RowEdit::PrepareRow() {
   if (qor::KEYCODE() == qor::key::MouseDouble) {
     column_ = static_cast<std::int32_t>(qor::GetPropV(qor::prop::MouseColumn, list_.LISTCONTROL));
   }
+  // The row may show the record as it was before another station changed it: the edit
+  // starts from the record as it now is, read again and watched, so that a save writes
+  // over nothing this station has not seen.
+  list_.RereadSelectedRecord();
+  if (qor::ERRCODE() != 0) return false;  // gone meanwhile: the refresh shows the list without it
+  list_.FIELDS->SetRightFromLeft();
+  qor::PUTqueue(rows);
+  qor::DISPLAY(list_.LISTCONTROL);
+  RememberCells();
   return true;
+}
+
+void RowEdit::RememberCells() {
+  cellsRead_.clear();
+  for (int n = 1; n <= list_.FIELDS->PairCount(); ++n) {
+    const qor::FieldRef cell = list_.FIELDS->PairAt(n).RIGHT;
+    cellsRead_.emplace_back(static_cast<const char*>(cell.address()), cell.size());
+  }
+}
+
+void RowEdit::ShowOtherStationsRecord() {
+  for (int n = 1; n <= list_.FIELDS->PairCount() && n <= static_cast<int>(cellsRead_.size()); ++n) {
+    const PairEntry pair = list_.FIELDS->PairAt(n);
+    std::string& read = cellsRead_[static_cast<std::size_t>(n - 1)];
+    const std::string_view typed(static_cast<const char*>(pair.RIGHT.address()), pair.RIGHT.size());
+    // The cell as the other station left it: what the edit now starts from.
+    std::string theirs(read.size(), '\0');
+    qor::FieldRef(pair.RIGHT.type(), theirs.data(), static_cast<std::uint32_t>(theirs.size())).assign(pair.LEFT);
+    if (typed == read) qor::FieldRef(pair.RIGHT).assign(pair.LEFT);  // a cell not typed in shows that value
+    read = std::move(theirs);
+  }
+  qor::PUTqueue(*list_.LISTQUEUE);
+  qor::DISPLAY(list_.LISTCONTROL);
 }
 
 void RowEdit::PrepareEditors() {
@@ -204,9 +247,21 @@ void RowEdit::Loop() {
     } else if (std::find(std::begin(kConsumedWindowEvents), std::end(kConsumedWindowEvents), event) !=
                std::end(kConsumedWindowEvents)) {
       mode = 1;
-    } else if (event == qor::event::CloseWindow || event == qor::event::CloseDown || event == qor::event::Sized) {
-      // The window is closing or resizing: the row is completed first; the event is
-      // handled after the edit.
+    } else if (event == qor::event::CloseWindow || event == qor::event::CloseDown) {
+      // The window is asked to close: a changed row asks first, whatever the focus-loss
+      // setting says, so that closing never saves or drops what was typed unasked. Yes
+      // saves, No drops the change, and the window then closes; Cancel (or a save that
+      // fails) keeps the person in the row and the window open.
+      pending_ = Policy::Ask;
+      CompleteRow(false);
+      if (!keepEditing_) {
+        postEvent_ = event;
+        postControl_ = 0;
+      }
+      mode = 1;
+    } else if (event == qor::event::Sized) {
+      // The window is resizing: the row is completed first; the event is handled after
+      // the edit.
       CompleteOnFocusLoss(true);
       postEvent_ = event;
       postControl_ = 0;
@@ -411,7 +466,7 @@ void RowEdit::CompleteRow(bool closing) {
             : qor::button::Yes;
     answer = pressed == qor::button::Yes ? Policy::Save : pressed == qor::button::No ? Policy::Abandon : Policy::Ask;
     if (answer == Policy::Ask) {
-      // Cancel stays in the row, except while the window closes: the row is then left
+      // Cancel stays in the row, except while the window resizes: the row is then left
       // as stored.
       keepEditing_ = !closing;
       answer = closing ? Policy::Abandon : Policy::Ask;
@@ -430,6 +485,7 @@ void RowEdit::SaveRow() {
   response_ = ResponseCode::Completed;
   std::uint16_t copy = file->CaptureBuffer();
   list_.CopyRowToRecord();
+  file->ForgetLastError();
   const Outcome saved = request_ == RequestCode::Insert ? file->AddRecord() : list_.PRIMARY->UpdateWithRelations(0);
   const bool failed = saved != Outcome::Proceed;
   if (failed) {
@@ -437,7 +493,13 @@ void RowEdit::SaveRow() {
     keepEditing_ = true;
     response_ = ResponseCode::Cancelled;
   }
-  file->ReinstateBuffer(copy, failed);
+  if (failed && request_ == RequestCode::Change && file->ChangedElsewhere()) {
+    // The buffer holds the other station's version, which the next save writes over.
+    ShowOtherStationsRecord();
+    file->ReinstateBuffer(copy, false);
+  } else {
+    file->ReinstateBuffer(copy, failed);
+  }
   if (list_.VIEW != nullptr) qor::FILE_FLUSH(*list_.VIEW);
 }
 

@@ -146,9 +146,19 @@ class FileManager {
 
   // Rewrites the current record. mode 0 quiet, 1 report, 2 report with the recall hint:
   // a record another station changed since a watched read gives error 6 (7 with mode 2),
-  // re-reads it so that the buffer shows that station's version, and answers 5; other
-  // failures error 25.
+  // re-reads it so that the buffer shows that station's version (watched again), and
+  // answers 5; the message lists each field in which that version differs from what was
+  // being written, both values side by side. Other failures error 25.
   Outcome UpdateRecord(int mode);
+  // After a write refused because another station changed the record: onto the record
+  // buffer, which holds that station's version, the fields in which copy `typed`
+  // differs from copy `base` (what the person changed since the record was read), field
+  // by field, memo parts likewise. Every other field keeps the other station's value.
+  // Both copies stay.
+  void MergeChangedFields(std::uint16_t base, std::uint16_t typed);
+  // Whether the calling thread's last noted failure was a write refused because another
+  // station changed the record (error 6 or 7).
+  bool ChangedElsewhere();
   // Reads the next record in the current order. End of file: 5 (AtEndOfFile then true).
   // A record held by another station: skipped with SKIPHELDRECORDS, else error 28 (5
   // when not reporting). Other failures: error 1 (Halt when not reporting).
@@ -180,6 +190,9 @@ class FileManager {
 
   // Captures the runtime's error state now and remembers `id` for the calling thread.
   void NoteError(std::uint16_t id);
+  // Forgets the calling thread's last noted failure (LASTERROR 0): a caller that asks
+  // afterwards what made a write fail learns it of that write only.
+  void ForgetLastError();
 
   // --- Fields, in declared order ---------------------------------------------------
 
@@ -215,6 +228,9 @@ class FileManager {
   Outcome StopWithAccessError(bool report);
   void WriteUsage();
   int MemoCount() const;
+  // Lines naming each field in which the record buffer differs from `written` (a record's
+  // bytes), with both values; empty when none differs.
+  std::string ChangedFieldsText(std::string_view written) const;
   void* RecordStart() const;
   std::uint32_t RecordSize() const;
   KeyEntry KeyEntryAt(int n) const;

@@ -19,6 +19,12 @@ void FileManager::NoteError(std::uint16_t id) {
   WriteUsage();
 }
 
+void FileManager::ForgetLastError() {
+  SelectUsage();
+  usage_.LASTERROR = 0;
+  WriteUsage();
+}
+
 Outcome FileManager::RaiseLastError() {
   if (ERRORS == nullptr) return Outcome::Halt;
   SelectUsage();  // also names this file to the error manager

@@ -74,11 +74,14 @@ Outcome FileManager::UpdateRecord(int mode) {
   const int error = qor::ERRCODE();
   if (error == qor::err::NoError) return Outcome::Proceed;
   if (error == qor::err::RecordChanged) {
-    NoteError(mode == 2 ? error_id::kChangedElsewhereRecall : error_id::kChangedElsewhere);
-    if (mode != 0) RaiseLastError();
-    // Show the other station's version, watched again for the next attempt.
+    const std::uint16_t id = mode == 2 ? error_id::kChangedElsewhereRecall : error_id::kChangedElsewhere;
+    NoteError(id);
+    const std::string written(static_cast<const char*>(RecordStart()), RecordSize());
+    // Show the other station's version, watched again for the next attempt, and say
+    // where it differs from what was being written.
     qor::FILE_WATCH(*FILE);
     RereadAt(position);
+    if (mode != 0) RaiseErrorWithText(id, ChangedFieldsText(written));
     return Outcome::Notified;
   }
   NoteError(error_id::kNotUpdated);

@@ -11,9 +11,7 @@ Outcome RelatedFiles::UpdateWithRelations(std::uint8_t mode) {
   Outcome result = BeginChange(detail::EnlistForUpdate);
   if (result != Outcome::Proceed) return EndChange(result);
   if (ME->UpdateRecord(mode + 1) != Outcome::Proceed) {
-    const std::uint8_t noted = ME->Usage().LASTERROR;
-    const bool changedElsewhere = noted == error_id::kChangedElsewhere || noted == error_id::kChangedElsewhereRecall;
-    return EndChange(changedElsewhere ? Outcome::Notified : Outcome::Confirm);
+    return EndChange(ME->ChangedElsewhere() ? Outcome::Notified : Outcome::Confirm);
   }
   return EndChange(UpdateDependants());
 }

@@ -140,11 +140,15 @@ Outcome WindowController::CompleteChange() {
     RESPONSE = ResponseCode::Cancelled;
     bool unchanged = false;
     Outcome r = Outcome::Proceed;
+    std::uint16_t typed = primary.CaptureBuffer();
     {
       BusyCursor busy;
       unchanged = primary.BufferMatches(SAVED);
+      primary.ForgetLastError();
       if (!unchanged) r = PRIMARY->UpdateWithRelations(HISTORYKEY != 0 ? 1 : 0);
     }
+    if (r != Outcome::Proceed && primary.ChangedElsewhere()) KeepWhatWasTyped(primary, typed);
+    primary.ReinstateBuffer(typed, false);
     if (r == Outcome::Confirm) {  // a failure that may be retried
       const int answer = Ask(error_id::kRetryUpdate, kYesNoCancel, button::Cancel);
       if (answer == button::Yes) continue;
@@ -163,6 +167,17 @@ Outcome WindowController::CompleteChange() {
     qor::POST(qor::event::CloseWindow);
     return Outcome::Proceed;
   }
+}
+
+// The buffer holds the other station's version, watched again. What the person changed
+// since the form was filled goes back over it, field by field, and that version becomes
+// the one the form started from: the form shows what OK would now write, and closing it
+// asks only when something typed would be lost.
+void WindowController::KeepWhatWasTyped(FileManager& primary, std::uint16_t typed) {
+  const std::uint16_t theirs = primary.CaptureBuffer();
+  primary.MergeChangedFields(SAVED, typed);
+  primary.ReinstateBuffer(SAVED, false);
+  SAVED = theirs;
 }
 
 Outcome WindowController::CompleteDelete() {

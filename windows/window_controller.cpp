@@ -188,6 +188,7 @@ void WindowController::RecallField(qor::ControlId control) {
     HistoryEntry entry = *static_cast<const HistoryEntry*>(HISTORY->row(position));
     if (entry.CONTROL != control) continue;
     entry.FIELD.assign(entry.RECALL);
+    qor::SetPropS(qor::prop::Text, control, "");  // the recalled value replaces what was typed
     qor::DISPLAY(control);
     return;
   }

@@ -245,6 +245,9 @@ class WindowController {
   Outcome CompleteInsert();
   Outcome CompleteChange();
   Outcome CompleteDelete();
+  // After such a failure: the person's changes (copy `typed` against SAVED) over the
+  // other station's version, which becomes SAVED.
+  void KeepWhatWasTyped(FileManager& primary, std::uint16_t typed);
   // Gives FIRSTFIELD the focus (none when it is 0).
   void SelectFirstField();
   // A question of the error manager (without one: the default button).

@@ -11,6 +11,7 @@
 #include <QWindow>
 #include <algorithm>
 
+#include "platform/qt/qt_entry_validator.h"
 #include "platform/qt/qt_icons.h"
 #include "platform/qt/qt_keys.h"
 #include "platform/qt/qt_text.h"
@@ -176,6 +177,9 @@ void RuntimeWindow::presentControl(const ControlView& view) {
   control.view = view;
   if (inserted) create(control);
   apply(control);
+  // A text refused is shown selected, ready to be typed over.
+  if (view.type == ctl::Entry && view.refused && !before.refused)
+    if (auto* entry = qobject_cast<QLineEdit*>(control.widget)) entry->selectAll();
   if (view.type == ctl::Tab) {
     if (!inserted && before.parent != view.parent) syncTabs(before.parent);
     syncTabs(view.parent);
@@ -238,6 +242,9 @@ void RuntimeWindow::connectInput(Control& control) {
     case ctl::Entry: {
       auto* entry = static_cast<QLineEdit*>(control.widget);
       watch(entry, id);
+      entry->setValidator(new EntryValidator(entry, [this, window, id](const std::string& message) {
+        if (!presenting_) input::TextRefused(window, id, message);
+      }));
       connect(entry, &QLineEdit::textEdited, this,
               [window, id](const QString& text) { input::TextEdited(window, id, FromQString(text)); });
       break;
@@ -290,10 +297,13 @@ void RuntimeWindow::apply(Control& control) {
     case ctl::Text: static_cast<QLabel&>(widget).setText(ToQString(view.text)); break;
     case ctl::Entry: {
       auto& entry = static_cast<QLineEdit&>(widget);
+      auto* validator = qobject_cast<EntryValidator*>(const_cast<QValidator*>(entry.validator()));
+      if (validator != nullptr) validator->setLimit(view.maxLength);
       if (FromQString(entry.text()) != view.text) {
         entry.setText(ToQString(view.text));
         if (entry.hasFocus()) entry.selectAll();
       }
+      if (validator != nullptr) validator->setAccepted(entry.text());
       break;
     }
     case ctl::Button: {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/storage/file.h"
 
@@ -22,9 +23,12 @@ struct FileIdentity {
 
 // Makes a new, empty file of the declaration at file.name() when there is none: it is
 // made under a temporary name and moved into place without replacing a file that
-// appeared meanwhile. `made` then names the new file. The file must be closed. Errors:
-// 90 "exists" when a file of that name exists (it is left as it is), 5 the folder is not
-// writable, 90 others.
+// appeared meanwhile. On disk the move happens under the name's exclusive sharing lock,
+// which every station that has the file open holds shared: so a creator that comes
+// second touches nothing of the first one's file, and stale journals beside a free name
+// (a removed file's) are removed only then. `made` then names the new file. The file must
+// be closed. Errors: 90 "exists" when a file of that name exists (it is left as it is), 5
+// the folder is not writable or the lock file cannot be had, 90 others.
 void FILE_CREATE_NEW(File& file, FileIdentity& made);
 
 // Removes the closed file named file.name() and its companions (on disk SQLite's journal
@@ -45,6 +49,13 @@ void FILE_REMOVE_UNCHANGED(File& file, const FileIdentity& made);
 // folder); on a server the file's table. False, with ERRCODE() set, when that cannot be
 // told (the server cannot be reached, for example).
 bool FILE_EXISTS(File& file);
+
+// What the file at `path` on this machine is to the driver, for a tool that is about to
+// replace it with a file of its own: "a data file" (by its header; any SQLite database,
+// the form a data file has), "the journal of the data file NAME" and the like for a name
+// that ends as the driver's companions of a data file do (its journals, its lock file),
+// whether or not that file exists; empty for any other file or name.
+std::string DriverFileRole(const std::string& path);
 
 // The bytes the file takes where it is stored (on disk the file's size; on a server its
 // table with its indexes and its declaration); -1 with ERRCODE() set when unknown.

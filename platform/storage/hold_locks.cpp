@@ -18,7 +18,12 @@ constexpr std::int64_t kRecordBase = 16;
 bool LockFileHolds::open(const std::string& dataPath) {
   close();
   const std::string path = PathFor(dataPath);
-  fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+  link_ = fd_ < 0 && errno == ELOOP;
+  if (link_) {
+    error_ = path + " is a symbolic link; a lock file must be a file of its own";
+    return false;
+  }
   if (fd_ < 0) {
     error_ = "cannot open " + path + ": " + std::strerror(errno);
     return false;

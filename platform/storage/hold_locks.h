@@ -22,8 +22,11 @@ class LockFileHolds final : public HoldLocks {
   static std::string PathFor(const std::string& dataPath) { return dataPath + "-holds"; }
 
   // Opens (creating when needed) the lock file of `dataPath`. False when it cannot be
-  // opened; error() then says why.
+  // opened; error() then says why. A lock file that is a symbolic link is neither
+  // followed nor created through (someone could make the driver create or lock any file
+  // it may write): open then fails with isLink() set, and the data file must not be used.
   bool open(const std::string& dataPath);
+  bool isLink() const { return link_; }
   void close();  // drops every lock of this station
   bool isOpen() const override { return fd_ >= 0; }
   bool lockFile(bool exclusive) override;
@@ -36,6 +39,7 @@ class LockFileHolds final : public HoldLocks {
  private:
   bool setLock(std::int64_t start, short type);
   int fd_ = -1;
+  bool link_ = false;
 };
 
 }  // namespace qor::storage

@@ -6,9 +6,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
+#include <thread>
 
 #include "platform/core/error_state.h"
 #include "platform/core/text.h"
@@ -23,6 +26,8 @@
 
 namespace qor::storage {
 namespace {
+
+constexpr std::int64_t kHighestRecordNumber = std::numeric_limits<std::int64_t>::max();
 
 // A journal left beside a file that is replaced would be played back into its successor.
 void RemoveJournals(const std::string& path) {
@@ -133,6 +138,30 @@ bool MoveIntoPlaceWithoutReplacing(const std::string& fresh, const std::string& 
   return true;
 }
 
+// Whether anything is at `path` (a dangling link too: a move would not replace it).
+bool NameTaken(const std::string& path) {
+  struct stat info {};
+  return ::lstat(path.c_str(), &info) == 0;
+}
+
+// Takes `sharing`'s file-wide lock exclusively while nothing is at `path`, waiting up to
+// `milliseconds` for another run that holds it while making the file. False when a file
+// is there (at once: a station that holds the lock has it open) or the wait ran out.
+bool LockFreeName(LockFileHolds& sharing, const std::string& path, int milliseconds) {
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
+  for (;;) {
+    if (NameTaken(path)) return false;
+    if (sharing.lockFile(true)) {
+      if (!NameTaken(path)) return true;
+      sharing.close();
+      return false;
+    }
+    if (Clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
 // Removes the file at `path` and its companions; false with the error set.
 bool RemoveFiles(const std::string& path) {
   RemoveJournals(path);
@@ -195,7 +224,12 @@ bool SqliteEngine::open(FileState& state, bool forWriting, bool exclusive) {
     }
   }
   // Holds need the lock file; a station that cannot make it reads without holding.
-  if (locks_.open(path) && !locks_.lockFileWaiting(exclusive, state.lockWaitMilliseconds)) {
+  const bool lockable = locks_.open(path);
+  if (!lockable && locks_.isLink()) {
+    SetDriverError("lock", path + ": " + locks_.error(), err::AccessDenied);
+    return abandon();
+  }
+  if (lockable && !locks_.lockFileWaiting(exclusive, state.lockWaitMilliseconds)) {
     SetDriverError("lock", path + " is open elsewhere in a sharing mode that excludes this open", err::AccessDenied);
     return abandon();
   }
@@ -259,20 +293,29 @@ bool SqliteEngine::createNew(FileState& state, FileIdentity& made) {
   const std::string path = state.file->name();
   const std::string fresh = MakeUnderTemporaryName(state, path);
   if (fresh.empty()) return false;
-  // A journal beside the name could only be another file's, played back into this one.
+  auto fail = [&](const std::string& code, const std::string& message, int runtimeCode) {
+    ::unlink(fresh.c_str());
+    SetDriverError(code, message, runtimeCode);
+    return false;
+  };
+  // The name is taken under its exclusive sharing lock: every station that has a file of
+  // that name open holds the lock shared, and another run making the file holds it too.
+  // Only so can a journal beside a free name be no live writer's (a removed file's, which
+  // would be played back into this one) and be removed.
+  LockFileHolds sharing;
+  if (!sharing.open(path)) return fail("lock", "cannot create " + path + ": " + sharing.error(), err::AccessDenied);
+  if (!LockFreeName(sharing, path, state.busyMilliseconds)) {
+    if (NameTaken(path)) return fail("exists", path + " exists already", err::DriverError);
+    return fail("in use", "cannot create " + path + ": another station holds its lock file", err::AccessDenied);
+  }
   RemoveJournals(path);
   // Taken before the file can be seen under its name: another station may write to it
   // the moment it is there. The move keeps the inode.
   const FileIdentity identity = IdentityOf(fresh);
   if (!MoveIntoPlaceWithoutReplacing(fresh, path)) {
     const int error = errno;
-    ::unlink(fresh.c_str());
-    if (error == EEXIST) {
-      SetDriverError("exists", path + " exists already");
-    } else {
-      SetDriverError(std::to_string(error), "cannot create " + path + ": " + std::strerror(error), err::AccessDenied);
-    }
-    return false;
+    if (error == EEXIST) return fail("exists", path + " exists already", err::DriverError);
+    return fail(std::to_string(error), "cannot create " + path + ": " + std::strerror(error), err::AccessDenied);
   }
   made = identity;
   return true;
@@ -432,12 +475,21 @@ bool SqliteEngine::endWrite(FileState& state, bool succeeded) {
 
 std::int64_t SqliteEngine::nextRecordNumber(FileState& state) {
   if (state.inTransaction && state.nextId != 0) return state.nextId;
-  StatementUse highest(state.conn().statement("SELECT coalesce(max(kvd_id), 0) + 1 FROM " + state.records));
+  StatementUse highest(state.conn().statement("SELECT coalesce(max(kvd_id), 0) FROM " + state.records));
   if (!highest || highest.step() != Step::Row) {
     SetConnectionError(state);
     return 0;
   }
-  return highest.columnInt(0);
+  const std::int64_t top = highest.columnInt(0);
+  if (top == kHighestRecordNumber) {
+    // A new record is numbered past the highest one, so that the file's order of adding
+    // stays the order of its numbers; past this one there is none.
+    SetDriverError("numbers", state.path + ": record number " + std::to_string(top) +
+                                  ", the highest there is, is taken: no record can be numbered past it (an export "
+                                  "and an import into a new file number the records anew)");
+    return 0;
+  }
+  return top + 1;
 }
 
 bool SqliteEngine::searchBefore(FileState& state, std::int64_t id) {
@@ -464,7 +516,8 @@ bool SqliteEngine::insertRecord(FileState& state, std::int64_t id, const std::ve
   if (!InsertWithStatement(state, id, keys)) return false;
   searchedBefore_.clear();
   if (!searchAfter(state, id, false)) return false;
-  if (state.inTransaction) state.nextId = id + 1;
+  // After the highest number the next add looks it up, and is refused.
+  if (state.inTransaction) state.nextId = id == kHighestRecordNumber ? 0 : id + 1;
   return true;
 }
 

@@ -60,6 +60,9 @@ struct ControlView {
   bool disabled = false;
   bool isDefault = false;  // button
   bool transparent = false;
+  // entry
+  int maxLength = 0;     // the most characters its field takes; 0 no limit
+  bool refused = false;  // its text was refused: shown selected, for correction
   // list
   bool vscroll = false;             // the runtime's scroll bar is shown: positions 0..100
   bool hscroll = false;             // the columns are wider than the list: a horizontal scroll bar

@@ -60,6 +60,7 @@ void SELECT(ControlId control) {
       for (auto& [id, c] : w->controls) {
         std::vector<QueuedItem> rejected;
         if (ReadEntry(c, rejected)) continue;
+        MarkControl(*w, id);
         if (rejected.empty()) rejected.push_back(QueuedItem{.event = event::Rejected, .control = id});
         Enqueue(*w, std::move(rejected.front()));
         w->focus = id;
@@ -86,6 +87,7 @@ void DISPLAY(ControlId control) {
   // can be out of date here, and only what changed is presented again.
   ForControls(control, control, true, [](WindowState& w, ControlState& c) {
     if (c.use.empty() || (c.type != ctl::Entry && c.type != ctl::Text)) return;
+    if (c.edited) return;  // what the person typed and its field has not taken yet stays
     const std::string before = c.text;
     const bool edited = c.edited, refused = c.refused;
     ShowEntryValue(c);
@@ -101,6 +103,7 @@ void UPDATE(ControlId control) {
   ForControls(control, control, true, [&](WindowState& w, ControlState& c) {
     std::vector<QueuedItem> rejected;
     if (ReadEntry(c, rejected)) return;
+    MarkControl(w, c.id);  // shown refused: its text selected for correction
     refused = true;
     owner = w.thread;
     for (QueuedItem& item : rejected) Enqueue(w, std::move(item));

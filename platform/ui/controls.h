@@ -20,8 +20,10 @@ namespace qor {
 void SELECT(ControlId control = 0);
 // Redraws `control` (0: every control): an entry or text control bound to a field
 // (property 31248) first takes the field's value as its text, an entry through its
-// picture (entry_picture.h); list rows are re-read from the bound queue. The result is
-// presented before the thread next waits.
+// picture (entry_picture.h); list rows are re-read from the bound queue. An entry the
+// person typed into keeps the typed text until its field takes it (UPDATE, leaving the
+// entry) or its text property is set: a redraw never throws away what was typed. The
+// result is presented before the thread next waits.
 void DISPLAY(ControlId control = 0);
 // Copies `control`'s text (0: every control) into the field it edits (property 31248),
 // an entry's through its picture. An entry whose text does not read keeps its field's

@@ -1,5 +1,6 @@
 #include "platform/ui/entry_picture.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <limits>
@@ -65,6 +66,20 @@ bool AssignExactly(FieldRef field, std::int64_t value) {
 }
 
 }  // namespace
+
+std::size_t EntryTextLimit(std::string_view picture, const FieldRef& field) {
+  if (field.empty()) return 0;
+  const std::size_t holds = field.isText() ? field.capacity() : 0;
+  switch (PictureKind(picture)) {
+    case 's': {
+      const std::size_t length = PictureLength(picture);
+      if (length == 0) return holds;
+      return holds == 0 ? length : std::min(length, holds);
+    }
+    case 0: return holds;
+    default: return 0;
+  }
+}
 
 std::string EntryText(std::string_view picture, const FieldRef& value) {
   if (value.empty()) return {};

@@ -19,6 +19,11 @@
 
 namespace qor {
 
+// The most characters an entry with `picture` takes for `field`: N of "@sN" (no more
+// than a text field holds), a text field's capacity without a picture; 0 (no limit) for
+// other pictures, whose texts are read and checked whole.
+std::size_t EntryTextLimit(std::string_view picture, const FieldRef& field);
+
 // The text an entry with `picture` shows for `value`.
 std::string EntryText(std::string_view picture, const FieldRef& value);
 

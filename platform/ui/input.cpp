@@ -88,9 +88,10 @@ std::vector<QueuedItem> TranslateListMouse(WindowState& w, ThreadState& thread, 
 // closes) gives its text to its field. False when the text does not read: `events` then
 // gets event 26 for it (with the reason, the first time). Entries not edited, or not
 // bound to a field, read as given.
-bool LeaveEntry(ControlState* entry, std::vector<QueuedItem>& events) {
+bool LeaveEntry(WindowState& w, ControlState* entry, std::vector<QueuedItem>& events) {
   if (!entry || entry->type != ctl::Entry || !entry->edited) return true;
   if (ReadEntry(*entry, events)) return true;
+  MarkControl(w, entry->id);  // shown refused: its text selected for correction
   if (events.empty()) events.push_back(Event(event::Rejected, entry->id));
   return false;
 }
@@ -140,10 +141,16 @@ std::vector<QueuedItem> TranslateInput(WindowState& w, ThreadState& thread, cons
         c->refused = false;
       }
       return {};
+    case Kind::TextRefused: {
+      if (!c || c->type != ctl::Entry) return {};
+      QueuedItem refused = Event(event::Rejected, c->id);
+      refused.message = in.text;
+      return {refused};
+    }
     case Kind::EntryAccept: {
       if (!c || c->disabled) return {};
       std::vector<QueuedItem> events;
-      if (LeaveEntry(c, events)) events.push_back(Event(event::Accepted, c->id));
+      if (LeaveEntry(w, c, events)) events.push_back(Event(event::Accepted, c->id));
       return events;
     }
     case Kind::Tab:
@@ -155,7 +162,7 @@ std::vector<QueuedItem> TranslateInput(WindowState& w, ThreadState& thread, cons
       // What was typed into the focused entry counts before the window is asked to close;
       // text that does not read is left out (the person is told why).
       std::vector<QueuedItem> events;
-      LeaveEntry(FindControl(w, w.focus), events);
+      LeaveEntry(w, FindControl(w, w.focus), events);
       events.push_back(Event(event::CloseWindow, 0));
       return events;
     }
@@ -179,7 +186,7 @@ std::vector<QueuedItem> TranslateInput(WindowState& w, ThreadState& thread, cons
     case Kind::Focus: {
       if (!c || c->id == w.focus) return {};
       std::vector<QueuedItem> events;
-      if (!LeaveEntry(FindControl(w, w.focus), events)) {
+      if (!LeaveEntry(w, FindControl(w, w.focus), events)) {
         MarkHeader(w);  // the focus goes back to the entry refused
         return events;
       }
@@ -278,6 +285,11 @@ void ButtonPressed(WindowId window, ControlId button) { Submit(window, Make(Inpu
 void TextEdited(WindowId window, ControlId entry, std::string_view text) {
   InputItem item = Make(InputItem::Kind::Text, entry);
   item.text = std::string(text);
+  Submit(window, std::move(item));
+}
+void TextRefused(WindowId window, ControlId entry, std::string_view message) {
+  InputItem item = Make(InputItem::Kind::TextRefused, entry);
+  item.text = std::string(message);
   Submit(window, std::move(item));
 }
 void EntryAccepted(WindowId window, ControlId entry) { Submit(window, Make(InputItem::Kind::EntryAccept, entry)); }

@@ -60,6 +60,10 @@ void DividerDoubleClicked(WindowId window, ControlId list, int column);
 void ButtonPressed(WindowId window, ControlId button);
 // The person changed an entry's text (Windows-1252); sets its text, no event.
 void TextEdited(WindowId window, ControlId entry, std::string_view text);
+// The backend refused what the person typed or pasted into an entry (a character the
+// runtime's texts cannot hold, more characters than the entry takes): the entry's text
+// stays as it was, and the person is shown `message` (Windows-1252) with event 26.
+void TextRefused(WindowId window, ControlId entry, std::string_view message);
 // An entry accepted with Enter: event 1 for it.
 void EntryAccepted(WindowId window, ControlId entry);
 // Tab `tab` (1-based) of `sheet` chosen.

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string_view>
 
+#include "platform/ui/entry_picture.h"
 #include "platform/ui/threads.h"
 #include "platform/ui/window_resource.h"
 
@@ -39,6 +40,10 @@ ControlView MakeControlView(const WindowState& window, const ControlState& c) {
   v.disabled = c.disabled;
   v.isDefault = c.isDefault;
   v.transparent = c.transparent;
+  if (c.type == ctl::Entry) {
+    v.maxLength = static_cast<int>(EntryTextLimit(c.picture, c.use));
+    v.refused = c.refused;
+  }
   v.vscroll = c.vscroll;
   v.hscroll = ShowsHorizontalScroll(window, c);
   v.cellMargin = c.measured.chrome.cellMargin;

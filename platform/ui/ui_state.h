@@ -130,6 +130,7 @@ struct InputItem {
     DividerDouble,
     Button,
     Text,
+    TextRefused,
     EntryAccept,
     Tab,
     Close,

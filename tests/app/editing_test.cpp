@@ -4,6 +4,7 @@
 // has none of it.
 #include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -18,6 +19,7 @@
 #include "platform/core/error_state.h"
 #include "platform/core/text.h"
 #include "platform/storage/file_services.h"
+#include "query/example_values_window.h"
 #include "resources/window_resources.h"
 #include "tests/app/app_fixture.h"
 
@@ -221,6 +223,188 @@ TEST_F(EditingTest, ClosingAChangedFormAsksWhetherToSaveIt) {
   RunProgram();
   EXPECT_EQ(StoredPeople(), byLastName);
   EXPECT_FALSE(first.lastName.empty());
+}
+
+// An editor takes only what the file can store: a character outside Windows-1252 is
+// refused as it is typed (the message names it), typing stops at the field's length, and
+// a longer paste is refused with a message; what is shown is what is saved.
+TEST_F(EditingTest, AnEditorRefusesCharactersTheFileCannotStoreAndTextsLongerThanItsField) {
+  Start(EditMode::InPlace);
+  const auto answer = [this](QString* text) {
+    auto* box = qobject_cast<QMessageBox*>(ShownWindow("Invalid Entry"));
+    if (box == nullptr) return false;
+    *text = box->text();
+    box->button(QMessageBox::Ok)->click();
+    return true;
+  };
+  QString character, pasted, lastName, firstName;
+  Do("Ctrl+Enter", [this] { PressKey(Table(), Qt::Key_Return, {}, Qt::ControlModifier); });
+  Then("a last name with a character the file has not", [this] {
+    QLineEdit* editor = FocusedEntry(Browse());
+    if (editor == nullptr || !EditorOverCell(1)) return false;
+    QTest::keyClicks(editor, "W");
+    PressKey(editor, Qt::Key_unknown, QString::fromUtf8("\u0105"));  // not on this keyboard: typed by its text
+    QTest::keyClicks(editor, "sik");
+    return true;
+  });
+  Then("the message names it", [&] { return answer(&character); });
+  Do("Tab, a long paste", [&] {
+    QLineEdit* editor = FocusedEntry(Browse());
+    lastName = editor->text();
+    QTest::keyClick(editor, Qt::Key_Tab);
+  });
+  Then("the paste is refused", [&] {
+    QLineEdit* editor = FocusedEntry(Browse());
+    if (editor == nullptr || !EditorOverCell(2)) return false;
+    QApplication::clipboard()->setText("12345 Extraordinarily Long Boulevard");
+    QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+    return true;
+  });
+  Then("with a message", [&] { return answer(&pasted); });
+  Do("typing past the field's length, Enter", [&] {
+    QLineEdit* editor = FocusedEntry(Browse());
+    editor->selectAll();
+    QTest::keyClicks(editor, "Abcdefghijklmnopqrstuvwxy");
+    firstName = editor->text();
+    QTest::keyClick(editor, Qt::Key_Return);
+  });
+  Then("saved as shown", [this] { return Stored({"Wsik", "Abcdefghijklmnopqrst"}); });
+  CloseWithButton();
+  RunProgram();
+  EXPECT_EQ(lastName, "Wsik");
+  EXPECT_TRUE(character.contains("U+0105")) << character.toStdString();
+  EXPECT_TRUE(pasted.contains("36 characters; this entry holds at most 20")) << pasted.toStdString();
+  EXPECT_EQ(firstName, "Abcdefghijklmnopqrst");
+}
+
+// A date that is no date keeps the typed text in the form, selected for correction.
+TEST_F(EditingTest, AFormKeepsABadDateSelectedAfterTheMessage) {
+  Start(EditMode::Form);
+  Do("Ctrl+Enter", [this] { PressKey(Table(), Qt::Key_Return, {}, Qt::ControlModifier); });
+  QString original;
+  QLineEdit* tabbedFrom = nullptr;
+  Then("Tab to the date", [&] {
+    QLineEdit* entry = FocusedEntry(ShownWindow("Change a Person"));
+    if (entry == nullptr || entry == tabbedFrom) return false;  // the focus has not moved on yet
+    if (entry->objectName() == "control-9") {
+      original = entry->text();
+      return true;
+    }
+    tabbedFrom = entry;
+    QTest::keyClick(entry, Qt::Key_Tab);
+    return false;
+  });
+  Then("typed", [&] {
+    QLineEdit* date = FocusedEntry(ShownWindow("Change a Person"));
+    if (date == nullptr || date->objectName() != "control-9") return false;
+    date->selectAll();
+    QTest::keyClicks(date, "02/30/2021");
+    QTest::keyClick(date, Qt::Key_Return);
+    return true;
+  });
+  AnswerBox("Invalid Entry", QMessageBox::Ok);
+  QString kept, selected;
+  Then("the typed date is kept, selected", [&] {
+    QLineEdit* date = FocusedEntry(ShownWindow("Change a Person"));
+    if (date == nullptr || ShownWindow("Invalid Entry") != nullptr) return false;
+    kept = date->text();
+    selected = date->selectedText();
+    return !selected.isEmpty();
+  });
+  Do("the date as it was, Esc", [&] {
+    QLineEdit* date = FocusedEntry(ShownWindow("Change a Person"));
+    date->selectAll();
+    QTest::keyClick(date, Qt::Key_Backspace);
+    QTest::keyClicks(date, original);
+    QTest::keyClick(date, Qt::Key_Escape);
+  });
+  Then("closed", [this] { return ShownWindow("Change a Person") == nullptr; });
+  CloseWithButton();
+  RunProgram();
+  EXPECT_EQ(kept, "02/30/2021");
+  EXPECT_EQ(selected, "02/30/2021");
+  EXPECT_EQ(StoredPeople(), byLastName);
+}
+
+// A person added in the list while a query shows other names is saved, and the status
+// line says that the query does not show it.
+TEST_F(EditingTest, ARecordAddedThatTheQueryDoesNotShowIsNamedInTheStatusLine) {
+  ProgramOptions options;
+  options.edit = EditMode::InPlace;
+  options.query = true;
+  UseProgramOptions(options);
+  MakeDataFile(kRecords);
+  std::string prefix;  // two plain letters of a name from the middle of the file
+  for (std::size_t n = byLastName.size() / 2; n < byLastName.size() && prefix.empty(); ++n) {
+    const std::string& name = byLastName[n].lastName;
+    if (name.size() >= 2 && std::islower(name[1]) && std::isupper(name[0]) && name[0] != 'A')
+      prefix = name.substr(0, 2);
+  }
+  ASSERT_FALSE(prefix.empty());
+  const auto valuesWindow = [this] { return TargetLabelled(ExampleValuesWindow::kLabel); };
+  Then("the first page is shown", [this] { return PageRows() > 0 && !ShownRows().empty(); });
+  Do("press Query", [this] { ClickCentre(browse_window::Query); });
+  Then("the Example values window opens", [&] { return valuesWindow() != 0; });
+  Do("an example for the last name, OK", [&] {
+    QWidget* entry = WidgetOf(valuesWindow(), ExampleValuesWindow::EntryOf(1, QueryValue::Example));
+    entry->setFocus();
+    for (const char c : qor::Lower(prefix)) PressKey(entry, Qt::Key_A + (c - 'a'), QString(QChar(c)));
+    PressKey(entry, Qt::Key_Asterisk, "*");
+    QWidget* ok = WidgetOf(valuesWindow(), query_window::Ok);
+    Click(ok, ok->rect().center());
+  });
+  Then("the list shows the matches",
+       [&] { return valuesWindow() == 0 && !ShownRows().empty() && ShownRows().front().lastName.starts_with(prefix); });
+  Do("Insert", [this] { PressKey(Table(), Qt::Key_Insert); });
+  Then("a name the query does not show, Enter", [this] {
+    QLineEdit* editor = FocusedEntry(Browse());
+    if (editor == nullptr) return false;
+    QTest::keyClicks(editor, "Aardvark");
+    QTest::keyClick(editor, Qt::Key_Tab);
+    return true;
+  });
+  Then("the first name, Enter", [this] {
+    QLineEdit* editor = FocusedEntry(Browse());
+    if (editor == nullptr || editor->text() == "Aardvark") return false;
+    QTest::keyClicks(editor, "Ann");
+    QTest::keyClick(editor, Qt::Key_Return);
+    return true;
+  });
+  std::string status;
+  Then("the status line says so", [&] {
+    status = StatusText();
+    return Stored({"Aardvark", "Ann"}) && status.ends_with("Aardvark, Ann: added; not shown by the query");
+  });
+  CloseWithButton();
+  RunProgram();
+  EXPECT_TRUE(Stored({"Aardvark", "Ann"})) << status;
+}
+
+// Esc is Cancel in both forms: an untouched form closes at once, one with something typed
+// asks first (No closes it without saving).
+TEST_F(EditingTest, EscClosesTheFormsAndAsksFirstWhenSomethingWasTyped) {
+  Start(EditMode::Form);
+  Do("Insert", [this] { ClickCentre(browse_window::Insert); });
+  Then("Esc in the new person's form", [this] {
+    QLineEdit* last = FocusedEntry(ShownWindow("Add a Person"));
+    if (last == nullptr) return false;
+    QTest::keyClick(last, Qt::Key_Escape);
+    return true;
+  });
+  Then("the form closed", [this] { return ShownWindow("Add a Person") == nullptr; });
+  Do("Ctrl+Enter", [this] { PressKey(Table(), Qt::Key_Return, {}, Qt::ControlModifier); });
+  Then("a new last name, Esc", [this] {
+    QLineEdit* last = FocusedEntry(ShownWindow("Change a Person"));
+    if (last == nullptr) return false;
+    QTest::keyClicks(last, "Zzyzx");
+    QTest::keyClick(last, Qt::Key_Escape);
+    return true;
+  });
+  AnswerBox("Save Record", QMessageBox::No);
+  Then("the form closed", [this] { return ShownWindow("Change a Person") == nullptr; });
+  CloseWithButton();
+  RunProgram();
+  EXPECT_EQ(StoredPeople(), byLastName);
 }
 
 // Another station rewrites the record while the form shows it: the form's save is refused

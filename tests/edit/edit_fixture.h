@@ -128,7 +128,7 @@ class EditTest : public HeadlessErrorsTest {
   // advance.
   qor::FileDecl Declaration(bool numbered) const {
     qor::FileDecl decl = DataFileDeclaration();
-    decl.name = folder_.file("Data.kvd");
+    decl.name = fileName_.empty() ? folder_.file("Data.kvd") : fileName_;
     if (numbered) decl.keys.push_back({"DAT:BY_ENTERED", {{10, true}}, true, false, false});
     return decl;
   }
@@ -230,6 +230,7 @@ class EditTest : public HeadlessErrorsTest {
   }
 
   std::function<void(BrowseList&)> configure;  // after the browse list's set-up
+  std::string fileName_;                       // the data file's name; empty: Data.kvd in folder_
   std::int32_t navigationRequest_ = 0;
   TempFolder folder_;
   std::unique_ptr<OpenDataFile> data_;

@@ -7,6 +7,7 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/list_format.h"
 #include "tests/edit/edit_fixture.h"
+#include "tests/support/engine_place.h"
 
 namespace quillet::testing {
 namespace {
@@ -278,31 +279,50 @@ TEST_F(EditTest, WithNoEditableColumnTheEditDoesNotStart) {
 
 struct CloseCase {
   const char* name;
-  std::uint8_t focusLossAction;
+  const char* typed;  // none: the row is left unchanged
   std::vector<int> answers;
   Strings stored;
   Strings questions;
 };
 
-TEST_F(EditTest, ClosingTheWindowCompletesTheRowFirstAndThenCloses) {
+// Closing the window while a row is edited asks first when the row was changed, with the
+// program's settings (FOCUSLOSSACTION 0, save): Yes saves, No drops, Cancel stays in the
+// row with the window open (Esc and a second close then close it); an unchanged row closes
+// without a word.
+TEST_F(EditTest, ClosingTheWindowAsksWhetherToSaveAChangedRow) {
   const CloseCase cases[] = {
-      {"saved", 0, {}, {"Baker Bo", "Clark F2", "Drake F3"}, {}},
-      {"asked, Cancel still closes", 3, {button::Cancel}, kThreeStored, {"Save Record"}},
+      {"Yes saves", "Bo", {button::Yes}, {"Baker Bo", "Clark F2", "Drake F3"}, {"Save Record"}},
+      {"No drops", "Bo", {button::No}, kThreeStored, {"Save Record"}},
+      {"Cancel stays", "Bo", {button::Cancel}, kThreeStored, {"Save Record"}},
+      {"unchanged closes silently", nullptr, {}, kThreeStored, {}},
   };
   for (const CloseCase& c : cases) {
     SCOPED_TRACE(c.name);
     StartOver();
     Open(kThree);
-    const std::uint8_t focusLoss = c.focusLossAction;
-    configure = [focusLoss](BrowseList& list) { list.FOCUSLOSSACTION = focusLoss; };
     Answer(c.answers);
     backend_->doubleClickRow(kList, 1, 2);
-    Type(2, "Bo");
+    if (c.typed != nullptr) Type(2, c.typed);
     backend_->closeBox();
+    const bool stays = c.answers == std::vector<int>{button::Cancel};
+    int shown = 0;
+    std::string typed;
+    if (stays) {
+      Check([&] {
+        shown = ShownColumn();
+        typed = Trimmed(static_cast<const EditRow*>(listQueue_.row(1))->FNAME, 20);
+      });
+      Press(key::Esc);
+      backend_->closeBox();
+    }
     EXPECT_EQ(Run(), ResponseCode::Cancelled);
     EXPECT_EQ(backend_->pendingSteps(), 0u);
     EXPECT_EQ(Stored(), c.stored);
     EXPECT_EQ(Captions(), c.questions);
+    if (stays) {
+      EXPECT_NE(shown, 0);
+      EXPECT_EQ(typed, "Bo");
+    }
   }
 }
 
@@ -329,12 +349,17 @@ TEST_F(EditTest, ADateThatIsNoDateKeepsTheEditorInItsCellAndIsNeverStored) {
   Type(3, "02/30/2021");
   Press(key::Enter);
   int shown = 0;
-  Check([&] { shown = ShownColumn(); });
+  std::string kept;
+  Check([&] {
+    shown = ShownColumn();
+    kept = qor::GetPropS(qor::prop::Text, Editor(3));
+  });
   Type(3, "2/28/2021");
   Press(key::Enter);
   backend_->closeBox();
   Run();
   EXPECT_EQ(shown, 3);
+  EXPECT_EQ(kept, "02/30/2021");  // the typed text stays, for correction
   EXPECT_EQ(Captions(), Strings{"Invalid Entry"});
   EXPECT_EQ(Stored(true)[0], "Baker F1 " + std::to_string(DayOf(2021, 2, 28)));
 }
@@ -367,6 +392,59 @@ TEST_F(EditTest, ARecordChangedByAnotherStationMeanwhileIsNotOverwritten) {
   EXPECT_EQ(shown, 1);  // editing the row again from its first column
   EXPECT_EQ(Stored(), (Strings{"Baker F1", "Clark Other", "Drake F3"}));
 }
+
+// Another station renames a record this list shows: a change of its date starts from
+// the record as it now is, so the save keeps the new name; when the station renames it
+// again during the edit, the save is refused with both names in the message, the row
+// shows the new name beside the date typed, and Enter again saves the date alone.
+class TwoStationsEditTest : public EditTest, public ::testing::WithParamInterface<qor::testing::Engine> {
+ protected:
+  void SetUp() override {
+    EditTest::SetUp();
+    fileName_ = place_.file("Data.kvd");
+  }
+  qor::testing::Place place_{GetParam()};
+};
+
+TEST_P(TwoStationsEditTest, AChangeOfAnotherFieldKeepsWhatAnotherStationSaved) {
+  Open(kThree);
+  std::unique_ptr<OtherStation> other;
+  Check([&] {
+    other = std::make_unique<OtherStation>(data_->file->name());
+    ASSERT_TRUE(other->Rename("Clark", "Other"));
+  });
+  backend_->doubleClickRow(kList, 2, 3);
+  Type(3, "2/28/2021");
+  Press(key::Enter);
+  Strings afterFirst;
+  Check([&] { afterFirst = Stored(true); });
+  backend_->doubleClickRow(kList, 2, 3);
+  Check([&] { ASSERT_TRUE(other->Rename("Clark", "Again")); });
+  Type(3, "3/1/2021");
+  Press(key::Enter);
+  Strings afterRefusal;
+  std::string shownName;
+  Check([&] {
+    afterRefusal = Stored(true);
+    shownName = Trimmed(static_cast<const EditRow*>(listQueue_.row(2))->FNAME, 20);
+  });
+  Press(key::Enter);
+  backend_->closeBox();
+  Run();
+  other.reset();
+  const std::string feb28 = std::to_string(DayOf(2021, 2, 28)), mar1 = std::to_string(DayOf(2021, 3, 1));
+  ASSERT_EQ(afterFirst.size(), 3u);
+  ASSERT_EQ(afterRefusal.size(), 3u);
+  EXPECT_EQ(afterFirst[1], "Clark Other " + feb28);
+  EXPECT_EQ(afterRefusal[1], "Clark Again " + feb28);
+  EXPECT_EQ(shownName, "Again");
+  EXPECT_EQ(Stored(true)[1], "Clark Again " + mar1);
+  ASSERT_EQ(Captions(), Strings{"Record Was Not Updated"});
+  const std::string text = backend_->messageBoxes().front().request.text;
+  EXPECT_NE(text.find("FNAME: \"Again\" (saved by the other station), \"Other\" (here)"), std::string::npos) << text;
+}
+
+ON_BOTH_ENGINES(TwoStationsEditTest);
 
 TEST_F(EditTest, ARecordHeldByAnotherStationIsNotOverwritten) {
   Open(kThree);

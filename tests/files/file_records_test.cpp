@@ -150,6 +150,11 @@ TEST_F(FileRecordsTest, ARecordChangedByAnotherStationIsNotOverwritten) {
        {"This record was changed by another station. Those changes will now be displayed. Use the Ditto "
         "Button or Ctrl+' to recall your changes."}},
   };
+  // The message sets the other station's values beside the ones being written.
+  const auto differences = [](int mode) {
+    return "\n\nNAME: \"Al\" (saved by the other station), \"Mine\" (here)\nCITY: \"City" + std::to_string(mode) +
+           "\" (saved by the other station), \"City" + std::to_string(mode - 1) + "\" (here)";
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mode);
     const std::string theirCity = "City" + std::to_string(c.mode);
@@ -160,7 +165,9 @@ TEST_F(FileRecordsTest, ARecordChangedByAnotherStationIsNotOverwritten) {
     Store(ticketFile_.record.NAME, "Mine");
     EXPECT_EQ(tickets_.UpdateRecord(c.mode), Outcome::Notified);
     const auto messages = Messages();
-    EXPECT_EQ(std::vector<std::string>(messages.begin() + static_cast<long>(before), messages.end()), c.shown);
+    std::vector<std::string> shown = c.shown;
+    for (std::string& text : shown) text += differences(c.mode);
+    EXPECT_EQ(std::vector<std::string>(messages.begin() + static_cast<long>(before), messages.end()), shown);
     // The buffer shows the other station's version, watched again.
     EXPECT_EQ(City(), theirCity);
     EXPECT_EQ(Name(), "Al");

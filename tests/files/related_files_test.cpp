@@ -66,7 +66,9 @@ TEST_F(FamilyTest, AFailedRewriteTellsAChangeElsewhereFromAFailureWorthRetrying)
   }
   Store(parentFile_.record.NAME, "Mine");
   EXPECT_EQ(parentRel_.UpdateWithRelations(0), Outcome::Notified);
-  EXPECT_EQ(Messages(), std::vector<std::string>{"This record was changed by another station."});
+  EXPECT_EQ(Messages(),
+            std::vector<std::string>{"This record was changed by another station.\n\nNAME: \"Theirs\" (saved by the "
+                                     "other station), \"Mine\" (here)"});
 
   qor::FILE_GETfl(parentFile_.file, 0);  // no current record: the rewrite fails otherwise
   EXPECT_EQ(parentRel_.UpdateWithRelations(1), Outcome::Confirm);

@@ -148,20 +148,32 @@ TEST_F(FormTest, AnUpdateErrorThatMayBeRetriedOffersTheQuestionAgainAfterEachFai
   EXPECT_EQ(Parents(), kBoth);
 }
 
-TEST_F(FormTest, ARecordChangedByAnotherStationIsNotOverwritten) {
+// Another station renames the record while the person types in the form (and looks at
+// another window meanwhile): the save is refused with the message, the form stays with
+// what was typed, and OK again writes it over the record as that station left it.
+TEST_F(FormTest, ARecordChangedByAnotherStationIsNotOverwrittenAndTheFormKeepsWhatWasTyped) {
   Prime(RequestCode::Change, 1);
-  Station other({"rename-parent", parentFile_.file.name(), "1", "Other"});
-  ASSERT_EQ(other.Wait(), 0);
+  backend_->typeText(kName, "Pam").activate(false).activate(true);
+  backend_->run([&] {
+    Station other({"rename-parent", parentFile_.file.name(), "1", "Other"});
+    EXPECT_EQ(other.Wait(), 0);
+  });
   std::string shown;
-  backend_->typeText(kName, "Pam").pressButton(kOk);
-  backend_->run([&] { shown = qor::GetPropS(qor::prop::Text, kName); });
-  backend_->closeBox();
+  Strings stored;
+  backend_->pressButton(kOk);
   backend_->answerMessageBox(button::Ok);
-  backend_->answerMessageBox(button::No);
-  EXPECT_EQ(RunForm(RequestCode::Change), ResponseCode::Cancelled);
-  EXPECT_EQ(Captions(), (Strings{"Record Was Not Updated", "Save Record"}));
-  EXPECT_EQ(shown, "Other");  // the form shows the record as the other station left it
-  EXPECT_EQ(Parents(), (Strings{"1 Other", "2 P2"}));
+  backend_->run([&] {
+    shown = qor::GetPropS(qor::prop::Text, kName);
+    stored = Parents();
+  });
+  backend_->pressButton(kOk);
+  EXPECT_EQ(RunForm(RequestCode::Change), ResponseCode::Completed);
+  EXPECT_EQ(Captions(), Strings{"Record Was Not Updated"});
+  const std::string text = backend_->messageBoxes().front().request.text;
+  EXPECT_NE(text.find("\"Other\" (saved by the other station), \"Pam\" (here)"), std::string::npos) << text;
+  EXPECT_EQ(shown, "Pam");
+  EXPECT_EQ(stored, (Strings{"1 Other", "2 P2"}));
+  EXPECT_EQ(Parents(), (Strings{"1 Pam", "2 P2"}));
 }
 
 struct DeleteCase {

@@ -1,8 +1,6 @@
 // The real kvd program, run as a person would run it.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,8 +8,6 @@
 #include <thread>
 
 #include "kvd_test_support.h"
-
-extern char** environ;  // NOLINT(readability-redundant-declaration): POSIX asks for it
 
 namespace kvd {
 namespace {
@@ -113,30 +109,27 @@ TEST(KvdProgram, AnInterruptedRunLeavesTheFileAsItWas) {
   const std::string made = folder.file("Made.kvd"), kept = folder.file("Kept.kvd");
   ASSERT_EQ(RunKvd(folder, "generate " + Quoted(kept) + " 10").exitCode, 0);
   const auto before = RecordsOf(kept);
-  for (const std::string& file : {made, kept}) {
-    const std::string program = testing::KvdProgram();
-    // Far more records than it can add before the signal comes.
-    std::vector<std::string> arguments = {program, "generate", file, "100000000"};
-    std::vector<char*> argv;
-    for (auto& argument : arguments) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
+  // The signals of a user's Ctrl-C, a kill, and a closed terminal.
+  const struct {
+    const std::string& file;
+    int signal;
+  } cases[] = {{made, SIGINT}, {kept, SIGINT}, {made, SIGTERM}, {made, SIGHUP}, {kept, SIGHUP}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file + " " + strsignal(c.signal));
     const std::string err = folder.file("spawn.err");
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = 0;
-    ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    EXPECT_TRUE(WaitUntilCatching(pid, SIGINT));
+    // Far more records than it can add before the signal comes.
+    const pid_t pid = testing::StartKvd({"generate", c.file, "100000000"}, err);
+    ASSERT_GT(pid, 0);
+    EXPECT_TRUE(WaitUntilCatching(pid, c.signal));
     std::this_thread::sleep_for(std::chrono::milliseconds(100));  // well into its records
-    ::kill(pid, SIGINT);
+    ::kill(pid, c.signal);
     int status = 0;
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 1);
     const std::string message = ReadFile(err);
     std::filesystem::remove(err);
-    if (file == made) {
+    if (c.file == made) {
       EXPECT_EQ(message, "kvd: " + made + ": interrupted; " + made + " was not made\n");
       for (const std::string& entry : folder.entries())
         EXPECT_EQ(entry.rfind("Made.kvd", 0), std::string::npos) << entry;

@@ -186,7 +186,10 @@ INSTANTIATE_TEST_SUITE_P(
             BadCsv{"RaggedRow", "LNAME,FNAME\nSmith,John\nDoe\nRoe,Ann\n", ":3: 1 value, but the header has 2 columns"},
             BadCsv{"UnterminatedQuote", "LNAME,FNAME\nSmith,John\nDoe,\"Jane\nRoe,Ann\n",
                    ":3: column 2: unterminated quote"},
-            BadCsv{"StrayQuote", "LNAME,FNAME\nSmith,Jo\"hn\n", ":2: column 2: a quote inside an unquoted value"},
+            BadCsv{"TextAfterAClosingQuote", "LNAME,FNAME\nSmith,\"Jo\"hn\n",
+                   ":2: column 2: text after a closing quote"},
+            BadCsv{"RowOfCommas", "LNAME,FNAME\nSmith,John\n" + std::string(300, ',') + "\n",
+                   ":3: more than 256 values in the row"},
             BadCsv{"BadDate", "LNAME,LA_DATE\nSmith,2021-02-30\nDoe,2021-02-28\n",
                    ":2: column 2 (LA_DATE): \"2021-02-30\" is no such day"})),
     [](const auto& param) {

@@ -65,8 +65,8 @@ TEST(CsvReader, ReportsBrokenQuotingWithItsLine) {
     const char* where;  // the message starts with this
   } cases[] = {
       {"a,b\nc,\"open\nmore\nstill", 1, "t.csv:2: column 2: unterminated quote"},
-      {"a,b\nc,d\n\"x\"y,z\n", 2, "t.csv:3: column 1: a quote inside"},
-      {"a,b\nc,d\"e\n", 1, "t.csv:2: column 2: a quote inside"},
+      {"a,b\nc,d\n\"x\"y,z\n", 2, "t.csv:3: column 1: text after a closing quote"},
+      {"a,b\nc,\"d\" \n", 1, "t.csv:2: column 2: text after a closing quote"},
   };
   for (const auto& c : cases) {
     std::string error;
@@ -76,26 +76,89 @@ TEST(CsvReader, ReportsBrokenQuotingWithItsLine) {
   }
 }
 
+TEST(CsvReader, TakesAQuoteInsideAnUnquotedValueAsOneOfItsCharacters) {
+  const struct {
+    const char* text;
+    Values values;
+  } cases[] = {
+      {"37\u00b036'37.8\"N,x\n", {"37\u00b036'37.8\"N", "x"}},
+      {"5'11\",tall\n", {"5'11\"", "tall"}},
+      {"a\"\"b,\"\"\n", {"a\"\"b", ""}},
+      {"say \"hi\"\r\n", {"say \"hi\""}},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    const auto rows = ReadAll(c.text, &error);
+    EXPECT_EQ(error, "") << c.text;
+    ASSERT_EQ(rows.size(), 1u) << c.text;
+    EXPECT_EQ(rows[0].values, c.values) << c.text;
+  }
+}
+
+TEST(CsvReader, ARowTooLargeIsReadToItsEndWithoutItsValues) {
+  const std::string bigValue(CsvReader::kMostValueBytes + 1, 'x');
+  std::string wideRow;
+  for (int i = 0; i < 10; ++i) wideRow += (i ? "," : "") + std::string(CsvReader::kMostRowBytes / 10 + 1, 'y');
+  const struct {
+    std::string row, problem;
+  } cases[] = {
+      {std::string(2'000'000, ','), "more than 256 values in the row; it is not read"},
+      {"a," + bigValue, "column 2: more than 4096 bytes in one value; the row is not read"},
+      {"\"" + bigValue + "\",b", "column 1: more than 4096 bytes in one value; the row is not read"},
+      {wideRow, "more than 16384 bytes in the row; it is not read"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.problem);
+    std::string error;
+    const auto rows = ReadAll("h1,h2\n" + c.row + "\nnext,\"row\"\n", &error);
+    EXPECT_EQ(error, "");
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[1].problem, c.problem);
+    EXPECT_TRUE(rows[1].values.empty());
+    EXPECT_EQ(rows[1].line, 2u);
+    EXPECT_EQ(rows[2].values, (Values{"next", "row"}));
+    EXPECT_EQ(rows[2].line, 3u);
+    EXPECT_EQ(rows[2].problem, "");
+  }
+  // As many values as a row may have, each as long as a value may be, are read.
+  const auto rows = ReadAll(std::string(CsvReader::kMostValues - 1, ',') + "\n" + std::string(4096, 'z') + "\n");
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].values.size(), CsvReader::kMostValues);
+  EXPECT_EQ(rows[1].values, (Values{std::string(4096, 'z')}));
+}
+
 TEST(CsvReader, ReadsAFileWhoseLineBreakSpansTwoChunks) {
   testing::TempFolder folder;
-  // The reader reads 1 MiB at a time: put a CR LF across that boundary.
-  std::string text = "h\n";
+  // The reader reads 1 MiB at a time: put a CR LF across that boundary, ending a row and
+  // inside a quoted value, after a filler row that places it.
   const std::size_t boundary = 1 << 20;
-  text += std::string(boundary - 1 - text.size(), 'x');
-  text += "\r\nnext\n";
-  ASSERT_EQ(text[boundary - 1], '\r');
-  testing::WriteFile(folder.file("big.csv"), text);
-  CsvReader reader;
-  ASSERT_TRUE(reader.open(folder.file("big.csv")));
-  std::vector<CsvRow> rows;
-  CsvRow row;
-  while (reader.next(row)) rows.push_back(row);
-  EXPECT_EQ(reader.error(), "");
-  ASSERT_EQ(rows.size(), 3u);
-  EXPECT_EQ(rows[1].values[0].size(), boundary - 3);
-  EXPECT_EQ(rows[2].values, (Values{"next"}));
-  EXPECT_EQ(rows[2].line, 3u);
-  EXPECT_EQ(reader.bytesRead(), reader.totalBytes());
+  const struct {
+    std::string before, after;
+    Values values;
+  } cases[] = {
+      {"x", "\r\nnext\n", {"x"}},
+      {"\"x", "\r\nnext\"\n", {"x\r\nnext"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.before);
+    std::string text = "h\n" + std::string(boundary - 5 - c.before.size(), 'f') + "\n" + c.before + "y";
+    text += c.after + "last\n";
+    ASSERT_EQ(text[boundary - 1], '\r');
+    testing::WriteFile(folder.file("big.csv"), text);
+    CsvReader reader;
+    ASSERT_TRUE(reader.open(folder.file("big.csv")));
+    std::vector<CsvRow> rows;
+    CsvRow row;
+    while (reader.next(row)) rows.push_back(row);
+    EXPECT_EQ(reader.error(), "");
+    ASSERT_GE(rows.size(), 4u);
+    Values wanted = c.values;
+    wanted[0].insert(wanted[0].find('x') + 1, "y");
+    EXPECT_EQ(rows[2].values, wanted);
+    EXPECT_EQ(rows.back().values, (Values{"last"}));
+    EXPECT_EQ(rows.back().line, 5u);
+    EXPECT_EQ(reader.bytesRead(), reader.totalBytes());
+  }
 }
 
 TEST(CsvReader, AMissingFileIsNamedInTheError) {

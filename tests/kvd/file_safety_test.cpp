@@ -3,9 +3,13 @@
 // they stand, files that cannot be read, writes that fail.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "kvd_test_support.h"
 
@@ -62,6 +66,32 @@ TEST(KvdRaces, AFailedImportRemovesOnlyTheFileItMadeAndNobodyElseWroteTo) {
   }
 }
 
+TEST(KvdRaces, ASecondCreatorLeavesTheFirstOnesJournalAlone) {
+  TempFolder folder;
+  const std::string data = folder.file("New.kvd"), err = folder.file("generate.err");
+  // One run makes the file and is writing to it, its journal beside it...
+  const pid_t generator = testing::StartKvd({"generate", data, "1000000"}, err);
+  ASSERT_GT(generator, 0);
+  int status = 0;
+  while (!PathExists(data + "-journal")) {
+    ASSERT_EQ(::waitpid(generator, &status, WNOHANG), 0) << "generate ended before it wrote: " << ReadFile(err);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  // ...when a second run, which looked before the file was there, makes it too.
+  DataFileAccess second(data);
+  qor::FileIdentity made;
+  bool existed = false;
+  EXPECT_EQ(second.createNew(made, existed), data + " exists already");
+  EXPECT_TRUE(existed);
+  EXPECT_TRUE(PathExists(data + "-journal"));
+  ASSERT_EQ(::waitpid(generator, &status, 0), generator);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadFile(err);
+  CapturedConsole io;
+  EXPECT_EQ(RunCount({data, {}}, io.console), kSuccess) << io.err.str();
+  EXPECT_EQ(io.out.str(), "1000000\n");
+  EXPECT_EQ(RunCheck({data, false}, io.console), kSuccess) << io.out.str() << io.err.str();
+}
+
 TEST(KvdRaces, AFileMadeMeanwhileIsNeitherReplacedNorRemoved) {
   TempFolder folder;
   CapturedConsole io;
@@ -95,13 +125,24 @@ class KvdExportOutput : public ::testing::Test {
   void SetUp() override { ASSERT_EQ(RunGenerate({data, 20, 1}, io.console), kSuccess); }
 };
 
-TEST_F(KvdExportOutput, RefusesTheDataFileAndWhatIsNotARegularFile) {
+TEST_F(KvdExportOutput, RefusesDataFilesTheirCompanionsAndWhatIsNotARegularFile) {
   std::filesystem::create_symlink(data, folder.file("link.csv"));
   std::filesystem::create_directory(folder.file("folder.csv"));
+  const std::string other = folder.file("other.kvd");
+  ASSERT_EQ(RunGenerate({other, 5, 2}, io.console), kSuccess);
+  std::filesystem::copy_file(other, folder.file("other.csv"));  // a data file by its header, whatever its name
+  WriteFile(data + "-journal", "");
+  const std::string before = ReadFile(other);
   const struct {
     std::string output, message;
   } cases[] = {
       {data, data + ": is the data file itself; nothing was written"},
+      {other, other + ": is a data file; nothing was written"},
+      {folder.file("other.csv"), folder.file("other.csv") + ": is a data file; nothing was written"},
+      {data + "-holds", data + "-holds: is the lock file of the data file " + data + "; nothing was written"},
+      {data + "-journal", data + "-journal: is the -journal file of the data file " + data + "; nothing was written"},
+      {other + "-wal", other + "-wal: is the -wal file of the data file " + other + "; nothing was written"},
+      {other + "-shm", other + "-shm: is the -shm file of the data file " + other + "; nothing was written"},
       {folder.file("link.csv"), folder.file("link.csv") + ": is the data file itself; nothing was written"},
       {"/dev/null", "/dev/null: exists and is not a regular file; nothing was written (- writes to standard output)"},
       {folder.file("folder.csv"),
@@ -114,6 +155,9 @@ TEST_F(KvdExportOutput, RefusesTheDataFileAndWhatIsNotARegularFile) {
     EXPECT_EQ(io.err.str(), "kvd: " + c.message + "\n");
   }
   EXPECT_EQ(RecordsOf(data).size(), 20u);
+  EXPECT_EQ(ReadFile(other), before);
+  EXPECT_EQ(ReadFile(data + "-journal"), "");
+  EXPECT_FALSE(PathExists(other + "-wal"));
   struct stat device {};
   ASSERT_EQ(::stat("/dev/null", &device), 0);
   EXPECT_TRUE(S_ISCHR(device.st_mode));
@@ -241,6 +285,84 @@ TEST(KvdValues, ANulInACsvValueIsReportedByLineAndColumn) {
   const auto records = RecordsOf(data);
   ASSERT_EQ(records.size(), 1u);
   EXPECT_EQ(records[0].substr(20, 5), "Jo?hn");
+}
+
+TEST(KvdValues, ARowOfCommasIsReportedAsABadRowAndLeavesNoFile) {
+  TempFolder folder;
+  CapturedConsole io;
+  const std::string data = folder.file("New.kvd"), csv = folder.file("wide.csv");
+  WriteFile(csv, "LNAME,FNAME\nSmith,Jo\n" + std::string(20'000'000, ',') + "\nJones,Al\n");
+  EXPECT_EQ(RunImport({data, csv, false, 0}, io.console), kFailure);
+  EXPECT_EQ(io.err.str(), "kvd: " + csv + ":3: more than 256 values in the row; it is not read\nkvd: " + csv +
+                              ": 1 bad row; nothing imported, " + data +
+                              " was not made (--skip-bad adds the good rows)\n");
+  EXPECT_FALSE(PathExists(data));
+  io.err.str("");
+  EXPECT_EQ(RunImport({data, csv, true, 0}, io.console), kSuccess) << io.err.str();
+  EXPECT_EQ(RecordsOf(data).size(), 2u);
+}
+
+TEST(KvdExportAfterAKill, TheTemporaryFileLeftGoesAtTheNextExportThere) {
+  TempFolder folder;
+  CapturedConsole io;
+  const std::string data = folder.file("Big.kvd"), csv = folder.file("out.csv");
+  ASSERT_EQ(RunGenerate({data, 1'000'000, 1}, io.console), kSuccess);
+  const auto temporaries = [&] {
+    std::vector<std::string> found;
+    for (const std::string& entry : folder.entries())
+      if (entry.rfind("out.csv.kvd-tmp-", 0) == 0) found.push_back(entry);
+    return found;
+  };
+  // An export killed while it writes leaves its temporary file...
+  const pid_t exporter = testing::StartKvd({"export", data, csv}, folder.file("export.err"));
+  ASSERT_GT(exporter, 0);
+  int status = 0;
+  while (temporaries().empty()) {
+    ASSERT_EQ(::waitpid(exporter, &status, WNOHANG), 0) << "the export ended before it was killed";
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ::kill(exporter, SIGKILL);
+  ASSERT_EQ(::waitpid(exporter, &status, 0), exporter);
+  ASSERT_EQ(temporaries().size(), 1u);
+  // ...beside one of a writer that is still at work (this process, holding it locked).
+  const std::string live = csv + ".kvd-tmp-" + std::to_string(::getpid());
+  WriteFile(live, "LNAME\n");
+  const int fd = ::open(live.c_str(), O_RDONLY);
+  ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+  // The next export to the same place removes the abandoned one only.
+  const testing::Run run = RunKvd(folder, "export " + Quoted(data) + " " + Quoted(csv) + " --example LNAME=Smith");
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(temporaries(), std::vector<std::string>{"out.csv.kvd-tmp-" + std::to_string(::getpid())});
+  EXPECT_TRUE(PathExists(csv));
+  ::close(fd);
+}
+
+TEST(KvdValues, AFileWhoseRecordNumbersAreUsedUpSaysSoInsteadOfBlamingARow) {
+  TempFolder folder;
+  CapturedConsole io;
+  const std::string data = folder.file("Data.kvd"), csv = folder.file("in.csv");
+  ASSERT_EQ(RunGenerate({data, 3, 1}, io.console), kSuccess);
+  // Record 3 renumbered to the highest number there is, its key's record number with it.
+  sqlite3* db = qor::testing::OpenPastTheGuard(data);
+  ASSERT_EQ(sqlite3_exec(db,
+                         "UPDATE records SET kvd_id = 9223372036854775807, kvd_key_BY_LNAME = "
+                         "substr(kvd_key_BY_LNAME, 1, length(kvd_key_BY_LNAME) - 8) || X'FFFFFFFFFFFFFFFF' "
+                         "WHERE kvd_id = 3",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+  ASSERT_EQ(RunCheck({data, false}, io.console), kSuccess) << io.out.str() << io.err.str();
+  WriteFile(csv, "LNAME,FNAME\nSmith,Jo\nJones,Al\n");
+  const std::string usedUp = data +
+                             ": record number 9223372036854775807, the highest there is, is taken: no record can be "
+                             "numbered past it (an export and an import into a new file number the records anew)";
+  io.err.str("");
+  EXPECT_EQ(RunImport({data, csv, true, 0}, io.console), kFailure);
+  EXPECT_EQ(io.err.str(), "kvd: " + usedUp + "; nothing imported, " + data + " is unchanged\n");
+  io.err.str("");
+  EXPECT_EQ(RunGenerate({data, 1, 1}, io.console), kFailure);
+  EXPECT_EQ(io.err.str(), "kvd: " + usedUp + "; " + data + " is unchanged\n");
+  EXPECT_EQ(RecordsOf(data).size(), 3u);
 }
 
 }  // namespace

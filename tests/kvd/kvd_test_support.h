@@ -2,6 +2,8 @@
 // the real program, reading a data file's records.
 #pragma once
 
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -78,6 +80,24 @@ inline Run RunKvd(const TempFolder& folder, const std::string& arguments) {
   std::filesystem::remove(out);
   std::filesystem::remove(err);
   return run;
+}
+
+// Starts the kvd program with `arguments` without waiting for it; its output is dropped and
+// its messages go to `errPath`. The process's id, or -1 when it could not be started.
+inline pid_t StartKvd(const std::vector<std::string>& arguments, const std::string& errPath) {
+  std::vector<std::string> words{KvdProgram()};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  pid_t pid = -1;
+  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  return pid;
 }
 
 }  // namespace kvd::testing

@@ -220,6 +220,29 @@ std::string Bytes(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+TEST_P(SqliteBadFiles, ALockFileThatIsASymbolicLinkIsNeitherFollowedNorCreatedThrough) {
+  Make(3);
+  const std::string elsewhere = place.file("elsewhere");
+  std::filesystem::create_directory(elsewhere);
+  { std::ofstream(elsewhere + "/kept") << "someone's data"; }
+  const struct {
+    const char* target;
+    bool existing;
+  } links[] = {{"/missing", false}, {"/kept", true}};
+  for (const auto& link : links) {
+    SCOPED_TRACE(link.target);
+    std::filesystem::remove(path + "-holds");
+    std::filesystem::create_symlink(elsewhere + link.target, path + "-holds");
+    for (int mode : {0x40, 0x42}) {
+      qor::FILE_OPEN(people.file, mode);
+      ExpectError(qor::err::AccessDenied, path + "-holds is a symbolic link");
+      qor::FILE_CLOSE(people.file);
+    }
+    EXPECT_EQ(std::filesystem::exists(elsewhere + link.target), link.existing);
+    if (link.existing) EXPECT_EQ(std::filesystem::file_size(elsewhere + link.target), 14u);
+  }
+}
+
 TEST_P(SqliteBadFiles, ReadingChangesNothingInTheFile) {
   Make(20);
   for (const char* mode : {"delete", "wal"}) {

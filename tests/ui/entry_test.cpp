@@ -91,6 +91,24 @@ TEST(EntryPictureTest, ReadsTypedTextBackAndRefusesWhatIsNoValue) {
   EXPECT_EQ(small, -12);
 }
 
+// The most characters an entry takes: what its picture shows of a text field, never more
+// than the field holds; texts read whole (dates, numbers) have no limit of their own.
+TEST(EntryPictureTest, TakesNoMoreCharactersThanItsFieldHolds) {
+  char name[20], sex[1];
+  Date day{0};
+  std::int32_t number = 0;
+  const struct {
+    const char* picture;
+    FieldRef field;
+    std::size_t limit;
+  } cases[] = {
+      {"@s20", FieldRef::Of(name), 20}, {"@s5", FieldRef::Of(name), 5}, {"@s40", FieldRef::Of(name), 20},
+      {"", FieldRef::Of(name), 20},     {"@s1", FieldRef::Of(sex), 1},  {"@d02b", FieldRef::Of(day), 0},
+      {"@n6", FieldRef::Of(number), 0}, {"@s20", FieldRef(), 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(EntryTextLimit(c.picture, c.field), c.limit) << c.picture;
+}
+
 // An entry for a date on the browse window, and what the loop saw until the close box.
 class EntryTest : public UiTest {
  protected:

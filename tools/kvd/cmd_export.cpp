@@ -1,16 +1,12 @@
 // kvd export and kvd count.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 
 #include "platform/core/text.h"
 #include "platform/storage/file_check.h"
 #include "tools/kvd/column_map.h"
 #include "tools/kvd/commands.h"
+#include "tools/kvd/csv_target.h"
 #include "tools/kvd/csv_writer.h"
 #include "tools/kvd/data_file_access.h"
 #include "tools/kvd/interrupt.h"
@@ -18,73 +14,6 @@
 #include "tools/kvd/record_values.h"
 
 namespace kvd {
-
-namespace {
-
-// A CSV file written under a temporary name and renamed into place only when complete,
-// so that a failed export never leaves a partial file where the user expects the whole.
-class CsvTarget {
- public:
-  explicit CsvTarget(std::string path)
-      : path_(std::move(path)), temporary_(path_ + ".kvd-tmp-" + std::to_string(::getpid())) {}
-  ~CsvTarget() { abandon(); }
-  CsvTarget(const CsvTarget&) = delete;
-  CsvTarget& operator=(const CsvTarget&) = delete;
-
-  std::string open() {
-    ::unlink(temporary_.c_str());
-    // Made afresh (never a file or link planted under the temporary name).
-    const int fd = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd >= 0) stream_ = ::fdopen(fd, "wb");
-    if (!stream_) {
-      std::string error = path_ + ": cannot write: " + std::strerror(errno);
-      if (fd >= 0) ::close(fd);
-      ::unlink(temporary_.c_str());
-      return error;
-    }
-    return {};
-  }
-  std::FILE* stream() const { return stream_; }
-  std::string keep() {
-    int failure = 0;
-    if (std::fflush(stream_) != 0 || ::fsync(::fileno(stream_)) != 0) failure = errno;
-    if (std::fclose(stream_) != 0 && failure == 0) failure = errno;
-    stream_ = nullptr;
-    if (failure == 0 && std::rename(temporary_.c_str(), path_.c_str()) != 0) failure = errno;
-    if (failure != 0) {
-      ::unlink(temporary_.c_str());
-      return path_ + ": cannot write: " + std::strerror(failure);
-    }
-    return {};
-  }
-  void abandon() {
-    if (!stream_) return;
-    std::fclose(stream_);
-    stream_ = nullptr;
-    ::unlink(temporary_.c_str());
-  }
-
- private:
-  std::string path_;
-  std::string temporary_;
-  std::FILE* stream_ = nullptr;
-};
-
-// The output must not be the data file itself (through any name) nor anything that is not
-// a regular file (a device, a folder, a pipe), which the rename into place would replace.
-std::string CheckOutput(const std::string& data, const std::string& csv) {
-  struct stat output {};
-  if (::stat(csv.c_str(), &output) != 0) return {};
-  if (!S_ISREG(output.st_mode))
-    return csv + ": exists and is not a regular file; nothing was written (- writes to standard output)";
-  struct stat source {};
-  if (::stat(data.c_str(), &source) == 0 && source.st_dev == output.st_dev && source.st_ino == output.st_ino) {
-    return csv + ": is the data file itself; nothing was written";
-  }
-  return {};
-}
-
-}  // namespace
 
 int RunExport(const ExportOptions& options, Console& console) {
   DataFileAccess data(options.file);

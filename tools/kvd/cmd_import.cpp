@@ -46,6 +46,8 @@ int RunImport(const ImportOptions& options, Console& console) {
                              : reader.error());
   }
 
+  if (!header.problem.empty()) return Fail(console, Where(csv, header.line) + "the header: " + header.problem);
+
   DataFileAccess data(options.file);
   const qor::RecordLayout& layout = data.declaration().layout;
   if (auto problem = CheckConvertible(layout); !problem.empty()) return Fail(console, data.shown() + ": " + problem);

@@ -1,8 +1,8 @@
 #include "tools/kvd/csv_reader.h"
 
-#include <csv.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -13,53 +13,27 @@ namespace {
 constexpr std::size_t kChunkSize = 1 << 20;
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-// Blanks are data in RFC 4180: libcsv must not trim any.
-int NoSpace(unsigned char) { return 0; }
-
-void InitParser(csv_parser* parser) {
-  csv_init(parser, CSV_STRICT | CSV_STRICT_FINI);
-  csv_set_space_func(parser, NoSpace);
-}
+bool IsLineBreak(char c) { return c == '\r' || c == '\n'; }
 
 }  // namespace
 
-// The libcsv callbacks: a value ended, a row ended.
-struct CsvReader::Callbacks {
-  static void Value(void* bytes, std::size_t size, void* data) {
-    auto& reader = *static_cast<CsvReader*>(data);
-    reader.building_.values.emplace_back(static_cast<const char*>(bytes), size);
-    reader.building_.valueLines.push_back(reader.valueLine_);
-    // The next value starts where this one ended (after its comma).
-    reader.valueLine_ = reader.line_;
-  }
-  static void Row(int, void* data) {
-    auto& reader = *static_cast<CsvReader*>(data);
-    reader.building_.line = reader.rowLine_;
-    reader.ready_.push_back(std::move(reader.building_));
-    reader.building_ = CsvRow();
-    reader.awaitingRow_ = true;
-  }
-};
-
-CsvReader::CsvReader() : parser_(std::make_unique<csv_parser>()) { InitParser(parser_.get()); }
-
 CsvReader::~CsvReader() {
-  csv_free(parser_.get());
   if (file_) std::fclose(file_);
 }
 
 void CsvReader::reset(std::string name) {
-  csv_free(parser_.get());
-  InitParser(parser_.get());
   if (file_) std::fclose(file_);
   file_ = nullptr;
   name_ = std::move(name);
   fromMemory_ = false;
   chunk_.clear();
   chunkPos_ = 0;
-  atEnd_ = finished_ = pendingCr_ = false;
-  atStart_ = awaitingRow_ = true;
-  line_ = rowLine_ = valueLine_ = 1;
+  atEnd_ = finished_ = lastWasCr_ = inRow_ = false;
+  atStart_ = true;
+  state_ = State::ValueStart;
+  line_ = valueLine_ = 1;
+  value_.clear();
+  valueCount_ = rowBytes_ = 0;
   building_ = CsvRow();
   ready_.clear();
   bytesRead_ = totalBytes_ = 0;
@@ -114,72 +88,171 @@ bool CsvReader::fillChunk() {
   return true;
 }
 
-void CsvReader::feed(std::string_view bytes) {
-  const std::size_t used = csv_parse(parser_.get(), bytes.data(), bytes.size(), Callbacks::Value, Callbacks::Row, this);
-  bytesRead_ += bytes.size();
-  if (used != bytes.size()) {
-    const int code = csv_error(parser_.get());
-    if (code == CSV_EPARSE) {
-      fail(line_, "column " + std::to_string(building_.values.size() + 1) +
-                      ": a quote inside an unquoted value, or text after a closing quote");
-    } else {
-      fail(line_, csv_strerror(code));
-    }
+void CsvReader::countLineBreak(char c) {
+  if (c == '\r' || !lastWasCr_) ++line_;
+  lastWasCr_ = c == '\r';
+}
+
+void CsvReader::startRow() {
+  inRow_ = true;
+  building_.line = valueLine_ = line_;
+}
+
+void CsvReader::refuseRow(std::string problem) {
+  building_.problem = std::move(problem);
+  building_.values = {};
+  building_.valueLines = {};
+  value_ = std::string();
+}
+
+void CsvReader::append(std::string_view bytes) {
+  if (bytes.empty() || !building_.problem.empty()) return;
+  rowBytes_ += bytes.size();
+  if (value_.size() + bytes.size() > kMostValueBytes) {
+    refuseRow("column " + std::to_string(valueCount_ + 1) + ": more than " + std::to_string(kMostValueBytes) +
+              " bytes in one value; the row is not read");
+  } else if (rowBytes_ > kMostRowBytes) {
+    refuseRow("more than " + std::to_string(kMostRowBytes) + " bytes in the row; it is not read");
+  } else {
+    value_.append(bytes);
   }
 }
 
-// Feeds the bytes of one line (with its line break) to the parser, so that the callbacks
-// it triggers know the line. Returns false when the input has no more bytes.
-bool CsvReader::feedNextLine() {
-  if (chunkPos_ >= chunk_.size() && (atEnd_ || !fillChunk())) return false;
+void CsvReader::endValue() {
+  if (building_.problem.empty() && valueCount_ == kMostValues) {
+    refuseRow("more than " + std::to_string(kMostValues) + " values in the row; it is not read");
+  }
+  if (building_.problem.empty()) {
+    building_.values.push_back(std::move(value_));
+    building_.valueLines.push_back(valueLine_);
+  }
+  value_.clear();
+  ++valueCount_;
+  // The next value starts where this one ended (after its comma).
+  valueLine_ = line_;
+}
 
-  std::string_view rest(chunk_.data() + chunkPos_, chunk_.size() - chunkPos_);
+void CsvReader::endRow() {
+  ready_.push_back(std::move(building_));
+  building_ = CsvRow();
+  valueCount_ = rowBytes_ = 0;
+  inRow_ = false;
+  state_ = State::ValueStart;
+}
+
+void CsvReader::parseChunk() {
+  const std::string_view bytes(chunk_);
+  std::size_t pos = chunkPos_;
   if (atStart_) {
     atStart_ = false;
-    if (rest.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
-      chunkPos_ += kByteOrderMark.size();
-      bytesRead_ += kByteOrderMark.size();
-      return true;
+    if (bytes.substr(pos, kByteOrderMark.size()) == kByteOrderMark) pos += kByteOrderMark.size();
+  }
+  while (pos < bytes.size() && ready_.empty() && !finished_) {
+    const char c = bytes[pos];
+    switch (state_) {
+      case State::ValueStart:
+        if (IsLineBreak(c)) {
+          // Else a blank line, or the LF of a CR LF that ended the row.
+          if (inRow_) {
+            endValue();
+            endRow();
+          }
+          countLineBreak(c);
+          ++pos;
+          break;
+        }
+        if (!inRow_) startRow();
+        lastWasCr_ = false;
+        if (c == ',') {
+          endValue();
+          ++pos;
+        } else if (c == '"') {
+          state_ = State::Quoted;
+          ++pos;
+        } else {
+          state_ = State::Unquoted;
+        }
+        break;
+      case State::Unquoted: {
+        // A quote here is a character of the value.
+        const std::size_t end = std::min(bytes.find_first_of(",\r\n", pos), bytes.size());
+        if (end > pos) lastWasCr_ = false;
+        append(bytes.substr(pos, end - pos));
+        pos = end;
+        if (pos == bytes.size()) break;
+        endValue();
+        state_ = State::ValueStart;
+        if (bytes[pos] != ',') {
+          endRow();
+          countLineBreak(bytes[pos]);
+        } else {
+          lastWasCr_ = false;
+        }
+        ++pos;
+        break;
+      }
+      case State::Quoted: {
+        const std::size_t end = std::min(bytes.find_first_of("\"\r\n", pos), bytes.size());
+        if (end > pos) lastWasCr_ = false;
+        append(bytes.substr(pos, end - pos));
+        pos = end;
+        if (pos == bytes.size()) break;
+        if (bytes[pos] == '"') {
+          state_ = State::QuoteInQuoted;
+          lastWasCr_ = false;
+        } else {
+          append(bytes.substr(pos, 1));  // a line break inside the value, kept as it is
+          countLineBreak(bytes[pos]);
+        }
+        ++pos;
+        break;
+      }
+      case State::QuoteInQuoted:
+        if (c == '"') {
+          append("\"");
+          state_ = State::Quoted;
+          lastWasCr_ = false;
+        } else if (c == ',') {
+          endValue();
+          state_ = State::ValueStart;
+          lastWasCr_ = false;
+        } else if (IsLineBreak(c)) {
+          endValue();
+          endRow();
+          countLineBreak(c);
+        } else {
+          fail(line_, "column " + std::to_string(valueCount_ + 1) +
+                          ": text after a closing quote (a quote inside a quoted value is written twice)");
+          break;
+        }
+        ++pos;
+        break;
     }
   }
-  if (pendingCr_) {
-    pendingCr_ = false;
-    if (rest.front() == '\n') {  // the LF of a CR LF split between two chunks
-      feed(rest.substr(0, 1));
-      ++chunkPos_;
-      return true;
-    }
-  }
+  bytesRead_ += pos - chunkPos_;
+  chunkPos_ = pos;
+}
 
-  std::size_t end = rest.find_first_of("\r\n");
-  bool lineEnds = end != std::string_view::npos;
-  if (lineEnds) {
-    if (rest[end] == '\r' && end + 1 < rest.size() && rest[end + 1] == '\n') ++end;
-    else if (rest[end] == '\r' && end + 1 == rest.size()) pendingCr_ = true;
-    ++end;
-  } else {
-    end = rest.size();
+void CsvReader::finishInput() {
+  finished_ = true;
+  if (state_ == State::Quoted) {
+    fail(valueLine_, "column " + std::to_string(valueCount_ + 1) +
+                         ": unterminated quote (the quoted value that starts on this line never ends)");
+    return;
   }
-  const std::string_view piece = rest.substr(0, end);
-  if (awaitingRow_ && piece.find_first_not_of("\r\n") != std::string_view::npos) {
-    awaitingRow_ = false;
-    rowLine_ = valueLine_ = line_;
+  if (inRow_) {
+    endValue();
+    endRow();
   }
-  feed(piece);
-  chunkPos_ += end;
-  if (lineEnds) ++line_;
-  return true;
 }
 
 bool CsvReader::next(CsvRow& row) {
   while (ready_.empty() && !finished_) {
-    if (feedNextLine()) continue;
-    if (finished_) break;  // a read error
-    finished_ = true;
-    if (csv_fini(parser_.get(), Callbacks::Value, Callbacks::Row, this) != 0) {
-      fail(valueLine_, "column " + std::to_string(building_.values.size() + 1) +
-                           ": unterminated quote (the quoted value that starts on this line never ends)");
+    if (chunkPos_ >= chunk_.size() && (atEnd_ || !fillChunk())) {
+      if (!finished_) finishInput();  // else a read error
+      break;
     }
+    parseChunk();
   }
   if (ready_.empty()) return false;
   row = std::move(ready_.front());

@@ -1,9 +1,16 @@
-// CsvReader: reads the rows of a CSV file (RFC 4180: quoted values with doubled quotes,
-// commas and line breaks inside quotes; rows ended by CR LF, LF or CR) one at a time,
-// with the line on which each row and each value starts. The parsing is libcsv's, in
-// strict mode; this class feeds it the file line by line so that every row and every
-// value knows its line. A UTF-8 byte-order mark at the start is skipped. Blank lines
-// between rows are skipped. Blanks around unquoted values are kept (they are data).
+// CsvReader: reads the rows of a CSV file one at a time, with the line on which each row
+// and each value starts. Values are separated by commas; rows end with CR LF, LF or CR. A
+// value may be quoted, with commas, line breaks (kept as they stand, CR LF too) and
+// doubled quotes inside. A quote inside an unquoted value is one of its characters, as
+// spreadsheet programs and hand-made files have it (37°36'37.8"N); text after a closing
+// quote is refused, since it could be meant either way. A UTF-8 byte-order mark at the
+// start is skipped. Blank lines between rows are skipped. Blanks around unquoted values
+// are kept (they are data).
+//
+// A row is read in memory that its bytes bound: a row of more than kMostValues values,
+// a value of more than kMostValueBytes bytes or a row of more than kMostRowBytes bytes
+// (far more than a record of the data file can use) is read to its end, without its
+// values, and handed over with `problem` saying which.
 //
 //   kvd::CsvReader reader;
 //   if (!reader.open("people.csv")) fail(reader.error());
@@ -17,12 +24,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <deque>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
-
-struct csv_parser;
 
 namespace kvd {
 
@@ -30,11 +34,16 @@ struct CsvRow {
   std::size_t line = 0;                 // the line on which the row starts (from 1)
   std::vector<std::string> values;      // the values, unquoted, as bytes of the file
   std::vector<std::size_t> valueLines;  // the line on which each value starts
+  std::string problem;                  // why the row was too large to read (values then empty)
 };
 
 class CsvReader {
  public:
-  CsvReader();
+  static constexpr std::size_t kMostValues = 256;
+  static constexpr std::size_t kMostValueBytes = 4096;
+  static constexpr std::size_t kMostRowBytes = 16384;
+
+  CsvReader() = default;
   ~CsvReader();
   CsvReader(const CsvReader&) = delete;
   CsvReader& operator=(const CsvReader&) = delete;
@@ -46,7 +55,7 @@ class CsvReader {
 
   // Reads the next row into `row`. False at the end of the file, and after an error:
   // then error() is a one-line message "NAME:LINE: what is wrong" (an unterminated
-  // quote, a quote inside an unquoted value, text after a closing quote, a read error).
+  // quote, text after a closing quote, a read error).
   bool next(CsvRow& row);
   const std::string& error() const { return error_; }
 
@@ -55,29 +64,36 @@ class CsvReader {
   std::uint64_t totalBytes() const { return totalBytes_; }
 
  private:
-  struct Callbacks;
+  enum class State { ValueStart, Unquoted, Quoted, QuoteInQuoted };
   void reset(std::string name);
   bool fillChunk();
-  bool feedNextLine();
-  void feed(std::string_view bytes);
+  void parseChunk();  // until a row is ready or the chunk is used up
+  void finishInput();
+  void countLineBreak(char c);
+  void startRow();
+  void append(std::string_view bytes);
+  void endValue();
+  void endRow();
+  void refuseRow(std::string problem);
   void fail(std::size_t line, std::string_view what);
 
   std::string name_;
   std::FILE* file_ = nullptr;
   bool fromMemory_ = false;  // the whole input is in chunk_
-  std::unique_ptr<csv_parser> parser_;
 
-  std::string chunk_;  // bytes read from the file, not yet fed
+  std::string chunk_;  // bytes read from the file, not yet parsed
   std::size_t chunkPos_ = 0;
-  bool atEnd_ = false;      // the input has no more bytes
-  bool finished_ = false;   // the parser has been finished (csv_fini)
-  bool atStart_ = true;     // no byte seen yet (byte-order mark)
-  bool pendingCr_ = false;  // the last line ended with CR: a following LF belongs to it
+  bool atEnd_ = false;     // the input has no more bytes
+  bool finished_ = false;  // nothing more is read (the end, or an error)
+  bool atStart_ = true;    // no byte seen yet (byte-order mark)
 
-  std::size_t line_ = 1;       // line of the bytes being fed
-  bool awaitingRow_ = true;    // no byte of the next row seen yet
-  std::size_t rowLine_ = 1;    // line on which the current row starts
+  State state_ = State::ValueStart;
+  bool lastWasCr_ = false;     // a CR LF is one line break
+  std::size_t line_ = 1;       // line of the byte being parsed
+  bool inRow_ = false;         // a byte of the current row was seen
   std::size_t valueLine_ = 1;  // line on which the current value starts
+  std::string value_;          // the current value so far
+  std::size_t valueCount_ = 0, rowBytes_ = 0;
   CsvRow building_;
   std::deque<CsvRow> ready_;
 

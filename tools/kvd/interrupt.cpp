@@ -19,6 +19,7 @@ void CatchInterrupts() {
   action.sa_flags = SA_RESETHAND;  // the second signal takes its default course
   sigaction(SIGINT, &action, nullptr);
   sigaction(SIGTERM, &action, nullptr);
+  sigaction(SIGHUP, &action, nullptr);  // the terminal was closed
 }
 
 bool Interrupted() { return interrupted != 0; }

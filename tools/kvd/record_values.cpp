@@ -56,6 +56,10 @@ RowFilling FillRecord(const CsvRow& row, const ColumnMap& map, const qor::Record
   RowFilling filling;
   qor::ClearRecord(layout, record);
 
+  if (!row.problem.empty()) {
+    filling.errors.push_back({row.line, row.problem});
+    return filling;
+  }
   if (row.values.size() != map.columnCount()) {
     filling.errors.push_back({row.line, std::to_string(row.values.size()) +
                                             (row.values.size() == 1 ? " value" : " values") + ", but the header has " +

@@ -31,8 +31,9 @@ struct RowFilling {
 };
 
 // Clears `record` (texts blank, dates 0), then fills the fields that `map` names from
-// `row`'s values. A row with another number of values than the header has columns, and
-// a date that is not a date, are errors; replaced characters and cut values are notes.
+// `row`'s values. A row too large to read, a row with another number of values than the
+// header has columns, and a date that is not a date, are errors; replaced characters and
+// cut values are notes.
 RowFilling FillRecord(const CsvRow& row, const ColumnMap& map, const qor::RecordLayout& layout, void* record);
 
 // The record's values in field order: texts as UTF-8 without trailing blanks, dates as
