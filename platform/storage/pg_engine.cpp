@@ -885,14 +885,7 @@ std::string PgEngine::textCondition(const FileState& state, int field, const std
 
 std::string PgEngine::exactCondition(const FileState& state, const SearchTerm& term, std::string& parameter) const {
   const std::string& column = state.schema.fieldColumns[static_cast<std::size_t>(term.field - 1)];
-  const std::string value = term.folded ? FoldedColumn(column) : column;
-  parameter = Cp1252ToUtf8(term.text);
-  switch (term.kind) {
-    case SearchTerm::Kind::Contains: return "strpos(" + value + ", ?) > 0";
-    case SearchTerm::Kind::Begins: return "substr(" + value + ", 1, " + std::to_string(term.text.size()) + ") = ?";
-    case SearchTerm::Kind::Equals: break;
-  }
-  return value + " = ?";
+  return ExactTermSql(term, term.folded ? FoldedColumn(column) : column, "strpos", parameter);
 }
 
 }  // namespace qor::storage

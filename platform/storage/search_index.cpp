@@ -110,6 +110,17 @@ std::vector<int> NewFileSearchFields(const FileDecl& decl) {
   return fields;
 }
 
+std::string ExactTermSql(const SearchTerm& term, const std::string& value, const char* position,
+                         std::string& parameter) {
+  parameter = Cp1252ToUtf8(term.text);
+  switch (term.kind) {
+    case SearchTerm::Kind::Contains: return std::string(position) + "(" + value + ", ?) > 0";
+    case SearchTerm::Kind::Begins: return "substr(" + value + ", 1, " + std::to_string(term.text.size()) + ") = ?";
+    case SearchTerm::Kind::Equals: break;
+  }
+  return value + " = ?";
+}
+
 std::string TrigramPhrase(const std::string& text) {
   std::string phrase = "\"";
   for (char c : Cp1252ToUtf8(text)) {

@@ -58,6 +58,12 @@ bool IsSearchableField(const RecordLayout& layout, int n);
 // The fields a new file of `decl` gets a search index over: its searchFields that are texts.
 std::vector<int> NewFileSearchFields(const FileDecl& decl);
 
+// The SQL that holds exactly when `term` does, on `value` (the field's column, or it folded
+// as the runtime folds it when term.folded), with `position` the engine's function that
+// finds a text in another ("instr", "strpos"); `parameter` gets the one parameter's value.
+std::string ExactTermSql(const SearchTerm& term, const std::string& value, const char* position,
+                         std::string& parameter);
+
 // The FTS5 query that finds the records whose column holds `text`: one phrase, in UTF-8.
 std::string TrigramPhrase(const std::string& text);
 

@@ -549,14 +549,7 @@ std::unique_ptr<TransactionCarrier> SqliteEngine::carry(const std::vector<FileSt
 
 std::string SqliteEngine::exactCondition(const FileState& state, const SearchTerm& term, std::string& parameter) const {
   const std::string& column = state.schema.fieldColumns[static_cast<std::size_t>(term.field - 1)];
-  const std::string value = term.folded ? "kvd_upper(" + column + ")" : column;
-  parameter = Cp1252ToUtf8(term.text);
-  switch (term.kind) {
-    case SearchTerm::Kind::Contains: return "instr(" + value + ", ?) > 0";
-    case SearchTerm::Kind::Begins: return "substr(" + value + ", 1, " + std::to_string(term.text.size()) + ") = ?";
-    case SearchTerm::Kind::Equals: break;
-  }
-  return value + " = ?";
+  return ExactTermSql(term, term.folded ? "kvd_upper(" + column + ")" : column, "instr", parameter);
 }
 
 }  // namespace qor::storage
