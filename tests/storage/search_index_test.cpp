@@ -160,6 +160,31 @@ TEST_P(SearchIndex, ReadsWhatThePlainFilterReadsAfterEveryKindOfWrite) {
   ExpectSameAsPlain("after a transaction rolled back");
 }
 
+TEST_P(SearchIndex, ATransactionOverBothFilesKeepsTheIndexInStep) {
+  // One transaction carries both files (on this machine one file attached to the other's
+  // connection), and the search index follows the writes made through it.
+  for (PersonFile* people : {&searched, &plain}) qor::FILE_SET_PROPERTY(people->file, qor::prop::Transaction, 0, "1");
+  qor::LOGOUT(2);
+  ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
+  OnBoth([](PersonFile& people) {
+    ADD_PERSON(people, "Annette", "Bonn", 33, "t1");
+    people.setAtCode("m1");
+    qor::FILE_NEXT(people.file);
+    people.set("Manning", "Cannes", 34, "m1");
+    qor::FILE_PUTf(people.file);
+    ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
+    people.setAtCode("a4");
+    qor::FILE_NEXT(people.file);
+    qor::FILE_DELETE(people.file);
+    ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
+  });
+  qor::COMMIT();
+  ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
+  ExpectSameAsPlain("after a transaction over both files");
+  qor::FILE_CLOSE(searched.file);
+  EXPECT_TRUE(qor::FILE_CHECK(searched.file).sound());
+}
+
 TEST_P(SearchIndex, ReadsWhatThePlainFilterReadsAfterAWriterDied) {
   // A station adds and changes many records in a transaction and dies before it commits.
   for (PersonFile* people : {&searched, &plain}) {
