@@ -14,7 +14,7 @@ LINTBUILD    ?= build-lint
 # (TREE_CHECKS=off skips them while a change is still being shaped).
 TREE_CHECKS  ?= on
 
-.PHONY: all deps build run test test-fast test-sanitize bench fuzz screenshot clean \
+.PHONY: all deps build run package test test-fast test-sanitize bench fuzz screenshot clean \
 	format format-check docs docs-check lint
 
 all: build
@@ -31,6 +31,10 @@ build: deps $(BUILD)/build.ninja
 # Builds, makes demo/Data.kvd when there is none, and starts the browse window.
 run: build
 	@bash scripts/run.sh $(BUILD)/bin
+
+# Builds the Debian package quillet_VERSION_ARCH.deb into $(BUILD)/package/ (CPack).
+package: build
+	cmake --build $(BUILD) --target package
 
 # Makes docs/screenshot.png, the README's picture, from the real program under Xvfb.
 screenshot: build

@@ -46,7 +46,7 @@ BrowseDataFileProcedure::~BrowseDataFileProcedure() { qor::freewindow(window); }
 
 void BrowseDataFileProcedure::Run() {
   qor::ClearRecord(BrowseRowLayout(), &row);
-  qor::pwopen(window, BrowseWindowWith(BrowseButtonsFor(CurrentProgramOptions())), kWindowLabel, {&listQueue});
+  qor::pwopen(window, BrowseWindowFor(CurrentProgramOptions()), kWindowLabel, {&listQueue});
   BrowseView();
 
   LastResponse = browseWindow.Execute();

@@ -1,5 +1,11 @@
 #include "app/browse_window_buttons.h"
 
+#include <filesystem>
+
+#include "app/data_file.h"
+#include "platform/core/text.h"
+#include "platform/storage/file_name.h"
+#include "resources/key_help.h"
 #include "resources/window_resources.h"
 
 namespace quillet {
@@ -48,6 +54,27 @@ qor::WindowResource BrowseWindowWith(const std::vector<BrowseButton>& buttons) {
     control.text = button.text;
     resource.controls.push_back(std::move(control));
     left += model.width + kGap;
+  }
+  return resource;
+}
+
+std::string BrowseTitleFor(const ProgramOptions& options) {
+  std::string title = BrowseWindowResource().title;
+  if (options.dataFile.empty()) return title;
+  const std::string name = qor::IsServerFileName(options.dataFile)
+                               ? qor::ParseServerFileName(options.dataFile, kDataFileName).table
+                               : std::filesystem::path(options.dataFile).filename().string();
+  if (name.empty()) return title;
+  return title + " \x97 " + qor::Utf8ToCp1252(name);
+}
+
+qor::WindowResource BrowseWindowFor(const ProgramOptions& options) {
+  qor::WindowResource resource = BrowseWindowWith(BrowseButtonsFor(options));
+  resource.title = BrowseTitleFor(options);
+  switch (options.edit) {
+    case EditMode::None: break;
+    case EditMode::InPlace: resource.help = KeyHelpFor({KeyPart::List, KeyPart::Changing, KeyPart::RowEditing}); break;
+    case EditMode::Form: resource.help = KeyHelpFor({KeyPart::List, KeyPart::Changing}); break;
   }
   return resource;
 }

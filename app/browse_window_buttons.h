@@ -31,4 +31,13 @@ std::vector<BrowseButton> BrowseButtonsFor(const ProgramOptions& options);
 // The browse window's resource with `buttons` added.
 qor::WindowResource BrowseWindowWith(const std::vector<BrowseButton>& buttons);
 
+// The window's title: "Browse the Data File", followed by the data file's name (its last
+// path component, or a server file's name) when the command line named one:
+// "Browse the Data File \x97 people.kvd" (an em dash in Windows-1252).
+std::string BrowseTitleFor(const ProgramOptions& options);
+
+// The browse window as `options` ask for it: its buttons, its title and the help F1 shows
+// (the list's keys, and with --edit those of changing records and of editing a row).
+qor::WindowResource BrowseWindowFor(const ProgramOptions& options);
+
 }  // namespace quillet

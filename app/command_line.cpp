@@ -43,6 +43,9 @@ CommandLine ReadCommandLine(int argc, const char* const* argv, std::ostream& out
       ->option_text("[=list|form]");
   app.add_flag("--query", result.options.query,
                "add a Query button: find records by example values, bounds and wildcards");
+  app.add_flag("--choose", result.options.choose,
+               "without FILE, when the working directory has no Data.kvd: choose the data file in a file "
+               "chooser (Cancel ends with exit code 0)");
   app.add_flag("--reset-layout", result.options.resetLayout,
                "forget the window's size, position and column widths kept from earlier runs");
 
@@ -61,6 +64,14 @@ CommandLine ReadCommandLine(int argc, const char* const* argv, std::ostream& out
   }
   if (!edit.empty()) result.options.edit = edit == "form" ? EditMode::Form : EditMode::InPlace;
   return result;
+}
+
+std::vector<std::string> WindowArguments(const ProgramOptions& options) {
+  std::vector<std::string> arguments;
+  if (options.edit == EditMode::InPlace) arguments.emplace_back("--edit");
+  if (options.edit == EditMode::Form) arguments.emplace_back("--edit=form");
+  if (options.query) arguments.emplace_back("--query");
+  return arguments;
 }
 
 const ProgramOptions& CurrentProgramOptions() { return StoredOptions(); }

@@ -16,6 +16,10 @@
 //   --query     adds a "Query" button (also on the list's popup menu) that opens the
 //               "Example values" window; the list then shows only the records that match
 //               the values typed there
+//   --choose    without FILE, when the working directory has no Data.kvd: a file chooser
+//               asks for the data file (it starts in the folder used last and offers the
+//               files opened recently); Cancel ends the program with exit code 0. What the
+//               desktop's menu entry runs.
 //   --reset-layout  forgets the window's size, position and column widths kept from
 //               earlier runs: the window opens as it was designed
 //
@@ -26,6 +30,7 @@
 #include <cstdint>
 #include <iosfwd>
 #include <string>
+#include <vector>
 
 namespace quillet {
 
@@ -43,7 +48,12 @@ struct ProgramOptions {
   EditMode edit = EditMode::None;
   bool query = false;        // the browse window has a Query button
   bool resetLayout = false;  // forget the window's layout kept from earlier runs
+  bool choose = false;       // ask for the data file when none is given or found
 };
+
+// The arguments that open another data file in a window like this run's (a file dropped on
+// the window): the options that shape the window (--edit, --query), without FILE.
+std::vector<std::string> WindowArguments(const ProgramOptions& options);
 
 // The result of reading a command line: either run the program with `options`, or end at
 // once with `exitCode` (after --help, --version or a command line that cannot be read).

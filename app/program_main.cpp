@@ -1,6 +1,7 @@
 #include "app/program_main.h"
 
 #include "app/browse_data_file.h"
+#include "app/data_file_choice.h"
 #include "app/dictionary.h"
 #include "app/module_routines.h"
 #include "app/program_objects.h"
@@ -14,9 +15,11 @@ void ProgramMain() {
   qor::code();
   AppErrors().Setup();
   AppSettings().Setup(kSettingsFileName);
-  SetupDictionary();
-  BrowseDataFile();
-  TeardownDictionary();
+  if (SettleDataFile()) {
+    SetupDictionary();
+    BrowseDataFile();
+    TeardownDictionary();
+  }
   AppErrors().Teardown();
 }
 

@@ -16,7 +16,9 @@ inline constexpr const char* kSettingsFileName = "Quillet.INI";
 inline constexpr int kRequiredRuntimeVersion = 261;
 
 // Tells the runtime that program code starts; sets up AppErrors, AppSettings
-// ("Quillet.INI") and the data dictionary; runs the browse window (BrowseDataFile, which
+// ("Quillet.INI"); settles the data file (data_file_choice.h: a chooser with --choose;
+// cancelled, nothing more is set up and the program ends); sets up the data dictionary;
+// runs the browse window (BrowseDataFile, which
 // leaves its response in LastResponse); tears the dictionary and AppErrors down again.
 void ProgramMain();
 

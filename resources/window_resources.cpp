@@ -1,5 +1,7 @@
 #include "resources/window_resources.h"
 
+#include "resources/key_help.h"
+
 namespace quillet {
 
 using qor::ControlResource;
@@ -17,6 +19,7 @@ const WindowResource& BrowseWindowResource() {
     r.name = std::string(kBrowseWindow);
     r.title = "Browse the Data File";
     r.font = kArial8;
+    r.help = KeyHelpFor({KeyPart::List});
     r.rect = {kUnchanged, kUnchanged, 358, 188};
     r.resizable = true;
 
@@ -77,6 +80,7 @@ const WindowResource& UpdatePersonWindowResource() {
     r.name = std::string(kUpdatePersonWindow);
     r.title = "Update a Person";
     r.font = kArial8;
+    r.help = KeyHelpFor({KeyPart::Form});
     for (int n = 0; n < update_window::Fields; ++n) {
       const int y = kTop + n * kPitch;
       ControlResource label;
@@ -144,6 +148,7 @@ const WindowResource& QueryWindowResource() {
     r.name = std::string(kQueryWindow);
     r.title = "Example values";
     r.font = kArial8;
+    r.help = KeyHelpFor({KeyPart::ExampleValues});
     r.rect = {kUnchanged, kUnchanged, 200, 60};
 
     ControlResource ok;

@@ -19,6 +19,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libcli11-dev libcsv-dev
   xvfb xdotool xclip x11-apps imagemagick fonts-liberation
+  librsvg2-bin dpkg-dev file binutils bash-completion
+  desktop-file-utils appstream libxml2-utils shared-mime-info man-db
 )
 # make bench: the plot (gnuplot), the real program on a virtual display watched through
 # the DAMAGE extension (bench/browse/first_page.cpp), the Python script held against kvd.

@@ -14,6 +14,8 @@
 #include <cstdlib>
 #include <thread>
 
+#include "platform/qt/qt_file_chooser.h"
+#include "platform/qt/qt_file_drop.h"
 #include "platform/qt/qt_icons.h"
 #include "platform/qt/qt_message_box.h"
 #include "platform/qt/qt_popup_menu.h"
@@ -245,6 +247,12 @@ void QtBackend::beep(int, int) { QApplication::beep(); }
 int QtBackend::messageBox(const MessageBoxRequest& request) {
   return ShowMessageBox(request, ownerWidget(request.owner));
 }
+
+std::string QtBackend::chooseFile(const FileChoiceRequest& request) {
+  return ShowFileChooser(request, ownerWidget(request.owner));
+}
+
+void QtBackend::setFileDrop(const FileDrop& drop) { SetFileDrop(drop); }
 
 int QtBackend::popup(const PopupRequest& request) {
   QPoint position = QCursor::pos();

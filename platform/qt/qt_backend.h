@@ -7,8 +7,9 @@
 //
 // It makes a QApplication when none exists yet (and deletes it with itself); a program
 // or test may make its own first. Closing the last window never quits Qt: the runtime
-// decides when the program ends. Windows, controls, message boxes and popup menus are
-// described in qt_window.h, qt_list.h, qt_message_box.h and qt_popup_menu.h.
+// decides when the program ends. Windows, controls, message boxes, popup menus, the file
+// chooser, the help window and dropped files are described in qt_window.h, qt_list.h,
+// qt_message_box.h, qt_popup_menu.h, qt_file_chooser.h, qt_help_window.h and qt_file_drop.h.
 //
 // Threads. Every Backend call is made on the GUI thread (needsGuiThread() is true):
 // calls from other runtime threads arrive through invokeOnGuiThread, which queues them
@@ -93,6 +94,8 @@ class QtBackend : public Backend {
 
   int messageBox(const MessageBoxRequest& request) override;
   int popup(const PopupRequest& request) override;
+  std::string chooseFile(const FileChoiceRequest& request) override;
+  void setFileDrop(const FileDrop& drop) override;
   void halt(int level, std::string_view text) override;
 
   void setClipboard(std::string_view text) override;

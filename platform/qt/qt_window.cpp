@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -12,6 +14,8 @@
 #include <algorithm>
 
 #include "platform/qt/qt_entry_validator.h"
+#include "platform/qt/qt_file_drop.h"
+#include "platform/qt/qt_help_window.h"
 #include "platform/qt/qt_icons.h"
 #include "platform/qt/qt_keys.h"
 #include "platform/qt/qt_text.h"
@@ -66,6 +70,7 @@ RuntimeWindow::RuntimeWindow(const WindowView& view, FontCache& fonts)
   setObjectName(QStringLiteral("window-%1").arg(view.id));
   setAttribute(Qt::WA_DeleteOnClose, false);
   setFocusPolicy(Qt::NoFocus);
+  setAcceptDrops(true);
 }
 
 // ---- Presentation ---------------------------------------------------------------------------
@@ -497,6 +502,10 @@ bool RuntimeWindow::handleKey(ControlId id, QKeyEvent* event) {
   const RuntimeKey pressed = TranslateKey(*event);
   if (pressed.code == 0 && pressed.character == 0) return false;
   const Control* control = find(id);
+  if (pressed.code == key::F1 && !view_.help.empty() && !alerted(control, pressed.code)) {
+    showHelp();
+    return true;
+  }
   // Every key is the runtime's last key; the runtime decides which ones give events.
   input::Key(view_.id, id, pressed.code, pressed.character);
   if (alerted(control, pressed.code)) return true;
@@ -549,6 +558,30 @@ bool RuntimeWindow::eventFilter(QObject* watched, QEvent* event) {
     }
     default: return false;
   }
+}
+
+void RuntimeWindow::showHelp() {
+  if (!helpWindow_) {
+    helpWindow_ = new HelpWindow(this, windowTitle(), view_.help);
+    helpWindow_->show();
+  }
+  helpWindow_->raise();
+  helpWindow_->activateWindow();
+}
+
+void RuntimeWindow::dragEnterEvent(QDragEnterEvent* event) {
+  if (!DroppableFiles(event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+void RuntimeWindow::dragMoveEvent(QDragMoveEvent* event) {
+  if (!DroppableFiles(event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+void RuntimeWindow::dropEvent(QDropEvent* event) {
+  const QStringList files = DroppableFiles(event->mimeData());
+  if (files.isEmpty()) return;
+  event->acceptProposedAction();
+  OpenDroppedFiles(files);
 }
 
 void RuntimeWindow::keyPressEvent(QKeyEvent* event) {

@@ -14,6 +14,8 @@
 //   Enter                          -> on an entry EntryAccepted, on a button ButtonPressed,
 //                                    elsewhere the default button when there is one
 //   a button clicked               -> ButtonPressed;  an entry edited -> TextEdited
+//   F1 (not alerted), when the window has help -> opens its help window (qt_help_window.h)
+//   a file dropped                 -> opened by a new process, as qt_file_drop.h says
 //   a tab chosen                   -> TabChosen;  the focus moved by the person -> FocusMoved
 //   a list's mouse, wheel, scroll bar and dividers -> ListMouse, Wheel, Key(PgUp/PgDn) for
 //                                    the track beside the thumb, Wheel(+-1) for the arrows,
@@ -28,6 +30,7 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QWidget>
 #include <map>
 
@@ -62,6 +65,9 @@ class RuntimeWindow : public QWidget {
   // Lets the next close through: the runtime closes the window.
   void allowClose() { closing_ = true; }
 
+  // The help window F1 opened, while it is open; nullptr else.
+  QWidget* helpWindow() const { return helpWindow_; }
+
   // The widget presenting `control` (a tab: its page), nullptr when none.
   QWidget* controlWidget(ControlId control) const;
   ListControl* listControl(ControlId control) const;
@@ -75,6 +81,9 @@ class RuntimeWindow : public QWidget {
   void changeEvent(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   struct Control {
@@ -97,6 +106,7 @@ class RuntimeWindow : public QWidget {
   Control* find(ControlId control);
   bool handleKey(ControlId control, QKeyEvent* event);
   bool pressDefaultButton();
+  void showHelp();
   bool alerted(const Control* control, int code) const;
 
   // A size or position the person gave and reported, until the runtime has taken it:
@@ -134,6 +144,7 @@ class RuntimeWindow : public QWidget {
   ReportedKey reportedKey_;
   Rect runtimeRect_;  // the rectangle as the runtime last gave it
   PersonsChange resized_, moved_;
+  QPointer<QWidget> helpWindow_;
 };
 
 }  // namespace qor::qt

@@ -36,9 +36,12 @@
 #include <vector>
 
 #include "platform/core/field_types.h"
+#include "platform/ui/desktop.h"
+#include "platform/ui/dialogs.h"
 #include "platform/ui/geometry.h"
 #include "platform/ui/list_format.h"
 #include "platform/ui/popup.h"
+#include "platform/ui/window_resource.h"
 
 namespace qor {
 
@@ -90,7 +93,8 @@ struct WindowView {
   FontSpec font;      // resolved
   Rect rect;          // x, y on the screen (kUnchanged both: centre it); width, height of the client area
   bool resizable = false;
-  bool systemMenu = true;  // has a close box
+  bool systemMenu = true;      // has a close box
+  std::vector<HelpLine> help;  // the window's keys and mouse actions, shown on F1; empty none
   bool maximized = false;
   bool iconized = false;
   int minWidth = 0, minHeight = 0, maxWidth = 0, maxHeight = 0;  // 0: no limit
@@ -130,6 +134,11 @@ struct PopupRequest {
   std::string text;                // the menu text as given (popup.h)
   std::vector<MenuEntry> entries;  // parsed from it
   int x = 0, y = 0;                // window units of `owner`; 0: not given (use the mouse)
+};
+
+struct FileChoiceRequest {
+  WindowId owner = 0;
+  FileChoice choice;
 };
 
 class Backend {
@@ -187,6 +196,9 @@ class Backend {
   virtual int messageBox(const MessageBoxRequest& request) = 0;
   // Shows a context menu and answers the chosen entry's number, 0 when dismissed.
   virtual int popup(const PopupRequest& request) = 0;
+  // A file chooser; answers the path chosen, empty when cancelled. A backend without one
+  // answers as a cancel.
+  virtual std::string chooseFile(const FileChoiceRequest& /*request*/) { return {}; }
   // HALT: end the program with exit code `level`. Called on the thread that called HALT
   // (any runtime thread, not marshalled). The default ends the process
   // (std::exit). A backend for tests may throw instead (headless: qor::Halted); if it
@@ -208,6 +220,8 @@ class Backend {
   virtual std::string readSetting(std::string_view /*section*/, std::string_view /*name*/) { return {}; }
   virtual void writeSetting(std::string_view /*section*/, std::string_view /*name*/, std::string_view /*value*/) {}
   virtual void forgetSettings(std::string_view /*section*/) {}
+  // What a file dropped on a window opens (desktop.h); a backend without drops ignores it.
+  virtual void setFileDrop(const FileDrop& /*drop*/) {}
 
   // ---- Text metrics (all in window units of `windowFont`) ------------------------------
 

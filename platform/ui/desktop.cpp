@@ -13,6 +13,10 @@ void SETCLIPBOARD(std::string_view text) {
   ui::CallBackend([&copy](Backend& backend) { backend.setClipboard(copy); }, true);
 }
 
+void OpenDroppedFilesWith(const FileDrop& drop) {
+  ui::CallBackend([&drop](Backend& backend) { backend.setFileDrop(drop); }, true);
+}
+
 std::string CLIPBOARD() {
   return ui::AskBackend<std::string>([](Backend& backend) { return backend.clipboard(); });
 }

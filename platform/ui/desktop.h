@@ -1,5 +1,5 @@
-// The desktop around the program's windows: its clipboard, its screens, and settings
-// kept for the person between runs of the program.
+// The desktop around the program's windows: its clipboard, its screens, settings kept
+// for the person between runs of the program, and files dropped on the windows.
 //
 // Each call goes to the backend (backend.h): the Qt backend uses the desktop's own
 // clipboard, its screens and QSettings; the headless backend keeps all three in memory
@@ -17,6 +17,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/ui/geometry.h"
 
@@ -39,5 +40,16 @@ std::string GetUserSetting(std::string_view section, std::string_view name);
 void PutUserSetting(std::string_view section, std::string_view name, std::string_view value);
 // Forgets every setting of `section`.
 void ForgetUserSettings(std::string_view section);
+
+// What becomes of a file dropped on one of the program's windows: a file whose name ends
+// with `extension` is opened by a new process of its own, `command` followed by the file's
+// path (the first word of `command` empty: this program itself), in the working
+// directory; the window it was dropped on stays as it is. Other files are refused. With
+// no command (the default) every drop is refused. Paths are UTF-8.
+struct FileDrop {
+  std::string extension;
+  std::vector<std::string> command;
+};
+void OpenDroppedFilesWith(const FileDrop& drop);
 
 }  // namespace qor

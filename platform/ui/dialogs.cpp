@@ -35,6 +35,18 @@ int MessageBox(std::string_view text, std::string_view caption, std::string_view
   return IsSingleButton(answer) && (request.buttons & answer) != 0 ? answer : request.defaultButton;
 }
 
+std::string ChooseFile(const FileChoice& choice) {
+  ui::Flush();
+  FileChoiceRequest request;
+  request.choice = choice;
+  {
+    ui::CurrentThread();
+    std::lock_guard lock(ui::State().mutex);
+    if (ui::WindowState* w = ui::ResolveTarget()) request.owner = w->id;
+  }
+  return ui::AskBackend<std::string>([&](Backend& b) { return b.chooseFile(request); });
+}
+
 void HALT(int level, std::string_view text) {
   CurrentBackend().halt(level, text);
   std::exit(level);

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace qor {
 
@@ -29,6 +30,20 @@ inline constexpr std::string_view Asterisk{"\xFF\x01\x04\x7F", 4};     // inform
 // `buttons` is a sum of button codes, `defaultButton` one of them.
 int MessageBox(std::string_view text, std::string_view caption, std::string_view iconCode, int buttons,
                int defaultButton);
+
+// A file chooser: the files to offer and where to start. Paths are the file system's
+// own bytes (UTF-8), not Windows-1252; the title is Windows-1252 like every window text.
+struct FileChoice {
+  std::string title;
+  std::string filterName;           // e.g. "Data files"
+  std::string extension;            // the files offered end with it, e.g. ".kvd"
+  std::string folder;               // where the chooser starts; empty or missing: the person's home folder
+  std::vector<std::string> recent;  // files opened before, most recent first, offered beside the folder
+};
+
+// Shows a modal file chooser on the calling thread; answers the chosen file's path, empty
+// when the person cancelled.
+std::string ChooseFile(const FileChoice& choice);
 
 // Ends the program with exit code `level` after closing down the runtime. `text` is the
 // reason (shown nowhere; recorded by the headless backend). Never returns; a test

@@ -80,6 +80,7 @@ inline constexpr int Right = 39;
 inline constexpr int Down = 40;
 inline constexpr int Insert = 45;
 inline constexpr int Delete = 46;
+inline constexpr int F1 = 112;
 inline constexpr int CtrlEnter = Ctrl + Enter;  // 525
 }  // namespace key
 

@@ -154,6 +154,22 @@ void HeadlessBackend::answerPopup(int item) {
   std::lock_guard lock(mutex_);
   popupAnswers_.push_back(item);
 }
+void HeadlessBackend::answerFileChoice(std::string path) {
+  std::lock_guard lock(mutex_);
+  fileAnswers_.push_back(std::move(path));
+}
+std::vector<FileChoiceRequest> HeadlessBackend::fileChoices() const {
+  std::lock_guard lock(mutex_);
+  return fileChoices_;
+}
+FileDrop HeadlessBackend::fileDrop() const {
+  std::lock_guard lock(mutex_);
+  return fileDrop_;
+}
+void HeadlessBackend::setFileDrop(const FileDrop& drop) {
+  std::lock_guard lock(mutex_);
+  fileDrop_ = drop;
+}
 std::vector<MessageBoxRecord> HeadlessBackend::messageBoxes() const {
   std::lock_guard lock(mutex_);
   return messageBoxes_;
@@ -193,6 +209,15 @@ int HeadlessBackend::popup(const PopupRequest& request) {
   }
   popups_.push_back(record);
   return record.answer;
+}
+
+std::string HeadlessBackend::chooseFile(const FileChoiceRequest& request) {
+  std::lock_guard lock(mutex_);
+  fileChoices_.push_back(request);
+  if (fileAnswers_.empty()) return {};
+  std::string answer = std::move(fileAnswers_.front());
+  fileAnswers_.pop_front();
+  return answer;
 }
 
 void HeadlessBackend::halt(int level, std::string_view text) {

@@ -24,7 +24,8 @@
 //
 // Message boxes and popups take their answers from two scripts of their own, in order.
 // A message box without a scripted answer is answered with its default button, a popup
-// with 0 (dismissed). Every one shown is recorded.
+// with 0 (dismissed). Every one shown is recorded. A file chooser answers the next
+// scripted path (empty: cancelled), and is answered as cancelled without one.
 //
 // HALT is recorded and, unless haltThrows(false), throws qor::Halted (dialogs.h).
 //
@@ -116,6 +117,10 @@ class HeadlessBackend : public Backend {
   // ---- Dialog scripts and records ------------------------------------------------------
   void answerMessageBox(int button);
   void answerPopup(int item);
+  void answerFileChoice(std::string path);
+  std::vector<FileChoiceRequest> fileChoices() const;
+  // What a dropped file would open (the last OpenDroppedFilesWith).
+  FileDrop fileDrop() const;
   std::vector<MessageBoxRecord> messageBoxes() const;
   std::vector<PopupRecord> popups() const;
   std::vector<HaltRecord> halts() const;
@@ -152,6 +157,8 @@ class HeadlessBackend : public Backend {
   void beep(int frequency, int duration) override;
   int messageBox(const MessageBoxRequest& request) override;
   int popup(const PopupRequest& request) override;
+  std::string chooseFile(const FileChoiceRequest& request) override;
+  void setFileDrop(const FileDrop& drop) override;
   void halt(int level, std::string_view text) override;
   void setClipboard(std::string_view text) override;
   std::string clipboard() override;
@@ -181,6 +188,9 @@ class HeadlessBackend : public Backend {
   std::chrono::milliseconds stallTimeout_{5000};
   std::deque<int> messageAnswers_;
   std::deque<int> popupAnswers_;
+  std::deque<std::string> fileAnswers_;
+  std::vector<FileChoiceRequest> fileChoices_;
+  FileDrop fileDrop_;
   std::vector<MessageBoxRecord> messageBoxes_;
   std::vector<PopupRecord> popups_;
   std::vector<HaltRecord> halts_;

@@ -79,6 +79,7 @@ WindowView MakeWindowView(const WindowState& w, bool withControls) {
   v.rect = w.rect;
   v.resizable = w.resizable;
   v.systemMenu = w.systemMenu;
+  v.help = w.help;
   v.maximized = w.maximized;
   v.iconized = w.iconized;
   v.minWidth = w.minWidth;

@@ -100,7 +100,8 @@ struct WindowState {
   WindowId id = 0;
   int thread = 0;
   std::string label, title;
-  FontSpec font;  // resolved
+  std::vector<HelpLine> help;  // what F1 shows
+  FontSpec font;               // resolved
   Rect rect;
   bool resizable = false, systemMenu = true, maximized = false, iconized = false;
   int noRefresh = 0;

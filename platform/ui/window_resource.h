@@ -51,6 +51,14 @@ struct ControlResource {
   std::string picture;                                  // entry: the picture its field is shown and read through
 };
 
+// One line of a window's help (what F1 shows): keys or a mouse action and what they do.
+// A line without an action is a heading over the lines that follow it.
+struct HelpLine {
+  std::string keys;
+  std::string action;
+  friend bool operator==(const HelpLine&, const HelpLine&) = default;
+};
+
 struct WindowResource {
   std::string name;  // e.g. "Quillet$QUILL001"
   std::string title;
@@ -59,6 +67,7 @@ struct WindowResource {
   bool resizable = false;
   bool systemMenu = true;  // has a close box
   std::vector<ControlResource> controls;
+  std::vector<HelpLine> help;  // empty: F1 shows nothing
 };
 
 // Adds `resource` under its name; a later registration of the same name replaces the

@@ -93,6 +93,7 @@ bool pwopen(Window& handle, const WindowResource& resource, std::string_view lab
   w.rect = resource.rect;
   w.resizable = resource.resizable;
   w.systemMenu = resource.systemMenu;
+  w.help = resource.help;
   std::size_t nextQueue = 0;
   std::vector<const ControlResource*> ordered;
   for (const ControlResource& c : resource.controls)

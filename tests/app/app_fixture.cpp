@@ -92,6 +92,8 @@ std::vector<Person> ProgramTest::StoredPeople() const {
 
 void ProgramTest::Then(std::string name, Step step) { steps_.push_back({std::move(name), std::move(step)}); }
 
+void ProgramTest::First(std::string name, Step step) { steps_.push_back({std::move(name), std::move(step), true}); }
+
 void ProgramTest::Do(std::string name, std::function<void()> action) {
   Then(std::move(name), [action = std::move(action)] {
     action();
@@ -120,7 +122,7 @@ void ProgramTest::Tick() {
       Abandon("the script ended, the window stays open");
     return;
   }
-  if (BrowseWindow() == 0) {
+  if (BrowseWindow() == 0 && !steps_[next_].beforeWindow) {
     if (std::chrono::steady_clock::now() - stepStarted_ > kStepTimeout) Abandon("the browse window is not shown");
     return;
   }

@@ -52,6 +52,9 @@ class ProgramTest : public ::testing::Test {
   // --- The script -------------------------------------------------------------------
   using Step = std::function<bool()>;
   void Then(std::string name, Step step);
+  // A step that may run before the browse window is shown (on a window that comes first,
+  // such as the file chooser).
+  void First(std::string name, Step step);
   // A step that acts once.
   void Do(std::string name, std::function<void()> action);
   // Runs ProgramMain with the script (then forgotten); answers when the program's window
@@ -112,6 +115,7 @@ class ProgramTest : public ::testing::Test {
   struct NamedStep {
     std::string name;
     Step step;
+    bool beforeWindow = false;
   };
   qor::qt::QtBackend* backend_ = nullptr;
   mutable qor::WindowId browseWindow_ = 0;  // the browse window, once it was the target

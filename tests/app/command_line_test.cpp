@@ -70,6 +70,7 @@ const Case kCases[] = {
     {"Query", {"--query"}, true, 0, "", "", "", EditMode::None, true},
     {"QueryAndAFile", {"people.kvd", "--query"}, true, 0, "people.kvd", "", "", EditMode::None, true},
     {"HelpNamesQuery", {"--help"}, false, 0, "", "--query", ""},
+    {"HelpNamesChoose", {"--help"}, false, 0, "", "--choose", ""},
     {"EditAndQuery", {"--edit", "--query"}, true, 0, "", "", "", EditMode::InPlace, true},
     {"QueryAndEditInAForm",
      {"--query", "--edit=form", "people.kvd"},
@@ -114,6 +115,29 @@ TEST(ProgramOptionsTest, AFileOnTheCommandLineIsTheDataFileTheProgramOpens) {
   DataFile().setName(declared);
   UseProgramOptions(ProgramOptions{});
   EXPECT_EQ(DataFile().name(), declared) << "no FILE keeps the declaration's name";
+}
+
+// A file dropped on the window opens in a window like this one: the arguments read back
+// give the same window, whatever else this run was given.
+TEST(ProgramOptionsTest, WindowArgumentsGiveTheSameWindowAgain) {
+  for (const EditMode edit : {EditMode::None, EditMode::InPlace, EditMode::Form}) {
+    for (const bool query : {false, true}) {
+      const ProgramOptions options{
+          .dataFile = "here.kvd", .edit = edit, .query = query, .resetLayout = true, .choose = true};
+      std::vector<std::string> arguments = WindowArguments(options);
+      arguments.insert(arguments.begin(), "quillet");
+      arguments.emplace_back("dropped.kvd");
+      std::vector<const char*> argv;
+      for (const std::string& argument : arguments) argv.push_back(argument.c_str());
+      std::ostringstream out, err;
+      const CommandLine again = ReadCommandLine(static_cast<int>(argv.size()), argv.data(), out, err);
+      ASSERT_TRUE(again.run) << err.str();
+      EXPECT_EQ(again.options.edit, edit);
+      EXPECT_EQ(again.options.query, query);
+      EXPECT_EQ(again.options.dataFile, "dropped.kvd");
+      EXPECT_FALSE(again.options.resetLayout || again.options.choose);
+    }
+  }
 }
 
 }  // namespace

@@ -29,6 +29,8 @@ namespace fs = std::filesystem;
 
 inline constexpr const char* kBrowseTitle = "Browse the Data File";
 inline constexpr const char* kFileErrorTitle = "File Access Error";
+// The browse window's title when the command line names its file (or it was chosen).
+inline std::string BrowseTitleNaming(const std::string& file) { return std::string(kBrowseTitle) + " \u2014 " + file; }
 // The window's size and the "Close" button's centre, in window units.
 inline constexpr double kWindowUnitsWide = 358, kWindowUnitsHigh = 188;
 inline constexpr double kCloseCentreX = 300 + 45 / 2.0, kCloseCentreY = 171 + 14 / 2.0;

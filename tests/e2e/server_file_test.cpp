@@ -16,9 +16,9 @@ TEST_F(QuilletBinaryTest, AFileOnAServerBrowsesAsTheSameFileOnThisMachine) {
   Kvd({"generate", uri, "3000", "--seed", "7"});
 
   std::string local;
-  StartProgram();
+  StartProgram({"Data.kvd"});
   {
-    const std::vector<std::string> windows = WaitForWindow(display_.name(), kBrowseTitle, 10s);
+    const std::vector<std::string> windows = WaitForWindow(display_.name(), BrowseTitleNaming("Data.kvd"), 10s);
     ASSERT_EQ(windows.size(), 1u) << "the browse window did not appear";
     MovePointerAway();
     local = Settled(windows.front());
@@ -26,7 +26,7 @@ TEST_F(QuilletBinaryTest, AFileOnAServerBrowsesAsTheSameFileOnThisMachine) {
     EXPECT_EQ(program_->waitForExit(5s), 0);
   }
   StartProgram({uri});
-  const std::vector<std::string> windows = WaitForWindow(display_.name(), kBrowseTitle, 10s);
+  const std::vector<std::string> windows = WaitForWindow(display_.name(), BrowseTitleNaming("Data.kvd"), 10s);
   ASSERT_EQ(windows.size(), 1u) << "the browse window did not appear over " << uri;
   const std::string window = windows.front();
   MovePointerAway();  // the last click hovers over Close no more
@@ -48,7 +48,7 @@ TEST_F(QuilletBinaryTest, AServerThatStopsUnderTheWindowGivesItsErrorNotAHang) {
   const std::string uri = server->uri("people", "Data.kvd");
   Kvd({"generate", uri, "3000", "--seed", "7"});
   StartProgram({uri});
-  const std::vector<std::string> windows = WaitForWindow(display_.name(), kBrowseTitle, 10s);
+  const std::vector<std::string> windows = WaitForWindow(display_.name(), BrowseTitleNaming("Data.kvd"), 10s);
   ASSERT_EQ(windows.size(), 1u) << "the browse window did not appear";
   Settled(windows.front());
   server->stop();

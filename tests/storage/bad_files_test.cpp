@@ -239,7 +239,9 @@ TEST_P(SqliteBadFiles, ALockFileThatIsASymbolicLinkIsNeitherFollowedNorCreatedTh
       qor::FILE_CLOSE(people.file);
     }
     EXPECT_EQ(std::filesystem::exists(elsewhere + link.target), link.existing);
-    if (link.existing) EXPECT_EQ(std::filesystem::file_size(elsewhere + link.target), 14u);
+    if (link.existing) {
+      EXPECT_EQ(std::filesystem::file_size(elsewhere + link.target), 14u);
+    }
   }
 }
 

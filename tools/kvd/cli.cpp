@@ -9,6 +9,10 @@
 #include "tools/kvd/interrupt.h"
 #include "tools/kvd/progress.h"
 
+#ifndef QUILLET_VERSION
+#define QUILLET_VERSION "unknown"
+#endif
+
 namespace kvd {
 
 namespace {
@@ -97,6 +101,7 @@ void AddSearchOptions(CLI::App& command, IndexOptions& index) {
 int RunCommandLine(int argc, char** argv) {
   CLI::App app(kOverview, "kvd");
   app.require_subcommand(1);
+  app.set_version_flag("--version", std::string("kvd ") + QUILLET_VERSION, "print kvd's version and end");
   app.failure_message(CLI::FailureMessage::simple);
 
   CreateOptions create;
