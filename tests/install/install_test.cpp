@@ -205,7 +205,7 @@ TEST_F(InstalledFiles, KvdsManualPageNamesEverySubcommandAndItsOptions) {
       EXPECT_TRUE(LongOptions(where).contains(option)) << name[1] << " " << option;
     }
   }
-  EXPECT_EQ(subcommands, 7);
+  EXPECT_EQ(subcommands, 8);
   EXPECT_EQ(LongOptions(page), helpOptions);
 }
 

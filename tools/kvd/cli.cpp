@@ -49,8 +49,9 @@ constexpr const char* kCheckFooter =
     "Checks that FILE is a data file made for Quillet's declaration, runs SQLite's full\n"
     "integrity check (also every index entry against its record; on a server amcheck's check\n"
     "of every key index, when the database has the amcheck extension), and compares every\n"
-    "record's key values with its fields and every stored value with its field. Exit code 0\n"
-    "only when the file is sound. --repair rebuilds the keys when they are what is wrong.";
+    "record's key values with its fields, every stored value with its field and the search\n"
+    "index with the records. Exit code 0 only when the file is sound. --repair rebuilds the\n"
+    "keys (and the search index) when they are what is wrong.";
 
 constexpr const char* kIndexFooter =
     "A search index over a text field finds the records that hold a text anywhere in it (a query\n"
