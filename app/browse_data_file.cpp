@@ -52,6 +52,7 @@ void BrowseDataFileProcedure::Run() {
   LastResponse = browseWindow.Execute();
 
   locator.Teardown();
+  for (auto& order : orderTabs) order->locator.Teardown();
   qor::freewindow(window);
   qor::FREEqueue(listQueue);
   qor::FILE_CLOSE(BrowseView());
@@ -83,6 +84,7 @@ Outcome BrowseDataFileProcedure::DataBrowseWindow::Setup() {
 
   DataRecord& record = DataRecordBuffer();
   p.locator.Setup(0, qor::FieldRef::Of(record.LNAME), true, list);
+  p.AddOrderTabs();
   list.BindColumn(record.LNAME, p.row.LNAME);
   list.BindColumn(record.FNAME, p.row.FNAME);
   list.BindColumn(record.ADD1, p.row.ADD1);

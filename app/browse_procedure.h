@@ -33,6 +33,13 @@
 // and the selected record's last and first name. The records are counted on a thread of
 // their own once the first page is shown, and again after a query ("counting…" until
 // then); an empty list says "No records" where its rows would be.
+// Sort orders as tabs (order_tabs.cpp): each order the data file declares (kvd index
+// --sort) is a tab of the sheet after "By Name", named after the list columns of its
+// fields ("By City"), with a sort order of the list, its own locator and string thumb
+// when its first field is a text. Choosing a tab reads the list in its order from the
+// selected record; the header of the order's first column shows the order, and a click
+// on a column's header chooses the tab of that column where there is one. A file that
+// declares no order shows the window as ever: one tab, no sort indicator.
 // Editing (--edit, --edit=form): the Insert, Change and Delete buttons are the browse
 // list's; with --edit the list edits records in place, with --edit=form its update
 // procedure is the form UpdatePerson (update_person.h), which ExecuteOther runs.
@@ -41,6 +48,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -62,7 +70,8 @@
 
 namespace qor {
 class View;
-}
+struct KeyDecl;
+}  // namespace qor
 
 namespace quillet {
 
@@ -103,7 +112,8 @@ class BrowseDataFileProcedure {
    public:
     explicit DataBrowseList(BrowseDataFileProcedure& procedure) : procedure_(procedure) {}
 
-    // The base operation; then, for a column-resize event (30), remembers the clock.
+    // The base operation; then, for a column-resize event (30), remembers the clock, and
+    // a click on a column's header (32) chooses the tab of that column's order.
     void ProcessEvent() override;
     // The base operation; then, for a double click (key code 5) less than half a second
     // after the last column-resize event, fits the column the click hit. Answers the base
@@ -118,6 +128,9 @@ class BrowseDataFileProcedure {
     // The base operation; then, when the query changed the list's filter, the status
     // line counts the records the list now shows.
     void RunExampleQuery() override;
+    // With order tabs: the sort order of the sheet's selected tab, and its column's header
+    // shows it; else the base operation.
+    bool ReapplySort(bool force) override;
 
    private:
     BrowseDataFileProcedure& procedure_;
@@ -130,6 +143,9 @@ class BrowseDataFileProcedure {
   static constexpr int kCopyRowEvent = qor::event::FirstProgramEvent;
   // The event the record count posts to the window when it has finished.
   static constexpr int kRecordsCountedEvent = qor::event::FirstProgramEvent + 1;
+  // The control number of the first order tab; the next ones follow (above every control
+  // the window makes otherwise, so that the tabs follow "By Name" in the sheet).
+  static constexpr qor::ControlId kFirstOrderTab = 101;
   // The highest column number "Autofit all" tries.
   static constexpr int kMaxColumns = 255;
 
@@ -162,6 +178,30 @@ class BrowseDataFileProcedure {
   // Puts the selected row on the clipboard: its cells as the list shows them, separated
   // by tabs. Nothing when the list is empty.
   void CopySelectedRow();
+
+  // One tab of an order the data file declares.
+  struct OrderTab {
+    qor::ControlId tab = 0;
+    int column = 0;  // the list column of the order's first field; 0 when the list has none
+    bool descending = false;
+    Locator locator;  // set up when the first field is a text
+    StringThumb thumb;
+    bool located = false;  // the locator and the thumb are in use
+  };
+  // After the list's first sort order: a tab, a sort order (its key declared to
+  // DataFileManager), a locator and a thumb for every order the open data file declares;
+  // nothing when it declares none. The first sort order stays current.
+  void AddOrderTabs();
+  // The text of an order's tab: "By " and the headers of the columns of its fields, up to
+  // the last name that ends every order ("By City", "By Date, FName").
+  std::string OrderTabText(const qor::KeyDecl& order);
+  // The sort order of the sheet's selected tab (1: "By Name").
+  std::uint8_t SelectedOrder() const;
+  // Shows the current order on its column's header (only with order tabs).
+  void ShowOrderOnHeader();
+  // Chooses the tab whose order begins with the field of list column `column`, when
+  // there is one and it is not chosen already, and refills the list in its order.
+  void ChooseTabOfColumn(int column);
 
   // Makes the status line: a text control level with the buttons below the list, in the
   // widest room between the list's left edge, the buttons an option adds there and
@@ -210,6 +250,7 @@ class BrowseDataFileProcedure {
   DataBrowseList browseList{*this};
   Locator locator;
   StringThumb thumb;
+  std::vector<std::unique_ptr<OrderTab>> orderTabs;  // in sheet order after "By Name"
   WindowResizer resizer;
   ExampleQuery query;
   // The window's size, position and column widths, kept for the person between runs.

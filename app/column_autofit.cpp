@@ -96,6 +96,8 @@ std::string BrowseDataFileProcedure::ShownCell(int column) {
 
 void BrowseDataFileProcedure::DataBrowseList::ProcessEvent() {
   BrowseList::ProcessEvent();
+  if (qor::EVENT() == qor::event::HeaderPressed && qor::FIELD() == LISTCONTROL)
+    procedure_.ChooseTabOfColumn(static_cast<int>(qor::GetPropV(qor::prop::ClickedColumn, LISTCONTROL)));
   if (qor::EVENT() == qor::event::ColumnResize) {
     procedure_.lastColumnResize = qor::CLOCK();
     procedure_.columnResizeSeen = true;

@@ -401,6 +401,14 @@ doc="$docs/performance.md"
   qa="$(ratio "$(value "$largest" query quillet)" "$(value "$largest" query_all quillet)")"
   qh="$(ratio "$(value "$largest" query quillet)" "$(value "$largest" start quillet)")"
   echo "| first page of ^smi* on $(human "$largest") within 2× of a key-order page (the empty query, the same way to a page) | $qa (to Home: $qh) | $(verdict "$qa" 2) |"
+  # A tab of a declared order (bench/storage, section "A tab of a declared order"): its
+  # page from a selected record against the key's, worst over the sizes.
+  tab_worst="$(awk '/^A tab of a declared order/ { on = 1; next } on && /goal/ { on = 0 }
+                    on && NF == 5 && $1 ~ /^[0-9]+$/ { if ($5 + 0 > worst + 0) worst = $5 } END { print worst }' \
+               "$results/storage.txt" 2>/dev/null)"
+  if [ -n "$tab_worst" ]; then
+    echo "| a tab of a declared order: its page from the selected record at most 2× the key's, at every size | worst: $tab_worst | $(verdict "$tab_worst" 2) |"
+  fi
   ri="$(ratio "$import_rate" "$python_rate")"
   rg="$(ratio "$generate_rate" "$python_rate")"
   echo "| \`kvd import\` at least 2× the Python script's rate | $ri× ($(thousands "$import_rate") rows a second) | $(at_least "$ri" 2) |"
@@ -416,6 +424,19 @@ doc="$docs/performance.md"
   echo
   if [ -f "$results/findings.md" ]; then
     cat "$results/findings.md"
+    echo
+  fi
+  if grep -q '^A tab of a declared order' "$results/storage.txt" 2>/dev/null; then
+    echo "## A tab of a declared order (goal: its page at most 2× the key's)"
+    echo
+    echo "An order the file declares (\`kvd index FILE --sort CITYFROM\`) is read through its own sort column and index,"
+    echo "as the key is. Choosing its tab sets the view's order and reads a page of 20 from the selected record (bench/storage,"
+    echo "200 records spread over each file); beside it the same for the key's order from the same records. \"declare\" is"
+    echo "\`FILE_ADD_ORDER\` on the closed file: one pass over the records, its index made in the same transaction."
+    echo
+    echo '```'
+    sed -n '/^A tab of a declared order/,/goal:/p' "$results/storage.txt"
+    echo '```'
     echo
   fi
   echo "## The driver's own benchmark (bench/storage, same run)"

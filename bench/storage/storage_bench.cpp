@@ -13,7 +13,14 @@
 //     the view's sorted temporary index), and then a page at 200 positions, next to the
 //     key-order page of 2.
 //
-// Goals: a page costs at most 1.5x the bare query at every size, the page at 10^7 at
+//  4. A tab of a declared order (kvd index --sort CITYFROM): the page of 20 the window
+//     reads when the tab is chosen at a selected record (the view's order set to the
+//     order's, FILE_RESETf at the record's position, 20 FILE_NEXT with positions), at 200
+//     records spread over the file, next to the same for the key's order; and the time
+//     declaring the order took on the file.
+//
+// Goals: a page costs at most 1.5x the bare query at every size, a tab's page at most 2x
+// the key's, the page at 10^7 at
 // most 2x the page at 10^3, and adding runs at least half as fast as bare inserts.
 #include <sqlite3.h>
 #include <unistd.h>
@@ -165,6 +172,73 @@ SortedCosts MeasureSortedOrder(DataFile& data) {
   return costs;
 }
 
+// The order texts of the key and of the declared order by city, as the browse list sends them.
+constexpr const char* kKeyOrder = "UPPER(DAT:LNAME)";
+constexpr const char* kCityOrder = "UPPER(DAT:CITYFROM),UPPER(DAT:LNAME)";
+
+struct TabCosts {
+  long records = 0;
+  double declareSeconds = 0;  // FILE_ADD_ORDER on the closed file
+  double tabPage = 0;         // microseconds per page, the order set each time
+  double keyPage = 0;
+};
+
+// Pages of 20 in `order` from each of `positions` (records named in the key's order), the
+// order set before each, as choosing a tab does; microseconds per page.
+double PagesFromRecords(DataFile& data, const char* order, const std::vector<std::string>& positions) {
+  qor::View view(data.file);
+  qor::FILE_OPEN(view);
+  qor::FILE_BUFFER(view, bench::kPageRows, 2, 0, 60);
+  Check("view");
+  std::string sink;
+  auto start = Clock::now();
+  for (int repeat = -1; repeat < bench::kPageRepeats; ++repeat) {  // round -1 warms the caches up, untimed
+    if (repeat == 0) start = Clock::now();
+    for (const std::string& position : positions) {
+      qor::FILE_SET_PROPERTY(view, qor::prop::ViewOrder, 0, order);
+      qor::FILE_RESETf(view, position);
+      for (int i = 0; i < bench::kPageRows; ++i) {
+        qor::FILE_NEXT(view);
+        if (qor::ERRCODE() != 0) break;
+        sink = qor::FILE_POSITIONf(view);
+      }
+    }
+  }
+  const double microseconds = Seconds(start) * 1e6 / (bench::kPageRepeats * static_cast<double>(positions.size()));
+  qor::FILE_CLOSE(view);
+  return microseconds;
+}
+
+// Declares the order by city in the closed file at `data`, then measures its tab's pages
+// against the key's from the same records.
+TabCosts MeasureTab(DataFile& data) {
+  TabCosts costs;
+  auto start = Clock::now();
+  qor::FILE_ADD_ORDER(data.file, {{4, true}});
+  Check("declaring the order");
+  costs.declareSeconds = Seconds(start);
+  qor::FILE_OPEN(data.file, 0x40);
+  Check("open");
+  std::vector<std::string> positions;
+  {
+    qor::View view(data.file);
+    qor::FILE_OPEN(view);
+    qor::FILE_SET_PROPERTY(view, qor::prop::ViewOrder, 0, kKeyOrder);
+    std::mt19937 random(7);  // NOLINT(cert-msc32-c,cert-msc51-cpp): the same records in every run
+    while (positions.size() < bench::kPageSamples) {
+      qor::StoreFixed(data.record.LNAME, sizeof data.record.LNAME, RandomName(random));
+      qor::VIEW_SETvl(view, 1);
+      qor::FILE_NEXT(view);
+      if (qor::ERRCODE() == 0) positions.push_back(qor::FILE_POSITIONf(view));
+    }
+    qor::FILE_CLOSE(view);
+  }
+  costs.keyPage = PagesFromRecords(data, kKeyOrder, positions);
+  costs.tabPage = PagesFromRecords(data, kCityOrder, positions);
+  qor::FILE_CLOSE(data.file);
+  return costs;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -191,6 +265,7 @@ int main(int argc, char** argv) {
   std::printf("  %10s  %9s %9s %6s  %9s %9s %6s\n", "records", "fwd", "bare", "ratio", "back", "bare", "ratio");
   double first = 0, last = 0;
   std::vector<SortedCosts> sorted;
+  std::vector<TabCosts> tabs;
   for (long size : {1000L, 100000L, 1000000L, 10000000L}) {
     if (size > largest) break;
     const std::string path = (dir / ("pages-" + std::to_string(size) + ".kvd")).string();
@@ -210,6 +285,8 @@ int main(int argc, char** argv) {
       sorted.back().keyPage = forward.ours;
     }
     qor::FILE_CLOSE(data.file);
+    tabs.push_back(MeasureTab(data));
+    tabs.back().records = size;
     std::printf("  %10ld  %9.1f %9.1f %6.2f  %9.1f %9.1f %6.2f\n", size, forward.ours, forward.bare,
                 forward.ours / forward.bare, backward.ours, backward.bare, backward.ours / backward.bare);
     const double both = forward.ours + backward.ours;
@@ -225,6 +302,14 @@ int main(int argc, char** argv) {
   for (const SortedCosts& costs : sorted) {
     std::printf("  %10ld  %12.2f  %12.1f  %14.1f\n", costs.records, costs.openSeconds, costs.page, costs.keyPage);
   }
+
+  std::printf("\nA tab of a declared order (CITYFROM): a page of 20 from a selected record (microseconds)\n");
+  std::printf("  %10s  %12s  %10s  %10s  %6s\n", "records", "declare (s)", "tab page", "key page", "ratio");
+  for (const TabCosts& costs : tabs) {
+    std::printf("  %10ld  %12.2f  %10.1f  %10.1f  %6.2f\n", costs.records, costs.declareSeconds, costs.tabPage,
+                costs.keyPage, costs.tabPage / costs.keyPage);
+  }
+  std::printf("  goal: a tab's page <= 2.00x the key's\n");
   std::filesystem::remove_all(dir);
   return 0;
 }

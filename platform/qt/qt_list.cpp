@@ -61,6 +61,11 @@ void ListHeader::paintSection(QPainter* painter, const QRect& rect, int logicalI
   label.textAlignment = alignment;
   painter->setClipRect(rect);
   style()->drawControl(QStyle::CE_HeaderLabel, &label, painter, this);
+  if (option.sortIndicator != QStyleOptionHeader::None) {
+    QStyleOptionHeader arrow = option;
+    arrow.rect = style()->subElementRect(QStyle::SE_HeaderArrow, &option, this);
+    style()->drawPrimitive(QStyle::PE_IndicatorHeaderArrow, &arrow, painter, this);
+  }
   painter->restore();
 }
 
@@ -171,6 +176,10 @@ ListControl::ListControl(QWidget* parent) : QFrame(parent) {
   });
   connect(header_, &QHeaderView::sectionHandleDoubleClicked, this,
           [this](int section) { emit dividerDoubleClicked(section + 1); });
+  connect(header_, &QHeaderView::sectionClicked, this, [this](int section) {
+    applySortIndicator();  // Qt moved it to the section clicked; the runtime says where it stays
+    emit headerClicked(section + 1);
+  });
   connect(table_->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { emit columnsScrolled(); });
   table_->viewport()->installEventFilter(this);
   header_->viewport()->installEventFilter(this);
@@ -214,12 +223,23 @@ void ListControl::present(const ControlView& view, const WindowUnits& units) {
       std::any_of(view.columns.begin(), view.columns.end(), [](const ListColumn& c) { return !c.header.empty(); });
   header_->setVisible(anyHeader);
   header_->setFixedHeight(rowPixels);
+  applySortIndicator();
   if (!headerPressed_) applyColumns();
   scrollBar_->setVisible(view.vscroll);
   if (!scrollBar_->isSliderDown()) scrollBar_->setValue(std::clamp(view.thumb, 0, 100));
   selection_ = view.selection;
   applySelection();
   applyEmptyText();
+}
+
+void ListControl::applySortIndicator() {
+  // The order the rows are in, shown on its column's header; the headers then take clicks.
+  const bool sorted = view_.sortColumn != 0 && std::abs(view_.sortColumn) <= static_cast<int>(view_.columns.size());
+  header_->setSectionsClickable(sorted);
+  header_->setSortIndicatorShown(sorted);
+  if (sorted)
+    header_->setSortIndicator(std::abs(view_.sortColumn) - 1,
+                              view_.sortColumn > 0 ? Qt::AscendingOrder : Qt::DescendingOrder);
 }
 
 void ListControl::presentRows(const ListRows& rows) {

@@ -105,6 +105,8 @@ class ListControl : public QFrame {
   // double-clicked.
   void dividerDragged(int column, int width);
   void dividerDoubleClicked(int column);
+  // The header of `column` (1-based) clicked (only while the list shows its order).
+  void headerClicked(int column);
   // The columns were scrolled sideways: cells are elsewhere on the screen now.
   void columnsScrolled();
 
@@ -118,6 +120,8 @@ class ListControl : public QFrame {
   void scrollBarAction(int action);
   void reportThumb(int position);
   void headerReleased();
+  // The sort indicator and the headers' clicks as the runtime's view says.
+  void applySortIndicator();
   std::pair<int, int> cellAt(QPoint viewportPosition) const;
 
   ListTable* table_ = nullptr;

@@ -275,6 +275,8 @@ void RuntimeWindow::connectInput(Control& control) {
               [window, id](int column, int width) { input::DividerDragged(window, id, column, width); });
       connect(list, &ListControl::dividerDoubleClicked, this,
               [window, id](int column) { input::DividerDoubleClicked(window, id, column); });
+      connect(list, &ListControl::headerClicked, this,
+              [window, id](int column) { input::HeaderClicked(window, id, column); });
       connect(list, &ListControl::columnsScrolled, this, [this, id] { placeEditors(id); });
       break;
     }

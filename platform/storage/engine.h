@@ -33,6 +33,7 @@
 namespace qor {
 struct FileCheckReport;
 struct FileIdentity;
+struct KeyDecl;
 }  // namespace qor
 
 namespace qor::storage {
@@ -251,6 +252,13 @@ class Engine {
   virtual bool rebuildKeys(FileState& state) = 0;
   // Gives field `field` of the closed file a search index or drops it (file_search.h).
   virtual bool setSearch(FileState& state, int field, bool on) = 0;
+  // Declares `order` in the closed file (FILE_ADD_ORDER): its column, its values and its
+  // index, and its line in the declaration table, in one transaction, while no other
+  // station has the file open. False with the runtime error set; the file is then as it was.
+  virtual bool addOrder(FileState& state, const KeyDecl& order) = 0;
+  // Drops the declared order labelled `label` from the closed file (FILE_DROP_ORDER): its
+  // index, its column and its row, in one transaction, alone with the file.
+  virtual bool dropOrder(FileState& state, const std::string& label) = 0;
   // A thorough check of the closed file (file_check.h); false with the error set when it
   // cannot be checked at all.
   virtual bool check(FileState& state, FileCheckReport& report) = 0;

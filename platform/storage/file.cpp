@@ -4,9 +4,11 @@
 #include <atomic>
 #include <map>
 #include <mutex>
+#include <stdexcept>
 
 #include "platform/core/error_state.h"
 #include "platform/core/text.h"
+#include "platform/storage/declared_orders.h"
 #include "platform/storage/driver_registry.h"
 #include "platform/storage/file_impl.h"
 #include "platform/storage/file_name.h"
@@ -27,11 +29,16 @@ std::atomic<std::int32_t> nextLabel{1};
 
 }  // namespace
 
-const KeyDecl& Key::declaration() const { return file_->declaration().keys.at(static_cast<std::size_t>(number_ - 1)); }
+const KeyDecl& Key::declaration() const {
+  static const KeyDecl none;
+  const auto& keys = storage::StateOf(*file_).decl.keys;
+  return number_ <= static_cast<int>(keys.size()) ? keys[static_cast<std::size_t>(number_ - 1)] : none;
+}
 
 File::File(FileDecl decl, void* record)
     : decl_(std::move(decl)), record_(record), name_(decl_.name), label_(nextLabel++), impl_(std::make_unique<Impl>()) {
   impl_->file = this;
+  impl_->decl = decl_;
   for (int n = 1; n <= static_cast<int>(decl_.keys.size()); ++n) keys_.emplace_back(new Key(*this, n));
   impl_->memos.assign(decl_.memos.size(), std::string());
   std::lock_guard lock(RegistryMutex());
@@ -46,12 +53,24 @@ File::~File() {
   if (impl_->open) FILE_CLOSE(*this);
 }
 
+int File::keyCount() const { return static_cast<int>(impl_->decl.keys.size()); }
+
+Key& File::key(int n) const {
+  if (n < 1 || n > keyCount()) throw std::out_of_range("no key " + std::to_string(n) + " in " + name_);
+  return *keys_[static_cast<std::size_t>(n - 1)];
+}
+
 Key* File::findKey(std::string_view label) const {
   const std::string wanted = Upper(label);
-  for (const auto& key : keys_) {
-    if (Upper(key->declaration().label) == wanted) return key.get();
+  for (int n = 1; n <= keyCount(); ++n) {
+    if (Upper(keys_[static_cast<std::size_t>(n - 1)]->declaration().label) == wanted) return keys_[n - 1].get();
   }
   return nullptr;
+}
+
+void File::adoptKeys() {
+  while (static_cast<int>(keys_.size()) < keyCount())
+    keys_.emplace_back(new Key(*this, static_cast<int>(keys_.size()) + 1));
 }
 
 File* FindFile(std::int32_t label) {
@@ -130,7 +149,7 @@ bool EnsureBound(FileState& state) {
     SetDriverError("declaration", "the declaration of " + decl.name + " cannot be stored: " + problem);
     return false;
   }
-  state.schema = Schema(decl, state.engine && state.engine->kind() == Engine::Kind::Postgresql);
+  AdoptOrders(state, {});
   state.bound = true;
   ClearError();
   return true;
@@ -141,9 +160,52 @@ bool EnsureEngine(FileState& state) {
   const std::string& name = state.file->name();
   if (!state.open && (!state.engine || state.engine->kind() != EngineKindFor(name))) {
     state.engine = MakeEngine(name);
-    state.schema = Schema(state.file->declaration(), state.engine->kind() == Engine::Kind::Postgresql);
+    AdoptOrders(state, {});
     state.route(nullptr);
   }
+  return true;
+}
+
+void AdoptOrders(FileState& state, const std::vector<KeyDecl>& orders) {
+  const FileDecl& declared = state.file->declaration();
+  state.decl = WithOrders(declared, orders);
+  state.schema = Schema(state.decl, state.engine && state.engine->kind() == Engine::Kind::Postgresql,
+                        static_cast<int>(declared.keys.size()));
+  state.file->adoptKeys();
+}
+
+std::vector<KeyDecl> DeclaredOrders(const FileState& state) {
+  const std::size_t declared = state.file->declaration().keys.size();
+  return {state.decl.keys.begin() + static_cast<std::ptrdiff_t>(declared), state.decl.keys.end()};
+}
+
+int FindDeclaredOrder(const FileState& state, const std::string& label) {
+  const std::vector<KeyDecl> orders = DeclaredOrders(state);
+  for (std::size_t i = 0; i < orders.size(); ++i) {
+    if (Upper(orders[i].label) == Upper(label)) return static_cast<int>(i);
+  }
+  SetDriverError("order", DisplayName(state) + " declares no order " + label);
+  return -1;
+}
+
+bool TakeStoredRows(FileState& state, const std::vector<std::pair<std::int64_t, std::string>>& stored,
+                    std::vector<std::pair<std::int64_t, std::string>>& declaration) {
+  declaration.clear();
+  std::vector<KeyDecl> orders;
+  for (const auto& row : stored) {
+    if (!IsOrderLine(row.second)) {
+      declaration.push_back(row);
+      continue;
+    }
+    KeyDecl order;
+    std::string problem;
+    if (!ParseOrderLine(state.file->declaration(), orders, row.second, order, problem)) {
+      SetDriverError("declaration", DisplayName(state) + ": " + problem);
+      return false;
+    }
+    orders.push_back(std::move(order));
+  }
+  AdoptOrders(state, orders);
   return true;
 }
 

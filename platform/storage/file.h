@@ -53,9 +53,15 @@ class File {
   const RecordLayout& layout() const { return decl_.layout; }
   void* record() const { return record_; }
 
-  int keyCount() const { return static_cast<int>(keys_.size()); }
-  Key& key(int n) const { return *keys_.at(static_cast<std::size_t>(n - 1)); }  // 1-based
-  Key* findKey(std::string_view label) const;                                   // ignoring case; nullptr when none
+  // The file's keys: the declared ones (declaration().keys), then the orders declared in
+  // the file itself as its driver found them when it last opened, checked or rebuilt it
+  // (declared_orders.h). A Key lives as long as its File; a key number past keyCount()
+  // (an order that a later open no longer found) has an empty declaration.
+  int keyCount() const;
+  Key& key(int n) const;                       // 1-based, up to keyCount()
+  Key* findKey(std::string_view label) const;  // ignoring case; nullptr when none
+  // Makes the Keys of orders the driver found in the file (called by the driver).
+  void adoptKeys();
 
   // The name the next FILE_OPEN or FILE_CREATE uses (the declaration's name until set).
   const std::string& name() const { return name_; }

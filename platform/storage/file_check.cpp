@@ -63,7 +63,7 @@ void CheckFormat(const FileState& state, CheckFindings& findings) {
 
 void CheckEveryRecord(FileState& state, Connection& db, FileCheckReport& report, CheckFindings& findings) {
   const RecordLayout& layout = state.file->layout();
-  const auto& declared = state.file->declaration().keys;
+  const auto& declared = state.decl.keys;
   const int scanned = ForEachRecord(state, db, false, [&](Row& row, const Statement& statement) {
     ++report.records;
     for (int n = 1; n <= layout.fieldCount(); ++n) {

@@ -249,7 +249,11 @@ bool CheckDeclaration(FileState& state) {
     SetConnectionError(state, db);
     return false;
   }
-  return JudgeDeclarationRows(name, rows, state.file->declaration(), state.formatVersion);
+  // The orders declared in the file become its keys after the declaration's own.
+  std::vector<DeclarationRow> declaration;
+  if (!TakeStoredRows(state, rows, declaration)) return false;
+  state.route(nullptr);
+  return JudgeDeclarationRows(name, declaration, state.file->declaration(), state.formatVersion);
 }
 
 bool CheckSchemaAtOpen(FileState& state, bool repairing) {

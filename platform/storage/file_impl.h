@@ -29,6 +29,10 @@ inline constexpr std::int64_t kScanChunk = 4096;
 
 struct FileState {
   File* file = nullptr;
+  // The keys the driver keeps: the file's declaration with the orders declared in the
+  // file appended to its keys (declared_orders.h), as last read from the file; the
+  // schema is made from it.
+  FileDecl decl;
   Schema schema;
   // The engine that stores the file (engine.h), chosen by the file's name when the file is
   // opened, made, rebuilt, checked or removed; it keeps the file's own connection.
@@ -120,6 +124,20 @@ bool EnsureBound(FileState& state);
 // Binds the closed file and gives it the engine its name calls for (false, error set, when
 // it cannot be bound).
 bool EnsureEngine(FileState& state);
+// Makes `orders` the file's declared orders: its decl, schema and keys (the caller routes
+// the connection again where it was routed).
+void AdoptOrders(FileState& state, const std::vector<KeyDecl>& orders);
+// The orders declared in the file (the keys past the declaration's own).
+std::vector<KeyDecl> DeclaredOrders(const FileState& state);
+// The place in DeclaredOrders of the order labelled `label` (ignoring case); -1, with error
+// 90 "order", when the file declares none.
+int FindDeclaredOrder(const FileState& state, const std::string& label);
+// The rows of the file's declaration table as stored (file_format.h, DeclarationRow: line
+// number and text): the orders among them are adopted and the other rows left in
+// `declaration`, to be judged against the program's. False, with error 90 "declaration",
+// for an order this driver cannot keep (nothing adopted).
+bool TakeStoredRows(FileState& state, const std::vector<std::pair<std::int64_t, std::string>>& stored,
+                    std::vector<std::pair<std::int64_t, std::string>>& declaration);
 // False, with error 90 "file is not open", when the file is closed, and with the error of
 // the damage its engine found since it opened (CheckedSound).
 bool EnsureOpen(FileState& state);

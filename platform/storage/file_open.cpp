@@ -4,6 +4,7 @@
 
 #include "platform/core/error_state.h"
 #include "platform/core/text.h"
+#include "platform/storage/declared_orders.h"
 #include "platform/storage/file_format.h"
 #include "platform/storage/file_impl.h"
 #include "platform/storage/file_remove.h"
@@ -69,6 +70,18 @@ void FILE_BUILDf(File& file) {
   FileState& state = storage::StateOf(file);
   if (!storage::EnsureEngine(state) || !storage::EnsureClosed(state, "rebuilding its keys")) return;
   if (state.engine->rebuildKeys(state)) ClearError();
+}
+
+void FILE_ADD_ORDER(File& file, const std::vector<KeyComponentDecl>& components) {
+  FileState& state = storage::StateOf(file);
+  if (!storage::EnsureEngine(state) || !storage::EnsureClosed(state, "declaring an order in it")) return;
+  if (state.engine->addOrder(state, OrderOn(file.declaration(), components))) ClearError();
+}
+
+void FILE_DROP_ORDER(File& file, const std::vector<KeyComponentDecl>& components) {
+  FileState& state = storage::StateOf(file);
+  if (!storage::EnsureEngine(state) || !storage::EnsureClosed(state, "dropping an order from it")) return;
+  if (state.engine->dropOrder(state, OrderOn(file.declaration(), components).label)) ClearError();
 }
 
 void FILE_CLOSE(File& file) {

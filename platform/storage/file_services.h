@@ -27,6 +27,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/core/field_ref.h"
 #include "platform/storage/file.h"
@@ -55,6 +56,17 @@ void FILE_CREATE(File& file);
 // Rebuilds every key of the file (also when the file's indexes are damaged). The file
 // must be closed; it stays closed. Errors as FILE_OPEN.
 void FILE_BUILDf(File& file);
+// Declares another order of the file's records in the file itself (declared_orders.h):
+// an order by `components` (fields and directions; OrderOn names it and completes it),
+// which the driver keeps from then on like a key. The file must be closed, and open at no
+// other station; it stays closed, and its next open has the order as its last key.
+// Errors: 5 open elsewhere, 90 "order" when that order cannot be declared (an unknown
+// field, a key or order that gives it already), others as FILE_OPEN.
+void FILE_ADD_ORDER(File& file, const std::vector<KeyComponentDecl>& components);
+// Drops the order by `components` (as FILE_ADD_ORDER names it) from the file: its values,
+// index and row. The file must be closed and open at no other station. Errors: 5 open
+// elsewhere, 90 "order" when the file declares no such order, others as FILE_OPEN.
+void FILE_DROP_ORDER(File& file, const std::vector<KeyComponentDecl>& components);
 // Closes the file: releases its holds, ends its part in an open transaction (rolled
 // back), forgets its current record. Closing a closed file does nothing (ERRCODE() 0).
 void FILE_CLOSE(File& file);

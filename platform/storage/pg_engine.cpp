@@ -5,6 +5,7 @@
 #include "platform/core/error_state.h"
 #include "platform/core/text.h"
 #include "platform/storage/check_problems.h"
+#include "platform/storage/declared_orders.h"
 #include "platform/storage/file_format.h"
 #include "platform/storage/file_impl.h"
 #include "platform/storage/file_remove.h"
@@ -70,8 +71,11 @@ std::vector<ExpectedColumn> ExpectedColumns(const Schema& schema) {
                                                          : type == "REAL" ? "double precision"
                                                                           : "bigint"});
   }
-  for (const KeyShape& key : schema.keys) columns.push_back({key.column, "bytea"});
+  for (std::size_t k = 0; k < schema.declaredKeys; ++k) columns.push_back({schema.keys[k].column, "bytea"});
   for (const std::string& memo : schema.memoColumns) columns.push_back({Unquoted(memo), "text"});
+  // The columns of declared orders, added to the table after it was made.
+  for (std::size_t k = schema.declaredKeys; k < schema.keys.size(); ++k)
+    columns.push_back({schema.keys[k].column, "bytea"});
   return columns;
 }
 
@@ -169,6 +173,7 @@ bool PgEngine::connect(FileState& state) {
   // oids), in one round trip.
   std::string schema;
   bool none = false;
+  AdoptOrders(state, {});  // until the table says which it declares
   {
     const std::size_t keys = state.schema.keys.size();
     std::string sql = "SELECT s.name";
@@ -197,12 +202,42 @@ bool PgEngine::connect(FileState& state) {
   schema_ = Quoted(schema);
   table_ = schema_ + "." + Quoted(name_.table);
   declaration_ = schema_ + "." + Quoted(name_.table + "#declaration");
+  if (!readDeclaration(state)) return false;
   uniqueKeys_ = std::any_of(state.schema.keys.begin(), state.schema.keys.end(),
                             [](const KeyShape& key) { return !key.withRecordNumber; });
   numbers_.clear();
   insertColumns_ = InsertColumns(state.schema);
   state.path = state.file->name();
   state.route(nullptr);
+  return true;
+}
+
+bool PgEngine::readDeclaration(FileState& state) {
+  declarationRows_.clear();
+  ordersProblem_.clear();
+  if (!declared_) return true;
+  std::vector<DeclarationRow> stored;
+  {
+    StatementUse lines(db_.statement("SELECT line, text FROM " + declaration_ + " ORDER BY line"));
+    if (!lines) return failed(state);
+    Step step;
+    while ((step = lines.step()) == Step::Row) stored.emplace_back(lines.columnInt(0), lines.columnBytes(1));
+    if (step != Step::Done) return failed(state);
+  }
+  // The orders declared in the table become its keys after the declaration's own; one
+  // that cannot be kept keeps the file from being opened (checkTable says why).
+  if (!TakeStoredRows(state, stored, declarationRows_)) {
+    ordersProblem_ = FILEERRORMSG();
+    ClearError();
+    return true;
+  }
+  for (std::size_t k = indexOids_.size(); k < state.schema.keys.size(); ++k) {
+    std::string oid;
+    bool null = false;
+    if (!QueryOne(db_, "SELECT to_regclass(?)::oid", indexName(static_cast<int>(k + 1)), oid, null))
+      return failed(state);
+    indexOids_.push_back(null ? 0 : std::stoll(oid));
+  }
   return true;
 }
 
@@ -247,20 +282,16 @@ bool PgEngine::checkTable(FileState& state, bool forWriting, bool indexes) {
     SetDriverError("declaration", name + " was not made by the KORVANTE driver");
     return false;
   }
-  std::vector<DeclarationRow> rows;
-  {
-    StatementUse lines(db_.statement("SELECT line, text FROM " + declaration_ + " ORDER BY line"));
-    if (!lines) return failed(state);
-    Step step;
-    while ((step = lines.step()) == Step::Row) rows.emplace_back(lines.columnInt(0), lines.columnBytes(1));
-    if (step != Step::Done) return failed(state);
+  if (!ordersProblem_.empty()) {
+    SetDriverError("declaration", ordersProblem_);
+    return false;
   }
-  if (!JudgeDeclarationRows(name, rows, state.file->declaration(), state.formatVersion)) return false;
+  if (!JudgeDeclarationRows(name, declarationRows_, state.file->declaration(), state.formatVersion)) return false;
   if (!checkColumns(state) || !findSearchIndexes(state)) return false;
   if (!indexes) return true;
   // Every key's index is there (how it is made, and that it orders its table, the check
   // finds out: a server reads in key order through any index, or none, only slower).
-  const auto& keys = state.file->declaration().keys;
+  const auto& keys = state.decl.keys;
   for (std::size_t k = 0; k < indexOids_.size(); ++k) {
     if (indexOids_[k] != 0) continue;
     SetDriverError("index", name + ": the index of key " + keys[k].label + " is missing: rebuild the keys",
@@ -358,6 +389,7 @@ void PgEngine::setBusyTimeout(int milliseconds) {
 }
 
 bool PgEngine::makeTables(FileState& state, bool replacing) {
+  AdoptOrders(state, {});  // a new file declares no order
   const std::string name = DisplayName(state);
   std::string oid, value;
   bool noTable = false, noDeclaration = false;
@@ -579,6 +611,110 @@ bool PgEngine::rebuildKeys(FileState& state) {
   return true;
 }
 
+bool PgEngine::addOrder(FileState& state, const KeyDecl& order) {
+  if (!connect(state)) return false;
+  const std::vector<KeyDecl> before = DeclaredOrders(state);
+  auto leave = [&](bool done) {
+    if (!done) {
+      if (db_.inTransactionBlock()) db_.exec("ROLLBACK");
+      AdoptOrders(state, before);
+    }
+    close(state);
+    return done;
+  };
+  auto fail = [&] {
+    SetConnectionError(state, db_);
+    return leave(false);
+  };
+  if (!checkTable(state, true, true)) return leave(false);
+  if (state.formatVersion < kFormatVersion) {
+    SetEarlierFormatError(DisplayName(state));
+    return leave(false);
+  }
+  // Alone with the file: another station would go on writing records without the order's
+  // values.
+  holds_.setTable(oid_);
+  if (!holds_.lockFile(true)) {
+    SetDriverError("lock", DisplayName(state) + " is open elsewhere: close it there first", err::AccessDenied);
+    return leave(false);
+  }
+  std::vector<KeyDecl> orders = before;
+  if (std::string problem = OrderProblem(state.file->declaration(), orders, order); !problem.empty()) {
+    SetDriverError("order", DisplayName(state) + ": the order " + order.label + " cannot be declared: " + problem);
+    return leave(false);
+  }
+  orders.push_back(order);
+  AdoptOrders(state, orders);
+  state.route(nullptr);
+  const KeyShape& shape = state.schema.keys.back();
+  const int number = static_cast<int>(state.schema.keys.size());
+  if (!db_.exec("BEGIN") || !db_.exec("LOCK TABLE " + table_ + " IN SHARE ROW EXCLUSIVE MODE") ||
+      !db_.exec("ALTER TABLE " + table_ + " ADD COLUMN " + Quoted(shape.column) + " bytea NOT NULL DEFAULT ''"))
+    return fail();
+  {
+    StatementUse line(
+        db_.statement("INSERT INTO " + declaration_ + "(line, text) SELECT max(line) + 1, ? FROM " + declaration_));
+    if (!line) return fail();
+    line.bindText(1, OrderLine(order));
+    if (line.step() != Step::Done) return fail();
+  }
+  if (!RecomputeKeyValues(state, db_)) return leave(false);
+  if (!db_.exec(indexStatement(state, number)) || !db_.exec("COMMIT")) return fail();
+  db_.exec("ANALYZE " + table_);
+  ClearError();
+  return leave(true);
+}
+
+bool PgEngine::dropOrder(FileState& state, const std::string& label) {
+  if (!connect(state)) return false;
+  auto leave = [&](bool done) {
+    if (!done && db_.inTransactionBlock()) db_.exec("ROLLBACK");
+    close(state);
+    return done;
+  };
+  auto fail = [&] {
+    SetConnectionError(state, db_);
+    return leave(false);
+  };
+  // A missing index of the order need not stop it going.
+  if (!checkTable(state, true, false)) return leave(false);
+  if (state.formatVersion < kFormatVersion) {
+    SetEarlierFormatError(DisplayName(state));
+    return leave(false);
+  }
+  holds_.setTable(oid_);
+  if (!holds_.lockFile(true)) {
+    SetDriverError("lock", DisplayName(state) + " is open elsewhere: close it there first", err::AccessDenied);
+    return leave(false);
+  }
+  const int gone = FindDeclaredOrder(state, label);
+  if (gone < 0) return leave(false);
+  std::vector<KeyDecl> orders = DeclaredOrders(state);
+  const std::size_t key = state.schema.declaredKeys + static_cast<std::size_t>(gone);
+  const int number = static_cast<int>(key + 1);
+  if (!db_.exec("BEGIN") || !db_.exec("LOCK TABLE " + table_ + " IN SHARE ROW EXCLUSIVE MODE") ||
+      !db_.exec("DROP INDEX IF EXISTS " + indexName(number)) ||
+      !db_.exec("ALTER TABLE " + table_ + " DROP COLUMN " + Quoted(state.schema.keys[key].column)))
+    return fail();
+  {
+    StatementUse row(db_.statement("DELETE FROM " + declaration_ + " WHERE text = ?"));
+    if (!row) return fail();
+    row.bindText(1, OrderLine(orders[static_cast<std::size_t>(gone)]));
+    if (row.step() != Step::Done) return fail();
+  }
+  // The indexes of the keys after it are named by their numbers, one lower now.
+  for (int later = number + 1; later <= static_cast<int>(state.schema.keys.size()); ++later) {
+    if (!db_.exec("ALTER INDEX IF EXISTS " + indexName(later) + " RENAME TO " +
+                  Quoted(name_.table + "#k" + std::to_string(later - 1))))
+      return fail();
+  }
+  if (!db_.exec("COMMIT")) return fail();
+  orders.erase(orders.begin() + gone);
+  AdoptOrders(state, orders);
+  ClearError();
+  return leave(true);
+}
+
 bool PgEngine::check(FileState& state, FileCheckReport& report) {
   if (!connect(state)) return false;
   if (!checkTable(state, false, false)) {
@@ -586,7 +722,7 @@ bool PgEngine::check(FileState& state, FileCheckReport& report) {
     return false;
   }
   CheckFindings findings;
-  const auto& keys = state.file->declaration().keys;
+  const auto& keys = state.decl.keys;
   std::string value;
   bool noAmcheck = false;
   if (!QueryOne(db_, "SELECT extname FROM pg_extension WHERE extname = ?", "amcheck", value, noAmcheck)) {

@@ -71,6 +71,8 @@ class PgEngine final : public Engine {
   bool createNew(FileState& state, FileIdentity& made) override;
   bool rebuildKeys(FileState& state) override;
   bool setSearch(FileState& state, int field, bool on) override;
+  bool addOrder(FileState& state, const KeyDecl& order) override;
+  bool dropOrder(FileState& state, const std::string& label) override;
   bool check(FileState& state, FileCheckReport& report) override;
   bool remove(FileState& state) override;
   bool removeUnchanged(FileState& state, const FileIdentity& made) override;
@@ -141,6 +143,8 @@ class PgEngine final : public Engine {
   // Makes the pg_trgm extension where the database lacks it; false (failure on the
   // connection) when it cannot be had.
   bool ensureTrigrams();
+  // Reads the declaration table's lines (connect): the orders it declares are adopted.
+  bool readDeclaration(FileState& state);
   // The table's columns against the declaration's; false with the runtime error set.
   bool checkColumns(FileState& state);
   // What is wrong with key `key`'s index (0-based), made as `shape` says; empty when it is
@@ -161,12 +165,14 @@ class PgEngine final : public Engine {
   PgConnection db_;
   AdvisoryHolds holds_;
   ServerFileName name_;
-  std::string schema_;                      // the file's schema, quoted
-  std::string table_;                       // the file's table, qualified and quoted
-  std::string declaration_;                 // its declaration table, qualified and quoted
-  std::uint32_t oid_ = 0;                   // the file's table (0: there is none), as connect() found it
-  bool declared_ = false;                   // its declaration table exists
-  std::vector<std::int64_t> indexOids_;     // its key indexes' oids (0: none of that name)
+  std::string schema_;                   // the file's schema, quoted
+  std::string table_;                    // the file's table, qualified and quoted
+  std::string declaration_;              // its declaration table, qualified and quoted
+  std::uint32_t oid_ = 0;                // the file's table (0: there is none), as connect() found it
+  bool declared_ = false;                // its declaration table exists
+  std::vector<std::int64_t> indexOids_;  // its key indexes' oids (0: none of that name)
+  std::vector<std::pair<std::int64_t, std::string>> declarationRows_;  // its declaration table's but the orders'
+  std::string ordersProblem_;                                          // why an order the table declares cannot be kept
   std::vector<std::string> insertColumns_;  // the columns of an add, as Schema::insertSql has them
   bool uniqueKeys_ = false;                 // a key of the declaration allows no duplicates
   std::vector<std::int64_t> numbers_;       // record numbers taken from the sequence, not yet used

@@ -1,10 +1,12 @@
 #include "platform/storage/schema.h"
 
+#include <algorithm>
+
 #include "platform/storage/engine.h"
 
 namespace qor::storage {
 
-Schema::Schema(const FileDecl& decl, bool lowerCase) {
+Schema::Schema(const FileDecl& decl, bool lowerCase, int declared) {
   auto name = [&](std::string text) {
     if (lowerCase) {
       for (char& c : text) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
@@ -23,11 +25,18 @@ Schema::Schema(const FileDecl& decl, bool lowerCase) {
     keys.back().column = name(keys.back().column);
   }
   searchFields = decl.searchFields;
+  declaredKeys = declared < 0 ? keys.size() : std::min(keys.size(), static_cast<std::size_t>(declared));
 }
 
 std::string Schema::columnOf(int n) const {
   const std::string& quoted = fieldColumns[static_cast<std::size_t>(n - 1)];
   return quoted.substr(1, quoted.size() - 2);
+}
+
+std::string Schema::orderColumnDefinition(const KeyShape& key) {
+  // A column added to a table that has rows needs a default; no row keeps it, since the
+  // order's values are computed in the same transaction, before its unique index is made.
+  return Quoted(key.column) + " BLOB NOT NULL DEFAULT x''";
 }
 
 std::string Schema::selectList(bool withMemos) const {
@@ -42,19 +51,22 @@ std::string Schema::selectList(bool withMemos) const {
 
 std::vector<std::string> Schema::indexStatements() const {
   std::vector<std::string> statements;
-  for (const auto& key : keys) {
-    // Unique also for keys that allow duplicates: their values end with the record number,
-    // so two equal values can only come from damage, which reading in key order would skip.
-    statements.push_back("CREATE UNIQUE INDEX " + Quoted(key.index) + " ON records(" + Quoted(key.column) + ")");
-  }
+  for (const auto& key : keys) statements.push_back(indexStatement(key));
   return statements;
+}
+
+std::string Schema::indexStatement(const KeyShape& key) const {
+  // Unique also for keys that allow duplicates: their values end with the record number,
+  // so two equal values can only come from damage, which reading in key order would skip.
+  return "CREATE UNIQUE INDEX " + Quoted(key.index) + " ON records(" + Quoted(key.column) + ")";
 }
 
 std::vector<std::string> Schema::createStatements() const {
   std::string table = "CREATE TABLE records(kvd_id INTEGER PRIMARY KEY, kvd_version INTEGER NOT NULL DEFAULT 1";
   for (std::size_t i = 0; i < fieldColumns.size(); ++i) table += ", " + fieldColumns[i] + " " + fieldTypes[i];
-  for (const auto& key : keys) table += ", " + Quoted(key.column) + " BLOB NOT NULL";
+  for (std::size_t k = 0; k < declaredKeys; ++k) table += ", " + Quoted(keys[k].column) + " BLOB NOT NULL";
   for (const auto& column : memoColumns) table += ", " + column + " TEXT";
+  for (std::size_t k = declaredKeys; k < keys.size(); ++k) table += ", " + orderColumnDefinition(keys[k]);
   table += ")";
   std::vector<std::string> statements{"CREATE TABLE kvd_declaration(line INTEGER PRIMARY KEY, text TEXT NOT NULL)",
                                       table};

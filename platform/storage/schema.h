@@ -26,7 +26,10 @@ struct Schema {
   Schema() = default;
   // With `lowerCase` every column's name is in lower case (a server folds unquoted names
   // so, and SQL that names the columns without quotes then reads the same on both engines).
-  explicit Schema(const FileDecl& decl, bool lowerCase = false);
+  // The first `declaredKeys` keys are the declaration's (all when negative); the others
+  // are orders declared in the file (declared_orders.h), whose columns the driver added
+  // to the table after it was made, so they come last in it.
+  explicit Schema(const FileDecl& decl, bool lowerCase = false, int declaredKeys = -1);
 
   std::vector<std::string> fieldColumns;  // quoted
   std::vector<std::string> fieldTypes;    // TEXT, INTEGER or REAL
@@ -37,6 +40,7 @@ struct Schema {
   std::vector<int> searchFields;
   // The unquoted column of field n (1-based).
   std::string columnOf(int n) const;
+  std::size_t declaredKeys = 0;  // keys[0..declaredKeys) are the declaration's
 
   // Result columns of every read: 0 kvd_id, 1 kvd_version, then the fields, the keys,
   // and (with memos) the memo parts.
@@ -45,9 +49,13 @@ struct Schema {
   int firstMemoColumn() const { return firstKeyColumn() + static_cast<int>(keys.size()); }
   std::string selectList(bool withMemos) const;
 
-  // The declaration's table, the records table, then the key indexes; no data.
+  // The definition of a declared order's column as the driver adds it to the table.
+  static std::string orderColumnDefinition(const KeyShape& key);
+  // The declaration's table, the records table (as the driver made it and added the
+  // columns of declared orders to it), then the key indexes; no data.
   std::vector<std::string> createStatements() const;
   std::vector<std::string> indexStatements() const;  // CREATE UNIQUE INDEX of every key
+  std::string indexStatement(const KeyShape& key) const;
   // INSERT into `table` of every column; parameters in the order of the select list
   // (memos included).
   std::string insertSql(const std::string& table) const;

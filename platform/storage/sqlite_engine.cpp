@@ -16,6 +16,7 @@
 #include "platform/core/error_state.h"
 #include "platform/core/text.h"
 #include "platform/storage/check_problems.h"
+#include "platform/storage/declared_orders.h"
 #include "platform/storage/file_format.h"
 #include "platform/storage/file_health.h"
 #include "platform/storage/file_impl.h"
@@ -86,6 +87,7 @@ void CheckSchemaObjects(FileState& state, sqlite3* db, CheckFindings& findings) 
 // Makes the file of the declaration under a temporary name beside `path` and returns that
 // name, or an empty text with the error set (nothing is left behind).
 std::string MakeUnderTemporaryName(FileState& state, const std::string& path) {
+  AdoptOrders(state, {});  // a new file declares no order
   std::string fresh = path + ".kvd-new-" + std::to_string(::getpid());
   ::unlink(fresh.c_str());
   RemoveJournals(fresh);
@@ -172,6 +174,21 @@ bool RemoveFiles(const std::string& path) {
     return false;
   }
   return true;
+}
+
+// Takes the file-wide lock exclusively for a change of the file's shape (a declared order):
+// another station would go on writing records without it. False with the error set.
+bool AloneWithFile(const std::string& path, LockFileHolds& locks) {
+  if (!locks.open(path)) {
+    SetDriverError("lock",
+                   path + ": its lock file cannot be made, so other stations cannot be kept out: " + locks.error(),
+                   err::AccessDenied);
+    return false;
+  }
+  if (locks.lockFile(true)) return true;
+  locks.close();
+  SetDriverError("lock", path + " is open elsewhere: close it there first", err::AccessDenied);
+  return false;
 }
 
 }  // namespace
@@ -375,6 +392,96 @@ bool SqliteEngine::setSearch(FileState& state, int field, bool on) {
   }
   db_.close();
   return true;
+}
+
+bool SqliteEngine::addOrder(FileState& state, const KeyDecl& order) {
+  struct stat info {};
+  if (!CheckBeforeUse(state, true, info)) return false;
+  if (!AloneWithFile(state.path, locks_)) return false;
+  std::vector<KeyDecl> before;
+  auto leave = [&](bool done) {
+    if (!done) {
+      db_.exec("ROLLBACK");
+      AdoptOrders(state, before);
+    }
+    db_.close();
+    locks_.close();
+    return done;
+  };
+  auto failed = [&] {
+    SetConnectionError(state, db_);
+    return leave(false);
+  };
+  if (!OpenOwnConnection(state, false)) return leave(false);
+  if (!CheckSchemaAtOpen(state, false)) return leave(false);
+  if (state.formatVersion < kFormatVersion) {
+    SetEarlierFormatError(state.path);
+    return leave(false);
+  }
+  before = DeclaredOrders(state);
+  std::vector<KeyDecl> orders = before;
+  if (std::string problem = OrderProblem(state.file->declaration(), orders, order); !problem.empty()) {
+    SetDriverError("order", state.path + ": the order " + order.label + " cannot be declared: " + problem);
+    return leave(false);
+  }
+  orders.push_back(order);
+  AdoptOrders(state, orders);
+  state.route(nullptr);
+  const KeyShape& shape = state.schema.keys.back();
+  if (!db_.exec("BEGIN IMMEDIATE") ||
+      !db_.exec("ALTER TABLE records ADD COLUMN " + Schema::orderColumnDefinition(shape)))
+    return failed();
+  {
+    StatementUse line(
+        db_.statement("INSERT INTO kvd_declaration(line, text) SELECT max(line) + 1, ? FROM kvd_declaration"));
+    if (!line) return failed();
+    line.bindText(1, OrderLine(order));
+    if (line.step() != Step::Done) return failed();
+  }
+  if (!RecomputeKeyValues(state, db_)) return leave(false);
+  if (!db_.exec(state.schema.indexStatement(shape)) || !db_.exec("COMMIT")) return failed();
+  ClearError();
+  return leave(true);
+}
+
+bool SqliteEngine::dropOrder(FileState& state, const std::string& label) {
+  struct stat info {};
+  if (!CheckBeforeUse(state, true, info)) return false;
+  if (!AloneWithFile(state.path, locks_)) return false;
+  auto leave = [&](bool done) {
+    if (!done) db_.exec("ROLLBACK");
+    db_.close();
+    locks_.close();
+    return done;
+  };
+  auto failed = [&] {
+    SetConnectionError(state, db_);
+    return leave(false);
+  };
+  // A damaged index of the order need not stop it going.
+  if (!OpenOwnConnection(state, false) || !CheckSchemaAtOpen(state, true)) return leave(false);
+  if (state.formatVersion < kFormatVersion) {
+    SetEarlierFormatError(state.path);
+    return leave(false);
+  }
+  const int gone = FindDeclaredOrder(state, label);
+  if (gone < 0) return leave(false);
+  std::vector<KeyDecl> orders = DeclaredOrders(state);
+  const KeyShape shape = state.schema.keys[state.schema.declaredKeys + static_cast<std::size_t>(gone)];
+  if (!db_.exec("BEGIN IMMEDIATE") || !db_.exec("DROP INDEX IF EXISTS " + Quoted(shape.index)) ||
+      !db_.exec("ALTER TABLE records DROP COLUMN " + Quoted(shape.column)))
+    return failed();
+  {
+    StatementUse row(db_.statement("DELETE FROM kvd_declaration WHERE text = ?"));
+    if (!row) return failed();
+    row.bindText(1, OrderLine(orders[static_cast<std::size_t>(gone)]));
+    if (row.step() != Step::Done) return failed();
+  }
+  if (!db_.exec("COMMIT")) return failed();
+  orders.erase(orders.begin() + gone);
+  AdoptOrders(state, orders);
+  ClearError();
+  return leave(true);
 }
 
 bool SqliteEngine::check(FileState& state, FileCheckReport& report) {

@@ -35,6 +35,8 @@ class SqliteEngine final : public Engine {
   bool createNew(FileState& state, FileIdentity& made) override;
   bool rebuildKeys(FileState& state) override;
   bool setSearch(FileState& state, int field, bool on) override;
+  bool addOrder(FileState& state, const KeyDecl& order) override;
+  bool dropOrder(FileState& state, const std::string& label) override;
   bool check(FileState& state, FileCheckReport& report) override;
   bool remove(FileState& state) override;
   bool removeUnchanged(FileState& state, const FileIdentity& made) override;

@@ -52,8 +52,10 @@ std::vector<std::pair<std::string, std::string>> DeclaredColumns(const Schema& s
   for (std::size_t i = 0; i < schema.fieldColumns.size(); ++i) {
     columns.emplace_back(Unquoted(schema.fieldColumns[i]), schema.fieldTypes[i]);
   }
-  for (const KeyShape& key : schema.keys) columns.emplace_back(key.column, "BLOB");
+  for (std::size_t k = 0; k < schema.declaredKeys; ++k) columns.emplace_back(schema.keys[k].column, "BLOB");
   for (const std::string& memo : schema.memoColumns) columns.emplace_back(Unquoted(memo), "TEXT");
+  for (std::size_t k = schema.declaredKeys; k < schema.keys.size(); ++k)
+    columns.emplace_back(schema.keys[k].column, "BLOB");
   return columns;
 }
 

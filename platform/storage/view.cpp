@@ -41,7 +41,7 @@ constexpr int kPassedOverBetweenChecks = 1024;
 bool ResolveOrder(File& file, const std::vector<OrderTerm>& terms, storage::Order& order) {
   order = {};
   if (terms.empty()) return true;
-  const FileDecl& decl = file.declaration();
+  const FileDecl& decl = storage::StateOf(file).decl;
   for (int k = 1; k <= static_cast<int>(decl.keys.size()); ++k) {
     const KeyDecl& key = decl.keys[static_cast<std::size_t>(k - 1)];
     if (terms.size() > key.components.size()) continue;
@@ -66,7 +66,7 @@ bool ResolveOrder(File& file, const std::vector<OrderTerm>& terms, storage::Orde
 void ApplyRange(View::Impl& view) {
   storage::Range range;
   if (view.filter && view.order.key > 0) {
-    const FileDecl& decl = view.primary->declaration();
+    const FileDecl& decl = storage::StateOf(*view.primary).decl;
     range = storage::RangeFromFilter(decl, view.order.key, view.filter->root());
   }
   view.cursor.setRange(std::move(range));

@@ -73,6 +73,7 @@ struct ControlView {
   int cellMargin = 0;               // window units kept between a cell's text and the column's edge
                                     // opposite its alignment (both edges of a centred column)
   int thumb = 0;                    // 0..100
+  int sortColumn = 0;               // list: the header showing the order (prop::SortColumn)
   int selection = 0;                // list: selected row (1-based, 0 none); sheet: selected tab (1-based)
   std::vector<ListColumn> columns;  // list: its columns (widths may change at run time)
   std::vector<int> columnEditors;   // list: per column the editing control laid over the

@@ -60,6 +60,9 @@ HeadlessBackend& HeadlessBackend::dragDivider(ControlId list, int column, int wi
 HeadlessBackend& HeadlessBackend::doubleClickDivider(ControlId list, int column, std::string window) {
   return add(std::move(window), [=](WindowId w) { input::DividerDoubleClicked(w, list, column); });
 }
+HeadlessBackend& HeadlessBackend::clickHeader(ControlId list, int column, std::string window) {
+  return add(std::move(window), [=](WindowId w) { input::HeaderClicked(w, list, column); });
+}
 HeadlessBackend& HeadlessBackend::typeText(ControlId entry, std::string text, std::string window) {
   return add(std::move(window), [entry, text = std::move(text)](WindowId w) { input::TextEdited(w, entry, text); });
 }

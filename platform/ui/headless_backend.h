@@ -99,6 +99,7 @@ class HeadlessBackend : public Backend {
   HeadlessBackend& dragThumb(ControlId list, int position, std::string window = {});
   HeadlessBackend& dragDivider(ControlId list, int column, int width, std::string window = {});
   HeadlessBackend& doubleClickDivider(ControlId list, int column, std::string window = {});
+  HeadlessBackend& clickHeader(ControlId list, int column, std::string window = {});
   HeadlessBackend& typeText(ControlId entry, std::string text, std::string window = {});
   HeadlessBackend& acceptEntry(ControlId entry, std::string window = {});
   HeadlessBackend& chooseTab(ControlId sheet, int tab, std::string window = {});

@@ -121,6 +121,10 @@ std::vector<QueuedItem> TranslateInput(WindowState& w, ThreadState& thread, cons
       c->clickedColumn = in.a;
       MarkControl(w, c->id);
       return {Event(event::ColumnResize, c->id)};
+    case Kind::Header:
+      if (!c || c->type != ctl::List || c->sortColumn == 0 || !ColumnInRange(*c, in.a)) return {};
+      c->clickedColumn = in.a;
+      return {Event(event::HeaderPressed, c->id)};
     case Kind::DividerDouble: {
       if (!c || c->type != ctl::List || !ColumnInRange(*c, in.a)) return {};
       c->clickedColumn = in.a;
@@ -277,6 +281,9 @@ void ThumbDragged(WindowId window, ControlId list, int position) {
 }
 void DividerDragged(WindowId window, ControlId list, int column, int width) {
   Submit(window, Make(InputItem::Kind::DividerDrag, list, column, width));
+}
+void HeaderClicked(WindowId window, ControlId list, int column) {
+  Submit(window, Make(InputItem::Kind::Header, list, column));
 }
 void DividerDoubleClicked(WindowId window, ControlId list, int column) {
   Submit(window, Make(InputItem::Kind::DividerDouble, list, column));

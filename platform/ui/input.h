@@ -54,6 +54,9 @@ void Wheel(WindowId window, ControlId list, int rows);
 void ThumbDragged(WindowId window, ControlId list, int position);
 // A column's divider dragged to give the column `width` window units.
 void DividerDragged(WindowId window, ControlId list, int column, int width);
+// The header of `column` (1-based) clicked, not its divider: event 32 while the list shows
+// a sort indicator (prop::SortColumn), nothing otherwise.
+void HeaderClicked(WindowId window, ControlId list, int column);
 // A column's right divider double-clicked.
 void DividerDoubleClicked(WindowId window, ControlId list, int column);
 // A button pressed (mouse, Space, Enter on the default button, access key).

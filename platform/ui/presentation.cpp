@@ -48,6 +48,7 @@ ControlView MakeControlView(const WindowState& window, const ControlState& c) {
   v.hscroll = ShowsHorizontalScroll(window, c);
   v.cellMargin = c.measured.chrome.cellMargin;
   v.thumb = c.thumb;
+  v.sortColumn = c.sortColumn;
   v.selection = c.selection;
   bool anyEditor = false;
   for (const ColumnState& col : c.columns) {

@@ -237,6 +237,7 @@ std::optional<std::string> ReadControl(WindowState& w, ControlState& c, int prop
     case prop::ThumbPosition: return list ? std::optional(Num(c.thumb)) : std::nullopt;
     case prop::ToolTip: return c.toolTip;
     case prop::EmptyText: return list ? std::optional(c.emptyText) : std::nullopt;
+    case prop::SortColumn: return list ? std::optional(Num(c.sortColumn)) : std::nullopt;
     case prop::Visible: return Flag(IsVisible(w, c));
     case prop::AlertKey: {
       if (index < 1 || index > kAlertSlots) return std::nullopt;
@@ -332,6 +333,10 @@ bool WriteControl(WindowState& w, ControlState& c, int property, int index, std:
     case prop::EmptyText:
       if (!list) return false;
       changed = Store(c.emptyText, text);
+      break;
+    case prop::SortColumn:
+      if (!list) return false;
+      changed = Store(c.sortColumn, Clamp32(n));
       break;
     case prop::AlertKey:
       if (index < 1 || index > kAlertSlots) return false;

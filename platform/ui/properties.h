@@ -72,6 +72,10 @@ inline constexpr int ColumnEditor = 32005;  // list, index column: control laid 
 inline constexpr int AlertKey = 32006;      // index slot 1..255: an alerted key code (0: none)
 inline constexpr int NextControl = 32011;   // window, index c: the control after c (0: none)
 inline constexpr int EmptyText = 32320;     // list: shown in place of the rows while it has none
+// list: the column whose header shows the list's order with a sort indicator, 1-based,
+// negative for an order from high to low; 0 none. While one is shown, a click on a
+// column's header reports event::HeaderPressed (ClickedColumn names the column).
+inline constexpr int SortColumn = 32321;
 
 // List columns (index = column, 1-based)
 inline constexpr int ColumnHeader = 32259;

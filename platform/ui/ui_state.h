@@ -65,6 +65,7 @@ struct ControlState {
   bool hidden = false, disabled = false, isDefault = false, transparent = false;
   bool vscroll = false, drop = false, skip = false, fixedWidth = false;
   int thumb = 0, selection = 0, mouseRow = 0, clickedColumn = 0, mouseColumn = 0;
+  int sortColumn = 0;  // list: prop::SortColumn
   std::vector<ColumnState> columns;
   std::map<int, int> alerts;  // slot -> key code
   FieldRef use;
@@ -129,6 +130,7 @@ struct InputItem {
     Thumb,
     DividerDrag,
     DividerDouble,
+    Header,
     Button,
     Text,
     TextRefused,

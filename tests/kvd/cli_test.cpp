@@ -37,7 +37,7 @@ TEST(KvdProgram, HelpDescribesEverySubcommand) {
   TempFolder folder;
   const testing::Run help = RunKvd(folder, "--help");
   EXPECT_EQ(help.exitCode, 0);
-  for (const char* command : {"create", "import", "export", "count", "generate", "info", "check"}) {
+  for (const char* command : {"create", "import", "export", "count", "generate", "info", "check", "index"}) {
     EXPECT_NE(help.out.find(std::string("  ") + command + " "), std::string::npos) << command;
     const testing::Run sub = RunKvd(folder, std::string(command) + " --help");
     EXPECT_EQ(sub.exitCode, 0) << command;
@@ -47,6 +47,7 @@ TEST(KvdProgram, HelpDescribesEverySubcommand) {
   EXPECT_NE(RunKvd(folder, "generate --help").out.find("--seed"), std::string::npos);
   EXPECT_NE(RunKvd(folder, "check --help").out.find("--repair"), std::string::npos);
   EXPECT_NE(RunKvd(folder, "count --help").out.find("--example"), std::string::npos);
+  EXPECT_NE(RunKvd(folder, "index --help").out.find("--sort"), std::string::npos);
 }
 
 TEST(KvdProgram, AWrongCommandLineIsAUsageError) {

@@ -321,7 +321,8 @@ TEST_P(CommandsTest, IndexAddsAndDropsSearchIndexesAndCountsThroughThem) {
   ASSERT_EQ(RunCount(city, io.console), kSuccess) << io.err.str();
   const std::string before = io.out.str();
   io.out.str("");
-  EXPECT_EQ(RunIndex({data, {"cityfrom,DAT:ADD1"}, {"FNAME"}}, io.console), kSuccess) << io.err.str();
+  EXPECT_EQ(RunIndex({.file = data, .search = {"cityfrom,DAT:ADD1"}, .noSearch = {"FNAME"}}, io.console), kSuccess)
+      << io.err.str();
   EXPECT_EQ(io.out.str(), "search    DAT:LNAME, DAT:ADD1, DAT:CITYFROM\n");
   io.out.str("");
   ASSERT_EQ(RunCount(city, io.console), kSuccess) << io.err.str();
@@ -335,14 +336,63 @@ TEST_P(CommandsTest, IndexAddsAndDropsSearchIndexesAndCountsThroughThem) {
     const char* says;
   };
   const Refused refused[] = {
-      {{data, {"CITY"}, {}}, "no field is named 'CITY' (the fields: DAT:LNAME, "},
-      {{data, {"LA_DATE"}, {}}, "DAT:LA_DATE is not a text field: it cannot be searched"},
-      {{data, {"ADD1"}, {"ADD1"}}, "DAT:ADD1 is named by both --search and --no-search"},
+      {{.file = data, .search = {"CITY"}}, "no field is named 'CITY' (the fields: DAT:LNAME, "},
+      {{.file = data, .search = {"LA_DATE"}}, "DAT:LA_DATE is not a text field: it cannot be searched"},
+      {{.file = data, .search = {"ADD1"}, .noSearch = {"ADD1"}}, "DAT:ADD1 is named by both --search and --no-search"},
   };
   for (const Refused& r : refused) {
     io.err.str("");
     EXPECT_EQ(RunIndex(r.options, io.console), kFailure);
     EXPECT_NE(io.err.str().find(r.says), std::string::npos) << io.err.str();
+  }
+}
+
+TEST_P(CommandsTest, IndexSortDeclaresOrdersThatInfoListsAndCheckVerifiesAndRepairs) {
+  ASSERT_EQ(RunGenerate({data, 40, 1}, io.console), kSuccess);
+  io.out.str("");
+  ASSERT_EQ(RunIndex({data, {"cityfrom", "-DAT:LA_DATE, FNAME"}}, io.console), kSuccess) << io.err.str();
+  EXPECT_EQ(io.out.str(),
+            data + ": order DAT:BY_CITYFROM declared\n" + data + ": order DAT:BY_LA_DATE_DESC_FNAME declared\n");
+  io.out.str("");
+  ASSERT_EQ(RunInfo({data}, io.console), kSuccess) << io.err.str();
+  for (const char* line :
+       {"order     DAT:BY_CITYFROM on DAT:CITYFROM ascending, DAT:LNAME ascending; duplicates allowed, case ignored\n",
+        "order     DAT:BY_LA_DATE_DESC_FNAME on DAT:LA_DATE descending, DAT:FNAME ascending, DAT:LNAME ascending;"}) {
+    EXPECT_NE(io.out.str().find(line), std::string::npos) << line << "\nin:\n" << io.out.str();
+  }
+  io.out.str("");
+  EXPECT_EQ(RunCheck({data, false}, io.console), kSuccess) << io.out.str();
+  Tamper("Data.kvd", "UPDATE {records} SET kvd_key_by_cityfrom = kvd_key_by_lname WHERE kvd_id = 3");
+  io.out.str("");
+  EXPECT_EQ(RunCheck({data, false}, io.console), kFailure);
+  EXPECT_EQ(io.out.str(), data + ": record 3: its DAT:BY_CITYFROM value does not match its fields\n");
+  EXPECT_EQ(RunCheck({data, true}, io.console), kSuccess) << io.err.str();
+  io.out.str("");
+  ASSERT_EQ(RunIndex({data, {}, {"CITYFROM"}}, io.console), kSuccess) << io.err.str();
+  EXPECT_EQ(io.out.str(), data + ": order DAT:BY_CITYFROM dropped\n");
+  io.out.str("");
+  ASSERT_EQ(RunInfo({data}, io.console), kSuccess) << io.err.str();
+  EXPECT_EQ(io.out.str().find("DAT:BY_CITYFROM"), std::string::npos) << io.out.str();
+  EXPECT_NE(io.out.str().find("order     DAT:BY_LA_DATE_DESC_FNAME"), std::string::npos) << io.out.str();
+  EXPECT_EQ(RunCheck({data, false}, io.console), kSuccess) << io.out.str();
+  ASSERT_EQ(RunIndex({data, {"CITYFROM"}}, io.console), kSuccess) << io.err.str();  // and again
+
+  const struct {
+    std::vector<std::string> sort;
+    std::string said;
+  } refused[] = {
+      {{}, "nothing to do (give --sort, --no-sort, --search or --no-search FIELD[,FIELD...])"},
+      {{"nope"}, "--sort nope: there is no field nope (the fields are DAT:LNAME, "},
+      {{"CITYFROM,"}, "--sort CITYFROM,: a field is missing"},
+      {{"ZIPFROM,zipfrom"}, "--sort ZIPFROM,zipfrom: zipfrom is named twice"},
+      {{"CITYFROM"}, "the order DAT:BY_CITYFROM cannot be declared: the key DAT:BY_CITYFROM gives that order already"},
+      {{"cityfrom,"}, "--sort cityfrom,: a field is missing"},
+      {{"LNAME"}, "the key DAT:BY_LNAME gives that order already"},
+  };
+  for (const auto& c : refused) {
+    CapturedConsole local;
+    EXPECT_EQ(RunIndex({data, c.sort}, local.console), kFailure);
+    EXPECT_NE(local.err.str().find(c.said), std::string::npos) << local.err.str();
   }
 }
 

@@ -125,6 +125,18 @@ TEST_F(InputTest, DividersWheelAndThumb) {
   EXPECT_EQ(GetPropV(prop::ClickedColumn, bw::List), 5);
 }
 
+TEST_F(InputTest, AHeaderClickIsReportedOnlyWhileTheListShowsItsOrder) {
+  int clicked = 0;
+  headless->clickHeader(bw::List, 2);  // no order shown: a header is no button
+  headless->run([] { SetPropV(prop::SortColumn, bw::List, -4); });
+  headless->clickHeader(bw::List, 2);
+  headless->run([&] { clicked = static_cast<int>(GetPropV(prop::ClickedColumn, bw::List)); });
+  headless->clickHeader(bw::List, 10);  // no such column: nothing
+  EXPECT_EQ(Events(), (std::vector<SeenEvent>{{event::HeaderPressed, bw::List, 0, 0, 0}}));
+  EXPECT_EQ(clicked, 2);
+  EXPECT_EQ(GetPropV(prop::SortColumn, bw::List), -4);
+}
+
 TEST_F(InputTest, ThumbPositionsTheListHasNotTakenYetGiveWayToTheNewestOne) {
   // Positions reported faster than the thread takes them: only the newest of a run of
   // them counts; a key in between keeps both sides of it.

@@ -54,10 +54,18 @@ constexpr const char* kCheckFooter =
     "keys (and the search index) when they are what is wrong.";
 
 constexpr const char* kIndexFooter =
-    "A search index over a text field finds the records that hold a text anywhere in it (a query\n"
-    "such as LNAME=*ann), at its start or as the whole field, without reading the others; it is\n"
-    "kept with every change and costs room and some time when records are added. New files have\n"
-    "one over LNAME and FNAME. No other program may have FILE open while its indexes change.";
+    "--sort declares another order of the records, kept in the file beside the last-name key: its\n"
+    "values and index are made at once and kept up to date by every add, change and delete, kvd\n"
+    "info lists it, kvd check verifies it and --repair rebuilds it, and Quillet's window shows it\n"
+    "as a tab of its own (\"By City\"). Texts are compared with case ignored, as the last name is;\n"
+    "records that tie are in last-name order. Programs that do not know declared orders refuse\n"
+    "the file afterwards rather than leave the order behind. --no-sort drops an order (with its\n"
+    "values and index); drops come before declarations.\n\n"
+    "--search gives text fields a search index, which finds the records that hold a text\n"
+    "anywhere in the field (a query such as LNAME=*ann), at its start or as the whole field,\n"
+    "without reading the others; it is kept with every change and costs room and some time when\n"
+    "records are added. New files have one over LNAME and FNAME. --no-search drops one. The\n"
+    "search index as it is then is listed.";
 
 // A whole number as people write it: digits only (no sign, no blanks), within 64 bits.
 // CLI11 alone would take "-1" as 2^64-1 and wrap numbers that are too large.
@@ -148,17 +156,26 @@ int RunCommandLine(int argc, char** argv) {
   CLI::App* infoCommand = app.add_subcommand("info", "Describe a data file: its fields, keys, records and size.");
   infoCommand->add_option("FILE", info.file, "the data file")->required();
 
-  IndexOptions index;
-  CLI::App* indexCommand = app.add_subcommand("index", "Add or drop a data file's indexes, and list them.");
-  indexCommand->add_option("FILE", index.file, "the data file")->required();
-  AddSearchOptions(*indexCommand, index);
-  indexCommand->footer(kIndexFooter);
-
   CheckOptions check;
   CLI::App* checkCommand = app.add_subcommand("check", "Check a data file's integrity, keys and declaration.");
   checkCommand->add_option("FILE", check.file, "the data file")->required();
   checkCommand->add_flag("--repair", check.repair, "rebuild the keys when they are damaged");
   checkCommand->footer(kCheckFooter);
+
+  IndexOptions index;
+  CLI::App* indexCommand =
+      app.add_subcommand("index", "Declare more orders of the records in a data file, or search indexes.");
+  indexCommand->add_option("FILE", index.file, "the data file (open nowhere meanwhile)")->required();
+  indexCommand
+      ->add_option("--sort", index.sort,
+                   "declare an order by these fields (-FIELD: descending); again for another order")
+      ->allow_extra_args(false)
+      ->type_name("FIELD[,FIELD...]");
+  indexCommand->add_option("--no-sort", index.noSort, "drop the order by these fields; again for another order")
+      ->allow_extra_args(false)
+      ->type_name("FIELD[,FIELD...]");
+  AddSearchOptions(*indexCommand, index);
+  indexCommand->footer(kIndexFooter);
 
   try {
     app.parse(argc, argv);

@@ -13,7 +13,9 @@ namespace kvd {
 
 namespace {
 
-void WriteDeclaration(const qor::FileDecl& decl, std::ostream& out) {
+// The file's keys: the declared ones, then the orders declared in the file.
+void WriteDeclaration(const qor::File& file, std::ostream& out) {
+  const qor::FileDecl& decl = file.declaration();
   const qor::RecordLayout& layout = decl.layout;
   out << "driver    " << decl.driver << ", field prefix " << decl.prefix << '\n';
   out << "record    " << layout.recordSize() << " bytes, " << layout.fieldCount() << " fields\n";
@@ -24,8 +26,9 @@ void WriteDeclaration(const qor::FileDecl& decl, std::ostream& out) {
         << qor::FieldTypeName(field.type) << std::right << "  " << std::setw(6) << field.offset << "  " << std::setw(4)
         << field.size << '\n';
   }
-  for (const qor::KeyDecl& key : decl.keys) {
-    out << "key       " << key.label << " on";
+  for (int n = 1; n <= file.keyCount(); ++n) {
+    const qor::KeyDecl& key = file.key(n).declaration();
+    out << (n > static_cast<int>(decl.keys.size()) ? "order     " : "key       ") << key.label << " on";
     for (std::size_t i = 0; i < key.components.size(); ++i) {
       const auto& component = key.components[i];
       out << (i ? ", " : " ") << layout.field(component.field).label
@@ -57,7 +60,7 @@ int RunInfo(const InfoOptions& options, Console& console) {
   console.out << "size      " << GroupedNumber(static_cast<std::uint64_t>(bytes)) << " bytes\n";
   console.out << "records   " << GroupedNumber(static_cast<std::uint64_t>(records)) << '\n';
   console.out << "format    " << format << '\n';
-  WriteDeclaration(data.declaration(), console.out);
+  WriteDeclaration(data.file(), console.out);
   console.out << indexes.str();
   return kSuccess;
 }

@@ -15,7 +15,6 @@ std::string KnownFields(const qor::FileDecl& decl) {
   return known;
 }
 
-// The field a header name means: the label itself, or the label with the prefix added.
 int FieldNamed(std::string_view name, const qor::FileDecl& decl) {
   if (int field = decl.layout.find(name)) return field;
   if (name.find(':') != std::string_view::npos || decl.prefix.empty()) return 0;

@@ -34,4 +34,10 @@ std::string KnownFields(const qor::FileDecl& decl);
 // The header kvd writes: every field's label, in field order.
 std::vector<std::string> HeaderOf(const qor::FileDecl& decl);
 
+// The field a name means (a header's, an option's): the label itself, or the label with the
+// prefix added, ignoring case; 0 when none.
+int FieldNamed(std::string_view name, const qor::FileDecl& decl);
+// The labels of the fields, for messages: "DAT:LNAME, DAT:FNAME, ...".
+std::string KnownFields(const qor::FileDecl& decl);
+
 }  // namespace kvd
