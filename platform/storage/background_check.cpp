@@ -21,12 +21,6 @@ std::map<BackgroundCheck::Stamp, bool>& Checked() {
 
 }  // namespace
 
-bool BackgroundCheck::FoundSound(const Stamp& stamp) {
-  std::lock_guard lock(checkedMutex);
-  const auto found = Checked().find(stamp);
-  return found != Checked().end() && found->second;
-}
-
 void BackgroundCheck::start(const std::string& path, const Stamp& stamp, int busyMilliseconds) {
   stop();
   {

@@ -59,8 +59,6 @@ class BackgroundCheck {
   int verdict(bool wait, std::string& report);
   // Stops a running check (SQLite interrupts it) and forgets what any check found.
   void stop();
-  // Whether a check in this process found the file sound in the state `stamp`.
-  static bool FoundSound(const Stamp& stamp);
 
  private:
   // What the check's thread and the file's thread share.

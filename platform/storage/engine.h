@@ -301,9 +301,6 @@ class Engine {
   // The page cache of the open own connection, in KiB (FILE_SEND "CACHE="; 0: the
   // engine's default). An engine whose server caches for every connection ignores it.
   virtual void setPageCache(int kibibytes) = 0;
-  // Whether the open file was checked whole and found sound at its open (or by the check
-  // that followed it): a count may then take the smallest index instead of the table.
-  virtual bool checkedWhole(FileState& state) = 0;
   // Text that makes a query read through `index` (after the table's name; an empty name:
   // through the table itself, no index), or "" when the engine's planner needs no hint.
   virtual std::string indexHint(const std::string& index) const = 0;

@@ -92,11 +92,10 @@ FieldRef WHAT(File& file, int n) { return file.layout().ref(file.record(), n); }
 std::int64_t RECORDS(File& file) {
   storage::FileState& state = storage::StateOf(file);
   if (!storage::EnsureOpen(state)) return 0;
-  // Counted in the table itself, unless the file was checked whole at its open: the engine
-  // then counts its smallest index, which could tell nothing were that index damaged.
-  const bool fromIndex = state.engine->checkedWhole(state);
-  storage::StatementUse count(state.conn().statement("SELECT count(*) FROM " + state.records +
-                                                     (fromIndex ? std::string() : state.engine->indexHint({}))));
+  // Counted in the table itself: an engine might count the smallest index, which tells
+  // nothing when that index is what is damaged.
+  storage::StatementUse count(
+      state.conn().statement("SELECT count(*) FROM " + state.records + state.engine->indexHint({})));
   if (!count || count.step() != storage::Step::Row) {
     storage::SetConnectionError(state);
     return 0;

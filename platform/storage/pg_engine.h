@@ -99,8 +99,6 @@ class PgEngine final : public Engine {
   void setBusyTimeout(int milliseconds) override;
   void setPageCache(int) override {}  // the server's cache serves every connection
   std::string indexHint(const std::string&) const override { return {}; }
-  // The server checks what it stores itself; its planner counts as it sees fit.
-  bool checkedWhole(FileState&) override { return true; }
   std::string textCondition(const FileState& state, int field, const std::string& text, bool indexed,
                             std::string& parameter) const override;
   std::string exactCondition(const FileState& state, const SearchTerm& term, std::string& parameter) const override;

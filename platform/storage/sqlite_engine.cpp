@@ -228,8 +228,6 @@ bool SqliteEngine::open(FileState& state, bool forWriting, bool exclusive) {
   // before anything is read), otherwise on a thread of its own once the open is done.
   if (!ProbeKeys(state)) return abandon();
   const bool checkWhole = info.st_size <= kCheckOnOpenBytes;
-  checkedAtOpen_ = false;
-  openedAs_ = {};
   if (checkWhole && journalPlayedBack) {
     std::string report;
     const int verdict = CheckIntegrity(db_.handle(), report);
@@ -241,7 +239,6 @@ bool SqliteEngine::open(FileState& state, bool forWriting, bool exclusive) {
       SetDamageError(path, verdict, report);
       return abandon();
     }
-    checkedAtOpen_ = true;
   }
   // Holds need the lock file; a station that cannot make it reads without holding.
   const bool lockable = locks_.open(path);
@@ -260,7 +257,6 @@ bool SqliteEngine::open(FileState& state, bool forWriting, bool exclusive) {
   inode_ = info.st_ino;
   if (checkWhole && !journalPlayedBack) {
     const BackgroundCheck::Stamp checked{device_, inode_, ChangeCounterThrough(db_.handle())};
-    openedAs_ = checked;
     afterOpen_.start(path, checked, state.busyMilliseconds);
   }
   return true;
@@ -278,10 +274,6 @@ bool SqliteEngine::checkedSound(FileState& state, bool wait) {
   if (verdict == 0) return true;
   SetDamageError(state.path, verdict, report);
   return false;
-}
-
-bool SqliteEngine::checkedWhole(FileState&) {
-  return checkedAtOpen_ || (openedAs_.inode != 0 && BackgroundCheck::FoundSound(openedAs_));
 }
 
 bool SqliteEngine::stillTheFile(FileState& state, bool afterFetch) {

@@ -57,7 +57,6 @@ class SqliteEngine final : public Engine {
   HoldLocks& holds() override { return locks_; }
   void setBusyTimeout(int milliseconds) override { db_.setBusyTimeout(milliseconds); }
   void setPageCache(int kibibytes) override;
-  bool checkedWhole(FileState& state) override;
   std::string indexHint(const std::string& index) const override {
     return index.empty() ? std::string(" NOT INDEXED") : " INDEXED BY " + Quoted(index);
   }
@@ -85,9 +84,6 @@ class SqliteEngine final : public Engine {
   bool framedWrite_ = false;                 // beginWrite began a transaction of its own
   std::vector<std::string> searchedBefore_;  // what the search index held of the record written
   std::uint64_t device_ = 0, inode_ = 0;     // the file opened at its path (replacements show)
-  // The file's state when it was opened, and whether the open itself checked it whole.
-  BackgroundCheck::Stamp openedAs_;
-  bool checkedAtOpen_ = false;
   // The full check that goes on after the open (background_check.h); last, so that it
   // stops before the connection it checks beside goes.
   BackgroundCheck afterOpen_;

@@ -271,28 +271,3 @@ TEST_P(SearchIndexDamage, AnObjectBesideTheIndexIsRefused) {
 ON_SQLITE_ONLY(SearchIndexDamage);
 
 }  // namespace
-
-namespace {
-
-TEST(WholeFileCount, IsTakenFromAnIndexOnlyOnceTheOpenHasCheckedTheFileWhole) {
-  TempFolder dir;
-  PersonFile people{dir.file("people.kvd")};
-  MakeClosedFile(people, 500);
-  qor::FILE_OPEN(people.file, 0x42);
-  ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
-  {
-    // Before the check after the open has ended, the table itself is counted...
-    StatementCounter table(people.file, {"count(*)", "NOT INDEXED"});
-    if (!qor::storage::StateOf(people.file).engine->checkedWhole(qor::storage::StateOf(people.file))) {
-      EXPECT_EQ(qor::RECORDS(people.file), 500);
-      EXPECT_EQ(table.count(), 1);
-    }
-  }
-  // ...once it has found the file sound, its smallest index.
-  ASSERT_TRUE(qor::storage::CheckedSound(qor::storage::StateOf(people.file), true));
-  StatementCounter table(people.file, {"count(*)", "NOT INDEXED"});
-  EXPECT_EQ(qor::RECORDS(people.file), 500);
-  EXPECT_EQ(table.count(), 0);
-}
-
-}  // namespace
