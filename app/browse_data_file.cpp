@@ -14,6 +14,7 @@
 #include "platform/storage/view.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/events.h"
+#include "platform/ui/properties.h"
 #include "platform/ui/windows.h"
 #include "resources/window_resources.h"
 
@@ -27,6 +28,8 @@ constexpr std::int32_t kPositionLength = sizeof(BrowseRow::VIEWPOSITION);
 // The string thumb: letters only, samples computed between the view's first and last names.
 constexpr std::uint8_t kThumbLetters = 1;
 constexpr std::uint8_t kThumbComputedSamples = 3;
+// Read only, every other station may read and write meanwhile.
+constexpr OpenMode kBrowseOpenMode = 0x40;
 // The resizer: application strategy 2, the size at set-up is the minimum, no maximum.
 constexpr std::uint8_t kResizeStrategy = 2;
 
@@ -37,9 +40,28 @@ qor::View& BrowseView() {
   return view;
 }
 
+namespace {
+bool gEndedByFailure = false;
+}  // namespace
+
 void BrowseDataFile() {
   BrowseDataFileProcedure procedure;
   procedure.Run();
+  gEndedByFailure = procedure.readFailed;
+}
+
+bool BrowseEndedByFailure() { return gEndedByFailure; }
+
+Outcome BrowseDataFileProcedure::DataBrowseList::ReadNext() {
+  const Outcome read = BrowseList::ReadNext();
+  if (read == Outcome::Halt) procedure_.readFailed = true;
+  return read;
+}
+
+Outcome BrowseDataFileProcedure::DataBrowseList::ReadPrevious() {
+  const Outcome read = BrowseList::ReadPrevious();
+  if (read == Outcome::Halt) procedure_.readFailed = true;
+  return read;
 }
 
 BrowseDataFileProcedure::~BrowseDataFileProcedure() { qor::freewindow(window); }
@@ -70,6 +92,9 @@ Outcome BrowseDataFileProcedure::DataBrowseWindow::Setup() {
   LastResponse = ResponseCode::NotSet;
   AddButton(browse_window::Close, ResponseCode::Cancelled);
 
+  // Browsing never writes: the file is opened read only, so a file the person may read
+  // but not write opens without a word.
+  if (CurrentProgramOptions().edit == EditMode::None) DataFileManager().OPENMODE = kBrowseOpenMode;
   DataRelations().OpenWithRelations(false);
   p.dataOpen = 1;
 
@@ -117,6 +142,7 @@ Outcome BrowseDataFileProcedure::DataBrowseWindow::Setup() {
   p.resizer.AUTOTRANSPARENT = 1;
   p.resizer.DeriveParents();
   p.AnchorStatusLine();
+  p.designedListFontSize = static_cast<std::int32_t>(qor::GetPropV(qor::prop::FontSize, browse_window::List));
   // The layout kept from the last run, laid out at once so that the first page fills it.
   if (CurrentProgramOptions().resetLayout) p.layout.Forget();
   else if (p.layout.Restore(browse_window::List)) p.resizer.Relayout();

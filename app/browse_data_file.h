@@ -17,6 +17,11 @@ namespace quillet {
 // (Cancelled when it was closed with "Close" or its close box).
 void BrowseDataFile();
 
+// Whether the last run of the browse window ended because the data file could not be
+// read (a failed read closes the window after its message): the program then ends with
+// exit code 1, as after any error.
+bool BrowseEndedByFailure();
+
 // The view of DataFile behind the list, declared once for the program: made on the
 // first call of BrowseDataFile and shared by every later one.
 qor::View& BrowseView();

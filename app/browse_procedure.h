@@ -22,7 +22,9 @@
 //
 // The keys a desktop user tries (browse_dispatch.cpp): Esc closes the window as "Close"
 // does; Ctrl+C on the list, and "Copy" on its popup menu, put the selected row on the
-// clipboard as the list shows it, its cells separated by tabs.
+// clipboard as the list shows it, its cells separated by tabs; the Menu key and Shift+F10
+// open the list's popup menu under the selected row; Ctrl++, Ctrl+- and Ctrl+0 (and Ctrl
+// with the wheel) zoom the list's font, kept with the layout.
 //
 // The layout (browse_data_file.cpp): the window's size and position and the columns'
 // widths are kept for the person when the window closes and given back when it opens,
@@ -33,6 +35,7 @@
 // and the selected record's last and first name. The records are counted on a thread of
 // their own once the first page is shown, and again after a query ("counting…" until
 // then); an empty list says "No records" where its rows would be.
+//
 // Sort orders as tabs (order_tabs.cpp): each order the data file declares (kvd index
 // --sort) is a tab of the sheet after "By Name", named after the list columns of its
 // fields ("By City"), with a sort order of the list, its own locator and string thumb
@@ -40,6 +43,13 @@
 // selected record; the header of the order's first column shows the order, and a click
 // on a column's header chooses the tab of that column where there is one. A file that
 // declares no order shows the window as ever: one tab, no sort indicator.
+//
+// Other stations (change_watcher.h): a record another station adds, changes or deletes
+// shows within about half a second without a key press, the selected record staying
+// selected, and the status line counts again; F5 reads the page again at once. A row
+// being edited is never moved: the edit's own loop takes the watcher's event, and the
+// page is read again when the edit ends.
+//
 // Editing (--edit, --edit=form): the Insert, Change and Delete buttons are the browse
 // list's; with --edit the list edits records in place, with --edit=form its update
 // procedure is the form UpdatePerson (update_person.h), which ExecuteOther runs.
@@ -54,6 +64,7 @@
 #include <vector>
 
 #include "app/browse_row.h"
+#include "app/change_watcher.h"
 #include "app/record_counter.h"
 #include "browse/browse_list.h"
 #include "browse/locator.h"
@@ -132,6 +143,23 @@ class BrowseDataFileProcedure {
     // shows it; else the base operation.
     bool ReapplySort(bool force) override;
 
+    // The base operations; a read that failed (its message shown, the window asked to
+    // close) is noted in readFailed.
+    Outcome ReadNext() override;
+    Outcome ReadPrevious() override;
+
+   private:
+    BrowseDataFileProcedure& procedure_;
+  };
+
+  // The example query of --query: once the person has asked for records, the status line
+  // says "searching…" until the list's first page under the query is read (a query that
+  // finds nothing reads the whole file before it knows).
+  class DataExampleQuery : public ExampleQuery {
+   public:
+    explicit DataExampleQuery(BrowseDataFileProcedure& procedure) : procedure_(procedure) {}
+    std::uint8_t Ask(std::uint8_t mode) override;
+
    private:
     BrowseDataFileProcedure& procedure_;
   };
@@ -146,6 +174,10 @@ class BrowseDataFileProcedure {
   // The control number of the first order tab; the next ones follow (above every control
   // the window makes otherwise, so that the tabs follow "By Name" in the sheet).
   static constexpr qor::ControlId kFirstOrderTab = 101;
+  // The event the change watcher posts to the window when another station changed the file.
+  static constexpr int kFileChangedEvent = qor::event::FirstProgramEvent + 9;
+  // F5: read the page and count the records again at once.
+  static constexpr int kRereadKey = 116;
   // The highest column number "Autofit all" tries.
   static constexpr int kMaxColumns = 255;
 
@@ -175,6 +207,13 @@ class BrowseDataFileProcedure {
   // Alerts Esc on the window and Ctrl+C on the list, and adds "Copy" to the list's popup
   // menu. After the keys of the window's parts are armed.
   void ArmDesktopKeys();
+  // Opens the list's popup menu under the selected row, as the Menu key and Shift+F10 do
+  // (a right click opens it at the mouse).
+  void ChooseFromKeyboard();
+  // Zooms the list's font: `step` points larger (smaller when negative), within the sizes
+  // a kept layout may give; 0 gives back its designed size. Ctrl++, Ctrl+- and Ctrl+0 on
+  // the list, and Ctrl with the wheel; the page is read again for the rows that fit.
+  void ZoomList(int step);
   // Puts the selected row on the clipboard: its cells as the list shows them, separated
   // by tabs. Nothing when the list is empty.
   void CopySelectedRow();
@@ -222,9 +261,14 @@ class BrowseDataFileProcedure {
   void RecountRecords();
   // The filter the list's view reads through now (empty: none).
   static std::string ListFilter();
+  // Shows the file as it is now: the page is read again around the selected record, which
+  // stays selected on its row, and the records are counted again. After another station's
+  // change (kFileChangedEvent) and on F5; nothing before the first page was read.
+  void ShowFileAsItIs();
   // Brings the status line's text up to date: "N records" ("counting…" meanwhile), then
   // the selected record's "last name, first name", or after an added record the list does
-  // not show, its name and "added; not shown by the query".
+  // not show, its name and "added; not shown by the query"; "searching…" alone while a new
+  // query's first page is read.
   void ShowStatus();
   // The status line's text for `count` records (RecordCounter::kUnknown: not known) and a
   // selected record named `lastName` and `firstName` (both blank: none); with an active
@@ -237,6 +281,7 @@ class BrowseDataFileProcedure {
   // --- The procedure's state --------------------------------------------------------
 
   std::uint8_t dataOpen = 0;          // the set-up opened DataFile
+  bool readFailed = false;            // a read of the list failed: the window closes
   std::uint8_t autofitColumn = 0;     // the column AutofitColumn fits
   std::int32_t lastColumnResize = 0;  // the clock at the list's last event 30
   // An event 30 has been seen: before it, lastColumnResize is no clock value, and a
@@ -252,17 +297,23 @@ class BrowseDataFileProcedure {
   StringThumb thumb;
   std::vector<std::unique_ptr<OrderTab>> orderTabs;  // in sheet order after "By Name"
   WindowResizer resizer;
-  ExampleQuery query;
+  DataExampleQuery query{*this};
   // The window's size, position and column widths, kept for the person between runs.
   RememberedLayout layout{"browse-window"};
-  qor::ControlId statusLine = 0;  // the status line's text control
-  std::string statusShown;        // its text as last set
-  bool countStarted = false;      // the record count has been started
-  std::string countedFilter;      // the list's filter when the count started
+  std::int32_t designedListFontSize = 0;  // the list's font size as designed (Ctrl+0)
+  qor::ControlId statusLine = 0;          // the status line's text control
+  std::string statusShown;                // its text as last set
+  bool countStarted = false;              // the record count has been started
+  std::string countedFilter;              // the list's filter when the count started
+  bool searching = false;                 // a page is read under a new query's filter
   // A record just added that the list does not show: its name for the status line, and
   // the selected record's name then (the notice goes when the selection moves on).
   std::string addedNotShown;
   std::string selectedWhenAdded;
+  // Other stations' changes: watched from the opening on; changesShown is the watcher's
+  // count the window last showed.
+  ChangeWatcher changeWatcher;
+  std::uint64_t changesShown = 0;
   // Last: destroyed first, so that a count still running is waited for while the rest of
   // the procedure's state is whole.
   RecordCounter recordCounter;

@@ -45,6 +45,9 @@ qor::WindowResource BrowseWindowWith(const std::vector<BrowseButton>& buttons) {
     if (control.rect.x >= model.x) control.rect.x += added;
     else if (control.rect.x + control.rect.width > model.x) control.rect.width += added;
   }
+  // Right after the list, so that Tab reaches them before "Autofit all" and "Close", in
+  // the order they stand in.
+  auto at = resource.controls.begin() + 1;
   int left = kFirstLeft;
   for (const BrowseButton& button : buttons) {
     qor::ControlResource control;
@@ -52,7 +55,7 @@ qor::WindowResource BrowseWindowWith(const std::vector<BrowseButton>& buttons) {
     control.type = qor::ctl::Button;
     control.rect = {left, model.y, model.width, model.height};
     control.text = button.text;
-    resource.controls.push_back(std::move(control));
+    at = resource.controls.insert(at, std::move(control)) + 1;
     left += model.width + kGap;
   }
   return resource;

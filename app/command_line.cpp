@@ -31,7 +31,7 @@ CommandLine ReadCommandLine(int argc, const char* const* argv, std::ostream& out
   app.add_option("FILE", result.options.dataFile,
                  "the data file to browse: a path, or a file on a PostgreSQL server named by a "
                  "URI such as postgresql://user@host/people?file=Data.kvd (default: Data.kvd in the "
-                 "working directory)");
+                 "working directory); several hosts (host=A,B) with read=standby browse from a standby");
   bool version = false;
   app.add_flag("--version", version, "print the program's version and end");
   // A flag with an optional value: --edit alone means "list", --edit=form the form.
@@ -49,6 +49,9 @@ CommandLine ReadCommandLine(int argc, const char* const* argv, std::ostream& out
   app.add_flag("--reset-layout", result.options.resetLayout,
                "forget the window's size, position and column widths kept from earlier runs");
 
+  app.footer(
+      "Qt's standard options are accepted too: -style NAME, -stylesheet FILE, -platform NAME, -reverse and the "
+      "others every Qt program takes.");
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {

@@ -23,6 +23,9 @@
 //   --reset-layout  forgets the window's size, position and column widths kept from
 //               earlier runs: the window opens as it was designed
 //
+// Qt's standard options (-style, -platform, -reverse, ...) are taken out by main() before
+// this command line is read (platform/qt/qt_backend_factory.h); --help names them.
+//
 // A command line that cannot be read (an unknown option, a second FILE) prints one line
 // naming the fault, and a hint to --help, on the error stream and ends with exit code 2.
 #pragma once

@@ -11,6 +11,12 @@
 //
 // (a name that a shell would split, a server's URI for one, stands in single quotes).
 //
+// Any other file that cannot be opened (error 23) is named by its full path too, and
+// what is wrong with it is said in the person's words (WhyNotOpened):
+//
+//   File (/home/ann/people.txt) could not be opened.  Error: people.txt is not a
+//   Quillet data file (26).  Press OK to end this application
+//
 // Every other message is the framework's, unchanged. Main thread only, like AppErrors.
 #pragma once
 
@@ -25,6 +31,12 @@ class ProgramErrors : public ErrorManager {
  public:
   Outcome HandleHalt() override;
 };
+
+// What keeps the data file `name` from opening, in a person's words, from the runtime's
+// `code` and the driver's code and message: a folder, a file that is no data file (empty,
+// text, another program's database), or the reason an open was refused (the driver's
+// message); empty when none of them applies (the runtime's own text then stands).
+std::string WhyNotOpened(std::string_view name, int code, std::string_view driverCode, std::string_view driverMessage);
 
 // The full path of a data file's name: a relative path made absolute against the working
 // directory and normalised; a name that is not a path on this machine (a server's URI,

@@ -28,7 +28,7 @@ int RunProgram() {
   if (qor::checkversion(kRequiredRuntimeVersion, 0, 0) == 0) return kHaltExitLevel;
   ProgramMain();
   qor::CloseDown();
-  return 0;
+  return BrowseEndedByFailure() ? kHaltExitLevel : 0;
 }
 
 }  // namespace quillet

@@ -26,7 +26,7 @@ void ProgramMain();
 // version (a failed check returns at once, silently), runs ProgramMain and closes the
 // runtime down (the module routines' end calls run). Answers the exit code the caller
 // ends the process with (qor::EndProcess): 0 after the window was closed, 1 when the
-// version check failed.
+// version check failed or the window was closed because the data file could not be read.
 int RunProgram();
 
 }  // namespace quillet

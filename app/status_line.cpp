@@ -11,6 +11,7 @@
 #include "platform/storage/properties.h"
 #include "platform/storage/view.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/events.h"
 #include "platform/ui/properties.h"
 #include "platform/ui/threads.h"
 #include "resources/window_resources.h"
@@ -25,8 +26,9 @@ constexpr std::int32_t kGapBeforeButtons = 5;
 // Its height: one line of the window's font.
 constexpr std::int32_t kLineHeight = 8;
 constexpr const char* kNoRecords = "No records";
-// "counting…" and " — " in Windows-1252.
+// "counting…", "searching…" and " — " in Windows-1252.
 constexpr const char* kCounting = "counting\x85";
+constexpr const char* kSearching = "searching\x85";
 constexpr const char* kSeparator = "  \x97  ";
 
 constexpr const char* kAddedNotShown = ": added; not shown by the query";
@@ -105,8 +107,19 @@ void BrowseDataFileProcedure::RecountRecords() {
 
 ResponseCode BrowseDataFileProcedure::DataBrowseList::RequestRecordAction(RequestCode request) {
   const ResponseCode response = BrowseList::RequestRecordAction(request);
-  if (response == ResponseCode::Completed && procedure_.countStarted) procedure_.RecountRecords();
+  // The page was read again after the action; another station's change the action's own
+  // loop kept from the window counts too.
+  const bool othersChanged = procedure_.changeWatcher.Changes() != procedure_.changesShown;
+  procedure_.changesShown = procedure_.changeWatcher.Changes();
+  if ((response == ResponseCode::Completed || othersChanged) && procedure_.countStarted) procedure_.RecountRecords();
   return response;
+}
+
+void BrowseDataFileProcedure::ShowFileAsItIs() {
+  changesShown = changeWatcher.Changes();
+  if (browseList.LOADED == 0) return;
+  browseList.RefillPage(RefillMode::AroundSelection);
+  if (countStarted) RecountRecords();
 }
 
 void BrowseDataFileProcedure::DataBrowseList::RefreshAfterAction(RequestCode& request, ResponseCode response) {
@@ -133,7 +146,18 @@ void BrowseDataFileProcedure::DataBrowseList::RefreshAfterAction(RequestCode& re
 
 void BrowseDataFileProcedure::DataBrowseList::RunExampleQuery() {
   BrowseList::RunExampleQuery();
+  procedure_.searching = false;
   if (procedure_.countStarted && procedure_.ListFilter() != procedure_.countedFilter) procedure_.RecountRecords();
+}
+
+std::uint8_t BrowseDataFileProcedure::DataExampleQuery::Ask(std::uint8_t mode) {
+  const std::uint8_t asked = ExampleQuery::Ask(mode);
+  if (asked != 0) {
+    procedure_.searching = true;
+    procedure_.ShowStatus();
+    qor::YIELD();  // shown before the reading starts
+  }
+  return asked;
 }
 
 void BrowseDataFileProcedure::ShowStatus() {
@@ -146,6 +170,7 @@ void BrowseDataFileProcedure::ShowStatus() {
                                 notice ? "" : qor::TrimRight({record.FNAME, sizeof record.FNAME}),
                                 recordCounter.Total(), ListFilter().empty() ? std::string() : query.Description());
   if (notice) text += (text.empty() ? "" : kSeparator) + addedNotShown + kAddedNotShown;
+  if (searching) text = kSearching;
   if (text == statusShown) return;
   statusShown = text;
   qor::SetPropS(qor::prop::Text, statusLine, text);

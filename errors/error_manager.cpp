@@ -170,13 +170,13 @@ Outcome ErrorManager::HandleQuiet() { return Outcome::Proceed; }
 Outcome ErrorManager::HandleHalt() { EndProgramWith(ExpandText()); }
 
 void ErrorManager::EndProgramWith(std::string_view message) {
-  qor::MessageBox(std::string(message) + std::string(kHaltSuffix), CaptionText(), qor::icon::Asterisk, qor::button::Ok,
+  qor::MessageBox(std::string(message) + std::string(kHaltSuffix), CaptionText(), qor::icon::Hand, qor::button::Ok,
                   qor::button::Ok);
   qor::HALT(kHaltExitLevel, CaptionText());
 }
 
 void ErrorManager::HandleInform() {
-  qor::MessageBox(ExpandText(), CaptionText(), qor::icon::Asterisk, qor::button::Ok, qor::button::Ok);
+  qor::MessageBox(ExpandText(), CaptionText(), qor::icon::Hand, qor::button::Ok, qor::button::Ok);
 }
 
 Outcome ErrorManager::HandleOther() { return HandleInternal(); }

@@ -114,9 +114,10 @@ class ErrorManager {
   virtual void LoadTable(std::span<const std::uint8_t> table);
   // Severity 0: shows nothing; answers Proceed.
   virtual Outcome HandleQuiet();
-  // Severity 3: EndProgramWith(ExpandText()). Does not return (its nominal result is Halt).
+  // Severity 3: EndProgramWith(ExpandText()), a box with the error icon. Does not return
+  // (its nominal result is Halt).
   virtual Outcome HandleHalt();
-  // Severity 5: an information box with an OK button.
+  // Severity 5: a box with the error icon and an OK button (what it tells is a failure).
   virtual void HandleInform();
   // Severities 6..255: handled as Internal.
   virtual Outcome HandleOther();

@@ -157,7 +157,7 @@ class FileManager {
   // Both copies stay.
   void MergeChangedFields(std::uint16_t base, std::uint16_t typed);
   // Whether the calling thread's last noted failure was a write refused because another
-  // station changed the record (error 6 or 7).
+  // station changed the record (error_id::kChangedElsewhere or kChangedElsewhereRecall).
   bool ChangedElsewhere();
   // Reads the next record in the current order. End of file: 5 (AtEndOfFile then true).
   // A record held by another station: skipped with SKIPHELDRECORDS, else error 28 (5
@@ -217,7 +217,9 @@ class FileManager {
  protected:
   // The open algorithm: counts the use (count), opens now unless lazy (force opens
   // regardless), recovers from denied access, a missing file and a damaged key index,
-  // and reports (report) or only answers 5 on failure.
+  // and reports (report) or only answers 5 on failure. Denied write access opens the file
+  // read only; error 2 ("trying read-only") is told once the read-only open got past the
+  // file's access, so a file that cannot be read at all gets its error 23 alone.
   Outcome OpenCore(bool report, bool count, bool force);
 
  private:

@@ -2,19 +2,19 @@
 // What this station was writing is compared with the record as it now is, field by
 // field, and what the person changed is carried over onto it, so that neither station's
 // change is lost.
-#include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "errors/error_ids.h"
 #include "files/file_manager.h"
 #include "files/file_manager_layouts.h"
-#include "platform/core/calendar.h"
 #include "platform/core/record_layout.h"
 #include "platform/core/text.h"
 #include "platform/storage/file.h"
+#include "platform/storage/file_decl.h"
 #include "platform/storage/file_services.h"
 #include "platform/storage/properties.h"
+#include "platform/ui/list_format.h"
 
 namespace quillet {
 
@@ -31,22 +31,7 @@ std::string Padded(std::string_view bytes, std::uint32_t size) {
 // mm/dd/yyyy (blank for none), a number as its digits.
 std::string Shown(const qor::FieldDecl& field, const char* record) {
   const qor::FieldRef value(field.type, const_cast<char*>(record) + field.offset, field.size);
-  if (field.type == qor::FieldType::Date) {
-    const std::int64_t day = value.integer();
-    if (day == 0) return {};
-    const qor::CalendarDate date = qor::CalendarDateOfDay(day);
-    char text[16];
-    std::snprintf(text, sizeof text, "%02d/%02d/%04d", date.month, date.day, date.year);
-    return text;
-  }
-  return std::string(qor::TrimRight(value.text()));
-}
-
-// A field's label without its file's prefix ("DAT:CITYFROM" is "CITYFROM").
-std::string_view Named(const qor::FieldDecl& field) {
-  const std::string_view label = field.label;
-  const std::size_t colon = label.find(':');
-  return colon == std::string_view::npos ? label : label.substr(colon + 1);
+  return std::string(qor::TrimRight(qor::FormatPicture(field.type == qor::FieldType::Date ? "@d02b" : "", value)));
 }
 
 }  // namespace
@@ -59,7 +44,7 @@ std::string FileManager::ChangedFieldsText(std::string_view written) const {
   for (const qor::FieldDecl& field : FILE->layout().fields()) {
     if (field.offset + field.size > RecordSize()) continue;
     if (std::memcmp(mine.data() + field.offset, now + field.offset, field.size) == 0) continue;
-    text += "\n" + std::string(Named(field)) + ": \"" + Shown(field, now) + "\" (saved by the other station), \"" +
+    text += "\n" + qor::ColumnNameOf(field.label) + ": \"" + Shown(field, now) + "\" (saved by the other station), \"" +
             Shown(field, mine.data()) + "\" (here)";
   }
   return text.empty() ? text : "\n" + text;

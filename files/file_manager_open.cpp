@@ -67,6 +67,9 @@ Outcome FileManager::OpenCore(bool report, bool count, bool force) {
     ExposeFields();
     return Outcome::Proceed;
   }
+  // Set once write access was refused: the person hears of it once the file is known to
+  // be readable, so that a file that cannot be read at all gets one message, its own.
+  bool triedReadOnly = false;
   for (int pass = 1; pass <= 2; ++pass) {
     qor::FILE_OPEN(*FILE, OPENMODE);
     if (qor::ERRCODE() == qor::err::AccessDenied) {
@@ -74,6 +77,13 @@ Outcome FileManager::OpenCore(bool report, bool count, bool force) {
       // LOCKRECOVER asks, then try once more.
       qor::FILE_SEND(*FILE, "Recover=" + std::to_string(LOCKRECOVER));
       qor::FILE_OPEN(*FILE, OPENMODE);
+    }
+    if (triedReadOnly && qor::ERRCODE() != qor::err::AccessDenied) {
+      // The message must not change what the open answered.
+      const int code = qor::ERRCODE();
+      const std::string text = qor::ERROR(), driverCode = qor::FILEERRORCODE(), driverMessage = qor::FILEERRORMSG();
+      RaiseError(error_id::kAccessDenied);
+      qor::SetError(code, text, driverCode, driverMessage);
     }
     switch (qor::ERRCODE()) {
       case qor::err::NoError:
@@ -89,7 +99,7 @@ Outcome FileManager::OpenCore(bool report, bool count, bool force) {
         if ((OPENMODE & kOpenAccessBits) == 0) return StopWithAccessError(report);
         // Read only from now on, for every later open of this manager in any thread.
         OPENMODE = static_cast<OpenMode>(OPENMODE & 0xF0);
-        RaiseError(error_id::kAccessDenied);
+        triedReadOnly = true;
         break;
       case qor::err::FileNotFound:
         if (CREATE == 0) return StopWithAccessError(report);

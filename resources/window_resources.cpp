@@ -39,7 +39,7 @@ const WindowResource& BrowseWindowResource() {
     autofit.id = browse_window::AutofitAll;
     autofit.type = ctl::Button;
     autofit.rect = {245, 171, 45, 14};
-    autofit.text = "Autofit all";
+    autofit.text = "&Autofit all";  // every button has an access key
 
     ControlResource sheet;
     sheet.id = browse_window::Sheet;
@@ -56,7 +56,7 @@ const WindowResource& BrowseWindowResource() {
     close.id = browse_window::Close;
     close.type = ctl::Button;
     close.rect = {300, 171, 45, 14};
-    close.text = "Close";
+    close.text = "C&lose";  // C is Change's, when --edit adds it
 
     r.controls = {list, autofit, sheet, tab, close};
     return r;

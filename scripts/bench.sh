@@ -9,9 +9,10 @@
 # later runs reuse them. BENCH_SIZES (e.g. "1000 100000"), BENCH_SAMPLES, BENCH_SCAN_SAMPLES
 # (the query that reads through its filter), BENCH_ROUNDS, BENCH_XVFB_RUNS,
 # BENCH_ADDING_ROWS (the records added by kvd import and generate and the Python script, 0:
-# not measured) and BENCH_SERVER_RECORDS (the records of the file on the PostgreSQL server
-# the run starts, 0: not measured) change what is measured, for a quick look; the document
-# is written from whatever ran.
+# not measured), BENCH_SERVER_RECORDS (the records of the file on the PostgreSQL server
+# the run starts, 0: not measured) and BENCH_LOAD_SECONDS (each run of many stations on one
+# server and on a primary with a standby, default 60, 0: not measured) change what is
+# measured, for a quick look; the document is written from whatever ran.
 set -euo pipefail
 bin="$(cd "$1" && pwd)"
 top="$(cd "$(dirname "$0")/.." && pwd)"
@@ -27,7 +28,7 @@ seed=1
 
 bash "$top/scripts/install-deps.sh" --bench
 
-for program in kvd quillet browse_bench storage_bench first_page search_bench; do
+for program in kvd quillet browse_bench storage_bench first_page load_bench search_bench; do
   if [ ! -x "$bin/$program" ]; then
     echo "bench.sh: $bin/$program is missing (build with -DQUILLET_BENCH=ON)" >&2
     exit 1
@@ -121,6 +122,14 @@ if [ "$server_records" -gt 0 ]; then
   done
   "$bin/pg_test_server" stop "$server_file"
   trap - EXIT
+fi
+
+# ---- Many stations on servers of the benchmark's own (bench/load) ----------------------
+load_seconds="${BENCH_LOAD_SECONDS:-60}"
+if [ "$load_seconds" -gt 0 ]; then
+  echo "Many stations on one server and on a primary with a standby (bench/load), $load_seconds s a run..."
+  "$bin/load_bench" "$load_seconds" | tee "$results/load.txt"
+  note_load
 fi
 
 # ---- The browse window, the references, the real program under Xvfb -------------------

@@ -13,6 +13,7 @@ namespace {
 
 constexpr std::string_view kWindow = "window";
 constexpr std::string_view kColumns = "columns";
+constexpr std::string_view kListFont = "listfont";
 
 std::string Joined(const std::vector<std::int32_t>& numbers) {
   std::string text;
@@ -50,6 +51,14 @@ bool RememberedLayout::Restore(qor::ControlId list) const {
       moved = true;
     }
   }
+  if (list != 0) {
+    const auto size = ParseNumbers(qor::GetUserSetting(section_, kListFont), 1);
+    if (size && (*size)[0] >= kMinFontSize && (*size)[0] <= kMaxFontSize &&
+        (*size)[0] != qor::GetPropV(qor::prop::FontSize, list)) {
+      qor::SETFONT(list, "", (*size)[0]);
+      moved = true;
+    }
+  }
   const int columns = list != 0 ? ListColumnCount(list) : 0;
   if (columns > 0) {
     if (const auto widths = ParseNumbers(qor::GetUserSetting(section_, kColumns), static_cast<std::size_t>(columns))) {
@@ -65,6 +74,7 @@ bool RememberedLayout::Restore(qor::ControlId list) const {
 void RememberedLayout::Keep(qor::ControlId list) const {
   const qor::Rect window = qor::GetPosition(0);
   qor::PutUserSetting(section_, kWindow, Joined({window.x, window.y, window.width, window.height}));
+  if (list != 0) qor::PutUserSetting(section_, kListFont, std::to_string(qor::GetPropV(qor::prop::FontSize, list)));
   const int columns = list != 0 ? ListColumnCount(list) : 0;
   if (columns == 0) return;
   std::vector<std::int32_t> widths;

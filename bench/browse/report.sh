@@ -460,6 +460,10 @@ doc="$docs/performance.md"
     grep -v '^result \|^uri ' "$results/server.txt"
     echo '```'
   fi
+  if [ -s "$results/load.txt" ]; then
+    echo
+    bash "$(dirname "$0")/../load/report.sh" "$results/load.txt" "$docs"
+  fi
 } >"$doc"
 
 # The plot: one panel per step, cost against file size, one line per approach; the

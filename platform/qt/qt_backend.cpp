@@ -9,6 +9,7 @@
 #include <QStyle>
 #include <QThread>
 #include <QTimer>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -26,9 +27,11 @@ namespace qor::qt {
 
 namespace {
 
-int gArgc = 1;
-char gProgramName[] = "quillet";
-char* gArgv[] = {gProgramName, nullptr};
+// The QApplication's command line: it must outlive the application, which keeps argc by
+// reference and may read argv at any time.
+int gArgc = 0;
+std::vector<std::string> gArguments;
+std::vector<char*> gArgv;
 
 // How long waitForEvent lets Qt run before it lets the runtime look at its queue again,
 // even without a wake: a lost wake-up costs this much, never a hang.
@@ -41,8 +44,16 @@ void NoteProcessEnding() { gProcessEnding = true; }
 
 }  // namespace
 
-QtBackend::QtBackend() {
-  if (!QCoreApplication::instance()) ownApplication_ = std::make_unique<QApplication>(gArgc, gArgv);
+QtBackend::QtBackend(const std::vector<std::string>& toolkitArguments) {
+  if (!QCoreApplication::instance()) {
+    gArguments = {"quillet"};
+    gArguments.insert(gArguments.end(), toolkitArguments.begin(), toolkitArguments.end());
+    gArgv.clear();
+    for (std::string& argument : gArguments) gArgv.push_back(argument.data());
+    gArgv.push_back(nullptr);
+    gArgc = static_cast<int>(gArguments.size());
+    ownApplication_ = std::make_unique<QApplication>(gArgc, gArgv.data());
+  }
   // The runtime decides when the program ends, not the last window closing.
   QApplication::setQuitOnLastWindowClosed(false);
   invoker_ = std::make_unique<QObject>();
@@ -310,8 +321,18 @@ std::string QtBackend::clipboard() {
 bool QtBackend::fitsScreen(const FontSpec& windowFont, const Rect& rect) {
   if (!fonts_) return false;
   const WindowUnits units = fonts_->units(windowFont);
-  const QSize size(units.toPixelsX(rect.width), units.toPixelsY(rect.height));
+  // A rect from the settings file may hold any number: one that lies beyond every screen
+  // is refused before it is turned into pixels, so no sum or product below can overflow.
+  QRect desktop;
+  for (const QScreen* screen : QGuiApplication::screens()) desktop |= screen->availableGeometry();
+  const int reachX = units.toUnitsXCeil(std::max(std::abs(desktop.left()), std::abs(desktop.right()) + 1));
+  const int reachY = units.toUnitsYCeil(std::max(std::abs(desktop.top()), std::abs(desktop.bottom()) + 1));
+  const auto within = [](int value, int reach) { return value >= -reach && value <= reach; };
   const bool centred = rect.x == kUnchanged && rect.y == kUnchanged;
+  if (!within(rect.width, reachX) || !within(rect.height, reachY) ||
+      (!centred && (!within(rect.x, reachX) || !within(rect.y, reachY))))
+    return false;
+  const QSize size(units.toPixelsX(rect.width), units.toPixelsY(rect.height));
   const QPoint place(centred ? 0 : units.toPixelsX(rect.x), centred ? 0 : units.toPixelsY(rect.y));
   for (const QScreen* screen : QGuiApplication::screens()) {
     const QRect area = screen->availableGeometry();

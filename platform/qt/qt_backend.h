@@ -50,6 +50,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "platform/qt/qt_fonts.h"
 #include "platform/qt/qt_list.h"
@@ -63,7 +64,9 @@ namespace qor::qt {
 
 class QtBackend : public Backend {
  public:
-  QtBackend();
+  // `toolkitArguments` are Qt's own options from the program's command line
+  // (ToolkitOptionWords, qt_backend_factory.h), given to the QApplication it makes.
+  explicit QtBackend(const std::vector<std::string>& toolkitArguments = {});
   ~QtBackend() override;
 
   // ---- For the program and for tests (GUI thread) --------------------------------------

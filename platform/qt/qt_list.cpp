@@ -201,6 +201,20 @@ void ListControl::applyEmptyText() {
   emptyText_->setVisible(shown);
 }
 
+void ListControl::applyAccessibleText() {
+  // What a screen reader says of the list: its status text (what the list is for), else
+  // that it is a list of records; and which columns it shows.
+  const QString name = view_.status.empty() ? QStringLiteral("Records") : ToQString(view_.status);
+  QStringList headers;
+  for (const ListColumn& column : view_.columns)
+    if (!column.header.empty()) headers << ToQString(column.header);
+  const QString description =
+      headers.isEmpty() ? QString()
+                        : QStringLiteral("One record a row, in columns: ") + headers.join(QStringLiteral(", "));
+  if (table_->accessibleName() != name) table_->setAccessibleName(name);
+  if (table_->accessibleDescription() != description) table_->setAccessibleDescription(description);
+}
+
 void ListControl::present(const ControlView& view, const WindowUnits& units) {
   const bool columnsChanged = view.columns.size() != view_.columns.size() ||
                               !std::equal(view.columns.begin(), view.columns.end(), view_.columns.begin(),
@@ -225,6 +239,7 @@ void ListControl::present(const ControlView& view, const WindowUnits& units) {
   header_->setFixedHeight(rowPixels);
   applySortIndicator();
   if (!headerPressed_) applyColumns();
+  applyAccessibleText();
   scrollBar_->setVisible(view.vscroll);
   if (!scrollBar_->isSliderDown()) scrollBar_->setValue(std::clamp(view.thumb, 0, 100));
   selection_ = view.selection;
@@ -362,9 +377,22 @@ bool ListControl::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::Wheel: {
       auto* wheel = static_cast<QWheelEvent*>(event);
       const QPoint delta = wheel->angleDelta();
-      if (std::abs(delta.x()) > std::abs(delta.y())) {  // sideways: the columns, as the person sees them
-        if (table_->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)
-          QApplication::sendEvent(table_->horizontalScrollBar(), wheel);
+      if (wheel->modifiers().testFlag(Qt::ControlModifier)) {  // Ctrl: the font grows or shrinks
+        zoomRemainder_ += delta.y();
+        const int steps = zoomRemainder_ / 120;
+        zoomRemainder_ -= steps * 120;
+        if (steps != 0) emit zoomed(steps);
+        return true;
+      }
+      const bool shifted = wheel->modifiers().testFlag(Qt::ShiftModifier) && delta.x() == 0;
+      if (shifted || std::abs(delta.x()) > std::abs(delta.y())) {  // sideways: the columns, as the person sees them
+        if (table_->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff) {
+          // Shift turns the wheel sideways, as in every desktop program.
+          QWheelEvent sideways(wheel->position(), wheel->globalPosition(), wheel->pixelDelta().transposed(),
+                               shifted ? delta.transposed() : delta, wheel->buttons(),
+                               wheel->modifiers() & ~Qt::ShiftModifier, wheel->phase(), wheel->inverted());
+          QApplication::sendEvent(table_->horizontalScrollBar(), shifted ? &sideways : wheel);
+        }
         return true;
       }
       // A notch is 120; fine-grained wheels and touchpads send parts of one, kept until

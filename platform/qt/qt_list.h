@@ -18,6 +18,9 @@
 // the column's new width in window units; a double-click on a divider is reported as
 // such (the table does not fit the column itself).
 //
+// For assistive technology the table is named by the list's status text and described by
+// its columns (QAccessible).
+//
 // GUI thread only.
 #pragma once
 
@@ -95,6 +98,9 @@ class ListControl : public QFrame {
   // The wheel turned by `rows` (positive: up): each notch is as many rows as the
   // desktop's wheel setting says (QStyleHints::wheelScrollLines, 3 by default).
   void wheelTurned(int rows);
+  // The wheel turned with Ctrl held, by `steps` notches (positive: up, the font larger).
+  // Shift with the wheel scrolls the columns sideways instead of the rows.
+  void zoomed(int steps);
   // The scroll bar: an arrow clicked (-1 down one row, +1 up), the track clicked beside
   // the thumb (true: below it), the thumb dragged to `position`: each new position while
   // the button is held, and the one where it is released when that is new.
@@ -115,6 +121,8 @@ class ListControl : public QFrame {
 
  private:
   void applyColumns();
+  // The table's accessible name (the list's status text) and description (its columns).
+  void applyAccessibleText();
   void applySelection();
   void applyEmptyText();
   void scrollBarAction(int action);
@@ -133,6 +141,7 @@ class ListControl : public QFrame {
   WindowUnits units_{1, 1};
   int selection_ = 0;
   int wheelRemainder_ = 0;              // a part of a row the wheel has turned, in 120ths
+  int zoomRemainder_ = 0;               // a part of a notch turned with Ctrl held, in 120ths
   int thumbReported_ = -1;              // the thumb position reported last in this drag
   bool applying_ = false;               // sizes set by the runtime, not by the person
   bool headerPressed_ = false;          // the person may be dragging a divider

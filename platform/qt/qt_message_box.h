@@ -4,7 +4,9 @@
 // (never read as rich text: it may carry data), the icon of its 4-byte code (32515
 // exclamation: a warning; 32516 asterisk: information; 32513 hand: critical; 32514
 // question; a named icon as the box's picture; none when empty), one button per runtime
-// button code and the default button the request names.
+// button code and the default button the request names. It has no minimise or maximise
+// button; Ctrl+C copies its text to the clipboard; asked over a list with a selected row
+// it is placed off that row, so that it never covers the row a question is about.
 #pragma once
 
 #include <QMessageBox>

@@ -16,7 +16,8 @@ namespace qor::qt {
 void FillMenu(QMenu& menu, const std::vector<MenuEntry>& entries);
 
 // Shows `entries` as a context menu at `globalPosition` and answers the number of the
-// chosen entry, 0 when the menu is dismissed or has nothing to choose.
+// chosen entry, 0 when the menu is dismissed or has nothing to choose. Enter with no entry
+// highlighted chooses the first entry that can be chosen.
 int ShowPopupMenu(const std::vector<MenuEntry>& entries, QPoint globalPosition, QWidget* parent);
 
 }  // namespace qor::qt

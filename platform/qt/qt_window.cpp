@@ -1,5 +1,7 @@
 #include "platform/qt/qt_window.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
@@ -60,6 +62,18 @@ void ApplyColor(QWidget& widget, const FontSpec& font) {
 
 }  // namespace
 
+namespace {
+
+// A runtime window is a window to assistive technology (a plain QWidget would be a
+// "client" area).
+QAccessibleInterface* AccessibleRuntimeWindow(const QString& className, QObject* object) {
+  if (className != QLatin1String(RuntimeWindow::staticMetaObject.className()) || !object || !object->isWidgetType())
+    return nullptr;
+  return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
+}
+
+}  // namespace
+
 RuntimeWindow::RuntimeWindow(const WindowView& view, FontCache& fonts)
     : QWidget(nullptr, view.systemMenu
                            ? Qt::Window
@@ -67,6 +81,8 @@ RuntimeWindow::RuntimeWindow(const WindowView& view, FontCache& fonts)
       fonts_(fonts),
       view_(view),
       units_(fonts.units(view.font)) {
+  static const bool accessible = (QAccessible::installFactory(&AccessibleRuntimeWindow), true);
+  (void)accessible;
   setObjectName(QStringLiteral("window-%1").arg(view.id));
   setAttribute(Qt::WA_DeleteOnClose, false);
   setFocusPolicy(Qt::NoFocus);
@@ -74,6 +90,37 @@ RuntimeWindow::RuntimeWindow(const WindowView& view, FontCache& fonts)
 }
 
 // ---- Presentation ---------------------------------------------------------------------------
+
+void RuntimeWindow::placeTabsLastInFocusChain() {
+  // Tab goes through the controls as they are read, row by row from the top, left to
+  // right in a row; a sheet's tabs come after them all.
+  struct Stop {
+    Rect at;
+    QWidget* widget;
+  };
+  std::vector<Stop> stops;
+  std::vector<QWidget*> tabs;
+  for (const auto& [id, control] : controls_) {
+    if (!control.widget) continue;
+    if (control.view.type == ctl::Sheet) {
+      // The sheet hands its focus to its tab bar: only the bar takes a place in the chain.
+      // (Qt gives the sheet's policy to its proxy as well: the bar's own is set after it.)
+      control.widget->setFocusPolicy(Qt::NoFocus);
+      QTabBar* bar = static_cast<QTabWidget*>(control.widget)->tabBar();
+      bar->setFocusPolicy(Qt::TabFocus);
+      tabs.push_back(bar);
+      continue;
+    }
+    QWidget* target = control.widget->focusProxy() != nullptr ? control.widget->focusProxy() : control.widget;
+    if ((target->focusPolicy() & Qt::TabFocus) != 0) stops.push_back({control.view.rect, target});
+  }
+  std::stable_sort(stops.begin(), stops.end(),
+                   [](const Stop& a, const Stop& b) { return a.at.y != b.at.y ? a.at.y < b.at.y : a.at.x < b.at.x; });
+  std::vector<QWidget*> chain;
+  for (const Stop& stop : stops) chain.push_back(stop.widget);
+  chain.insert(chain.end(), tabs.begin(), tabs.end());
+  for (std::size_t n = 1; n < chain.size(); ++n) QWidget::setTabOrder(chain[n - 1], chain[n]);
+}
 
 void RuntimeWindow::showFirst(const WindowView& view, QWidget* owner) {
   Presenting presenting(presenting_);
@@ -89,6 +136,7 @@ void RuntimeWindow::showFirst(const WindowView& view, QWidget* owner) {
   present(own);
   for (const auto& [id, control] : controls_)
     if (control.view.type == ctl::Sheet) syncTabs(id);
+  placeTabsLastInFocusChain();
   applyVisibility();
   for (const auto& [id, control] : controls_)
     if (control.view.type == ctl::List) placeEditors(id);
@@ -266,6 +314,11 @@ void RuntimeWindow::connectInput(Control& control) {
       connect(list, &ListControl::mouse, this,
               [window, id](int row, int column, int code) { input::ListMouse(window, id, row, column, code); });
       connect(list, &ListControl::wheelTurned, this, [window, id](int rows) { input::Wheel(window, id, rows); });
+      // Ctrl with the wheel is Ctrl++ or Ctrl+- once a notch, as the program answers them.
+      connect(list, &ListControl::zoomed, this, [window, id](int steps) {
+        for (int n = 0; n < std::abs(steps); ++n)
+          input::Key(window, id, key::Ctrl + VirtualKey(steps > 0 ? Qt::Key_Plus : Qt::Key_Minus, false), 0);
+      });
       connect(list, &ListControl::scrollStep, this, [window, id](int steps) { input::Wheel(window, id, steps); });
       connect(list, &ListControl::scrollPage, this,
               [window, id](bool down) { input::Key(window, id, down ? key::PgDn : key::PgUp, 0); });

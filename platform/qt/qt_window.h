@@ -56,6 +56,10 @@ class RuntimeWindow : public QWidget {
   // Shows the whole state for the first time (or again): the window and every control
   // (controls not in `view` are removed); `owner` is kept below it.
   void showFirst(const WindowView& view, QWidget* owner);
+  // Orders the focus chain: Tab reaches the controls in reading order (rows from the top,
+  // left to right), a sheet's tabs last: they head the page the controls stand on, yet
+  // the person works in the controls first.
+  void placeTabsLastInFocusChain();
   // The window's own state (view.controls is ignored).
   void present(const WindowView& view);
   // A control's state; a control not seen before is created.

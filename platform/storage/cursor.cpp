@@ -158,9 +158,10 @@ int Cursor::query(FileState& file, bool forward, std::int64_t limit, bool memos,
   std::string sql =
       BuildFetch(file, order_, anchor_, range_, search_, searchMatches_ > 0 && searchMatches_ <= kSortedMatches,
                  sqlForward, memos, limit, &binds);
-  StatementUse statement(file.conn().statement(sql));
+  Connection& through = file.reader();
+  StatementUse statement(through.statement(sql));
   if (!statement) {
-    SetConnectionError(file);
+    SetConnectionError(file, through);
     return -1;
   }
   int parameter = 1;
@@ -179,7 +180,7 @@ int Cursor::query(FileState& file, bool forward, std::int64_t limit, bool memos,
     ReadRow(file, *statement.get(), memos, rows.back());
   }
   if (step != Step::Done) {
-    SetConnectionError(file);
+    SetConnectionError(file, through);
     return -1;
   }
   return 0;

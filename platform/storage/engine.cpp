@@ -5,6 +5,7 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/storage/file_impl.h"
 #include "platform/storage/file_name.h"
 #include "platform/storage/pg_engine.h"
 #include "platform/storage/sqlite_engine.h"
@@ -17,6 +18,8 @@ std::atomic<std::uint64_t> nextSession{1};
 }  // namespace
 
 void Connection::beginSession() { session_ = nextSession++; }
+
+Connection& Engine::reading(FileState& state) { return state.conn(); }
 
 HoldLocks::Result HoldLocks::lock(std::int64_t id) {
   if (!isOpen()) return Result::Failed;

@@ -326,6 +326,17 @@ class Engine {
   virtual std::string temporaryOrderTable(const std::string& name) const = 0;
   virtual std::string temporaryOrderIndex(const std::string& table, const std::string& index) const = 0;
 
+  // The connection a browsing read (a page of an order, a count) goes through: the file's
+  // conn(), unless the engine reads from elsewhere (a standby server that has replayed
+  // this station's own changes). Reads that hold, and reads inside a transaction, go
+  // through conn().
+  virtual Connection& reading(FileState& state);
+  // Called before every write and transaction of the open file: whether a server that
+  // takes writes is there (it may be found anew after the one the file opened on was
+  // lost), and, for a write of the current record (`ofCurrent`), whether its hold
+  // survived. False with the runtime error set.
+  virtual bool readyToWrite(FileState&, bool /*ofCurrent*/) { return true; }
+
   // Frames one write of a record (an add, a rewrite, a delete): begin, then end with
   // whether the write succeeded (a failed one is undone, and does not end a transaction
   // the file takes part in). False with the runtime error set.
@@ -374,6 +385,9 @@ class TransactionCarrier {
   // Commits (or rolls back) and routes the files back to their own connections. False,
   // with `failure` saying why, when a commit failed (everything is then rolled back).
   virtual bool end(bool commit, std::string& failure) = 0;
+  // The driver's code of the last failed end: "commit", or kOutcomeUnknown when the
+  // answer to the commit was lost (it may have been made).
+  virtual std::string failureCode() const { return "commit"; }
 };
 
 // An SQL identifier in double quotes, with any double quote in it doubled.

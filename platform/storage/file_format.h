@@ -7,9 +7,10 @@
 // before the version was written made it. On this machine the database header's
 // user_version carries the same number, as a stamp that SQLite's tools show.
 //
-// A file of an earlier format is read, not written: an open for writing answers 46, and
-// FILE_BUILDf (kvd check --repair) brings it to this format in one transaction, its
-// records unchanged. A file of a later format is refused (90).
+// A file of an earlier format is read, not written: an open for writing answers
+// err::InvalidKeyFile, and FILE_BUILDf (kvd check --repair) brings it to this format in
+// one transaction, its records unchanged. A file of a later format is refused
+// (err::DriverError).
 //
 // A new format: raise kFormatVersion, and make each engine's rebuildKeys make what the
 // new version adds, so that FILE_BUILDf brings every earlier file up to date.
@@ -46,9 +47,9 @@ std::vector<DeclarationRow> DeclarationRows(const FileDecl& decl);
 
 // Judges the rows of the declaration table of the file shown as `name`, in line order,
 // against `decl`. True with the file's format in `version` when the file is of this
-// format or an earlier one and stores `decl`; false with error 90 when it is of a later
-// format (or its format line cannot be read) or was made for another declaration, the
-// message naming what.
+// format or an earlier one and stores `decl`; false with err::DriverError when it is of
+// a later format (or its format line cannot be read) or was made for another
+// declaration, the message naming what.
 bool JudgeDeclarationRows(const std::string& name, const std::vector<DeclarationRow>& rows, const FileDecl& decl,
                           int& version);
 
@@ -60,7 +61,7 @@ bool StoreFormatLine(Connection& db, const std::string& table);
 // What is said of a file of an earlier format: "made by an earlier version of Quillet;
 // `kvd check --repair` brings it up to date, its records unchanged".
 std::string EarlierFormatText();
-// Sets error 46 for writing to the file shown as `name`, of an earlier format.
+// Sets err::InvalidKeyFile for writing to the file shown as `name`, of an earlier format.
 void SetEarlierFormatError(const std::string& name);
 
 }  // namespace qor::storage

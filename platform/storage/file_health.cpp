@@ -149,7 +149,8 @@ bool CheckOnDisk(const std::string& path, const struct stat& info, int busyMilli
   }
   sqlite3_extended_result_codes(db, 1);
   HardenConnection(db);
-  sqlite3_busy_timeout(db, busyMilliseconds);
+  BusyWait busyWait;
+  busyWait.install(db, busyMilliseconds);
   // A read transaction: its first read plays back a journal whose writer died (when the
   // connection may write), and while it lasts no other station's commit is half written.
   const bool journaled = Journaled(path);

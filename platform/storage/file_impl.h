@@ -55,6 +55,8 @@ struct FileState {
   const std::string& selectSql(bool memos) const { return memos ? dataSql : dataSqlNoMemo; }
   std::string insertSql;  // Schema::insertSql of <records>, made once for every add
   Connection& conn() { return *connection; }
+  // The connection of a browsing read (Engine::reading).
+  Connection& reader() { return engine->reading(*this); }
   // Reads and writes the records through `through` (nullptr: the own connection), where
   // the records table is named `table` (empty: the engine's name of it).
   void route(Connection* through, const std::string& table = {});

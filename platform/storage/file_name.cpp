@@ -110,6 +110,18 @@ std::string_view ValueOf(std::string_view parameter) {
   return equals == std::string_view::npos ? std::string_view() : parameter.substr(equals + 1);
 }
 
+// Whether a parameter's key names a secret: libpq's `password` and `sslpassword`, and
+// every key spelt like one (`Password`, `passwd`, `pwd`, `secret`, `token`), so that a
+// misspelt key libpq refuses never shows its value in the refusal's message.
+bool IsSecretKey(std::string_view key) {
+  std::string lower;
+  for (char c : key) lower += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  for (std::string_view word : {"pass", "pwd", "secret", "token"}) {
+    if (lower.find(word) != std::string::npos) return true;
+  }
+  return false;
+}
+
 // A password as written in the URI and decoded, for `secrets`.
 void AddSecret(std::string_view written, std::vector<std::string>& secrets) {
   if (written.empty()) return;
@@ -141,7 +153,7 @@ std::string DisplayFileName(std::string_view name) {
   if (!parts.hasQuery) return shown;
   std::string query;
   for (std::string_view parameter : Parameters(parts.query)) {
-    if (KeyOf(parameter) == "password") continue;
+    if (IsSecretKey(KeyOf(parameter))) continue;
     query += (query.empty() ? "" : "&") + std::string(parameter);
   }
   return query.empty() ? shown : shown + "?" + query;
@@ -153,10 +165,22 @@ ServerFileName ParseServerFileName(std::string_view name, std::string_view defau
   std::string connection = std::string(parts.scheme) + std::string(parts.authority) + std::string(parts.rest);
   AuthorityWithout(parts.authority, &parsed.secrets);
   std::string query;
-  bool named = false;
+  bool named = false, readGiven = false;
   for (std::string_view parameter : Parameters(parts.query)) {
     const std::string key = KeyOf(parameter);
-    if (key == "password") AddSecret(ValueOf(parameter), parsed.secrets);
+    if (IsSecretKey(key)) AddSecret(ValueOf(parameter), parsed.secrets);
+    if (key == "read") {
+      std::string value;
+      if (readGiven || !PercentDecoded(ValueOf(parameter), value) || (value != "standby" && value != "primary")) {
+        parsed.error =
+            readGiven ? "the parameter read is given twice"
+                      : "the parameter read takes standby or primary, not \"" + std::string(ValueOf(parameter)) + "\"";
+        return parsed;
+      }
+      readGiven = true;
+      parsed.readStandby = value == "standby";
+      continue;
+    }
     if (key != "file") {
       query += (query.empty() ? "" : "&") + std::string(parameter);
       continue;

@@ -6,6 +6,10 @@
 //   postgresql://user@host:5432/people?file=Data.kvd
 //   postgresql:///people?host=/run/postgresql&file=Data.kvd     (over a local socket)
 //
+// A second parameter of the driver's, `read=standby`, lets browsing reads come from a
+// standby server when the URI names several hosts (pg_engine.h); `read=primary`, the
+// default, reads everything from the server that takes the writes.
+//
 // Without `file` the file is the declaration's own name (its last path component:
 // Data.kvd for the program's data file). The driver takes `file` out before libpq reads
 // the rest, so every other parameter is libpq's (host, port, dbname, user, sslmode,
@@ -15,7 +19,9 @@
 //
 // Passwords: libpq finds them in its usual places (PGPASSWORD, ~/.pgpass, a password in
 // the URI). None is ever shown: messages, properties and tools name the file by
-// DisplayFileName, the URI without its password.
+// DisplayFileName, the URI without its password. Every parameter whose key looks like a
+// secret's (any case of `password`, `passwd`, `pwd`, `secret`, `token`) is taken for one,
+// so that a misspelt key, which libpq refuses, is kept out of messages too.
 #pragma once
 
 #include <string>
@@ -37,6 +43,7 @@ struct ServerFileName {
   std::string connection;            // the URI for libpq: `file` taken out
   std::string table;                 // the file's name on the server
   std::vector<std::string> secrets;  // the password the URI carries, as written and decoded (kept out of messages)
+  bool readStandby = false;          // read=standby: browsing reads from a standby when one answers
 };
 // Takes `name` apart; `defaultTable` is the file's name when the URI has no `file`.
 ServerFileName ParseServerFileName(std::string_view name, std::string_view defaultTable);

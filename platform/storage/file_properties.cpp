@@ -34,6 +34,12 @@ std::string FILE_GET_PROPERTY(File& file, int property, int index) {
     case prop::Watched: return Flag(state.hasCurrent && state.currentWatched);
     case prop::Held: return Flag(state.hasCurrent && state.currentHeld);
     case prop::ThreadedFile: return "0";
+    case prop::DataVersion: {
+      // One cheap question of the engine: SQLite's data_version, the server's notifications.
+      std::int64_t version = 0;
+      if (!storage::EnsureOpen(state) || !state.engine->dataVersion(state, version)) return {};
+      return std::to_string(version);
+    }
     default: UnknownProperty(property); return {};
   }
 }
@@ -94,10 +100,10 @@ std::int64_t RECORDS(File& file) {
   if (!storage::EnsureOpen(state)) return 0;
   // Counted in the table itself: an engine might count the smallest index, which tells
   // nothing when that index is what is damaged.
-  storage::StatementUse count(
-      state.conn().statement("SELECT count(*) FROM " + state.records + state.engine->indexHint({})));
+  storage::Connection& through = state.reader();
+  storage::StatementUse count(through.statement("SELECT count(*) FROM " + state.records + state.engine->indexHint({})));
   if (!count || count.step() != storage::Step::Row) {
-    storage::SetConnectionError(state);
+    storage::SetConnectionError(state, through);
     return 0;
   }
   ClearError();

@@ -143,6 +143,13 @@ bool InsertWithStatement(FileState& state, std::int64_t id, const std::vector<st
     SetConnectionError(state);
     return false;
   }
+  // A rule or trigger of another program may have swallowed the row.
+  if (insert->changes() != 1) {
+    SetDriverError("not stored", DisplayName(state) +
+                                     ": the record was not stored (another program's trigger or "
+                                     "rule on the file took it)");
+    return false;
+  }
   return true;
 }
 

@@ -7,7 +7,9 @@
 //   90 failure in the driver's own terms: FILEERRORCODE()/FILEERRORMSG() are SQLite's
 //      result code and message, PostgreSQL's SQLSTATE and message (libpq's for a server
 //      that cannot be reached or was lost: 08001, 08006), or the driver's own reason
-//      ("declaration", "syntax", ...).
+//      ("declaration", "syntax", ...). FILEERRORCODE() kOutcomeUnknown (08007): the
+//      connection to the server was lost while a COMMIT or a write outside a transaction
+//      ran, so the change may have been made or not: count or read before writing again.
 // Calls on a file that is not open give 90 ("file is not open"), except FILE_OPEN,
 // FILE_CREATE, FILE_CLOSE, FILE_SEND, FILE_CLEAR and the declaration properties.
 //
@@ -34,6 +36,9 @@
 #include "platform/storage/properties.h"
 
 namespace qor {
+
+// FILEERRORCODE() of a write on a server whose answer was lost (transaction_resolution_unknown).
+inline constexpr const char* kOutcomeUnknown = "08007";
 
 // ---- Open and repair ----
 

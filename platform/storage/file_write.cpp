@@ -14,12 +14,13 @@ using storage::HoldLocks;
 using storage::StatementUse;
 using storage::Step;
 
-bool EnsureWritable(FileState& state) {
+bool EnsureWritable(FileState& state, bool ofCurrent) {
   if (!storage::EnsureOpen(state) || !storage::CheckedSound(state, true)) return false;
   if (state.readOnly) {
     storage::SetDriverError("readonly", storage::DisplayName(state) + " is open read only", err::AccessDenied);
     return false;
   }
+  if (!state.engine->readyToWrite(state, ofCurrent)) return false;
   // A transaction the engine ended by itself after a failed write takes nothing more:
   // later writes would be committed one by one.
   if (state.engine->transactionLost(state)) {
@@ -57,7 +58,7 @@ int LockForWrite(FileState& state, bool& lockedHere) {
 // has a current record (else 33 "no current record to <what>") and this station takes it
 // (LockForWrite). False with the error set.
 bool TakeCurrentForWrite(FileState& state, std::string_view what, bool& lockedHere) {
-  if (!EnsureWritable(state)) return false;
+  if (!EnsureWritable(state, true)) return false;
   if (!state.hasCurrent) {
     storage::SetDriverError({}, "no current record to " + std::string(what), err::NoRecord);
     return false;
@@ -111,7 +112,7 @@ void FILE_CLEAR(File& file) {
 
 void FILE_ADDf(File& file) {
   FileState& state = storage::StateOf(file);
-  if (!EnsureWritable(state)) return;
+  if (!EnsureWritable(state, false)) return;
   if (!storage::PrepareBulkAdd(state)) return;
   storage::Engine& engine = *state.engine;
   if (!engine.beginWrite(state, true)) return;

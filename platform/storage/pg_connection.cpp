@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/storage/file_services.h"
+
 namespace qor::storage {
 namespace {
 
@@ -97,6 +99,18 @@ void SplitVerbose(std::string_view text, std::string& sqlstate, std::string& mes
   message = OneLine(kept);
 }
 
+// Whether the answer to `sql` decides what is stored: a COMMIT, or a write outside a
+// transaction block (which commits by itself). When the connection is lost while it runs,
+// the change may have been made or not.
+bool DecidesWhatIsStored(std::string_view sql, bool inTransactionBlock) {
+  if (sql == "COMMIT") return true;
+  if (inTransactionBlock) return false;
+  for (std::string_view write : {"INSERT", "UPDATE", "DELETE", "COPY"}) {
+    if (sql.substr(0, write.size()) == write) return true;
+  }
+  return false;
+}
+
 // Notices (a DROP ... IF EXISTS that found nothing, for example) are not the user's.
 void IgnoreNotice(void*, const char*) {}
 
@@ -184,6 +198,7 @@ Step PgStatement::step() {
   if (!result_) {
     if (!connection_.sendDeferred()) return Step::Failed;
     connection_.traced(sql_);
+    const PgConnection::Stake stake(connection_, sql_);
     const std::size_t count = values_.size();
     std::vector<const char*> values(count);
     std::vector<int> lengths(count);
@@ -341,16 +356,24 @@ bool PgCopyRows::send(PgConnection& connection) {
   AppendBigEndian(stream, 0, 4);                // header extension
   stream += data_;
   AppendBigEndian(stream, 0xFFFF, 2);  // the end of the rows
+  const std::size_t rows = rows_;
   data_.clear();
   rows_ = 0;
   const bool sent = PQputCopyData(conn, stream.data(), static_cast<int>(stream.size())) == 1;
   PQputCopyEnd(conn, sent ? nullptr : "the rows could not be sent");
   PGresult* end = PQgetResult(conn);
-  const bool copied = end && PQresultStatus(end) == PGRES_COMMAND_OK;
+  bool copied = end && PQresultStatus(end) == PGRES_COMMAND_OK;
   if (!copied) {
     connection.failWith(end);
   } else {
+    // A trigger of another program may have swallowed rows: COPY counts those it stored.
+    const std::string stored = PQcmdTuples(end);
     PQclear(end);
+    if (stored != std::to_string(rows)) {
+      copied = false;
+      connection.setFailure("not stored", "the server stored " + stored + " of the " + std::to_string(rows) +
+                                              " records sent (another program's trigger on the file took the rest)");
+    }
   }
   while (PGresult* rest = PQgetResult(conn)) PQclear(rest);
   return copied;
@@ -380,18 +403,33 @@ class PgBulkInsert final : public BulkInsert {
 
 PgConnection::~PgConnection() { close(); }
 
+PgConnection::Stake::Stake(PgConnection& connection, std::string_view sql) : connection_(connection) {
+  connection_.atStake_ = connection_.conn_ && PQstatus(connection_.conn_) == CONNECTION_OK &&
+                         DecidesWhatIsStored(sql, connection_.inTransactionBlock());
+}
+
+PgConnection::Stake::~Stake() { connection_.atStake_ = false; }
+
 bool PgConnection::open(const std::string& uri, const std::vector<std::string>& secrets, int timeoutSeconds,
-                        const std::string& setup) {
+                        const std::string& setup, const char* sessionAttrs, bool listen) {
   close();
   secrets_ = secrets;
   const std::string timeout = std::to_string(std::max(2, timeoutSeconds));
   const std::string idle = std::to_string(std::max(5, timeoutSeconds));
   // Keywords before dbname are defaults the URI may override; those after it are the
   // driver's own (its texts are UTF-8).
-  const char* keywords[] = {"connect_timeout", "fallback_application_name", "keepalives",
-                            "keepalives_idle", "keepalives_interval",       "keepalives_count",
-                            "dbname",          "client_encoding",           nullptr};
-  const char* values[] = {timeout.c_str(), "quillet", "1", idle.c_str(), "2", "3", uri.c_str(), "UTF8", nullptr};
+  const char* keywords[] = {"connect_timeout",
+                            "fallback_application_name",
+                            "keepalives",
+                            "keepalives_idle",
+                            "keepalives_interval",
+                            "keepalives_count",
+                            "dbname",
+                            "client_encoding",
+                            sessionAttrs ? "target_session_attrs" : nullptr,
+                            nullptr};
+  const char* values[] = {timeout.c_str(), "quillet", "1",          idle.c_str(), "2", "3",
+                          uri.c_str(),     "UTF8",    sessionAttrs, nullptr};
   conn_ = PQconnectStartParams(keywords, values, 1);
   if (!conn_) {
     setFailure({}, "out of memory");
@@ -438,7 +476,9 @@ bool PgConnection::open(const std::string& uri, const std::vector<std::string>& 
   PQsetErrorVerbosity(conn_, PQERRORS_DEFAULT);
   beginSession();
   setFailure({}, {}, err::NoError);
-  if (!exec((setup.empty() ? std::string() : setup + "; ") + "LISTEN " + kChangeChannel)) {
+  const std::string listening = listen ? std::string("LISTEN ") + kChangeChannel : std::string();
+  const std::string session = setup.empty() ? listening : listening.empty() ? setup : setup + "; " + listening;
+  if (!session.empty() && !exec(session)) {
     const EngineFailure failure = this->failure();
     close();
     setFailure(failure.code, failure.message, failure.runtimeCode);
@@ -447,7 +487,37 @@ bool PgConnection::open(const std::string& uri, const std::vector<std::string>& 
   return true;
 }
 
+void PgConnection::failClosed() {
+  if (closedBecause_.message.empty()) {
+    setFailure({}, "file is not open");
+  } else {
+    setFailure(closedBecause_.code, closedBecause_.message, closedBecause_.runtimeCode);
+  }
+}
+
+void PgConnection::closeBecause(const EngineFailure& reason) {
+  close();
+  closedBecause_ = reason;
+}
+
+bool PgConnection::alive() {
+  // What arrived meanwhile is read: a server that ended the session sends its reason
+  // first, then closes, so reading goes on while there is more (a few times at most).
+  for (int reads = 0; conn_ && PQstatus(conn_) == CONNECTION_OK && reads < 4; ++reads) {
+    pollfd ready{PQsocket(conn_), POLLIN, 0};
+    if (::poll(&ready, 1, 0) <= 0) break;
+    PQconsumeInput(conn_);
+  }
+  return conn_ && PQstatus(conn_) == CONNECTION_OK;
+}
+
+bool PgConnection::onStandby() const {
+  const char* standby = conn_ ? PQparameterStatus(conn_, "in_hot_standby") : nullptr;
+  return standby && std::strcmp(standby, "on") == 0;
+}
+
 void PgConnection::close() {
+  closedBecause_ = {};
   statements_.clear();
   deferred_.reset();
   frames_.clear();
@@ -479,8 +549,15 @@ bool PgConnection::failWith(PGresult* result) {
   }
   if (message.empty() && conn_) message = OneLine(PQerrorMessage(conn_));
   if (message.empty()) message = "the server gave no answer";
-  // libpq's own failures carry no SQLSTATE; a lost connection is connection_failure.
-  if (sqlstate.empty() && (!conn_ || PQstatus(conn_) == CONNECTION_BAD)) sqlstate = "08006";
+  // libpq's own failures carry no SQLSTATE; a lost connection is connection_failure, or,
+  // while a statement that decides what is stored ran, transaction_resolution_unknown.
+  if (sqlstate.empty() && (!conn_ || PQstatus(conn_) == CONNECTION_BAD)) {
+    sqlstate = "08006";
+    if (atStake_) {
+      sqlstate = kOutcomeUnknown;
+      message += "; the outcome is unknown: the server may have made the change";
+    }
+  }
   setFailure(sqlstate, withoutPassword(message), RuntimeCodeOfSqlstate(sqlstate));
   return false;
 }
@@ -494,7 +571,7 @@ bool PgConnection::checkResult(PGresult* result) {
 Statement* PgConnection::statement(const std::string& sql) {
   if (auto found = statements_.find(sql); found != statements_.end()) return found->second.get();
   if (!conn_) {
-    setFailure({}, "file is not open");
+    failClosed();
     return nullptr;
   }
   int parameters = 0;
@@ -514,11 +591,12 @@ Statement* PgConnection::statement(const std::string& sql) {
 
 bool PgConnection::exec(const std::string& sql) {
   if (!conn_) {
-    setFailure({}, "file is not open");
+    failClosed();
     return false;
   }
   if (!sendDeferred()) return false;
   traced(sql);
+  const Stake stake(*this, sql);
   PGresult* result = PQexec(conn_, sql.c_str());
   if (!checkResult(result)) return false;
   // COMMIT of a transaction an earlier failure ended answers ROLLBACK, not an error.
@@ -567,7 +645,7 @@ void PgConnection::rollbackTo(const std::string& name) {
 std::unique_ptr<BulkInsert> PgConnection::bulkInsert(const std::string& table,
                                                      const std::vector<std::string>& columns) {
   if (!conn_) {
-    setFailure({}, "file is not open");
+    failClosed();
     return nullptr;
   }
   return std::make_unique<PgBulkInsert>(*this, table, columns);

@@ -12,7 +12,9 @@
 //   23505 (unique violation) 40; 42501 (no privilege), 28xxx (login refused), 25006 (a
 //   read-only session) 5; 3D000 (no such database), 42P01 (no such table) 2; XX002 (a
 //   damaged index) 46; all others 90 (08001 when no server was reached, 08006 when the
-//   connection was lost: libpq's own failures). A message never shows the password.
+//   connection was lost: libpq's own failures; 08007, kOutcomeUnknown, when it was lost
+//   while a COMMIT or a write outside a transaction ran, whose outcome is then unknown).
+//   A message never shows the password.
 // - Rows may be deferred (defer()): kept and sent in batches by binary COPY before the next
 //   statement of the connection runs, which then reports a failure of theirs.
 // - The connection listens for the driver's change notifications (pg_engine.h) and counts
@@ -106,11 +108,23 @@ class PgConnection final : public Connection {
   // Connects to `uri` (libpq's form, the driver's `file` taken out) within
   // `timeoutSeconds` (at least 2; the URI's connect_timeout wins); `secrets` are the URI's
   // password as written and decoded, kept out of messages; `setup` statements that set the
-  // session up (run with the LISTEN, in one round trip). False with failure() set (the code
-  // then the SQLSTATE of the server's refusal).
+  // session up (run with the LISTEN, in one round trip); `sessionAttrs`, when given, libpq's
+  // target_session_attrs, which then holds whatever the URI says ("read-write": only a
+  // server that takes writes; "prefer-standby"). Of several hosts the URI names, libpq
+  // tries each in turn, within the one time. Without `listen` the connection does not
+  // listen for change notifications (a standby takes no LISTEN). False with failure() set
+  // (the code then the SQLSTATE of the server's refusal).
   bool open(const std::string& uri, const std::vector<std::string>& secrets, int timeoutSeconds,
-            const std::string& setup = {});
+            const std::string& setup = {}, const char* sessionAttrs = nullptr, bool listen = true);
+  // Whether the connection is open and its server has not closed it, as far as the
+  // connection can tell without a round trip (what has arrived is read).
+  bool alive();
+  // Whether the server of the connection is a standby (in recovery), as it reported at
+  // the connection's start.
+  bool onStandby() const;
   void close() override;
+  // Closes the connection; until it opens again every statement fails with `reason`.
+  void closeBecause(const EngineFailure& reason);
   bool isOpen() const override { return conn_ != nullptr; }
   PGconn* handle() const { return conn_; }
 
@@ -150,8 +164,21 @@ class PgConnection final : public Connection {
  private:
   friend class PgStatement;
   friend class PgCopyRows;
+  // Marks, while it lives, a statement whose answer decides what is stored.
+  class Stake {
+   public:
+    Stake(PgConnection& connection, std::string_view sql);
+    ~Stake();
+    Stake(const Stake&) = delete;
+    Stake& operator=(const Stake&) = delete;
+
+   private:
+    PgConnection& connection_;
+  };
   // True for a result that succeeded (the caller frees it); else failWith(result).
   bool checkResult(PGresult* result);
+  // The failure of a statement on the closed connection.
+  void failClosed();
   void readNotifications();
 
   PGconn* conn_ = nullptr;
@@ -164,6 +191,8 @@ class PgConnection final : public Connection {
   std::set<std::uint32_t> dropped_;
   // Frames of savepoint(): true for a frame that began a transaction of its own.
   std::vector<std::pair<std::string, bool>> frames_;
+  bool atStake_ = false;                               // a statement whose answer decides what is stored is running
+  EngineFailure closedBecause_{{}, {}, err::NoError};  // why the connection was closed (closeBecause)
 };
 
 // The runtime's code for a SQLSTATE.

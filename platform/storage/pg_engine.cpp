@@ -9,6 +9,7 @@
 #include "platform/storage/file_format.h"
 #include "platform/storage/file_impl.h"
 #include "platform/storage/file_remove.h"
+#include "platform/storage/file_services.h"
 #include "platform/storage/key_codec.h"
 #include "platform/storage/search_index.h"
 
@@ -100,6 +101,24 @@ bool QueryOne(PgConnection& db, const std::string& sql, const std::string& param
   return true;
 }
 
+// A log position ("16/B374D848") as a number; 0 when it is not one.
+std::uint64_t LogPosition(const std::string& text) {
+  const std::size_t slash = text.find('/');
+  if (slash == std::string::npos) return 0;
+  return (std::strtoull(text.substr(0, slash).c_str(), nullptr, 16) << 32) |
+         std::strtoull(text.substr(slash + 1).c_str(), nullptr, 16);
+}
+
+// Whether a standby that replayed up to `replayed` has everything logged before `wanted`
+// (the primary's insert position, which stands past the header of a page the log has
+// just begun: a log that ends on a page boundary has replayed all there is).
+bool Replayed(const std::string& replayed, const std::string& wanted) {
+  constexpr std::uint64_t kLogPage = 8192, kLongestPageHeader = 40;
+  const std::uint64_t at = LogPosition(replayed), want = LogPosition(wanted);
+  if (at >= want) return true;
+  return at % kLogPage == 0 && want - at <= kLongestPageHeader;
+}
+
 }  // namespace
 
 // ---- Holds ----
@@ -133,6 +152,15 @@ void AdvisoryHolds::dropEvery() {
   for (std::int64_t id : mine()) drop(id);
 }
 
+std::set<std::int64_t> AdvisoryHolds::forget() {
+  std::set<std::int64_t> held = mine();
+  const std::uint32_t table = table_;
+  table_ = 0;  // not open: nothing is asked of the server
+  dropAll();
+  table_ = table;
+  return held;
+}
+
 bool AdvisoryHolds::lockFile(bool exclusive) {
   error_.clear();
   StatementUse lock(connection_.statement(exclusive ? "SELECT pg_try_advisory_lock(?::int8)"
@@ -156,6 +184,22 @@ bool PgEngine::failed(FileState& state) {
   return false;
 }
 
+bool PgEngine::openPrimary(FileState& state) {
+  // Of the hosts the URI names, the one that takes writes now.
+  return db_.open(name_.connection, name_.secrets, (state.busyMilliseconds + 999) / 1000, setup_, "read-write");
+}
+
+bool PgEngine::openStandbyOnly(FileState& state) {
+  // A file opened to be read with read=standby while no host takes writes: read from a
+  // standby alone (it takes no LISTEN, so other stations' changes are not announced).
+  if (!readingOnly_ || !name_.readStandby) return false;
+  const EngineFailure primary = db_.failure();
+  if (db_.open(name_.connection, name_.secrets, (state.busyMilliseconds + 999) / 1000, setup_, "standby", false))
+    return true;
+  db_.setFailure(primary.code, primary.message, primary.runtimeCode);
+  return false;
+}
+
 bool PgEngine::connect(FileState& state) {
   name_ = ParseServerFileName(state.file->name(), LastComponent(state.file->declaration().name));
   if (!name_.error.empty()) {
@@ -163,8 +207,8 @@ bool PgEngine::connect(FileState& state) {
     return false;
   }
   // lock_timeout 0 would wait for ever: "Recover=0" waits as short as the server can.
-  const std::string setup = "SET lock_timeout = " + std::to_string(std::max(1, state.busyMilliseconds));
-  if (!db_.open(name_.connection, name_.secrets, (state.busyMilliseconds + 999) / 1000, setup)) {
+  setup_ = "SET lock_timeout = " + std::to_string(std::max(1, state.busyMilliseconds));
+  if (!openPrimary(state) && !openStandbyOnly(state)) {
     const EngineFailure& failure = db_.failure();
     SetDriverError(failure.code, DisplayName(state) + ": " + failure.message, failure.runtimeCode);
     return false;
@@ -288,6 +332,7 @@ bool PgEngine::checkTable(FileState& state, bool forWriting, bool indexes) {
   }
   if (!JudgeDeclarationRows(name, declarationRows_, state.file->declaration(), state.formatVersion)) return false;
   if (!checkColumns(state) || !findSearchIndexes(state)) return false;
+  if (!checkNoForeignActions(state)) return false;
   if (!indexes) return true;
   // Every key's index is there (how it is made, and that it orders its table, the check
   // finds out: a server reads in key order through any index, or none, only slower).
@@ -299,6 +344,27 @@ bool PgEngine::checkTable(FileState& state, bool forWriting, bool indexes) {
     return false;
   }
   return true;
+}
+
+bool PgEngine::checkNoForeignActions(FileState& state) {
+  // A trigger or rule of another program may change, swallow or redirect the rows the
+  // driver writes, which would then keep places in the keys that they do not hold: such a
+  // file is refused, as a file on this machine with a foreign trigger is. The driver makes
+  // one trigger, kvd_changes, which calls its notify function.
+  StatementUse foreign(
+      db_.statement("SELECT 'trigger', tgname::text FROM pg_trigger WHERE tgrelid = ?1::oid AND NOT tgisinternal AND "
+                    "(tgname <> 'kvd_changes' OR tgfoid <> coalesce(to_regprocedure(?2), 0)) UNION ALL "
+                    "SELECT 'rule', rulename::text FROM pg_rewrite WHERE ev_class = ?1::oid ORDER BY 1, 2 LIMIT 1"));
+  if (!foreign) return failed(state);
+  foreign.bindInt(1, oid_);
+  foreign.bindText(2, schema_ + "." + Quoted(name_.table + "#notify") + "()");
+  const Step step = foreign.step();
+  if (step == Step::Failed) return failed(state);
+  if (step == Step::Done) return true;
+  SetDriverError("schema", DisplayName(state) + ": the file holds a " + std::string(foreign.columnBytes(0)) + " \"" +
+                               std::string(foreign.columnBytes(1)) +
+                               "\" that its driver did not make (another program changed it)");
+  return false;
 }
 
 std::string PgEngine::indexProblem(const KeyShape& shape, std::size_t key) {
@@ -359,12 +425,16 @@ bool PgEngine::checkColumns(FileState& state) {
 }
 
 bool PgEngine::open(FileState& state, bool forWriting, bool exclusive) {
-  if (!connect(state)) return false;
+  readingOnly_ = !forWriting;
+  const bool connected = connect(state);
+  readingOnly_ = false;
+  if (!connected) return false;
   if (!checkTable(state, forWriting, true)) {
     db_.close();
     return false;
   }
   holds_.setTable(oid_);
+  exclusive_ = exclusive;
   if (!holds_.lockFileWaiting(exclusive, state.lockWaitMilliseconds)) {
     const bool conflict = holds_.error().empty();
     SetDriverError("lock",
@@ -374,6 +444,10 @@ bool PgEngine::open(FileState& state, bool forWriting, bool exclusive) {
     close(state);
     return false;
   }
+  lostHolds_.clear();
+  replayWanted_.clear();
+  replaySeen_ = state.generation + 1;  // the open's own change of generation (FILE_OPEN) asks no replay
+  if (name_.readStandby && !db_.onStandby()) openReader(state);
   return true;
 }
 
@@ -381,7 +455,106 @@ void PgEngine::close(FileState&) {
   holds_.setTable(0);  // the server drops every lock with the connection
   holds_.dropAll();
   db_.close();
+  reader_.close();
   numbers_.clear();
+}
+
+void PgEngine::openReader(FileState& state) {
+  // A standby when one answers; on the primary the file's own connection reads.
+  if (reader_.open(name_.connection, name_.secrets, (state.busyMilliseconds + 999) / 1000, setup_, "prefer-standby",
+                   false) &&
+      !reader_.onStandby()) {
+    reader_.close();
+  }
+}
+
+Connection& PgEngine::reading(FileState& state) {
+  // A hold is taken on the host that takes writes: a lost one is looked for again first
+  // (when none is found, the read fails saying so).
+  if (state.holdNext && !state.inTransaction && state.connection == &db_ && !db_.alive()) findPrimary(state);
+  if (!name_.readStandby || state.inTransaction || state.connection != &db_ || state.holdNext || db_.onStandby())
+    return state.conn();
+  const bool primary = db_.alive();
+  if (reader_.isOpen() && !reader_.alive()) reader_.close();
+  // With the primary gone, a standby is looked for again (one that was down at the open).
+  if (!reader_.isOpen() && !primary) openReader(state);
+  if (!reader_.isOpen()) return db_;
+  // This station's own changes are read from the primary until the standby has replayed
+  // them: up to the primary's log position after the latest of them.
+  if (state.generation != replaySeen_ && primary) {
+    std::string position;
+    bool null = true;
+    replaySeen_ = state.generation;
+    // A primary lost just now leaves the standby to read from.
+    // A commit is in the log up to the flush position once it has returned, unless the
+    // session commits without waiting for that (synchronous_commit off): then up to the
+    // insert position, which the server flushes soon.
+    if (!QueryOne(db_,
+                  "SELECT (CASE WHEN current_setting('synchronous_commit') = 'off' THEN pg_current_wal_insert_lsn() "
+                  "ELSE pg_current_wal_flush_lsn() END)::text WHERE ?::text IS NOT NULL",
+                  "", position, null) ||
+        null)
+      return reader_;
+    replayWanted_ = position;
+  }
+  if (replayWanted_.empty()) return reader_;
+  // Without the primary, what the standby has is all there is to read.
+  if (!primary) {
+    replayWanted_.clear();
+    return reader_;
+  }
+  std::string replayed;
+  bool null = true;
+  if (!QueryOne(reader_, "SELECT pg_last_wal_replay_lsn()::text WHERE ?::text IS NOT NULL", "", replayed, null) ||
+      null || !Replayed(replayed, replayWanted_))
+    return db_;
+  replayWanted_.clear();
+  return reader_;
+}
+
+bool PgEngine::readyToWrite(FileState& state, bool ofCurrent) {
+  if (!state.inTransaction && !db_.alive() && !findPrimary(state)) return false;
+  if (ofCurrent && state.hasCurrent && state.currentHeld && lostHolds_.count(state.currentId)) {
+    lostHolds_.erase(state.currentId);
+    state.currentHeld = false;
+    SetDriverError("hold lost",
+                   DisplayName(state) + ": record " + std::to_string(state.currentId) +
+                       " was held on a server that was lost, and its hold is gone with it (another station may have "
+                       "changed it since): read it again to change it");
+    return false;
+  }
+  return true;
+}
+
+bool PgEngine::findPrimary(FileState& state) {
+  // The holds and the file-wide lock died with the lost connection.
+  lostHolds_ = holds_.forget();
+  numbers_.clear();
+  db_.close();
+  const std::string noPrimary = DisplayName(state) + ": no server of this file accepts changes now";
+  auto none = [&](const std::string& why) {
+    const EngineFailure failure{"no primary", noPrimary + " (" + why + ")", err::DriverError};
+    db_.closeBecause(failure);
+    SetDriverError(failure.code, failure.message, failure.runtimeCode);
+    return false;
+  };
+  if (!openPrimary(state)) return none(db_.failure().message);
+  // A promoted standby holds the same file, the same table.
+  std::string oid;
+  bool null = true;
+  if (!QueryOne(db_, "SELECT to_regclass(?)::oid", table_, oid, null) || null ||
+      std::stoull(oid) != static_cast<unsigned long long>(oid_)) {
+    return none("the server that takes changes holds another file of that name");
+  }
+  holds_.setTable(oid_);
+  if (!holds_.lockFile(exclusive_)) {
+    db_.close();
+    SetDriverError("lock", DisplayName(state) + " is open elsewhere in a sharing mode that excludes this open",
+                   err::AccessDenied);
+    return false;
+  }
+  state.noteChange(0);  // what the lost server had not passed on is gone
+  return true;
 }
 
 void PgEngine::setBusyTimeout(int milliseconds) {
@@ -723,15 +896,31 @@ bool PgEngine::check(FileState& state, FileCheckReport& report) {
   }
   CheckFindings findings;
   const auto& keys = state.decl.keys;
-  std::string value;
+  // amcheck's index check, when the database has it and this user may run it (PostgreSQL
+  // grants its functions to no one by default): one row saying whether it may be run, none
+  // without the extension.
+  std::string mayRun;
   bool noAmcheck = false;
-  if (!QueryOne(db_, "SELECT extname FROM pg_extension WHERE extname = ?", "amcheck", value, noAmcheck)) {
+  if (!QueryOne(db_,
+                "SELECT bool_or(has_function_privilege(p.oid, 'EXECUTE'))::int::text FROM pg_extension e "
+                "JOIN pg_proc p ON p.pronamespace = e.extnamespace AND p.proname = 'bt_index_check' "
+                "AND p.pronargs = 2 WHERE e.extname = ?",
+                "amcheck", mayRun, noAmcheck)) {
     return failed(state);
   }
+  const auto cannotRun = [&] {
+    noAmcheck = true;
+    report.unchecked.emplace_back(
+        "the structure of the key indexes: this user may not run amcheck's bt_index_check "
+        "(GRANT EXECUTE ON FUNCTION bt_index_check(regclass, boolean) TO the user, as a superuser, lets it be "
+        "checked)");
+  };
   if (noAmcheck) {
     report.unchecked.emplace_back(
         "the structure of the key indexes: the database has no amcheck extension "
         "(CREATE EXTENSION amcheck, as a superuser, lets it be checked)");
+  } else if (mayRun != "1") {
+    cannotRun();
   }
   for (std::size_t k = 0; k < state.schema.keys.size(); ++k) {
     const std::string index = indexName(static_cast<int>(k + 1));
@@ -745,8 +934,13 @@ bool PgEngine::check(FileState& state, FileCheckReport& report) {
     StatementUse verify(db_.statement("SELECT bt_index_check(to_regclass(?), true)"));
     if (!verify) return failed(state);
     verify.bindText(1, index);
-    if (verify.step() == Step::Failed)
-      findings.keys.add("index of key " + keys[k].label + ": " + db_.failure().message);
+    if (verify.step() != Step::Failed) continue;
+    // A right taken away meanwhile, or one the function needs beyond its own.
+    if (db_.failure().code == "42501") {
+      cannotRun();
+      continue;
+    }
+    findings.keys.add("index of key " + keys[k].label + ": " + db_.failure().message);
   }
   CheckFormat(state, findings);
   CheckEveryRecord(state, db_, report, findings);
@@ -975,6 +1169,9 @@ class PgCarrier final : public TransactionCarrier {
       for (FileState* file : files_) db_.exec("ANALYZE " + file->records);
     }
     return ended;
+  }
+  std::string failureCode() const override {
+    return db_.failure().code == kOutcomeUnknown ? kOutcomeUnknown : "commit";
   }
 
  private:

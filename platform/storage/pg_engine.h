@@ -30,6 +30,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,8 @@ class AdvisoryHolds final : public HoldLocks {
   void setTable(std::uint32_t oid) { table_ = oid; }
   bool isOpen() const override { return connection_.isOpen() && table_ != 0; }
   bool lockFile(bool exclusive) override;
+  // The records held, forgotten without a word to the server (whose connection is lost).
+  std::set<std::int64_t> forget();
 
  protected:
   Result take(std::int64_t id) override;
@@ -94,6 +97,8 @@ class PgEngine final : public Engine {
   bool prepareBulkAdd(FileState&) override { return true; }
   bool restoreDeferredKeys(FileState&) override { return true; }
   PgConnection& connection() { return db_; }
+  Connection& reading(FileState& state) override;
+  bool readyToWrite(FileState& state, bool ofCurrent) override;
   std::string recordsTable() const override { return table_; }
   HoldLocks& holds() override { return holds_; }
   void setBusyTimeout(int milliseconds) override;
@@ -124,6 +129,17 @@ class PgEngine final : public Engine {
   // Takes the file's URI apart, connects and finds the schema; false with the runtime
   // error set.
   bool connect(FileState& state);
+  // Opens the own connection to the host that takes writes; false with failure() set.
+  bool openPrimary(FileState& state);
+  // Opening to read with read=standby and no host taking writes: the own connection to a
+  // standby instead; false (the primary's failure kept) when none answers either.
+  bool openStandbyOnly(FileState& state);
+  // With read=standby: opens the reading connection to a standby, when one answers.
+  void openReader(FileState& state);
+  // After the own connection was lost: finds the host that takes writes now, the same
+  // file on it, and takes the file-wide lock again (the holds are gone). False with the
+  // runtime error set ("no server of this file accepts changes now").
+  bool findPrimary(FileState& state);
   // Checks that the file's table is there and this declaration's (what FILE_OPEN checks);
   // `indexes` also checks every key's index. False with the runtime error set.
   bool checkTable(FileState& state, bool forWriting, bool indexes);
@@ -145,6 +161,9 @@ class PgEngine final : public Engine {
   bool readDeclaration(FileState& state);
   // The table's columns against the declaration's; false with the runtime error set.
   bool checkColumns(FileState& state);
+  // Refuses a table with a trigger or rule the driver did not make; false with the
+  // runtime error set.
+  bool checkNoForeignActions(FileState& state);
   // What is wrong with key `key`'s index (0-based), made as `shape` says; empty when it is
   // sound.
   std::string indexProblem(const KeyShape& shape, std::size_t key);
@@ -162,6 +181,13 @@ class PgEngine final : public Engine {
 
   PgConnection db_;
   AdvisoryHolds holds_;
+  PgConnection reader_;               // read=standby: browsing reads, on a standby
+  std::string setup_;                 // the session's setup statements
+  bool exclusive_ = false;            // the sharing mode's file-wide lock
+  bool readingOnly_ = false;          // open() is opening the file to read only
+  std::set<std::int64_t> lostHolds_;  // held on a lost server: told at their next write
+  std::string replayWanted_;          // the primary's log position the standby must replay first
+  std::uint64_t replaySeen_ = 0;      // the file's generation replayWanted_ was taken at
   ServerFileName name_;
   std::string schema_;                   // the file's schema, quoted
   std::string table_;                    // the file's table, qualified and quoted

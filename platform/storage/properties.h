@@ -10,6 +10,7 @@ inline constexpr int CurrentKey = 29440;    // number of the key the file reads 
 inline constexpr int Transaction = 29441;   // set to 1: take part in the next transaction (LOGOUT)
 inline constexpr int Watched = 29444;       // the current record was read with a watch
 inline constexpr int Held = 29445;          // the current record is held by this station
+inline constexpr int DataVersion = 29446;   // a number that changes when another station commits a change (read only)
 inline constexpr int MemoCount = 29457;     // number of memo parts
 inline constexpr int FieldCount = 29458;    // number of fields of the record
 inline constexpr int FileName = 29462;      // the file's name as shown (a server URI without its password)

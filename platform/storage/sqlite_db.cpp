@@ -1,5 +1,7 @@
 #include "platform/storage/sqlite_db.h"
 
+#include <algorithm>
+#include <thread>
 #include <vector>
 
 #include "platform/core/busy.h"
@@ -190,7 +192,26 @@ void SqliteConnection::allowSchemaRepair(bool allow) {
 }
 
 void SqliteConnection::setBusyTimeout(int milliseconds) {
-  if (db_) sqlite3_busy_timeout(db_, milliseconds);
+  if (db_) busyWait_.install(db_, milliseconds);
+}
+
+void BusyWait::install(sqlite3* db, int milliseconds) {
+  milliseconds_ = milliseconds;
+  if (milliseconds <= 0) sqlite3_busy_handler(db, nullptr, nullptr);
+  else sqlite3_busy_handler(db, &BusyWait::OnBusy, this);
+}
+
+int BusyWait::OnBusy(void* self, int count) {
+  // A nap short enough that the windows stay lively, long enough not to spin.
+  constexpr auto kNap = std::chrono::milliseconds(10);
+  auto& wait = *static_cast<BusyWait*>(self);
+  const auto now = std::chrono::steady_clock::now();
+  if (count == 0) wait.since_ = now;
+  const auto left = std::chrono::milliseconds(wait.milliseconds_) - (now - wait.since_);
+  if (left <= std::chrono::milliseconds(0)) return 0;
+  std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(kNap, left));
+  StillBusy();
+  return 1;
 }
 
 int SqliteConnection::fail(int rc) {

@@ -8,6 +8,7 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -59,6 +60,21 @@ class SqliteStatement final : public Statement {
   bool started_ = false;
 };
 
+// How a connection waits for a file another station keeps busy: in short naps, up to
+// the time given (the file's "Recover=", 0: not at all), telling the runtime it is still
+// busy between them (StillBusy, platform/core/busy.h) so that the windows of a waiting
+// window thread are drawn meanwhile instead of frozen. Installed on one connection; it
+// must live as long as that connection does.
+class BusyWait {
+ public:
+  void install(sqlite3* db, int milliseconds);
+
+ private:
+  static int OnBusy(void* self, int count);
+  int milliseconds_ = 0;
+  std::chrono::steady_clock::time_point since_;
+};
+
 class SqliteConnection final : public Connection {
  public:
   SqliteConnection() = default;
@@ -93,6 +109,7 @@ class SqliteConnection final : public Connection {
 
  private:
   sqlite3* db_ = nullptr;
+  BusyWait busyWait_;
   std::map<std::string, std::unique_ptr<SqliteStatement>, std::less<>> statements_;
   int lastCode_ = SQLITE_OK;
 };

@@ -55,7 +55,7 @@ void FinishPart(FileState& state, bool committed) {
 
 // Commits or rolls back the transaction over all its files; false, with `failure` saying
 // why, when a commit failed (it is then rolled back).
-bool End(Transaction& transaction, bool commit, std::string& failure) {
+bool End(Transaction& transaction, bool commit, std::string& failure, std::string* code = nullptr) {
   // Indexes left to the end of a bulk add are made before the commit, inside it: when one
   // cannot be made, everything is rolled back.
   bool restored = true;
@@ -68,6 +68,7 @@ bool End(Transaction& transaction, bool commit, std::string& failure) {
   bool ended = false;
   if (restored) {
     ended = transaction.carrier->end(commit, failure);
+    if (!ended && code) *code = transaction.carrier->failureCode();
   } else {
     std::string ignored;
     transaction.carrier->end(false, ignored);
@@ -104,7 +105,8 @@ void LOGOUT(int timeoutSeconds, File* also) {
   std::vector<storage::FileState*> states;
   for (File* file : files) {
     storage::FileState& state = storage::StateOf(*file);
-    if (!storage::EnsureOpen(state) || !storage::CheckedSound(state, true)) return;
+    if (!storage::EnsureOpen(state) || !storage::CheckedSound(state, true) || !state.engine->readyToWrite(state, false))
+      return;
     if (state.readOnly) {
       storage::SetDriverError("readonly", storage::DisplayName(state) + " is open read only", err::NoTransactions);
       return;
@@ -150,9 +152,9 @@ void EndCurrent(bool commit) {
     }
     return;
   }
-  std::string failure;
-  if (!storage::End(*transaction, commit, failure)) {
-    storage::SetDriverError("commit", failure);
+  std::string failure, code = "commit";
+  if (!storage::End(*transaction, commit, failure, &code)) {
+    storage::SetDriverError(code, failure);
   } else {
     ClearError();
   }

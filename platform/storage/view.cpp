@@ -341,16 +341,17 @@ std::int64_t VIEW_RECORDS(View& view) {
     sql += state.engine->indexHint(state.schema.keys[static_cast<std::size_t>(v.order.key - 1)].index);
   }
   for (std::size_t i = 0; i < conditions.size(); ++i) sql += (i == 0 ? " WHERE " : " AND ") + conditions[i];
-  storage::StatementUse count(state.conn().statement(sql));
+  storage::Connection& through = state.reader();
+  storage::StatementUse count(through.statement(sql));
   if (!count) {
-    storage::SetConnectionError(state);
+    storage::SetConnectionError(state, through);
     return -1;
   }
   int parameter = 1;
   for (const std::string& text : texts) count.bindText(parameter++, text);
   for (const std::string& blob : blobs) count.bindBlob(parameter++, blob);
   if (count.step() != storage::Step::Row) {
-    storage::SetConnectionError(state);
+    storage::SetConnectionError(state, through);
     return -1;
   }
   ClearError();

@@ -89,9 +89,9 @@ void DISPLAY(ControlId control) {
     if (c.use.empty() || (c.type != ctl::Entry && c.type != ctl::Text)) return;
     if (c.edited) return;  // what the person typed and its field has not taken yet stays
     const std::string before = c.text;
-    const bool edited = c.edited, refused = c.refused;
+    const bool refused = c.refused;
     ShowEntryValue(c);
-    if (c.text == before && c.edited == edited && c.refused == refused) return;
+    if (c.text == before && c.refused == refused) return;
     MarkControl(w, c.id);
   });
   Flush();

@@ -24,6 +24,7 @@ inline constexpr int Cancel = 64;
 namespace icon {
 inline constexpr std::string_view Exclamation{"\xFF\x01\x03\x7F", 4};  // warning, 32515
 inline constexpr std::string_view Asterisk{"\xFF\x01\x04\x7F", 4};     // information, 32516
+inline constexpr std::string_view Hand{"\xFF\x01\x01\x7F", 4};         // error, 32513
 }  // namespace icon
 
 // Shows a modal message box on the calling thread and returns the button pressed.

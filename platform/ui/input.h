@@ -65,7 +65,7 @@ void ButtonPressed(WindowId window, ControlId button);
 void TextEdited(WindowId window, ControlId entry, std::string_view text);
 // The backend refused what the person typed or pasted into an entry (a character the
 // runtime's texts cannot hold, more characters than the entry takes): the entry's text
-// stays as it was, and the person is shown `message` (Windows-1252) with event 26.
+// stays as it was, and the person is shown `message` (Windows-1252) with event::Rejected.
 void TextRefused(WindowId window, ControlId entry, std::string_view message);
 // An entry accepted with Enter: event 1 for it.
 void EntryAccepted(WindowId window, ControlId entry);

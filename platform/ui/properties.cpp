@@ -233,6 +233,7 @@ std::optional<std::string> ReadControl(WindowState& w, ControlState& c, int prop
     case prop::Transparent: return Flag(c.transparent);
     case prop::VScroll: return list ? std::optional(Flag(c.vscroll)) : std::nullopt;
     case prop::VisibleRows: return list ? std::optional(Num(VisibleRows(w, c))) : std::nullopt;
+    case prop::RowTop: return list ? std::optional(Num(RowTop(w, c, index))) : std::nullopt;
     case prop::Selection: return list || c.type == ctl::Sheet ? std::optional(Num(c.selection)) : std::nullopt;
     case prop::ThumbPosition: return list ? std::optional(Num(c.thumb)) : std::nullopt;
     case prop::ToolTip: return c.toolTip;

@@ -58,6 +58,7 @@ inline constexpr int Maximized = 31855;  // window
 inline constexpr int Transparent = 31880;
 inline constexpr int VScroll = 31883;        // list: its vertical scroll bar is shown
 inline constexpr int VisibleRows = 31886;    // list: rows that fit (read only)
+inline constexpr int RowTop = 31888;         // list, index row: the row's top edge in the window (read only)
 inline constexpr int Selection = 31887;      // list: selected row; tab sheet: selected tab (1-based)
 inline constexpr int NoRefresh = 31898;      // window: flag that suspends the controller's refresh
 inline constexpr int ThumbPosition = 31902;  // list: scroll thumb, 0..100

@@ -147,15 +147,30 @@ bool ShowsHorizontalScroll(const WindowState& window, const ControlState& contro
   return columns > room;
 }
 
+namespace {
+
+int ListRowHeight(const ControlState& list) { return list.measured.rowHeight > 0 ? list.measured.rowHeight : 10; }
+
+bool HasHeader(const ControlState& list) {
+  return std::any_of(list.columns.begin(), list.columns.end(),
+                     [](const ColumnState& c) { return !c.format.header.empty(); });
+}
+
+}  // namespace
+
 int VisibleRows(const WindowState& window, const ControlState& control) {
   if (control.type != ctl::List) return 0;
-  int row = control.measured.rowHeight > 0 ? control.measured.rowHeight : 10;
-  bool header = std::any_of(control.columns.begin(), control.columns.end(),
-                            [](const ColumnState& c) { return !c.format.header.empty(); });
+  const int row = ListRowHeight(control);
   const ListChrome& chrome = control.measured.chrome;
-  int height = EffectiveRect(window, control).height - (header ? row : 0) - 2 * chrome.frameY -
+  int height = EffectiveRect(window, control).height - (HasHeader(control) ? row : 0) - 2 * chrome.frameY -
                (ShowsHorizontalScroll(window, control) ? chrome.hScrollHeight : 0);
   return height > 0 ? height / row : 0;
+}
+
+int RowTop(const WindowState& window, const ControlState& control, int row) {
+  const int height = ListRowHeight(control);
+  return EffectiveRect(window, control).y + control.measured.chrome.frameY + (HasHeader(control) ? height : 0) +
+         (row - 1) * height;
 }
 
 int DataIndent(const ControlState& list, const ColumnState& column, std::size_t slot) {

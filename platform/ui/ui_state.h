@@ -235,6 +235,9 @@ bool ShowsHorizontalScroll(const WindowState& window, const ControlState& contro
 // Rows that fit in a list: below its header, inside its frame, above its horizontal
 // scroll bar while that is shown.
 int VisibleRows(const WindowState& window, const ControlState& control);
+// The top edge of row `row` (1-based) of a list, in window units of the window: below the
+// list's frame and header, one row height a row.
+int RowTop(const WindowState& window, const ControlState& control, int row);
 // A data indent value of a list column (slot as IndentSlot): the column's own indent at
 // its aligned edge, plus the list's cell margin at the edge opposite it (both edges for a
 // centred column), so that what keeps the text off the column's edges is all counted.

@@ -144,6 +144,34 @@ TEST_F(AutofitTest, AutofitAllFitsColumnsOneToNineAndColumnFiveByItsHeader) {
   EXPECT_EQ(widths[4], headerFits[4]);
 }
 
+TEST_F(AutofitTest, AutofitAllKeepsTheSelectedRecord) {
+  MakeDataFile(300);
+  Person selected;
+  int row = 0;
+  std::vector<int> expected, widths;
+  WaitForRows(5);
+  Do("Ctrl+End", [this] { PressKey(List()->table(), Qt::Key_End, {}, Qt::ControlModifier); });
+  Then("the last record is selected", [&] {
+    const std::vector<Person> rows = ShownRows();
+    return !rows.empty() && rows.back() == byLastName.back() && ShownSelection() == static_cast<int>(rows.size());
+  });
+  AutofitAll(
+      [&] {
+        row = ShownSelection();
+        selected = ShownRows()[static_cast<std::size_t>(row - 1)];
+        for (int column = 1; column <= kColumns; ++column)
+          expected.push_back(std::max(HeaderFit(column), CellsFit(column)));
+      },
+      expected, widths);
+  Then("the list has settled", [&] { return !ShownRows().empty() && ShownSelection() > 0; });
+  Do("look", [&] {
+    EXPECT_EQ(ShownRows()[static_cast<std::size_t>(ShownSelection() - 1)], selected) << "another record is selected";
+    EXPECT_NE(StatusText().find(selected.lastName + ", " + selected.firstName), std::string::npos) << StatusText();
+  });
+  CloseWithButton();
+  RunProgram();
+}
+
 TEST_F(AutofitTest, WithAnEmptyListEveryColumnIsItsHeaderWithItsIndentAndFour) {
   MakeDataFile(0);
   std::vector<int> expected, widths;

@@ -98,6 +98,46 @@ TEST_F(LayoutTest, TheSizePlaceAndColumnWidthsOfOneRunComeBackInTheNext) {
     EXPECT_NE(entry.path().extension(), ".ini") << entry.path() << ": nothing is kept in the working folder";
 }
 
+// Ctrl++ and Ctrl+- zoom the list's font a point at a time (the list reads the rows that
+// fit then), Ctrl+0 gives back its designed size, and the size is kept with the layout.
+TEST_F(LayoutTest, CtrlPlusMinusAndZeroZoomTheListsFontAndTheSizeIsKept) {
+  MakeDataFile(300);
+  int designed = 0, rows = 0, next = 0;
+  std::vector<int> sizes;
+  const auto size = [this] {
+    return static_cast<int>(qor::GetPropV(qor::prop::FontSize, bw::List, 0, BrowseWindow()));
+  };
+  const auto press = [this](int key) { PressKey(List()->table(), key, {}, Qt::ControlModifier); };
+  Then("the first page is shown", [&] {
+    designed = size();
+    rows = PageRows();
+    return List() != nullptr && !ShownRows().empty();
+  });
+  const auto step = [&](const std::string& name, int key, int expected) {
+    Do(name, [&, key] { press(key); });
+    Then(name + " done",
+         [&, expected] { return size() == designed + expected && static_cast<int>(ShownRows().size()) == PageRows(); });
+    Do("note", [&] { sizes.push_back(size() - designed); });
+  };
+  step("Ctrl++", Qt::Key_Equal, 1);
+  step("Ctrl++ again", Qt::Key_Plus, 2);
+  Do("the page", [&] { EXPECT_LT(PageRows(), rows) << "a larger font fits fewer rows"; });
+  step("Ctrl+-", Qt::Key_Minus, 1);
+  step("Ctrl+0", Qt::Key_0, 0);
+  step("Ctrl++ to keep", Qt::Key_Equal, 1);
+  CloseWithButton();
+  RunProgram();
+  EXPECT_EQ(sizes, (std::vector<int>{1, 2, 1, 0, 1}));
+
+  Then("the next run", [&] {
+    next = size();
+    return List() != nullptr && !ShownRows().empty();
+  });
+  CloseWithButton();
+  RunProgram();
+  EXPECT_EQ(next, designed + 1) << "the zoomed size was not kept";
+}
+
 TEST_F(LayoutTest, AKeptSizeTheScreenCannotHoldIsNotUsed) {
   MakeDataFile(20);
   {

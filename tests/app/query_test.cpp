@@ -1,11 +1,14 @@
 // quillet --query on the real widgets: the Query button opens the "Example values"
-// window, and an example for the last name makes the list show only those names.
+// window, and an example for the last name makes the list show only those names; a
+// query that finds nothing says "searching…" until it knows.
 #include <QLineEdit>
 #include <QWidget>
+#include <chrono>
 #include <string>
 #include <vector>
 
 #include "app/command_line.h"
+#include "platform/core/busy.h"
 #include "platform/core/text.h"
 #include "query/example_values_window.h"
 #include "resources/window_resources.h"
@@ -71,6 +74,41 @@ TEST_F(QueryTest, AnExampleForTheLastNameShowsOnlyThoseNamesInKeyOrder) {
   EXPECT_EQ(typed, qor::Lower(prefix) + "*");
   matching.resize(std::min(matching.size(), shown.size()));
   EXPECT_EQ(shown, matching);
+}
+
+// A query that finds nothing reads the whole file before it knows: from the moment it is
+// asked the status line says so, and never the count of the records before it.
+TEST_F(QueryTest, AQueryThatFindsNothingSaysSearchingFromTheFirstMoment) {
+  ProgramOptions options;
+  options.query = true;
+  UseProgramOptions(options);
+  MakeDataFile(20000);
+  const auto interval = qor::SetBusyInterval(std::chrono::milliseconds(1));  // the script runs during the search
+  std::string before;
+  std::vector<std::string> seen;
+  Then("the file is counted", [&] {
+    before = StatusText();
+    return before.starts_with("20,000 records");
+  });
+  Do("press Query", [this] { ClickCentre(browse_window::Query); });
+  Then("the Example values window opens", [this] { return ValuesWindow() != 0; });
+  Do("type a first name no one has and press OK", [&] {
+    QWidget* entry = WidgetOf(ValuesWindow(), ExampleValuesWindow::EntryOf(2, QueryValue::Example));
+    entry->setFocus();
+    for (int n = 0; n < 6; ++n) PressKey(entry, Qt::Key_Q, "q");
+    QWidget* ok = WidgetOf(ValuesWindow(), query_window::Ok);
+    Click(ok, ok->rect().center());
+  });
+  Then("nothing is found and counted", [&] {
+    if (ValuesWindow() == 0 && (seen.empty() || seen.back() != StatusText())) seen.push_back(StatusText());
+    return ValuesWindow() == 0 && ShownRows().empty() && StatusText() == "0 records";
+  });
+  CloseWithButton();
+  RunProgram();
+  qor::SetBusyInterval(interval);
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(seen.front(), "searching\u2026");
+  for (const std::string& text : seen) EXPECT_NE(text, before) << "the count before the query was shown";
 }
 
 TEST_F(QueryTest, WithoutTheOptionTheWindowHasNoQueryButton) {

@@ -3,12 +3,15 @@
 // Data.kvd ending the program after the "File Access Error" message without making one.
 #include "platform/ui/startup.h"
 
+#include <sqlite3.h>
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -115,30 +118,94 @@ TEST_F(StartupTest, ProgramMainRunsTheWindowAndLeavesTheSettingsFileAlone) {
   EXPECT_EQ(fs::last_write_time(kSettingsFileName), written);
 }
 
-TEST_F(StartupTest, AMissingDataFileEndsTheProgramAfterFileAccessErrorAndMakesNoFile) {
-  QString title;
+// Runs ProgramMain, answering every message box with OK; answers the boxes' titles and
+// texts and the exit level of the halt that ended the program (-1: none).
+struct Answered {
+  std::vector<std::string> titles, texts;
   int halts = -1;
+};
+Answered RunAnsweringMessages() {
+  Answered answered;
   QTimer answer;
   QObject::connect(&answer, &QTimer::timeout, [&] {
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
     if (box == nullptr) return;
-    title = box->windowTitle();
+    answered.titles.push_back(box->windowTitle().toStdString());
+    answered.texts.push_back(box->text().toStdString());
     box->button(QMessageBox::Ok) ? box->button(QMessageBox::Ok)->click() : box->accept();
   });
   answer.start(10);
   try {
     ProgramMain();
   } catch (const qor::Halted& halted) {
-    halts = halted.level;
+    answered.halts = halted.level;
   }
   answer.stop();
   TeardownDictionary();
   AppErrors().Teardown();
+  return answered;
+}
 
-  EXPECT_EQ(title, "File Access Error");
-  EXPECT_EQ(halts, 1) << "the program ends with exit code 1, a failure";
+TEST_F(StartupTest, AMissingDataFileEndsTheProgramAfterFileAccessErrorAndMakesNoFile) {
+  const Answered answered = RunAnsweringMessages();
+  EXPECT_EQ(answered.titles, std::vector<std::string>{"File Access Error"});
+  EXPECT_EQ(answered.halts, 1) << "the program ends with exit code 1, a failure";
   EXPECT_FALSE(fs::exists(kDataFileName));
   EXPECT_TRUE(fs::is_empty(fs::current_path()));
+}
+
+TEST_F(StartupTest, ADataFileThatCannotBeOpenedIsNamedByItsPathAndWhatIsWrongWithIt) {
+  struct Case {
+    const char* name;
+    std::function<void()> make;
+    std::string error;  // after "Error: "
+  };
+  const Case cases[] = {
+      {"empty", [] { std::ofstream("Data.kvd") << ""; }, "Data.kvd is empty: it is not a Quillet data file (26)"},
+      {"text", [] { std::ofstream("Data.kvd") << "LNAME,FNAME\nAdams,Ann\n"; },
+       "Data.kvd is not a Quillet data file (26)"},
+      {"another program's database",
+       [] {
+         sqlite3* db = nullptr;
+         sqlite3_open("Data.kvd", &db);
+         sqlite3_exec(db, "CREATE TABLE t(a)", nullptr, nullptr, nullptr);
+         sqlite3_close(db);
+       },
+       "Data.kvd is not a Quillet data file (declaration)"},
+      {"folder", [] { fs::create_directory("Data.kvd"); }, "Data.kvd is a folder, not a Quillet data file (14)"},
+      {"unreadable",
+       [this] {
+         MakeDataFile(5);
+         fs::permissions("Data.kvd", fs::perms::none);
+       },
+       "Data.kvd cannot be read: permission denied (13)"},
+  };
+  const std::string path = (fs::current_path() / kDataFileName).string();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.make();
+    const Answered answered = RunAnsweringMessages();
+    EXPECT_EQ(answered.texts, std::vector<std::string>{"File (" + path + ") could not be opened.  Error: " + c.error +
+                                                       ".  Press OK to end this application"});
+    EXPECT_EQ(answered.halts, 1);
+    fs::remove_all(kDataFileName);
+  }
+}
+
+TEST_F(StartupTest, AReadOnlyFileIsBrowsedWithoutAWord) {
+  MakeDataFile(5);
+  fs::permissions(kDataFileName, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  bool asked = false;
+  Then("the window is shown", [&] {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      asked = true;
+      box->accept();
+    }
+    return List() != nullptr && !ShownRows().empty();
+  });
+  CloseWithButton();
+  RunProgram();
+  EXPECT_FALSE(asked) << "a message was shown";
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The keys a desktop user tries in the browse window, on the real widgets: Ctrl+End and
 // Ctrl+Home go to the last and first record, Esc closes the window like "Close", the
-// list has the focus again after "Autofit all", and Ctrl+C or the popup menu's "Copy"
-// put the selected row on the clipboard.
+// list has the focus again after "Autofit all", Ctrl+C or the popup menu's "Copy" put the
+// selected row on the clipboard, and Shift+F10 and the Menu key open the popup menu.
+#include <QAbstractButton>
 #include <QAbstractItemModel>
 #include <QAction>
 #include <QApplication>
@@ -10,9 +11,12 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QStringList>
+#include <QTabWidget>
+#include <QtTest/QTest>
 #include <string>
 #include <vector>
 
+#include "app/command_line.h"
 #include "app/program_variables.h"
 #include "resources/window_resources.h"
 #include "tests/app/app_fixture.h"
@@ -151,6 +155,111 @@ TEST_F(WindowKeysTest, CtrlCAndThePopupMenusCopyPutTheSelectedRowOnTheClipboard)
   EXPECT_EQ(menuItems, QStringList({"&Copy\tCtrl+C"}));
   EXPECT_EQ(copiedByMenu, expectedByMenu);
   EXPECT_TRUE(copiedByMenu.startsWith(QString::fromStdString(byLastName[4].lastName + "\t")));
+}
+
+// Shift+F10 and the Menu key open the popup menu under the selected row (with Copy, and
+// with --edit Insert, Change and Delete too); Enter then chooses its first item.
+TEST_F(WindowKeysTest, ShiftF10AndTheMenuKeyOpenThePopupMenuUnderTheSelectedRow) {
+  struct Case {
+    const char* name;
+    EditMode edit;
+    int key;
+    Qt::KeyboardModifiers modifiers;
+    QStringList items;
+  };
+  const Case cases[] = {
+      {"Shift+F10", EditMode::None, Qt::Key_F10, Qt::ShiftModifier, {"&Copy\tCtrl+C"}},
+      {"the Menu key, --edit",
+       EditMode::InPlace,
+       Qt::Key_Menu,
+       Qt::NoModifier,
+       {"&Insert", "&Change", "&Delete", "&Copy\tCtrl+C"}},
+  };
+  MakeDataFile(kRecords);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    UseProgramOptions(ProgramOptions{.edit = c.edit});
+    QStringList items;
+    QRect row, menuAt;
+    QString copied, expected;
+    QApplication::clipboard()->clear();
+    WaitForFirstPage();
+    Do("Down twice, then the key", [&] {
+      PressKey(Table(), Qt::Key_Down);
+      PressKey(Table(), Qt::Key_Down);
+    });
+    Then("row 3 selected", [&] { return ShownSelection() == 3; });
+    Do("the key", [&] { PressKey(Table(), c.key, {}, c.modifiers); });
+    Then("the menu is shown", [&] {
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      if (menu == nullptr || !menu->isVisible()) return false;
+      for (QAction* action : menu->actions())
+        if (!action->isSeparator()) items << action->text();
+      const QRect cell = List()->cellRect(3, 1);
+      row = QRect(List()->mapToGlobal(cell.topLeft()), cell.size());
+      menuAt = menu->geometry();
+      expected = SelectedRowText();
+      // Enter chooses the first item: Copy without --edit; with it the menu is closed.
+      if (c.edit == EditMode::None) {
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(menu, &enter);
+      } else {
+        menu->close();
+      }
+      return true;
+    });
+    Then("Enter chose Copy", [&] {
+      copied = QApplication::clipboard()->text();
+      return c.edit != EditMode::None || !copied.isEmpty();
+    });
+    CloseWithButton();
+    RunProgram();
+    EXPECT_EQ(items, c.items);
+    EXPECT_GE(menuAt.top(), row.bottom() - 1) << "the menu is not under the selected row";
+    EXPECT_LE(menuAt.top(), row.bottom() + row.height() + 2) << "the menu is not under the selected row";
+    if (c.edit == EditMode::None) {
+      EXPECT_EQ(copied, expected);
+    }
+  }
+  UseProgramOptions({});
+}
+
+// Tab goes from the list to the buttons an option adds, "Autofit all", "Close" and the
+// sheet's tabs, and round again; every button has an access key.
+TEST_F(WindowKeysTest, TabGoesFromTheListThroughTheButtonsToTheTabsAndEveryButtonHasAnAccessKey) {
+  namespace bw = browse_window;
+  UseProgramOptions(ProgramOptions{.edit = EditMode::InPlace, .query = true});
+  MakeDataFile(20);
+  std::vector<int> order;
+  QStringList texts;
+  const std::vector<int> controls = {bw::List,  bw::Insert,     bw::Change, bw::Delete,
+                                     bw::Query, bw::AutofitAll, bw::Close,  bw::Sheet};
+  WaitForFirstPage();
+  Do("Tab round the window", [&] {
+    QWidget* window = backend().window(BrowseWindow());
+    const auto idOf = [&](QWidget* focused) {
+      for (int id : controls) {
+        QWidget* widget = Widget(id);
+        if (id == bw::Sheet) widget = static_cast<QTabWidget*>(widget)->tabBar();
+        if (widget != nullptr && (widget == focused || widget->isAncestorOf(focused))) return id;
+      }
+      return 0;
+    };
+    for (std::size_t n = 0; n <= controls.size(); ++n) {
+      order.push_back(idOf(window->focusWidget()));
+      QTest::keyClick(window->focusWidget(), Qt::Key_Tab);
+    }
+    for (int id : controls)
+      if (auto* button = qobject_cast<QAbstractButton*>(Widget(id))) texts << button->text();
+  });
+  CloseWithButton();
+  RunProgram();
+  UseProgramOptions({});
+  std::vector<int> expected = controls;
+  expected.push_back(bw::List);
+  EXPECT_EQ(order, expected);
+  for (const QString& text : texts) EXPECT_TRUE(text.contains('&')) << text.toStdString() << " has no access key";
+  EXPECT_EQ(texts.size(), 6);
 }
 
 }  // namespace

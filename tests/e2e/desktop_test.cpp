@@ -1,10 +1,10 @@
 // The browse window as a desktop user meets it, in the real quillet binary under Xvfb with
 // real X input (xdotool): the mouse wheel, a live drag of the scroll thumb, columns
 // reached sideways, Esc, the keyboard focus after "Autofit all", Ctrl+C onto the
-// clipboard (read back with xclip), the record count in the status line and the window's
-// size kept between runs; every case closes the window with Esc and an exit code of 0.
-// What the window shows is compared as pictures of its parts:
-// the same picture means the same rows.
+// clipboard (read back with xclip), the record count in the status line, a record another
+// station adds shown without a key press, and the window's size kept between runs; every case closes the window with
+// Esc and an exit code of 0. What the window shows is compared as pictures of its parts: the same picture means the
+// same rows.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -162,6 +162,25 @@ TEST_F(DesktopTest, TheStatusLineShowsTheRecordCount) {
   EXPECT_FALSE(first.empty());
   EXPECT_TRUE(again == first) << "the status line is not the same for the same file";
   EXPECT_FALSE(withOneMore == first) << "the status line does not show the count";
+}
+
+TEST_F(DesktopTest, ARecordAnotherStationAddsAppearsWithoutAKeyPress) {
+  {
+    std::ofstream people(folder_.file("people.csv"));
+    people << "LNAME,FNAME\n";
+    for (int n = 10; n < 40; ++n) people << "Name" << n << ",Ann\n";
+  }
+  Kvd({"import", folder_.file("Data.kvd"), folder_.file("people.csv")});
+  const std::string window = StartBrowsing();
+  ASSERT_FALSE(window.empty());
+  const std::string rows = Picture(window, kRows), status = Picture(window, kStatusLine);
+  // Between the first page's second and third rows.
+  std::ofstream(folder_.file("one.csv")) << "LNAME,FNAME\nName11a,Zelda\n";
+  Kvd({"import", folder_.file("Data.kvd"), folder_.file("one.csv")});
+  EXPECT_FALSE(ChangedPicture(window, kRows, rows) == rows) << "the added record did not appear";
+  EXPECT_FALSE(ChangedPicture(window, kStatusLine, status) == status) << "the count did not follow";
+  PressKey(window, "Escape");
+  EXPECT_EQ(ExitCode(), 0);
 }
 
 TEST_F(DesktopTest, TheWindowsSizeIsKeptForTheNextRunAndResetLayoutForgetsIt) {

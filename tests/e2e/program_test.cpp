@@ -2,13 +2,15 @@
 // browse window appears over a generated Data.kvd, takes Page Down and a letter key and
 // ends with exit code 0 on "Close"; without Data.kvd the "File Access Error" message
 // box appears, its OK ends the program with exit code 1 (a failure), and no file is made;
-// with --query an example for the last name makes the window show only those names.
+// with --query an example for the last name makes the window show only those names; a
+// file that is no data file, a folder or an unreadable file gets one message that says so.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -88,6 +90,47 @@ TEST_F(QuilletBinaryTest, MissingDataFileShowsFileAccessErrorAndOkEndsWithExitCo
   PressKey(boxes.front(), "Return");
   EXPECT_EQ(program_->waitForExit(5s), 1) << "a run that ends because of an error ends with exit code 1";
   EXPECT_TRUE(fs::is_empty(folder_.path())) << "the program left a file in its working directory";
+}
+
+// A file that cannot be opened gets one message in the person's words, with its full path
+// (read back from the message box with Ctrl+C, as a person copies it), and OK ends the
+// program with exit code 1.
+TEST_F(QuilletBinaryTest, AFileThatCannotBeOpenedSaysWhatIsWrongWithItAndEndsWithExitCodeOne) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::string&)> make;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"text", [](const std::string& path) { std::ofstream(path) << "LNAME,FNAME\nAdams,Ann\n"; },
+       "people.txt is not a Quillet data file (26)"},
+      {"folder", [](const std::string& path) { fs::create_directory(path); },
+       "people.txt is a folder, not a Quillet data file (14)"},
+      {"unreadable",
+       [this](const std::string& path) {
+         Kvd({"generate", path, "10"});
+         fs::permissions(path, fs::perms::none);
+       },
+       "people.txt cannot be read: permission denied (13)"},
+  };
+  const std::string path = folder_.file("people.txt");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.make(path);
+    StartProgram({"people.txt"});
+    const std::vector<std::string> boxes = WaitForWindow(display_.name(), kFileErrorTitle, 10s);
+    ASSERT_EQ(boxes.size(), 1u) << "the File Access Error message did not appear";
+    EXPECT_TRUE(WaitForWindow(display_.name(), kBrowseTitle, 0ms).empty()) << "the browse window was shown";
+    Settled(boxes.front());
+    PressKey(boxes.front(), "ctrl+c");
+    std::string copied;
+    Eventually(3s, [&] { return (copied = Clipboard()).find("could not be opened") != std::string::npos; });
+    EXPECT_NE(copied.find("File (" + path + ") could not be opened.  Error: " + c.error + "."), std::string::npos)
+        << copied;
+    PressKey(boxes.front(), "Return");
+    EXPECT_EQ(program_->waitForExit(5s), 1);
+    fs::remove_all(path);
+  }
 }
 
 }  // namespace

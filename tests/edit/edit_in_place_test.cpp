@@ -442,6 +442,8 @@ TEST_P(TwoStationsEditTest, AChangeOfAnotherFieldKeepsWhatAnotherStationSaved) {
   ASSERT_EQ(Captions(), Strings{"Record Was Not Updated"});
   const std::string text = backend_->messageBoxes().front().request.text;
   EXPECT_NE(text.find("FNAME: \"Again\" (saved by the other station), \"Other\" (here)"), std::string::npos) << text;
+  EXPECT_NE(text.find("LA_DATE: \"02/28/2021\" (saved by the other station), \"03/01/2021\" (here)"), std::string::npos)
+      << text;
 }
 
 ON_BOTH_ENGINES(TwoStationsEditTest);

@@ -54,7 +54,7 @@ TEST_P(HaltingSeverity, TellsTheUserThenEndsTheProgram) {
   const auto box = OnlyBox();
   EXPECT_EQ(box.request.text, "Cannot go on with Data.kvd." + std::string(kHaltSuffix));
   EXPECT_EQ(box.request.caption, "Fatal");
-  EXPECT_EQ(box.request.icon, qor::icon::Asterisk);
+  EXPECT_EQ(box.request.icon, qor::icon::Hand);
   EXPECT_EQ(box.request.buttons, qor::button::Ok);
   EXPECT_EQ(box.request.defaultButton, qor::button::Ok);
   ASSERT_EQ(backend_->halts().size(), 1u);
@@ -77,7 +77,7 @@ TEST_F(ErrorManagerTest, RaiseOfAViewFailureInformsAndAnswersNotified) {
             "Error: (Invalid Record Declaration (47)) attempting to open the current VIEW. Filter and Range Limits "
             "ignored.");
   EXPECT_EQ(box.request.caption, "View Open Error");
-  EXPECT_EQ(box.request.icon, qor::icon::Asterisk);
+  EXPECT_EQ(box.request.icon, qor::icon::Hand);
   EXPECT_EQ(box.request.buttons, qor::button::Ok);
   EXPECT_EQ(box.request.defaultButton, qor::button::Ok);
 }

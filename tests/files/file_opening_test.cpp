@@ -185,17 +185,16 @@ TEST_F(FileOpeningTest, AFileWithoutWriteAccessOpensReadOnlyAfterOneMessage) {
   tickets_.CloseFile();
 }
 
-TEST_F(FileOpeningTest, AccessDeniedAlsoReadOnlyEndsTheProgramWithError23) {
+TEST_F(FileOpeningTest, AccessDeniedAlsoReadOnlyEndsTheProgramWithError23Alone) {
   CreateFile(ticketFile_.file);
   Station exclusive({"exclusive", Path()});
   ASSERT_TRUE(exclusive.WaitReady());
   tickets_.LAZYOPEN = 0;
   EXPECT_THROW(tickets_.OpenFile(), qor::Halted);
   const auto messages = Messages();
-  ASSERT_EQ(messages.size(), 2u);
-  EXPECT_EQ(messages[0], "Could not get write access to " + Path() + " so trying read-only.");
-  EXPECT_EQ(messages[1].rfind(AccessErrorStart(), 0), 0u) << messages[1];
-  EXPECT_NE(messages[1].find("Access Denied"), std::string::npos) << messages[1];
+  ASSERT_EQ(messages.size(), 1u) << "no \"trying read-only\" for a file that cannot be read either";
+  EXPECT_EQ(messages[0].rfind(AccessErrorStart(), 0), 0u) << messages[0];
+  EXPECT_NE(messages[0].find("Access Denied"), std::string::npos) << messages[0];
 }
 
 TEST_F(FileOpeningTest, AnExclusiveOpenElsewhereIsWaitedForAsLongAsLockRecoverAsks) {

@@ -57,6 +57,7 @@ TEST(KvdProgram, AWrongCommandLineIsAUsageError) {
     EXPECT_EQ(run.exitCode, 2) << arguments;
     EXPECT_FALSE(run.err.empty()) << arguments;
   }
+  EXPECT_EQ(RunKvd(folder, "frobnicate x.kvd").err, "kvd: no subcommand 'frobnicate'; see kvd --help\n");
   EXPECT_EQ(folder.entries(), std::vector<std::string>{});
 }
 

@@ -9,6 +9,7 @@
 #include <tuple>
 
 #include "kvd_test_support.h"
+#include "tests/support/answer_dropping_proxy.h"
 #include "tests/support/engine_place.h"
 
 namespace kvd {
@@ -280,6 +281,45 @@ TEST_P(CommandsTest, AFileOfAnotherDeclarationIsRefused) {
   EXPECT_NE(io.err.str().find("was made for another declaration"), std::string::npos) << io.err.str();
 }
 
+TEST_P(CommandsTest, AFileWithAForeignTriggerOrRuleIsRefusedAndNothingIsClaimed) {
+  ASSERT_EQ(RunGenerate({data, 5, 1}, io.console), kSuccess) << io.err.str();
+  struct Case {
+    const char* kind;
+    const char* name;
+    std::string make, drop;
+  };
+  std::vector<Case> cases;
+  if (onServer()) {
+    cases = {{"trigger", "swallow",
+              "CREATE FUNCTION swallow() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN RETURN NULL; END$$;"
+              "CREATE TRIGGER swallow BEFORE INSERT ON {records} FOR EACH ROW EXECUTE FUNCTION swallow()",
+              "DROP TRIGGER swallow ON {records}"},
+             {"rule", "nothing", "CREATE RULE nothing AS ON INSERT TO {records} DO INSTEAD NOTHING",
+              "DROP RULE nothing ON {records}"},
+             // The driver's own trigger name, calling another function.
+             {"trigger", "kvd_changes",
+              "DROP TRIGGER kvd_changes ON {records}; CREATE TRIGGER kvd_changes BEFORE INSERT ON {records} "
+              "FOR EACH ROW EXECUTE FUNCTION swallow()",
+              "DROP TRIGGER kvd_changes ON {records}; CREATE TRIGGER kvd_changes AFTER INSERT OR UPDATE OR DELETE OR "
+              "TRUNCATE ON {records} FOR EACH STATEMENT EXECUTE FUNCTION \"Data.kvd#notify\"()"}};
+  } else {
+    cases = {{"trigger", "swallow", "CREATE TRIGGER swallow BEFORE INSERT ON records BEGIN SELECT RAISE(IGNORE); END",
+              "DROP TRIGGER swallow"}};
+  }
+  for (const Case& c : cases) {
+    Tamper("Data.kvd", c.make);
+    CapturedConsole refused;
+    EXPECT_EQ(RunGenerate({data, 100, 2}, refused.console), kFailure) << c.name;
+    const std::string said = std::string("holds a ") + c.kind + " \"" + c.name + "\" that its driver did not make";
+    EXPECT_NE(refused.err.str().find(said), std::string::npos) << refused.err.str();
+    EXPECT_EQ(refused.out.str().find("generated"), std::string::npos) << refused.out.str();
+    Tamper("Data.kvd", c.drop);
+    EXPECT_EQ(RecordsOf(data).size(), 5u) << c.name;
+  }
+  EXPECT_EQ(RunGenerate({data, 10, 2}, io.console), kSuccess) << io.err.str();
+  EXPECT_EQ(RecordsOf(data).size(), 15u);
+}
+
 TEST_P(CommandsTest, GenerateIsDeterministicAndAddsToTheFile) {
   const std::string other = place.file("Other.kvd");
   ASSERT_EQ(RunGenerate({data, 300, 9}, io.console), kSuccess);
@@ -476,19 +516,16 @@ class ServerCommandsTest : public KvdFiles {
 TEST_F(ServerCommandsTest, ImportSendsItsRowsByCopyInOneTransactionAllOrNothing) {
   ASSERT_EQ(RunGenerate({data, 10, 1}, io.console), kSuccess) << io.err.str();
   const std::vector<std::string> before = RecordsOf(data);
-  // A trigger of another tool that counts, in sequences (which a rollback leaves as they
-  // are), the COPY statements that add rows and the adds of any other statement; and that
-  // refuses the row named Poison.
+  // The driver's own statement trigger, its function rewritten to count, in sequences
+  // (which a rollback leaves as they are), the COPY statements that added rows and every
+  // other statement that wrote; and a constraint that refuses the row named Poison (a
+  // foreign trigger would make the file refused).
   Tamper("Data.kvd",
          "CREATE SEQUENCE copies; CREATE SEQUENCE others;"
-         "CREATE FUNCTION watch() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN"
-         "  IF left(current_query(), 4) <> 'COPY' THEN PERFORM nextval('others');"
-         "  ELSIF current_setting('watch.statement', true) IS DISTINCT FROM statement_timestamp()::text THEN"
-         "    PERFORM nextval('copies'); PERFORM set_config('watch.statement', statement_timestamp()::text, true);"
-         "  END IF;"
-         "  IF NEW.lname = 'Poison' THEN RAISE EXCEPTION 'the row of Poison is refused'; END IF;"
-         "  RETURN NEW; END$$;"
-         "CREATE TRIGGER watch BEFORE INSERT ON {records} FOR EACH ROW EXECUTE FUNCTION watch()");
+         "CREATE OR REPLACE FUNCTION \"Data.kvd#notify\"() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN"
+         "  IF left(current_query(), 4) = 'COPY' THEN PERFORM nextval('copies'); ELSE PERFORM nextval('others');"
+         "  END IF; PERFORM pg_notify('kvd_changes', TG_RELID::text); RETURN NULL; END$$;"
+         "ALTER TABLE {records} ADD CONSTRAINT poison CHECK (lname <> 'Poison')");
   // More rows than one COPY carries, the refused one last.
   std::string csv = "LNAME,FNAME,ADD1,CITYFROM,ZIPFROM,COUNTRYFROM\n";
   for (int i = 0; i < 3000; ++i) {
@@ -497,11 +534,12 @@ TEST_F(ServerCommandsTest, ImportSendsItsRowsByCopyInOneTransactionAllOrNothing)
   }
   csv += "Poison,Ivy,,,,\n";
   EXPECT_EQ(Import(data, csv), kFailure);
-  EXPECT_NE(io.err.str().find("the row of Poison is refused"), std::string::npos) << io.err.str();
+  EXPECT_NE(io.err.str().find("violates check constraint \"poison\""), std::string::npos) << io.err.str();
   EXPECT_EQ(RecordsOf(data), before);
   EXPECT_EQ(LastOf("others"), "");
+  // The COPY that carried the refused row ended without its statement trigger.
   const std::string copies = LastOf("copies");
-  EXPECT_GE(std::atoi(copies.c_str()), 2) << "rows sent by " << copies << " COPY statement(s)";
+  EXPECT_GE(std::atoi(copies.c_str()), 1) << "rows sent by " << copies << " COPY statement(s) before the refused one";
 }
 
 TEST_F(ServerCommandsTest, CheckFindsARecordMissingFromItsIndexThroughAmcheck) {
@@ -520,6 +558,18 @@ TEST_F(ServerCommandsTest, CheckFindsARecordMissingFromItsIndexThroughAmcheck) {
   CapturedConsole again;
   EXPECT_EQ(RunCheck({data, false}, again.console), kSuccess) << again.out.str();
 
+  // A user who may read the file but not run amcheck (granted to no one by default): the
+  // rest is checked, and the check says what it left out and why.
+  Tamper("Data.kvd", "GRANT SELECT ON {records}, \"Data.kvd#declaration\" TO outsider");
+  CapturedConsole unprivileged;
+  const std::string asOutsider = place.file("Data.kvd", "outsider");
+  EXPECT_EQ(RunCheck({asOutsider, false}, unprivileged.console), kSuccess) << unprivileged.err.str();
+  EXPECT_EQ(unprivileged.out.str(), asOutsider +
+                                        ": not checked: the structure of the key indexes: this user may not run "
+                                        "amcheck's bt_index_check (GRANT EXECUTE ON FUNCTION bt_index_check(regclass, "
+                                        "boolean) TO the user, as a superuser, lets it be checked)\n" +
+                                        asOutsider + ": sound (101 records, keys agree with the records)\n");
+
   // A database without amcheck: the rest is checked, and the check says what it left out.
   Tamper("Data.kvd", "DROP EXTENSION amcheck");
   CapturedConsole without;
@@ -528,6 +578,23 @@ TEST_F(ServerCommandsTest, CheckFindsARecordMissingFromItsIndexThroughAmcheck) {
                                    ": not checked: the structure of the key indexes: the database has no amcheck "
                                    "extension (CREATE EXTENSION amcheck, as a superuser, lets it be checked)\n" +
                                    data + ": sound (101 records, keys agree with the records)\n");
+}
+
+// The answer to the import's COMMIT lost: the records may be stored, and kvd says so
+// instead of "nothing imported" (here the server did commit them).
+TEST_F(ServerCommandsTest, AnImportWhoseCommitAnswerIsLostSaysTheOutcomeIsUnknown) {
+  ASSERT_EQ(RunGenerate({data, 10, 1}, io.console), kSuccess) << io.err.str();
+  qor::testing::AnswerDroppingProxy proxy(place.database().server().folder(), "COMMIT");
+  ASSERT_TRUE(proxy.ready());
+  const std::string viaProxy =
+      "postgresql:///" + place.database().name() + "?host=" + proxy.folder() + "&user=quillet&file=Data.kvd";
+  EXPECT_EQ(Import(viaProxy, "LNAME,FNAME\nAdams,Ann\nBaker,Bob\n"), kFailure);
+  EXPECT_TRUE(proxy.dropped());
+  EXPECT_NE(io.err.str().find("the server may have stored the records; count them before importing again"),
+            std::string::npos)
+      << io.err.str();
+  EXPECT_EQ(io.err.str().find("nothing imported"), std::string::npos) << io.err.str();
+  EXPECT_EQ(RecordsOf(data).size(), 12u);
 }
 
 // The same records give the same CSV whichever engine keeps them.

@@ -136,8 +136,8 @@ TEST(CsvReader, ReadsAFileWhoseLineBreakSpansTwoChunks) {
     std::string before, after;
     Values values;
   } cases[] = {
-      {"x", "\r\nnext\n", {"x"}},
-      {"\"x", "\r\nnext\"\n", {"x\r\nnext"}},
+      {"x", "\r\nnext\n", {"xy"}},
+      {"\"x", "\r\nnext\"\n", {"xy\r\nnext"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.before);
@@ -152,9 +152,7 @@ TEST(CsvReader, ReadsAFileWhoseLineBreakSpansTwoChunks) {
     while (reader.next(row)) rows.push_back(row);
     EXPECT_EQ(reader.error(), "");
     ASSERT_GE(rows.size(), 4u);
-    Values wanted = c.values;
-    wanted[0].insert(wanted[0].find('x') + 1, "y");
-    EXPECT_EQ(rows[2].values, wanted);
+    EXPECT_EQ(rows[2].values, c.values);
     EXPECT_EQ(rows.back().values, (Values{"last"}));
     EXPECT_EQ(rows.back().line, 5u);
     EXPECT_EQ(reader.bytesRead(), reader.totalBytes());

@@ -196,6 +196,14 @@ TEST_F(QtDialogTest, PopupMenuAnswersAnEntryOfASubmenu) {
   EXPECT_EQ(POPUP(kMenu), 2);
 }
 
+TEST_F(QtDialogTest, EnterOnAPopupMenuWithNothingHighlightedChoosesItsFirstEntry) {
+  WhenShown<QMenu>(ActiveMenu, [](QMenu* menu) {
+    ASSERT_EQ(menu->activeAction(), nullptr);
+    QTest::keyClick(menu, Qt::Key_Return);
+  });
+  EXPECT_EQ(POPUP(kMenu), 1);
+}
+
 TEST_F(QtDialogTest, PopupMenuTakesAccessKeys) {
   WhenShown<QMenu>(ActiveMenu, [](QMenu* menu) { QTest::keyClick(menu, Qt::Key_C); });
   EXPECT_EQ(POPUP(kMenu), 4);

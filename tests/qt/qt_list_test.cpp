@@ -2,8 +2,12 @@
 // events its keys, mouse, wheel, scroll bar and dividers give.
 #include "platform/qt/qt_list.h"
 
+#include <QAccessible>
+#include <QApplication>
+#include <QClipboard>
 #include <QImage>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QScrollBar>
 #include <QStyleHints>
 #include <QStyleOptionSlider>
@@ -19,6 +23,7 @@
 #include "platform/core/text.h"
 #include "platform/qt/qt_fonts.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/dialogs.h"
 #include "platform/ui/list_format.h"
 #include "platform/ui/properties.h"
 #include "resources/window_resources.h"
@@ -68,14 +73,16 @@ void Fixed(char* field, std::size_t size, const char* text) {
 
 class QtListTest : public QtTest {
  public:
-  // The browse window over three rows; row 2 selected, the thumb at 40.
-  Window OpenWithRows() {
+  // The browse window over three rows (or `count`, the three again and again); row
+  // `selected` selected, the thumb at 40.
+  Window OpenWithRows(int count = 3, int selected = 2) {
     const struct {
       const char *lname, *fname, *sex;
       std::int32_t date;
     } rows[] = {
         {"Adams", "Ann", "F", Day(2024, 3, 5)}, {"Baker", "Bob", "M", 0}, {"Clark", "Cy", "M", Day(1999, 12, 31)}};
-    for (const auto& r : rows) {
+    for (int n = 0; n < count; ++n) {
+      const auto& r = rows[n % 3];
       ListRow& buffer = *static_cast<ListRow*>(queue_.buffer());
       std::memset(&buffer, ' ', sizeof buffer);
       Fixed(buffer.lname, sizeof buffer.lname, r.lname);
@@ -88,7 +95,7 @@ class QtListTest : public QtTest {
     }
     Window w;
     EXPECT_TRUE(pwopen(w, quillet::kBrowseWindow, "QUICKWINDOW", {&queue_}));
-    SetPropV(prop::Selection, kList, 2);
+    SetPropV(prop::Selection, kList, selected);
     SetPropV(prop::ThumbPosition, kList, 40);
     OPENwindow(w);
     window_ = w;
@@ -242,10 +249,10 @@ QPoint RowCentre(QtListTest& test, int row) {
   return test.List()->table()->visualRect(test.List()->model()->index(row - 1, 0)).center();
 }
 
-void Wheel(QtListTest& test, int delta) {
+void Wheel(QtListTest& test, int delta, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
   QWidget* viewport = test.List()->table()->viewport();
   const QPointF at(10, 10);
-  QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+  QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, modifiers,
                     Qt::NoScrollPhase, false);
   QApplication::sendEvent(viewport, &wheel);
 }
@@ -361,6 +368,35 @@ TEST_F(QtListTest, AWheelNotchScrollsAsManyRowsAsTheDesktopSays) {
     ResetWindowServices();
   }
   hints->setWheelScrollLines(before);
+}
+
+// Shift with the wheel moves the columns sideways, not the rows; Ctrl with it is Ctrl++ or
+// Ctrl+- for the program, once a notch.
+TEST_F(QtListTest, ShiftWithTheWheelScrollsSidewaysAndCtrlWithItZooms) {
+  OpenWithRows();
+  SetPropV(prop::AlertKey, kList, key::Ctrl + 0xBB, 1);
+  SetPropV(prop::AlertKey, kList, key::Ctrl + 0xBD, 2);
+  int sideways = 0;
+  std::vector<SeenEvent> seen = RunLoop([&](const SeenEvent& e) {
+    if (e.event != event::OpenWindow) return 0;
+    Later([&] {
+      QScrollBar* bar = List()->table()->horizontalScrollBar();
+      const int before = bar->value();
+      Wheel(*this, -120, Qt::ShiftModifier);
+      sideways = bar->value() - before;
+      Wheel(*this, 120, Qt::ControlModifier);
+      Wheel(*this, -60, Qt::ControlModifier);
+      Wheel(*this, -60, Qt::ControlModifier);
+      POST(event::CloseWindow);
+    });
+    return 0;
+  });
+  EXPECT_GT(sideways, 0) << "the columns did not move sideways";
+  EXPECT_TRUE(EventsOf(seen, event::ScrollDown).empty()) << "the rows moved";
+  std::vector<int> keys;
+  for (const SeenEvent& e : seen)
+    if (e.event == event::AlertKey && e.field == kList) keys.push_back(e.keyCode);
+  EXPECT_EQ(keys, (std::vector<int>{key::Ctrl + 0xBB, key::Ctrl + 0xBD}));
 }
 
 TEST_F(QtListTest, TheThumbIsReportedWhileItIsDraggedAndWhereItIsReleased) {
@@ -545,6 +581,72 @@ TEST_F(QtListTest, AColumnInTheSystemsGreyTextColourIsPaintedGrey) {
   EXPECT_LE(plain, text + 32);
   EXPECT_GE(greyed, grey - 8);
   EXPECT_LE(greyed, grey + 8);
+}
+
+// A message box asked over the list stays off its selected row (a delete's question lets
+// the person see the record it is about), has no minimise or maximise button, and Ctrl+C
+// copies its text.
+TEST_F(QtListTest, AMessageBoxOverTheListLeavesTheSelectedRowInSightAndCopiesItsText) {
+  Window w = OpenWithRows(8, 6);
+  QRect row, box;
+  Qt::WindowFlags flags;
+  QString copied;
+  RunLoop([&](const SeenEvent& e) {
+    if (e.event != event::OpenWindow) return 0;
+    // Looked at once the box is shown and Qt has processed what followed its showing.
+    Later([&] {
+      const QRect cell = List()->cellRect(6, 1);
+      row = QRect(List()->mapToGlobal(QPoint(0, cell.top())), QSize(List()->width(), cell.height()));
+      auto* shown = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (shown == nullptr) return;
+      // Waited for boundedly; where it ends is what the test checks below.
+      static_cast<void>(QTest::qWaitFor([&] { return !shown->frameGeometry().intersects(row); }, 2000));
+      box = shown->frameGeometry();
+      flags = shown->windowFlags();
+      QTest::keyClick(shown, Qt::Key_C, Qt::ControlModifier);
+      copied = QGuiApplication::clipboard()->text();
+      shown->accept();
+    });
+    MessageBox("Are you sure you want to delete the highlighted record?", "Confirm Delete", icon::Exclamation,
+               button::Yes + button::No, button::No);
+    return -1;
+  });
+  ASSERT_FALSE(box.isEmpty()) << "no message box was shown";
+  EXPECT_FALSE(row.isEmpty());
+  EXPECT_FALSE(box.intersects(row)) << "the box covers the selected row";
+  EXPECT_FALSE(flags.testFlag(Qt::WindowMinimizeButtonHint));
+  EXPECT_FALSE(flags.testFlag(Qt::WindowMaximizeButtonHint));
+  EXPECT_EQ(copied, "Are you sure you want to delete the highlighted record?");
+  (void)w;
+}
+
+// Through Qt's accessibility interfaces: the list is named and described, the window is
+// a window, and a text (the status line) reads as it was last set.
+TEST_F(QtListTest, TheListIsNamedAndDescribedTheWindowIsAWindowAndATextReadsAsSet) {
+  Window w = OpenWithRows();
+  const ControlId status = CREATE(20, ctl::Text);
+  SETPOSITION(status, 8, 171, 200, 8);
+  UNHIDE(status);
+  QString name, description, statusName;
+  QAccessible::Role windowRole = QAccessible::NoRole;
+  RunLoop([&](const SeenEvent& e) {
+    if (e.event != event::OpenWindow) return 0;
+    SetPropS(prop::Text, status, "3 records");
+    Later([&] {
+      QAccessibleInterface* list = QAccessible::queryAccessibleInterface(List()->table());
+      name = list->text(QAccessible::Name);
+      description = list->text(QAccessible::Description);
+      windowRole = QAccessible::queryAccessibleInterface(backend().window(w.number))->role();
+      statusName =
+          QAccessible::queryAccessibleInterface(backend().controlWidget(w.number, status))->text(QAccessible::Name);
+      POST(event::CloseWindow);
+    });
+    return 0;
+  });
+  EXPECT_EQ(name, "Browsing Records");
+  EXPECT_TRUE(description.contains("LName")) << description.toStdString();
+  EXPECT_EQ(windowRole, QAccessible::Window);
+  EXPECT_EQ(statusName, "3 records");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <QFontInfo>
 #include <QKeyEvent>
 
+#include "platform/qt/qt_backend_factory.h"
 #include "platform/qt/qt_fonts.h"
 #include "platform/qt/qt_keys.h"
 #include "platform/qt/qt_text.h"
@@ -35,6 +36,30 @@ TEST(WindowUnitsTest, ComeFromTheFontsAverageCharacterWidthAndHeight) {
   EXPECT_EQ(small.averageCharWidth(), (alphabet / 26 + 1) / 2);
   EXPECT_GT(large.averageCharWidth(), small.averageCharWidth());
   EXPECT_GT(large.charHeight(), small.charHeight());
+}
+
+TEST(ToolkitArgumentsTest, QtsStandardOptionsAreTakenOutAndTheRestIsTheProgramsInOrder) {
+  struct Case {
+    std::vector<const char*> argv;
+    std::vector<std::string> program, toolkit;
+  };
+  const Case cases[] = {
+      {{"quillet", "-style", "fusion", "--edit", "People.kvd"},
+       {"quillet", "--edit", "People.kvd"},
+       {"-style", "fusion"}},
+      {{"quillet", "-reverse", "--platform=offscreen", "--query"},
+       {"quillet", "--query"},
+       {"-reverse", "--platform=offscreen"}},
+      {{"quillet", "--style", "fusion", "-x"}, {"quillet", "-x"}, {"--style", "fusion"}},
+      {{"quillet", "-style"}, {"quillet", "-style"}, {}},  // no value: the program's own fault to report
+      {{"quillet", "--", "-reverse"}, {"quillet", "--", "-reverse"}, {}},
+      {{"quillet", "-styles", "--reset-layout"}, {"quillet", "-styles", "--reset-layout"}, {}},
+  };
+  for (const Case& c : cases) {
+    const qt::SplitArguments split = qt::SplitToolkitArguments(static_cast<int>(c.argv.size()), c.argv.data());
+    EXPECT_EQ(split.program, c.program) << c.argv[1];
+    EXPECT_EQ(split.toolkit, c.toolkit) << c.argv[1];
+  }
 }
 
 TEST(FontTest, ArialIsItsMetricTwinWhenItIsNotInstalled) {

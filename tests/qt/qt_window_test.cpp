@@ -7,6 +7,7 @@
 #include <QTabWidget>
 #include <QtTest/QTest>
 #include <functional>
+#include <limits>
 #include <string>
 
 #include "platform/qt/qt_fonts.h"
@@ -72,7 +73,7 @@ TEST_F(QtWindowTest, ClickingCloseGivesAcceptedForItAndTheCloseBoxEndsTheLoop) {
       Later([&] {
         auto* close = Widget<QPushButton>(w, quillet::browse_window::Close);
         ASSERT_NE(close, nullptr);
-        EXPECT_EQ(close->text(), "Close");
+        EXPECT_EQ(close->text(), "C&lose");
         title = backend().window(w.number)->windowTitle();
         QTest::mouseClick(close, Qt::LeftButton);
       });
@@ -273,6 +274,26 @@ TEST_F(QtWindowTest, TheSizeThePersonGivesIsTheRuntimesAndItsLimitsBindThePerson
   EXPECT_EQ(width, 300);
   EXPECT_EQ(height, 150);
   EXPECT_EQ(minimum, QSize(units.toPixelsX(250), units.toPixelsY(140)));
+}
+
+TEST_F(QtWindowTest, APlaceFromTheSettingsFitsTheScreenOnlyWithinItsRange) {
+  const FontSpec font{"Arial", 8, 400, -1};
+  constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+  struct Case {
+    Rect rect;
+    bool fits;
+  };
+  const Case cases[] = {
+      {{0, 0, 200, 120}, true},
+      {{kUnchanged, kUnchanged, 200, 120}, true},
+      {{kMax, 0, kMax, 200}, false},  // would overflow when turned into pixels
+      {{0, kMax, 200, kMax}, false},
+      {{-kMax, 0, 200, 120}, false},
+      {{kUnchanged, kUnchanged, kMax, kMax}, false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(backend().fitsScreen(font, c.rect), c.fits)
+        << c.rect.x << "," << c.rect.y << "," << c.rect.width << "," << c.rect.height;
 }
 
 TEST_F(QtWindowTest, APresentationMadeBeforeTheRuntimeTookThePersonsSizeDoesNotUndoIt) {

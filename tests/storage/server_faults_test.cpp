@@ -18,6 +18,7 @@
 #include "platform/storage/view.h"
 #include "station_process.h"
 #include "storage_test_support.h"
+#include "tests/support/answer_dropping_proxy.h"
 
 namespace {
 
@@ -138,7 +139,9 @@ TEST_F(ServerFaults, PasswordsComeFromLibpqsPlacesAndAreNeverShown) {
                              database.name() + "?host=" + host + "&file=people.kvd";
   for (const std::string& uri : {broken, withPassword + "&file=missing.kvd", withPassword + "&file=people.kvd&port=x",
                                  "postgresql:///" + database.name() + "?host=" + host +
-                                     "&user=secret&password=" + qor::testing::kTestPassword + "&file=missing.kvd"}) {
+                                     "&user=secret&password=" + qor::testing::kTestPassword + "&file=missing.kvd",
+                                 "postgresql:///" + database.name() + "?host=" + host +
+                                     "&user=secret&Password=" + qor::testing::kTestPassword + "&file=people.kvd"}) {
     PersonFile people(uri);
     Open(people);
     EXPECT_NE(qor::ERRCODE(), 0);
@@ -205,6 +208,80 @@ TEST_F(ServerFaults, ALockOrAStatementThatTakesTooLongEndsWithAnError) {
   qor::FILE_NEXT(people.file);
   EXPECT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
   EXPECT_EQ(people.name(), "Adams");
+}
+
+// A trigger another program makes while the file is open may swallow what is written:
+// the write fails, by a statement or by COPY, and is never reported as made.
+TEST_F(ServerFaults, RowsATriggerSwallowsAfterTheOpenFailTheWrite) {
+  PersonFile people(database.uri("people.kvd"));
+  CreateAndOpen(people);
+  // A file without a unique key: the adds of a transaction go to it by COPY.
+  qor::FileDecl copied = PersonDeclaration(database.uri("copied.kvd"));
+  copied.keys.erase(copied.keys.begin() + 1);
+  Person record{};
+  qor::File bulk(copied, &record);
+  qor::FILE_CREATE(bulk);
+  qor::FILE_OPEN(bulk, 0x42);
+  ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
+  ADD_PERSON(people, "Adams", "C", 1, "a");
+  ASSERT_EQ(database.sql("CREATE FUNCTION swallow() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN RETURN NULL; END$$;"
+                         "CREATE TRIGGER swallow BEFORE INSERT ON \"people.kvd\" FOR EACH ROW EXECUTE FUNCTION "
+                         "swallow(); CREATE TRIGGER swallow BEFORE INSERT ON \"copied.kvd\" FOR EACH ROW EXECUTE "
+                         "FUNCTION swallow()"),
+            "");
+  EXPECT_FALSE(people.add("Baker", "C", 2, "b"));
+  ExpectError(qor::err::DriverError, "the record was not stored");
+  qor::LOGOUT(2, &bulk);
+  for (int i = 0; i < 3; ++i) {
+    std::memcpy(&record, &people.record, sizeof record);
+    qor::FILE_ADDf(bulk);
+  }
+  qor::COMMIT();
+  ExpectError(qor::err::DriverError, "the server stored 0 of the 3 records sent");
+  EXPECT_EQ(database.sql("SELECT count(*) FROM \"people.kvd\""), "1\n");
+  qor::FILE_CLOSE(bulk);
+}
+
+// The connection lost while a write that decides what is stored ran (a COMMIT, a write
+// outside a transaction): its outcome is unknown, and is reported so (08007), never as a
+// failure that left nothing behind. Lost before that, the outcome is known: nothing stored.
+TEST_F(ServerFaults, AWriteWhoseAnswerIsLostIsReportedAsOfUnknownOutcome) {
+  {
+    PersonFile made(database.uri("people.kvd"));
+    CreateAndOpen(made);
+  }
+  struct Case {
+    const char* trigger;  // the statement whose answer is lost
+    bool inTransaction;
+    const char* code;
+    const char* count;  // records stored afterwards
+  };
+  const Case cases[] = {
+      {"INSERT INTO", false, qor::kOutcomeUnknown, "1"},
+      {"COMMIT", true, qor::kOutcomeUnknown, "2"},
+      {"INSERT INTO", true, "08006", "2"},  // lost inside the transaction: it never committed
+  };
+  int code = 0;
+  for (const Case& c : cases) {
+    qor::testing::AnswerDroppingProxy proxy(database.server().folder(), c.trigger);
+    ASSERT_TRUE(proxy.ready());
+    PersonFile people("postgresql:///" + database.name() + "?host=" + proxy.folder() + "&user=quillet&file=people.kvd");
+    Open(people);
+    ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
+    if (c.inTransaction) qor::LOGOUT(2, &people.file);
+    ++code;
+    const bool added = people.add("Name" + std::to_string(code), "C", code, std::to_string(code));
+    if (c.inTransaction && added) qor::COMMIT();
+    EXPECT_EQ(qor::ERRCODE(), qor::err::DriverError) << c.trigger;
+    EXPECT_EQ(qor::FILEERRORCODE(), c.code) << c.trigger << ": " << qor::FILEERRORMSG();
+    if (std::string(c.code) == qor::kOutcomeUnknown) {
+      EXPECT_NE(qor::FILEERRORMSG().find("the outcome is unknown"), std::string::npos) << qor::FILEERRORMSG();
+    }
+    EXPECT_TRUE(proxy.dropped()) << c.trigger;
+    if (c.inTransaction && !added) qor::ROLLBACK();
+    qor::FILE_CLOSE(people.file);
+    EXPECT_EQ(database.sql("SELECT count(*) FROM \"people.kvd\""), std::string(c.count) + "\n") << c.trigger;
+  }
 }
 
 TEST(StoppedServer, BrowsingStationsGetTheErrorNotAHang) {

@@ -25,6 +25,11 @@ TEST(ServerFileName, TheDriversParameterIsTakenOutAndTheRestLeftToLibpq) {
       {"postgresql:///people?host=%2Frun%2Fpostgresql&fil%65=O%22Brien%27s%20file%3B.kvd",
        "postgresql:///people?host=%2Frun%2Fpostgresql", "O\"Brien's file;.kvd", ""},
       {"postgresql:///people?file=Z%C3%BCrich.kvd", "postgresql:///people", "Z\xC3\xBCrich.kvd", ""},
+      {"postgresql:///people?host=a,b&port=5432,5433&read=standby&file=A.kvd",
+       "postgresql:///people?host=a,b&port=5432,5433", "A.kvd", ""},
+      {"postgresql:///people?read=primary&file=A.kvd", "postgresql:///people", "A.kvd", ""},
+      {"postgresql:///people?read=replica", "", "", "read takes standby or primary"},
+      {"postgresql:///people?read=standby&read=standby", "", "", "read is given twice"},
       {"postgresql:///people?file=a.kvd&file=b.kvd", "", "", "given twice"},
       {"postgresql:///people?file=a%2", "", "", "broken %-escape"},
       {"postgresql:///people?file=", "", "", "is empty"},
@@ -44,6 +49,7 @@ TEST(ServerFileName, TheDriversParameterIsTakenOutAndTheRestLeftToLibpq) {
     EXPECT_EQ(parsed.error, "") << c.uri;
     EXPECT_EQ(parsed.connection, c.connection) << c.uri;
     EXPECT_EQ(parsed.table, c.table) << c.uri;
+    EXPECT_EQ(parsed.readStandby, std::string(c.uri).find("read=standby") != std::string::npos) << c.uri;
   }
 }
 
@@ -59,6 +65,10 @@ TEST(ServerFileName, PasswordsAreKeptAsideAndNeverShown) {
        {"s%40cret", "s@cret"}},
       {"postgresql://ann@db/people?password=pw&file=A.kvd", "postgresql://ann@db/people?file=A.kvd", {"pw"}},
       {"postgresql://ann@db/people?pass%77ord=pw", "postgresql://ann@db/people", {"pw"}},
+      // Misspelt keys that libpq refuses, naming them, are secrets all the same.
+      {"postgresql://ann@db/people?Password=pw1&file=A.kvd", "postgresql://ann@db/people?file=A.kvd", {"pw1"}},
+      {"postgresql://ann@db/people?passwd=pw2&sslpassword=pw3", "postgresql://ann@db/people", {"pw2", "pw3"}},
+      {"postgresql://ann@db/people?PWD=pw4&api_token=pw5", "postgresql://ann@db/people", {"pw4", "pw5"}},
       {"postgresql://ann@db/people?file=A.kvd", "postgresql://ann@db/people?file=A.kvd", {}},
       {"/home/ann/Data.kvd", "/home/ann/Data.kvd", {}},
   };

@@ -1,6 +1,7 @@
 // Several stations on one file, on either engine: holds, watched rewrites, an exclusive
 // open, reading during another's writes, and writers killed at random moments, over one
 // file and over two.
+#include <chrono>
 #include <random>
 #include <thread>
 
@@ -52,7 +53,14 @@ TEST_P(Stations, AHeldRecordIsRefusedToOthersUntilItsHolderDies) {
   EXPECT_EQ(qor::FILE_GET_PROPERTY(people.file, qor::prop::Held), "1");
 
   holder.kill();  // kill -9: the system drops its locks
-  Read("b", true);
+  // A server drops them when its process for the dead station notices the closed
+  // connection, a moment after the kill: wait for that, boundedly.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  do {
+    Read("b", true);
+    if (qor::ERRCODE() != qor::err::RecordHeld) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  } while (std::chrono::steady_clock::now() < until);
   ASSERT_EQ(qor::ERRCODE(), 0);
   qor::StoreFixed(people.record.NAME, sizeof people.record.NAME, "Changed");
   qor::FILE_PUTf(people.file);
@@ -91,6 +99,25 @@ bool AnotherStationCanWrite(const std::string& path) {
   const std::string said = other.line();
   EXPECT_TRUE(said == "write free" || said == "write busy") << said;
   return said == "write free";
+}
+
+TEST_P(Stations, TheDataVersionChangesWithAnotherStationsCommitOnly) {
+  const std::string before = qor::FILE_GET_PROPERTY(people.file, qor::prop::DataVersion);
+  ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
+  ADD_PERSON(people, "Name d", "X", 1, "d");  // this station's own write
+  EXPECT_EQ(qor::FILE_GET_PROPERTY(people.file, qor::prop::DataVersion), before);
+  Station writer({"put", path, "a", "Theirs"});
+  ASSERT_EQ(writer.wait(), 0);
+  // A server's notification travels on its own: it is read as it comes.
+  std::string after = before;
+  for (int attempt = 0; attempt < 500 && after == before; ++attempt) {
+    after = qor::FILE_GET_PROPERTY(people.file, qor::prop::DataVersion);
+    if (after == before) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_NE(after, before);
+  qor::FILE_CLOSE(people.file);
+  EXPECT_EQ(qor::FILE_GET_PROPERTY(people.file, qor::prop::DataVersion), "");
+  EXPECT_NE(qor::ERRCODE(), 0) << "a closed file has no data version";
 }
 
 TEST_P(SqliteStations, OpeningTheFileAgainKeepsThisStationsLocks) {

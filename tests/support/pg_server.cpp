@@ -19,9 +19,6 @@
 #include <thread>
 
 namespace qor::testing {
-namespace {
-
-namespace fs = std::filesystem;
 
 // The user that runs the server: none (this process's own) unless this process is root,
 // whom initdb and the server refuse.
@@ -30,6 +27,10 @@ struct ServerUser {
   uid_t uid = 0;
   gid_t gid = 0;
 };
+
+namespace {
+
+namespace fs = std::filesystem;
 
 bool FindUser(const char* name, ServerUser& user) {
   const passwd* entry = ::getpwnam(name);
@@ -122,10 +123,12 @@ std::string PercentEncoded(std::string_view text) {
   return out;
 }
 
-constexpr const char* kServerOptions[] = {"-c", "listen_addresses=",       "-c", "fsync=off",
-                                          "-c", "synchronous_commit=off",  "-c", "full_page_writes=off",
-                                          "-c", "max_connections=300",     "-c", "shared_buffers=64MB",
-                                          "-c", "log_min_messages=warning"};
+// wal_retrieve_retry_interval: a standby that lost its primary looks for its log again
+// soon, which a promotion waits for.
+constexpr const char* kServerOptions[] = {"-c", "listen_addresses=",        "-c", "fsync=off",
+                                          "-c", "synchronous_commit=off",   "-c", "full_page_writes=off",
+                                          "-c", "max_connections=300",      "-c", "shared_buffers=64MB",
+                                          "-c", "log_min_messages=warning", "-c", "wal_retrieve_retry_interval=200ms"};
 
 bool Ping(const std::string& folder) {
   const std::string conninfo = "host=" + folder + " dbname=postgres user=quillet connect_timeout=2";
@@ -133,6 +136,22 @@ bool Ping(const std::string& folder) {
 }
 
 }  // namespace
+
+std::unique_ptr<PgTestServer> PgTestServer::InNewFolder(const ServerUser& user, std::string& error) {
+  std::string pattern = (fs::temp_directory_path() / "quillet-pg-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) {
+    error = "cannot make a folder for the server";
+    return nullptr;
+  }
+  std::unique_ptr<PgTestServer> server(new PgTestServer());
+  server->folder_ = pattern;
+  server->owned_ = true;
+  if (user.other && ::chown(pattern.c_str(), user.uid, user.gid) != 0) {
+    error = "cannot give the server's folder to its user";
+    return nullptr;
+  }
+  return server;
+}
 
 std::unique_ptr<PgTestServer> PgTestServer::Start(std::string& error, bool detached) {
   ServerUser user;
@@ -142,19 +161,10 @@ std::unique_ptr<PgTestServer> PgTestServer::Start(std::string& error, bool detac
     error = "PostgreSQL's server programs are not installed (scripts/install-deps.sh installs them)";
     return nullptr;
   }
-  std::string pattern = (fs::temp_directory_path() / "quillet-pg-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) {
-    error = "cannot make a folder for the server";
-    return nullptr;
-  }
-  std::unique_ptr<PgTestServer> server(new PgTestServer());
-  server->folder_ = pattern;
-  server->owned_ = true;
+  std::unique_ptr<PgTestServer> server = InNewFolder(user, error);
+  if (!server) return nullptr;
   server->detached_ = detached;
-  if (user.other && ::chown(pattern.c_str(), user.uid, user.gid) != 0) {
-    error = "cannot give the server's folder to its user";
-    return nullptr;
-  }
+  const std::string& pattern = server->folder_;
   const std::string data = pattern + "/data", log = pattern + "/server.log";
   if (Run(user,
           {programs + "/initdb", "-D", data, "-U", "quillet", "-A", "trust", "-E", "UTF8", "--locale=C", "--no-sync",
@@ -167,7 +177,7 @@ std::unique_ptr<PgTestServer> PgTestServer::Start(std::string& error, bool detac
   // socket is reachable from this folder only).
   {
     std::ofstream hba(data + "/pg_hba.conf", std::ios::trunc);
-    hba << "local all secret scram-sha-256\nlocal all all trust\n";
+    hba << "local all secret scram-sha-256\nlocal all all trust\nlocal replication all trust\n";
   }
   if (user.other) ::chown((data + "/pg_hba.conf").c_str(), user.uid, user.gid);
   if (detached) {
@@ -181,47 +191,12 @@ std::unique_ptr<PgTestServer> PgTestServer::Start(std::string& error, bool detac
       error = "the server did not start: " + LastLines(log);
       return nullptr;
     }
-  } else {
-    const pid_t parent = ::getpid();
-    const pid_t child = ::fork();
-    if (child < 0) {
-      error = "cannot start the server";
-      return nullptr;
-    }
-    if (child == 0) {
-      if (user.other && (::setgroups(0, nullptr) != 0 || ::setgid(user.gid) != 0 || ::setuid(user.uid) != 0))
-        ::_exit(126);
-      // Set after the change of user, which clears it: the server dies with the tests.
-      ::prctl(PR_SET_PDEATHSIG, SIGQUIT);
-      if (::getppid() != parent) ::_exit(1);
-      const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-      if (out >= 0) {
-        ::dup2(out, 1);
-        ::dup2(out, 2);
-      }
-      const std::string postgres = programs + "/postgres";
-      std::vector<std::string> argv{postgres, "-D", data, "-k", pattern};
-      for (const char* option : kServerOptions) argv.emplace_back(option);
-      std::vector<char*> args;
-      for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-      args.push_back(nullptr);
-      ::execv(args[0], args.data());
-      ::_exit(127);
-    }
-    server->child_ = child;
+  } else if (!Launch(*server, user, programs, data, log, error)) {
+    return nullptr;
   }
-  server->running_ = true;
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (!Ping(pattern)) {
-    int status = 0;
-    if ((server->child_ > 0 && ::waitpid(server->child_, &status, WNOHANG) == server->child_) ||
-        std::chrono::steady_clock::now() > until) {
-      server->child_ = -1;
-      server->running_ = false;
-      error = "the server did not start: " + LastLines(log);
-      return nullptr;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  if (detached) {
+    server->running_ = true;
+    if (!WaitUntilAnswering(*server, log, error)) return nullptr;
   }
   const std::string setup = server->sql(
       "postgres", std::string("CREATE ROLE secret LOGIN PASSWORD '") + kTestPassword + "'; CREATE ROLE outsider LOGIN");
@@ -231,6 +206,87 @@ std::unique_ptr<PgTestServer> PgTestServer::Start(std::string& error, bool detac
     return nullptr;
   }
   return server;
+}
+
+// Runs the server of `data` as this process's child (it dies with this process) and waits
+// until it answers; false with `error` saying why.
+bool PgTestServer::Launch(PgTestServer& server, const ServerUser& user, const std::string& programs,
+                          const std::string& data, const std::string& log, std::string& error) {
+  const std::string& folder = server.folder_;
+  const pid_t parent = ::getpid();
+  const pid_t child = ::fork();
+  if (child < 0) {
+    error = "cannot start the server";
+    return false;
+  }
+  if (child == 0) {
+    if (user.other && (::setgroups(0, nullptr) != 0 || ::setgid(user.gid) != 0 || ::setuid(user.uid) != 0))
+      ::_exit(126);
+    // Set after the change of user, which clears it: the server dies with the tests.
+    ::prctl(PR_SET_PDEATHSIG, SIGQUIT);
+    if (::getppid() != parent) ::_exit(1);
+    const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    if (out >= 0) {
+      ::dup2(out, 1);
+      ::dup2(out, 2);
+    }
+    const std::string postgres = programs + "/postgres";
+    std::vector<std::string> argv{postgres, "-D", data, "-k", folder};
+    for (const char* option : kServerOptions) argv.emplace_back(option);
+    std::vector<char*> args;
+    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+    ::execv(args[0], args.data());
+    ::_exit(127);
+  }
+  server.child_ = child;
+  server.running_ = true;
+  return WaitUntilAnswering(server, log, error);
+}
+
+bool PgTestServer::WaitUntilAnswering(PgTestServer& server, const std::string& log, std::string& error) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!Ping(server.folder_)) {
+    int status = 0;
+    if ((server.child_ > 0 && ::waitpid(server.child_, &status, WNOHANG) == server.child_) ||
+        std::chrono::steady_clock::now() > until) {
+      server.child_ = -1;
+      server.running_ = false;
+      error = "the server did not start: " + LastLines(log);
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
+std::unique_ptr<PgTestServer> PgTestServer::StartStandby(std::string& error) const {
+  ServerUser user;
+  if (!UserFor(user, error)) return nullptr;
+  const std::string programs = ServerPrograms();
+  std::unique_ptr<PgTestServer> standby = InNewFolder(user, error);
+  if (!standby) return nullptr;
+  const std::string& pattern = standby->folder_;
+  // A copy of this server that follows it by streaming replication (-R writes
+  // primary_conninfo and standby.signal), as an office would make one.
+  const std::string data = pattern + "/data", log = pattern + "/server.log";
+  if (Run(user,
+          {programs + "/pg_basebackup", "-h", folder_, "-U", "quillet", "-D", data, "-R", "-X", "stream",
+           "--checkpoint=fast", "--no-sync"},
+          log) != 0) {
+    error = "pg_basebackup failed: " + LastLines(log);
+    return nullptr;
+  }
+  if (!Launch(*standby, user, programs, data, log, error)) return nullptr;
+  return standby;
+}
+
+bool PgTestServer::promote() const {
+  ServerUser user;
+  std::string error;
+  if (!UserFor(user, error)) return false;
+  return Run(user, {ServerPrograms() + "/pg_ctl", "-D", folder_ + "/data", "-w", "-t", "60", "promote"},
+             folder_ + "/server.log") == 0;
 }
 
 std::unique_ptr<PgTestServer> PgTestServer::Join(const std::string& folder) {

@@ -24,6 +24,8 @@ namespace qor::testing {
 
 inline constexpr const char* kTestPassword = "s3cret-Pa55";
 
+struct ServerUser;
+
 class PgTestServer {
  public:
   // Starts a new server; nullptr (with `error` saying why) when it cannot start. With
@@ -50,8 +52,20 @@ class PgTestServer {
   // Leaves the server running when this object ends (the fixture's start command).
   void detach() { owned_ = false; }
 
+  // A hot standby of this server, made with pg_basebackup -R and streaming from it, in a
+  // folder of its own and run as this server is (its child, dying with this process);
+  // nullptr with `error` saying why.
+  std::unique_ptr<PgTestServer> StartStandby(std::string& error) const;
+  // Promotes this standby to a primary, waiting until it takes writes; false on failure.
+  bool promote() const;
+
  private:
   PgTestServer() = default;
+  // A server object owning a new temporary folder that `user` owns; nullptr with `error`.
+  static std::unique_ptr<PgTestServer> InNewFolder(const ServerUser& user, std::string& error);
+  static bool Launch(PgTestServer& server, const ServerUser& user, const std::string& programs, const std::string& data,
+                     const std::string& log, std::string& error);
+  static bool WaitUntilAnswering(PgTestServer& server, const std::string& log, std::string& error);
   std::string folder_;
   bool owned_ = false;
   bool running_ = false;

@@ -35,10 +35,10 @@ TEST_F(PropertyTest, TheBrowseWindowHasTheControlsOfItsResource) {
   };
   const Expected controls[] = {
       {bw::List, ctl::List, {8, 20, 342, 146}, ""},
-      {bw::AutofitAll, ctl::Button, {245, 171, 45, 14}, "Autofit all"},
+      {bw::AutofitAll, ctl::Button, {245, 171, 45, 14}, "&Autofit all"},
       {bw::Sheet, ctl::Sheet, {4, 4, 350, 162}, ""},
       {bw::ByNameTab, ctl::Tab, {4, 4, 350, 162}, "By Name"},  // a tab covers its sheet
-      {bw::Close, ctl::Button, {300, 171, 45, 14}, "Close"},
+      {bw::Close, ctl::Button, {300, 171, 45, 14}, "C&lose"},
   };
   ControlId walked = 0;  // the walk the window resizer makes with 32011
   for (const Expected& c : controls) {

@@ -1,5 +1,8 @@
 #include "tools/kvd/adding_run.h"
 
+#include "platform/core/error_state.h"
+#include "platform/storage/file_services.h"
+
 namespace kvd {
 
 AddingRun::~AddingRun() { undo(); }
@@ -31,6 +34,12 @@ std::string AddingRun::begin() {
 std::string AddingRun::commit() {
   if (!open_) return {};
   if (auto error = data_.commit(); !error.empty()) {
+    if (qor::FILEERRORCODE() == qor::kOutcomeUnknown) {
+      unknown_ = true;
+      open_ = false;
+      data_.close();
+      return error;
+    }
     undo();
     return error;
   }

@@ -24,8 +24,12 @@ class AddingRun {
 
   // Empty on success, else the message (and nothing is left behind).
   std::string begin();
-  // Commits and closes; on failure everything is undone and the message returned.
+  // Commits and closes; on failure everything is undone and the message returned. When
+  // the answer to the commit was lost (a server that went away meanwhile), nothing can be
+  // undone: the records may be stored or not, outcomeUnknown() says so, and the file
+  // stays.
   std::string commit();
+  bool outcomeUnknown() const { return unknown_; }
   void undo();
 
   // What an undone run leaves, for its messages: "FILE was not made", "FILE is unchanged",
@@ -38,6 +42,7 @@ class AddingRun {
   qor::FileIdentity made_;
   std::string kept_;  // why the file this run made stays, when it does
   bool open_ = false;
+  bool unknown_ = false;  // the commit's answer was lost
 };
 
 }  // namespace kvd

@@ -24,7 +24,9 @@ constexpr const char* kOverview =
     "FILE is a path, or a file on a PostgreSQL server named by a connection URI with the\n"
     "parameter file (default Data.kvd): postgresql://user@host/people?file=Data.kvd, or over a\n"
     "local socket postgresql:///people?host=/run/postgresql&file=Data.kvd. Passwords come from\n"
-    "PGPASSWORD or ~/.pgpass (or the URI); none is ever shown.";
+    "PGPASSWORD or ~/.pgpass (or the URI); none is ever shown. A URI may name a primary and its\n"
+    "standbys (host=A,B): writes go to the one that takes them; with read=standby, reads come\n"
+    "from a standby when one answers.";
 
 constexpr const char* kImportFooter =
     "The CSV is UTF-8 (a byte-order mark is allowed) in the usual form (RFC 4180): values may be\n"
@@ -177,6 +179,16 @@ int RunCommandLine(int argc, char** argv) {
   AddSearchOptions(*indexCommand, index);
   indexCommand->footer(kIndexFooter);
 
+  // A first word that is no option and names no subcommand is named back, instead of
+  // CLI11's "A subcommand is required".
+  if (argc > 1 && argv[1][0] != '-') {
+    const std::string word = argv[1];
+    const auto named = app.get_subcommands([&word](const CLI::App* command) { return command->get_name() == word; });
+    if (named.empty()) {
+      std::cerr << "kvd: no subcommand '" << word << "'; see kvd --help\n";
+      return kUsage;
+    }
+  }
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {

@@ -47,7 +47,11 @@ int RunGenerate(const GenerateOptions& options, Console& console) {
     progress.update(done + 1, static_cast<double>(done + 1) / static_cast<double>(options.count));
   }
   progress.finish();
-  if (auto error = run.commit(); !error.empty()) return Fail(console, error + "; " + run.undoneOutcome());
+  if (auto error = run.commit(); !error.empty()) {
+    return Fail(console, error + (run.outcomeUnknown()
+                                      ? "; the server may have stored the records; count them before generating again"
+                                      : "; " + run.undoneOutcome()));
+  }
   console.out << data.shown() << ": " << Counted(options.count, "record", "records") << " generated (seed "
               << options.seed << ")\n";
   return kSuccess;

@@ -115,7 +115,11 @@ int RunImport(const ImportOptions& options, Console& console) {
     return Fail(console, csv + ": " + Counted(counts.bad, "bad row", "bad rows") + "; nothing imported, " + outcome +
                              " (--skip-bad adds the good rows)");
   }
-  if (auto error = run.commit(); !error.empty()) return Fail(console, error + "; nothing imported");
+  if (auto error = run.commit(); !error.empty()) {
+    return Fail(console, error + (run.outcomeUnknown()
+                                      ? "; the server may have stored the records; count them before importing again"
+                                      : "; nothing imported"));
+  }
 
   console.out << csv << ": " << Counted(counts.added, "row", "rows") << " added to " << data.shown() << ", "
               << GroupedNumber(counts.bad) << " skipped, " << GroupedNumber(counts.changed)

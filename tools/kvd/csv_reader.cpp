@@ -118,6 +118,13 @@ void CsvReader::append(std::string_view bytes) {
   }
 }
 
+std::size_t CsvReader::appendUntil(std::string_view bytes, std::size_t pos, std::string_view stops) {
+  const std::size_t end = std::min(bytes.find_first_of(stops, pos), bytes.size());
+  if (end > pos) lastWasCr_ = false;
+  append(bytes.substr(pos, end - pos));
+  return end;
+}
+
 void CsvReader::endValue() {
   if (building_.problem.empty() && valueCount_ == kMostValues) {
     refuseRow("more than " + std::to_string(kMostValues) + " values in the row; it is not read");
@@ -175,27 +182,19 @@ void CsvReader::parseChunk() {
         break;
       case State::Unquoted: {
         // A quote here is a character of the value.
-        const std::size_t end = std::min(bytes.find_first_of(",\r\n", pos), bytes.size());
-        if (end > pos) lastWasCr_ = false;
-        append(bytes.substr(pos, end - pos));
-        pos = end;
+        pos = appendUntil(bytes, pos, ",\r\n");
         if (pos == bytes.size()) break;
         endValue();
         state_ = State::ValueStart;
         if (bytes[pos] != ',') {
           endRow();
           countLineBreak(bytes[pos]);
-        } else {
-          lastWasCr_ = false;
         }
         ++pos;
         break;
       }
       case State::Quoted: {
-        const std::size_t end = std::min(bytes.find_first_of("\"\r\n", pos), bytes.size());
-        if (end > pos) lastWasCr_ = false;
-        append(bytes.substr(pos, end - pos));
-        pos = end;
+        pos = appendUntil(bytes, pos, "\"\r\n");
         if (pos == bytes.size()) break;
         if (bytes[pos] == '"') {
           state_ = State::QuoteInQuoted;

@@ -72,6 +72,9 @@ class CsvReader {
   void countLineBreak(char c);
   void startRow();
   void append(std::string_view bytes);
+  // Appends the bytes of `bytes` from `pos` up to the first of `stops` (or the end) to the
+  // value; answers where it stopped.
+  std::size_t appendUntil(std::string_view bytes, std::size_t pos, std::string_view stops);
   void endValue();
   void endRow();
   void refuseRow(std::string problem);
