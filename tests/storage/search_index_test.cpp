@@ -99,7 +99,9 @@ class SearchIndex : public EngineTest {
           for (qor::View* view : {&searchedView, &plainView}) {
             const std::int64_t counted = qor::VIEW_RECORDS(*view);
             ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
-            if (counted >= 0) EXPECT_EQ(counted, static_cast<std::int64_t>(found.size()));
+            if (counted >= 0) {
+              EXPECT_EQ(counted, static_cast<std::int64_t>(found.size()));
+            }
             countedInOneQuery += counted >= 0;
           }
         }
