@@ -396,13 +396,43 @@ TEST_F(EditingTest, ARecordAddedThatTheQueryDoesNotShowIsNamedInTheStatusLine) {
     return true;
   });
   std::string status;
+  Person selected;
   Then("the status line says so", [&] {
     status = StatusText();
+    selected = Selected();
     return Stored({"Aardvark", "Ann"}) && status.ends_with("Aardvark, Ann: added; not shown by the query");
+  });
+  // The notice stays while the same record is selected and goes with a move to another,
+  // even one of the same name.
+  Do("another station adds a record named as the selected one", [&] {
+    AsAnotherStation([&](qor::File& other, DataRecord& record) {
+      qor::StoreFixed(record.LNAME, sizeof record.LNAME, qor::Utf8ToCp1252(selected.lastName));
+      qor::StoreFixed(record.FNAME, sizeof record.FNAME, qor::Utf8ToCp1252(selected.firstName));
+      qor::FILE_ADDf(other);
+      EXPECT_EQ(qor::ERRCODE(), 0);
+    });
+  });
+  std::string statusWithTwin;
+  Then("both are shown", [&] {
+    const std::vector<Person> rows = ShownRows();
+    statusWithTwin = StatusText();
+    return std::count(rows.begin(), rows.end(), selected) == 2;
+  });
+  Do("the selection moves to the other of the two", [&] {
+    const std::vector<Person> rows = ShownRows();
+    const bool twinBelow = ShownSelection() < static_cast<int>(rows.size()) && rows[ShownSelection()] == selected;
+    PressKey(Table(), twinBelow ? Qt::Key_Down : Qt::Key_Up);
+  });
+  std::string statusMoved;
+  Then("the notice is gone", [&] {
+    statusMoved = StatusText();
+    return Selected() == selected && statusMoved.find("not shown by the query") == std::string::npos;
   });
   CloseWithButton();
   RunProgram();
   EXPECT_TRUE(Stored({"Aardvark", "Ann"})) << status;
+  EXPECT_TRUE(statusWithTwin.ends_with("Aardvark, Ann: added; not shown by the query")) << statusWithTwin;
+  EXPECT_TRUE(statusMoved.ends_with(selected.lastName + ", " + selected.firstName)) << statusMoved;
 }
 
 // Esc is Cancel in both forms: an untouched form closes at once, one with something typed
