@@ -1,7 +1,6 @@
 // Building a filter text from the example values of a query's items.
 #include "query/example_query.h"
 
-#include "platform/core/collation.h"
 #include "platform/core/text.h"
 #include "query/example_values_window.h"
 #include "views/filter_text.h"
@@ -65,6 +64,25 @@ int ExampleQuery::DeclareField(std::string_view expression, char kind, std::stri
 int ExampleQuery::FieldCount() const { return ITEMS != nullptr ? qor::RECORDSqueue(*ITEMS) : 0; }
 
 QueryItem ExampleQuery::Item(int item) const { return qor::RowOf<QueryItem>(ITEMS, item); }
+
+std::string ExampleQuery::Description() const {
+  std::string text;
+  for (int n = 1; n <= FieldCount(); ++n) {
+    const QueryItem item = Item(n);
+    std::string values;
+    const std::pair<std::string_view, const char*> parts[] = {
+        {item.LOWVALUE.view(), ">"}, {item.EXAMPLE.view(), ""}, {item.HIGHVALUE.view(), "<"}};
+    for (const auto& [value, mark] : parts) {
+      if (IsEmptyValue(value)) continue;
+      values += (values.empty() ? "" : " ") + std::string(mark) + std::string(value);
+    }
+    if (values.empty()) continue;
+    std::string_view label = item.LABEL.view();
+    if (const auto colon = label.find(':'); colon != std::string_view::npos) label.remove_prefix(colon + 1);
+    text += (text.empty() ? "" : ", ") + std::string(label) + " " + values;
+  }
+  return text;
+}
 
 int ExampleQuery::FindField(std::string_view name) const {
   const std::string wanted = qor::Upper(qor::Trim(name));
@@ -152,7 +170,7 @@ void ExampleQuery::AppendBound(std::string_view op, std::string value) {
 }
 
 void ExampleQuery::AppendExample(std::string value) {
-  if (NamesUpperCase(expression_)) value = qor::SortFold(value);
+  if (NamesUpperCase(expression_)) value = qor::Upper(value);
   std::string op;
   while (!value.empty() && kOperatorCharacters.find(value.front()) != std::string_view::npos) {
     op += value.front();
@@ -185,13 +203,13 @@ void ExampleQuery::ApplyCaseRule(std::string& value) {
   // The upper-cased expression holds for this item's remaining conditions only; the
   // stored item keeps its own.
   if (!NamesUpperCase(expression_)) expression_ = "UPPER(" + expression_ + ")";
-  value = qor::SortFold(std::string_view(value).substr(1));
+  value = qor::Upper(std::string_view(value).substr(1));
 }
 
 void ExampleQuery::AppendCondition(std::string_view expression, std::string_view op, std::string_view value,
                                    bool quote) {
   if (!text_.empty()) text_ += " AND ";
-  const std::string shown = NamesUpperCase(expression) ? qor::SortFold(value) : std::string(value);
+  const std::string shown = NamesUpperCase(expression) ? qor::Upper(value) : std::string(value);
   text_ += '(';
   text_ += expression;
   text_ += ' ';

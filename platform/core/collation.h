@@ -2,8 +2,8 @@
 // upper case without its accent, so that accented letters sort with their base letters
 // (Á with A, Ö and Ø with O, Ç with C), and the letters written as two in upper case
 // without accents as two (ß as SS, Æ as AE, Œ as OE, Þ as TH). Keys that ignore case
-// order by it (the exact text breaks ties), and so do UPPER() in filters and sort orders,
-// the locator and the scroll thumb's letters: this is the one place that says how.
+// order by it (the exact text breaks ties), and so do the locator and the scroll thumb's
+// letters: this is the one place that says how.
 // Texts are Windows-1252; characters that are not letters stay as they are. The folding
 // is idempotent (a folded text folds to itself). Pure and safe from any thread.
 #pragma once

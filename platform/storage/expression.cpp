@@ -7,7 +7,6 @@
 #include <cstdlib>
 
 #include "platform/core/bind.h"
-#include "platform/core/collation.h"
 #include "platform/core/text.h"
 
 namespace qor {
@@ -449,8 +448,7 @@ ExprValue CallValue(const ExprNode& node, const RecordLayout* layout, void* reco
   std::vector<ExprValue> args;
   for (const auto& child : node.children) args.push_back(Evaluate(*child, layout, record));
   const std::string& name = node.text;
-  // Upper case as keys that ignore case order texts: accents folded away (collation.h).
-  if (name == "UPPER") return Text(SortFold(AsText(args[0])));
+  if (name == "UPPER") return Text(Upper(AsText(args[0])));
   if (name == "LOWER") return Text(Lower(AsText(args[0])));
   if (name == "CLIP") return Text(std::string(TrimRight(AsText(args[0]))));
   if (name == "SUB") {

@@ -1,5 +1,6 @@
 #include "platform/storage/view_range.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/core/collation.h"
@@ -42,7 +43,7 @@ bool LiteralOf(const ExprNode& node, ExprNode& literal) {
   }
   if (node.kind != ExprNode::Kind::Call || node.text != "UPPER" || node.children.size() != 1) return false;
   if (!LiteralOf(*node.children[0], literal) || literal.kind != ExprNode::Kind::Text) return false;
-  literal.text = SortFold(literal.text);
+  literal.text = Upper(literal.text);
   return true;
 }
 
@@ -56,7 +57,7 @@ bool IsLiteral(const ExprNode& node) {
 ExprNode UpperOf(const ExprNode& literal) {
   ExprNode upper;
   upper.kind = literal.kind;
-  upper.text = SortFold(literal.text);
+  upper.text = Upper(literal.text);
   upper.number = literal.number;
   return upper;
 }
@@ -68,7 +69,7 @@ bool EncodeLiteral(const Component& c, const ExprNode& literal, std::string& out
     if (literal.kind != ExprNode::Kind::Text) return false;
     std::string_view text = TrimRight(literal.text);
     if (text.size() > c.part->width) return false;
-    AppendText(out, text, c.part->width, false, c.part->ascending);
+    AppendText(out, text, c.part->width, c.shape->noCase, c.part->ascending);
     return true;
   }
   if (literal.kind != ExprNode::Kind::Number) return false;
@@ -83,9 +84,9 @@ bool EncodeLiteral(const Component& c, const ExprNode& literal, std::string& out
 
 // Narrows the range by "component op literal" (value order), with `encoded` the literal's key bytes.
 void Apply(Range& range, const Component& c, Op op, const std::string& encoded) {
-  // A folded text can be longer than its field and is cut in the key: a value past the
-  // literal may have the literal's key bytes, so "after" starts at the literal itself.
-  if (c.part->text && c.shape->noCase && op == Op::Gt) op = Op::Ge;
+  // A key that ignores case orders its texts folded (collation.h), UPPER() by their bytes
+  // in upper case: only equality carries over from the one to the other.
+  if (c.part->text && c.shape->noCase && op != Op::Eq) return;
   if (!c.part->ascending) op = Mirror(op);  // complemented bytes: value order reversed
   const std::string ceiling = PrefixCeiling(encoded, FullWidth(*c.shape));
   switch (op) {
@@ -116,11 +117,17 @@ bool ApplyPrefix(Range& range, const Component& c, const ExprNode& call, const E
     return false;
   }
   const double n = call.children[2]->number;
-  const std::string upper = onPlainField ? SortFold(literal.text) : std::string();
+  const std::string upper = onPlainField ? Upper(literal.text) : std::string();
   std::string_view text = TrimRight(onPlainField ? std::string_view(upper) : std::string_view(literal.text));
   if (n < 1 || n > c.part->width || std::floor(n) != n || text.size() > n) return false;
+  // Under a key that ignores case the n characters are folded, and may grow (ß as SS) up
+  // to the key's width.
+  std::string characters(text);
+  characters.resize(static_cast<std::size_t>(n), ' ');
+  if (c.shape->noCase) characters = SortFold(characters);
+  const auto width = static_cast<std::uint32_t>(std::min<std::size_t>(characters.size(), c.part->width));
   std::string prefix;
-  AppendText(prefix, text, static_cast<std::uint32_t>(n), false, c.part->ascending);
+  AppendText(prefix, characters, width, false, c.part->ascending);
   NarrowRange(range, true, prefix, true);
   NarrowRange(range, false, PrefixCeiling(prefix, FullWidth(*c.shape)), true);
   return true;
@@ -159,6 +166,19 @@ std::string ComponentTerm(const FileDecl& decl, const KeyDecl& key, const KeyCom
   const bool text =
       field.type == FieldType::FixedText || field.type == FieldType::CString || field.type == FieldType::PString;
   return key.noCase && text ? "UPPER(" + label + ")" : label;
+}
+
+bool RangeIsExact(const FileDecl& decl, int keyNumber, const SearchTerm& term) {
+  static const bool ownBytes = [] {
+    std::string every;
+    for (int c = 1; c < 256; ++c) every += static_cast<char>(UpperChar(static_cast<unsigned char>(c)));
+    std::string encoded;
+    AppendText(encoded, every, static_cast<std::uint32_t>(every.size()), true, true);
+    return encoded == every;
+  }();
+  const KeyDecl& key = decl.keys[static_cast<std::size_t>(keyNumber - 1)];
+  return ownBytes && key.noCase && key.components[0].field == term.field && term.folded && term.exact &&
+         term.kind != SearchTerm::Kind::Contains && Upper(term.text) == term.text;
 }
 
 Range RangeFromFilter(const FileDecl& decl, int keyNumber, const ExprNode& filter) {

@@ -9,7 +9,6 @@
 
 #include "app/command_line.h"
 #include "platform/core/busy.h"
-#include "platform/core/collation.h"
 #include "platform/core/text.h"
 #include "query/example_values_window.h"
 #include "resources/window_resources.h"
@@ -45,9 +44,7 @@ TEST_F(QueryTest, AnExampleForTheLastNameShowsOnlyThoseNamesInKeyOrder) {
   ASSERT_FALSE(prefix.empty());
   std::vector<Person> matching;
   for (const Person& person : byLastName) {
-    // Names are kept in UTF-8; the key folds their Windows-1252 form.
-    if (qor::SortFold(qor::Utf8ToCp1252(person.lastName)).substr(0, 2) == qor::SortFold(prefix))
-      matching.push_back(person);
+    if (qor::Upper(person.lastName.substr(0, 2)) == qor::Upper(prefix)) matching.push_back(person);
   }
   ASSERT_FALSE(matching.empty());
 
@@ -79,8 +76,9 @@ TEST_F(QueryTest, AnExampleForTheLastNameShowsOnlyThoseNamesInKeyOrder) {
   EXPECT_EQ(shown, matching);
 }
 
-// A query that finds nothing reads the whole file before it knows: from the moment it is
-// asked the status line says so, and never the count of the records before it.
+// A query that finds nothing in a field without a search index reads the whole file before
+// it knows: from the moment it is asked the status line says so, and never the count of the
+// records before it.
 TEST_F(QueryTest, AQueryThatFindsNothingSaysSearchingFromTheFirstMoment) {
   ProgramOptions options;
   options.query = true;
@@ -95,8 +93,8 @@ TEST_F(QueryTest, AQueryThatFindsNothingSaysSearchingFromTheFirstMoment) {
   });
   Do("press Query", [this] { ClickCentre(browse_window::Query); });
   Then("the Example values window opens", [this] { return ValuesWindow() != 0; });
-  Do("type a first name no one has and press OK", [&] {
-    QWidget* entry = WidgetOf(ValuesWindow(), ExampleValuesWindow::EntryOf(2, QueryValue::Example));
+  Do("type an address no one has and press OK", [&] {
+    QWidget* entry = WidgetOf(ValuesWindow(), ExampleValuesWindow::EntryOf(3, QueryValue::Example));
     entry->setFocus();
     for (int n = 0; n < 6; ++n) PressKey(entry, Qt::Key_Q, "q");
     QWidget* ok = WidgetOf(ValuesWindow(), query_window::Ok);
@@ -104,7 +102,7 @@ TEST_F(QueryTest, AQueryThatFindsNothingSaysSearchingFromTheFirstMoment) {
   });
   Then("nothing is found and counted", [&] {
     if (ValuesWindow() == 0 && (seen.empty() || seen.back() != StatusText())) seen.push_back(StatusText());
-    return ValuesWindow() == 0 && ShownRows().empty() && StatusText() == "0 records";
+    return ValuesWindow() == 0 && ShownRows().empty() && StatusText() == "0 of 20,000 records match ADD1 qqqqqq";
   });
   CloseWithButton();
   RunProgram();

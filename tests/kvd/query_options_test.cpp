@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "kvd_test_support.h"
-#include "platform/core/collation.h"
 #include "platform/core/text.h"
 #include "tools/kvd/csv_reader.h"
 
@@ -27,7 +26,7 @@ enum Column { LName, FName, Add1, City, State, Zip, Country, Sex };
 // A value of the CSV as the data file holds it, upper-cased: the fields compare without
 // regard to case.
 std::string Upper(const std::vector<std::string>& row, Column column) {
-  return qor::SortFold(qor::Utf8ToCp1252(row[column]));
+  return qor::Upper(qor::Utf8ToCp1252(row[column]));
 }
 bool Begins(const std::string& value, const std::string& prefix) { return value.rfind(prefix, 0) == 0; }
 

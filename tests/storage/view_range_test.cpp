@@ -48,9 +48,8 @@ const Case kCases[] = {
     // What a view manager's range limit on the key writes.
     {"EqualUpperOfALiteral", "UPPER(DAT:LNAME) = UPPER('Smith')", {"Smith", "SMITH", "Sm\xEEth"}},
     {"EqualUpperOfAQuotedLiteral", "UPPER(DAT:LNAME) = UPPER('O''Brien')", {"O'Brien"}},
-    {"BoundsOfUpperOfLiterals",
-     "UPPER(DAT:LNAME) >= UPPER('s') AND UPPER(DAT:LNAME) <= UPPER('smy')",
-     {"Smi", "Smith", "SMITH", "smithers", "Sm\xEEth"}},
+    // Bounds of UPPER() compare bytes in upper case, the key its folded texts: no narrowing.
+    {"BoundsOfUpperOfLiterals", "UPPER(DAT:LNAME) >= UPPER('s') AND UPPER(DAT:LNAME) <= UPPER('smy')", kEveryName},
     // What an example query writes.
     {"EqualUpperCasedText", "(UPPER(DAT:LNAME) = 'SMITH')", {"Smith", "SMITH", "Sm\xEEth"}},
     {"PrefixOfTheUpperCasedField",
@@ -59,14 +58,8 @@ const Case kCases[] = {
     {"PrefixOfUpperOfALiteral",
      "(SUB(UPPER(DAT:LNAME),1,3) = UPPER('smi'))",
      {"Smi", "Smith", "SMITH", "smithers", "Sm\xEEth"}},
-    {"UpperBoundInTheKeysOrder",
-     "(UPPER(DAT:LNAME) < 'B')",
-     {"Adams",
-      "\xC1"
-      "dams"}},
-    // From the literal on: a folded text longer than its field is cut in the key, so a
-    // value past the literal can have the literal's key bytes.
-    {"LowerBoundOnly", "(UPPER(DAT:LNAME) > 'SMITH')", {"Smith", "SMITH", "smithers", "Smythe", "Zed", "Sm\xEEth"}},
+    {"UpperBound", "(UPPER(DAT:LNAME) < 'B')", kEveryName},
+    {"LowerBoundOnly", "(UPPER(DAT:LNAME) > 'SMITH')", kEveryName},
     {"LiteralOnTheLeft", "'SMITH' = UPPER(DAT:LNAME)", {"Smith", "SMITH", "Sm\xEEth"}},
     // The field itself, under a key that ignores case: equality implies the upper-cased key.
     {"EqualTheFieldItself", "(DAT:LNAME = 'Smith')", {"Smith", "SMITH", "Sm\xEEth"}},
@@ -184,17 +177,21 @@ TEST(ViewRangeReading, AFilterThatPassesOverManyRecordsSaysItIsStillBusy) {
   qor::View view(people.file);
   qor::FILE_OPEN(view, 34);
   qor::FILE_SET_PROPERTY(view, qor::prop::ViewOrder, 0, "UPPER(PER:NAME)");
-  // Not on the key: every record is read and judged.
-  qor::FILE_SET_PROPERTY(view, qor::prop::ViewFilter, 0, "PER:CITY = 'Bonn'");
-  qor::VIEW_SETvl(view, 0);
-  busyCalls = 0;
-  const qor::BusyHook before = qor::SetBusyHook([] { ++busyCalls; });
-  const auto interval = qor::SetBusyInterval(std::chrono::milliseconds(0));
-  qor::FILE_NEXT(view);
-  qor::SetBusyInterval(interval);
-  qor::SetBusyHook(before);
-  EXPECT_EQ(people.name(), "Zorn");
-  EXPECT_EQ(busyCalls, 5000 / 1024) << "once every 1024 records passed over";
+  // Not on the key: every record is judged, by the driver record by record, or inside
+  // the engine for a condition it can test itself.
+  for (const char* filter : {"CLIP(PER:CITY) = 'Bonn'", "PER:CITY = 'Bonn'"}) {
+    SCOPED_TRACE(filter);
+    qor::FILE_SET_PROPERTY(view, qor::prop::ViewFilter, 0, filter);
+    qor::VIEW_SETvl(view, 0);
+    busyCalls = 0;
+    const qor::BusyHook before = qor::SetBusyHook([] { ++busyCalls; });
+    const auto interval = qor::SetBusyInterval(std::chrono::milliseconds(0));
+    qor::FILE_NEXT(view);
+    qor::SetBusyInterval(interval);
+    qor::SetBusyHook(before);
+    EXPECT_EQ(people.name(), "Zorn");
+    EXPECT_GE(busyCalls, 2) << "now and then while 5000 records are passed over";
+  }
 }
 
 }  // namespace
