@@ -270,10 +270,15 @@ class BrowseDataFileProcedure {
   // not show, its name and "added; not shown by the query"; "searching…" alone while a new
   // query's first page is read.
   void ShowStatus();
+  // The selected row's view position: which record is selected (empty: none).
+  std::string SelectedPosition() const;
   // The status line's text for `count` records (RecordCounter::kUnknown: not known) and a
-  // selected record named `lastName` and `firstName` (both blank: none).
+  // selected record named `lastName` and `firstName` (both blank: none); with an active
+  // `query` (ExampleQuery::Description) and the file's `total`, "12 of 1,000 records match
+  // LNAME *ann".
   static std::string StatusText(bool counting, std::int64_t count, std::string_view lastName,
-                                std::string_view firstName);
+                                std::string_view firstName, std::int64_t total = RecordCounter::kUnknown,
+                                std::string_view query = {});
 
   // --- The procedure's state --------------------------------------------------------
 
@@ -304,7 +309,8 @@ class BrowseDataFileProcedure {
   std::string countedFilter;              // the list's filter when the count started
   bool searching = false;                 // a page is read under a new query's filter
   // A record just added that the list does not show: its name for the status line, and
-  // the selected record's name then (the notice goes when the selection moves on).
+  // the selected row's view position then (the notice goes when another record is
+  // selected, whatever its name).
   std::string addedNotShown;
   std::string selectedWhenAdded;
   // Other stations' changes: watched from the opening on; changesShown is the watcher's

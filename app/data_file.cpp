@@ -25,6 +25,8 @@ qor::FileDecl DataFileDeclaration() {
   byLname.noCase = true;
   byLname.primary = false;
   decl.keys.push_back(byLname);
+  // People are looked for by a part of their names.
+  decl.searchFields = {1, 2};
   return decl;
 }
 

@@ -32,8 +32,15 @@ std::int64_t CountMatching(qor::File& file, const std::string& filter, const std
   qor::FILE_OPEN(view);
   if (qor::ERRCODE() != 0 && qor::ERRCODE() != qor::err::AlreadyOpen) return RecordCounter::kUnknown;
   qor::FILE_BUFFER(view, kCountingPage, 0, 0, 0);
+  // In the key's order, so that a range of it that the filter implies is counted in its index.
+  qor::FILE_SET_PROPERTY(view, qor::prop::ViewOrder, 0, kByLnameOrder);
   qor::FILE_SET_PROPERTY(view, qor::prop::ViewFilter, 0, filter);
   if (qor::ERRCODE() != 0) return RecordCounter::kUnknown;
+  // A filter the engine counts in one query needs no record read.
+  if (const std::int64_t counted = qor::VIEW_RECORDS(view); counted >= 0 || qor::ERRCODE() != 0) {
+    qor::FILE_CLOSE(view);
+    return counted >= 0 ? counted : RecordCounter::kUnknown;
+  }
   qor::VIEW_SETvl(view, 0);
   std::int64_t count = 0;
   for (qor::FILE_NEXT(view); qor::ERRCODE() == 0 && !givenUp(); qor::FILE_NEXT(view)) ++count;
@@ -42,8 +49,11 @@ std::int64_t CountMatching(qor::File& file, const std::string& filter, const std
   return counted ? count : RecordCounter::kUnknown;
 }
 
-std::int64_t CountRecords(const std::string& fileName, const std::string& filter,
-                          const std::function<bool()>& givenUp) {
+// The records of the file that `filter` lets through, and (with a filter) of the whole file
+// in `total`.
+std::int64_t CountRecords(const std::string& fileName, const std::string& filter, const std::function<bool()>& givenUp,
+                          std::int64_t& total) {
+  total = RecordCounter::kUnknown;
   DataRecord record{};
   qor::File file(DataFileDeclaration(), &record);
   file.setName(fileName);
@@ -56,6 +66,8 @@ std::int64_t CountRecords(const std::string& fileName, const std::string& filter
     if (qor::ERRCODE() != 0) count = RecordCounter::kUnknown;
   } else {
     count = CountMatching(file, filter, givenUp);
+    if (count != RecordCounter::kUnknown) total = qor::RECORDS(file);
+    if (qor::ERRCODE() != 0) total = RecordCounter::kUnknown;
   }
   qor::FILE_CLOSE(file);
   return count;
@@ -78,6 +90,7 @@ void RecordCounter::Start(std::string fileName, std::string filter, int thread, 
     const std::uint64_t number = ++latest_;  // gives up the count before
     pending_ = Request{std::move(fileName), std::move(filter), thread, event, number};
     count_ = kUnknown;
+    total_ = kUnknown;
     counting_ = true;
   }
   asked_.notify_all();
@@ -95,10 +108,12 @@ void RecordCounter::Work() {
       pending_.reset();
     }
     const auto givenUp = [this, number = request.number] { return ending_ || latest_.load() != number; };
-    const std::int64_t count = CountRecords(request.fileName, request.filter, givenUp);
+    std::int64_t total = kUnknown;
+    const std::int64_t count = CountRecords(request.fileName, request.filter, givenUp, total);
     std::lock_guard lock(mutex_);
     if (givenUp()) continue;
     count_ = count;
+    total_ = total;
     counting_ = false;
     qor::POST(request.event, 0, request.thread);
   }

@@ -48,6 +48,9 @@ class RecordCounter {
   // The records counted by the last finished count; kUnknown when none has finished or it
   // failed (the file could not be opened or read, the view refused the filter).
   std::int64_t Count() const { return count_.load(); }
+  // The records of the whole file, counted beside a count through a filter (kUnknown
+  // without a filter, or when not known).
+  std::int64_t Total() const { return total_.load(); }
   // A count was started and has not finished.
   bool Counting() const { return counting_.load(); }
 
@@ -69,6 +72,7 @@ class RecordCounter {
   std::atomic<std::uint64_t> latest_{0};
   std::atomic<bool> ending_{false};
   std::atomic<std::int64_t> count_{kUnknown};
+  std::atomic<std::int64_t> total_{kUnknown};
   std::atomic<bool> counting_{false};
   std::thread worker_;  // started by the first Start
 };

@@ -6,6 +6,7 @@
 
 #include "app/browse_data_file.h"
 #include "app/browse_procedure.h"
+#include "app/browse_row.h"
 #include "app/data_file.h"
 #include "platform/core/text.h"
 #include "platform/storage/properties.h"
@@ -141,7 +142,7 @@ void BrowseDataFileProcedure::DataBrowseList::RefreshAfterAction(RequestCode& re
   if (CURRENTCHOICE >= 1 && CURRENTCHOICE <= qor::RECORDSqueue(*LISTQUEUE)) qor::GETqueueptr(*LISTQUEUE, CURRENTCHOICE);
   if (shown) return;
   procedure_.addedNotShown = NameOf(record);
-  procedure_.selectedWhenAdded = NameOf(selected);
+  procedure_.selectedWhenAdded = procedure_.SelectedPosition();
 }
 
 void BrowseDataFileProcedure::DataBrowseList::RunExampleQuery() {
@@ -160,14 +161,22 @@ std::uint8_t BrowseDataFileProcedure::DataExampleQuery::Ask(std::uint8_t mode) {
   return asked;
 }
 
+std::string BrowseDataFileProcedure::SelectedPosition() const {
+  const int selected = browseList.CURRENTCHOICE;
+  if (selected < 1 || selected > qor::RECORDSqueue(listQueue)) return {};
+  const auto* shown = static_cast<const BrowseRow*>(listQueue.row(selected));
+  return std::string(qor::TrimRight({shown->VIEWPOSITION, sizeof shown->VIEWPOSITION}));
+}
+
 void BrowseDataFileProcedure::ShowStatus() {
   if (statusLine == 0) return;
   const DataRecord& record = DataRecordBuffer();
-  if (!addedNotShown.empty() && NameOf(record) != selectedWhenAdded) addedNotShown.clear();
+  if (!addedNotShown.empty() && SelectedPosition() != selectedWhenAdded) addedNotShown.clear();
   const bool notice = !addedNotShown.empty();
   std::string text = StatusText(!countStarted || recordCounter.Counting(), recordCounter.Count(),
                                 notice ? "" : qor::TrimRight({record.LNAME, sizeof record.LNAME}),
-                                notice ? "" : qor::TrimRight({record.FNAME, sizeof record.FNAME}));
+                                notice ? "" : qor::TrimRight({record.FNAME, sizeof record.FNAME}),
+                                recordCounter.Total(), ListFilter().empty() ? std::string() : query.Description());
   if (notice) text += (text.empty() ? "" : kSeparator) + addedNotShown + kAddedNotShown;
   if (searching) text = kSearching;
   if (text == statusShown) return;
@@ -176,10 +185,17 @@ void BrowseDataFileProcedure::ShowStatus() {
 }
 
 std::string BrowseDataFileProcedure::StatusText(bool counting, std::int64_t count, std::string_view lastName,
-                                                std::string_view firstName) {
+                                                std::string_view firstName, std::int64_t total,
+                                                std::string_view query) {
   std::string text;
-  if (counting) text = kCounting;
-  else if (count != RecordCounter::kUnknown) text = WithThousands(count) + (count == 1 ? " record" : " records");
+  if (counting) {
+    text = kCounting;
+  } else if (count != RecordCounter::kUnknown && total != RecordCounter::kUnknown && !query.empty()) {
+    text = WithThousands(count) + " of " + WithThousands(total) + (total == 1 ? " record" : " records") +
+           (count == 1 ? " matches " : " match ") + std::string(query);
+  } else if (count != RecordCounter::kUnknown) {
+    text = WithThousands(count) + (count == 1 ? " record" : " records");
+  }
   const std::string name = NameText(lastName, firstName);
   if (!name.empty()) text += (text.empty() ? "" : kSeparator) + name;
   return text;

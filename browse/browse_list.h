@@ -230,6 +230,10 @@ class BrowseList : public ViewManager, public RegisteredBrowse {
   // Re-reads the selected row's record by its view position, watched for changes by
   // other stations.
   void RereadSelectedRecord() override;
+  // Re-reads the selected row's record, watched, for a change to start from. False when
+  // there is no record to change; a record another station deleted meanwhile is reported
+  // (error_id::kDeletedElsewhere), so that its row leaving the list is not silent.
+  bool TakeSelectedRecordForChange();
   // Brings the locator's display, the buttons, the scroll bar, the toolbar and the
   // list box's selected row up to date.
   void RefreshControls() override;

@@ -12,7 +12,9 @@ ResponseCode BrowseList::RequestRecordAction(RequestCode request) {
     if (request == RequestCode::Insert) PrimeNewRecord(false);
     if (qor::KEYCODE() == qor::key::MouseRightUp) qor::SETKEYCODE(0);
     if (ASKPROCEDURE != 0) {
-      response = WINDOW ? WINDOW->ExecuteOther(ASKPROCEDURE, request) : ResponseCode::Cancelled;
+      // The form changes the record as it now is; one deleted meanwhile is not shown.
+      const bool gone = request == RequestCode::Change && !TakeSelectedRecordForChange();
+      response = gone || !WINDOW ? ResponseCode::Cancelled : WINDOW->ExecuteOther(ASKPROCEDURE, request);
       RefreshAfterAction(request, response);
     } else {
       response = EditRowInPlace(request);

@@ -176,8 +176,7 @@ bool RowEdit::PrepareRow() {
   // The row may show the record as it was before another station changed it: the edit
   // starts from the record as it now is, read again and watched, so that a save writes
   // over nothing this station has not seen.
-  list_.RereadSelectedRecord();
-  if (qor::ERRCODE() != 0) return false;  // gone meanwhile: the refresh shows the list without it
+  if (!list_.TakeSelectedRecordForChange()) return false;  // the refresh shows the list without it
   list_.FIELDS->SetRightFromLeft();
   qor::PUTqueue(rows);
   qor::DISPLAY(list_.LISTCONTROL);

@@ -3,6 +3,9 @@
 #include "browse/browse_list.h"
 #include "browse/locator_base.h"
 #include "browse/thumb_base.h"
+#include "errors/error_ids.h"
+#include "files/file_manager.h"
+#include "files/related_files.h"
 #include "platform/core/error_state.h"
 #include "platform/storage/view.h"
 #include "platform/ui/controls.h"
@@ -30,6 +33,15 @@ void BrowseList::RereadSelectedRecord() {
   if (qor::ERRCODE() != 0) return;  // no row selected in the list box
   qor::FILE_WATCH(*VIEW);
   qor::FILE_REGETf(*VIEW, BufferPosition());
+}
+
+bool BrowseList::TakeSelectedRecordForChange() {
+  RereadSelectedRecord();
+  if (qor::ERRCODE() == 0) return true;
+  if (qor::ERRCODE() == qor::err::NoRecord && PRIMARY != nullptr && PRIMARY->ME != nullptr) {
+    PRIMARY->ME->RaiseError(error_id::kDeletedElsewhere);
+  }
+  return false;
 }
 
 void BrowseList::RefreshControls() {

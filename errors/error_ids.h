@@ -31,5 +31,6 @@ inline constexpr std::uint16_t kRetryUpdate = 34;            // Record Update Er
 inline constexpr std::uint16_t kSaveRecord = 35;             // Save Record (question)
 inline constexpr std::uint16_t kUsedBeforeOpen = 39;         // File Usage Error
 inline constexpr std::uint16_t kViewOpenError = 40;          // View Open Error
+inline constexpr std::uint16_t kDeletedElsewhere = 41;       // Record Was Deleted
 
 }  // namespace quillet::error_id

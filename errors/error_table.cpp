@@ -90,6 +90,8 @@ constexpr ErrorRow kBuiltInRows[] = {
      "Could not get write access to %File so trying read-only."},
     {39, 2, "File Usage Error",
      "Attempt to use file (%File) before it was opened"},
+    {41, 5, "Record Was Deleted",
+     "This record was deleted by another station, so it cannot be changed."},
 };
 // clang-format on
 

@@ -65,6 +65,25 @@ int ExampleQuery::FieldCount() const { return ITEMS != nullptr ? qor::RECORDSque
 
 QueryItem ExampleQuery::Item(int item) const { return qor::RowOf<QueryItem>(ITEMS, item); }
 
+std::string ExampleQuery::Description() const {
+  std::string text;
+  for (int n = 1; n <= FieldCount(); ++n) {
+    const QueryItem item = Item(n);
+    std::string values;
+    const std::pair<std::string_view, const char*> parts[] = {
+        {item.LOWVALUE.view(), ">"}, {item.EXAMPLE.view(), ""}, {item.HIGHVALUE.view(), "<"}};
+    for (const auto& [value, mark] : parts) {
+      if (IsEmptyValue(value)) continue;
+      values += (values.empty() ? "" : " ") + std::string(mark) + std::string(value);
+    }
+    if (values.empty()) continue;
+    std::string_view label = item.LABEL.view();
+    if (const auto colon = label.find(':'); colon != std::string_view::npos) label.remove_prefix(colon + 1);
+    text += (text.empty() ? "" : ", ") + std::string(label) + " " + values;
+  }
+  return text;
+}
+
 int ExampleQuery::FindField(std::string_view name) const {
   const std::string wanted = qor::Upper(qor::Trim(name));
   if (wanted.empty()) return 0;

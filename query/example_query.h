@@ -77,6 +77,10 @@ class ExampleQuery : public BrowseQuery {
   std::string SetValue(int item, QueryValue which, std::string_view value);
   // Empties every value of every item (the next filter is empty).
   void ClearValues();
+  // The values as the person typed them, for a status line: each field that has any by
+  // its label without the prefix, then its lower bound, example and upper bound as typed
+  // ("LNAME *ann, CITYFROM >m <p"); empty when no item has a value.
+  std::string Description() const;
 
   // --- The browse list's calls ---------------------------------------------------------
 

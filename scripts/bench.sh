@@ -28,7 +28,7 @@ seed=1
 
 bash "$top/scripts/install-deps.sh" --bench
 
-for program in kvd quillet browse_bench storage_bench first_page load_bench; do
+for program in kvd quillet browse_bench storage_bench first_page load_bench search_bench; do
   if [ ! -x "$bin/$program" ]; then
     echo "bench.sh: $bin/$program is missing (build with -DQUILLET_BENCH=ON)" >&2
     exit 1
@@ -89,6 +89,18 @@ for size in $sizes; do [ "$size" -gt "$largest" ] && largest="$size"; done
 echo "Keyed-file driver (bench/storage), up to $largest records..."
 "$bin/storage_bench" "$largest" | tee "$results/storage.txt"
 note_load
+
+# ---- Search and counts through indexes (bench/search), at 10^6 and more ----------------
+: >"$results/search.md"
+for size in $sizes; do
+  [ "$size" -ge 1000000 ] || continue
+  echo "Search and counts through indexes (bench/search) on $size records..."
+  added=0
+  [ "$size" -eq "$largest" ] && added="$adding_rows"
+  "$bin/search_bench" "$data/$size/Data.kvd" "$added" | tee -a "$results/search.md"
+  echo >>"$results/search.md"
+  note_load
+done
 
 # ---- The driver on a PostgreSQL server of this run (loopback) -------------------------
 server_file="$results/pg-server"

@@ -444,6 +444,14 @@ doc="$docs/performance.md"
   echo '```'
   cat "$results/storage.txt" 2>/dev/null || echo "(not run)"
   echo '```'
+  if [ -s "$results/search.md" ]; then
+    echo
+    echo "## Search and counts through indexes (bench/search, same run)"
+    echo
+    cat "$results/search.md"
+    findings="$(dirname "$0")/../search/findings.md"
+    [ -f "$findings" ] && cat "$findings"
+  fi
   if [ -f "$results/server.txt" ]; then
     echo
     echo "## The driver on a PostgreSQL server (bench/server, same run)"

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/storage/file_impl.h"
+#include "platform/storage/search_index.h"
 #include "platform/storage/sqlite_engine.h"
 
 namespace qor::storage {
@@ -52,6 +53,8 @@ bool SqliteEngine::prepareBulkAdd(FileState& state) {
     }
     state.bulkKeys = BulkKeys::Deferred;
   }
+  // The search index too is made once, from every record, at the end.
+  if (!state.schema.searchFields.empty()) state.bulkKeys = BulkKeys::Deferred;
   return true;
 }
 
@@ -67,6 +70,13 @@ bool SqliteEngine::restoreDeferredKeys(FileState& state) {
   for (std::size_t k = 0; k < state.schema.keys.size() && made; ++k) {
     if (!state.schema.keys[k].withRecordNumber) continue;
     if (!db_.exec(statements[k])) {
+      SetConnectionError(state, db_);
+      made = false;
+    }
+  }
+  for (std::size_t i = 0; i < state.schema.searchFields.size() && made; ++i) {
+    const std::string table = Quoted(SearchTableName(state.schema.columnOf(state.schema.searchFields[i])));
+    if (!db_.exec("INSERT INTO " + table + "(" + table + ") VALUES('rebuild')")) {
       SetConnectionError(state, db_);
       made = false;
     }

@@ -9,6 +9,8 @@
 // on the way rolls everything back, indexes included, as any failed commit does. Keys
 // that forbid duplicates keep their index, which refuses a duplicate at the add that
 // would make it (error 40). A read in the order of a dropped key makes its index first.
+// The search index (search_index.h) is not written record by record meanwhile either: the
+// commit (or such a read) makes it anew from the records, in one pass.
 //
 // Only a file whose records its own connection carries is added to so (not one attached
 // to another file's transaction); others are added to record by record as always.

@@ -11,7 +11,21 @@
 namespace qor::storage {
 namespace {
 
-using BindValue = std::variant<std::int64_t, std::string>;
+// A parameter: a record number, a key value (bytes), or a text (UTF-8).
+struct TextParameter {
+  std::string utf8;
+};
+using BindValue = std::variant<std::int64_t, std::string, TextParameter>;
+
+// At most this many records found by a search index are read by their record numbers and
+// sorted for each fetch (SQLite keeps only the page's rows while it sorts: about a
+// microsecond a record); more are met on the way through the order's index instead. Names
+// that hold a text cluster in the order (HARTMANN, HOFMANN...), so the way to the first page
+// through the index can be long even for many matches: reading the matches costs less up to
+// far more records than the page has.
+constexpr std::int64_t kSortedMatches = 100000;
+
+bool Indexed(const FileState& file, const SearchTerm& term) { return AnsweredByIndex(file.schema.searchFields, term); }
 
 // The SQL of one keyset fetch of up to `limit` rows and its parameters. Only identifiers of
 // the declaration go into the text, and the limit, a number the driver computes (so that a
@@ -20,14 +34,23 @@ using BindValue = std::variant<std::int64_t, std::string>;
 // and the range only the tighter bound of each side goes in: SQLite seeks by one bound of
 // a side and tests any other row by row, so an anchor far below a narrow range would read
 // every row between them.
+//
+// With search terms every term becomes a condition; `fewMatches` reads the records a
+// search index finds by their numbers (and sorts them) instead of through the key's index.
 std::string BuildFetch(const FileState& file, const Order& order, const Anchor& anchor, const Range& range,
-                       bool sqlForward, bool withMemos, std::int64_t limit, std::vector<BindValue>* binds) {
+                       const std::vector<SearchTerm>& search, bool fewMatches, bool sqlForward, bool withMemos,
+                       std::int64_t limit, std::vector<BindValue>* binds) {
   const bool byKey = order.key > 0;
   const KeyShape* key = byKey ? &file.schema.keys[static_cast<std::size_t>(order.key - 1)] : nullptr;
   const std::string column = byKey ? Quoted(key->column) : std::string("kvd_id");
   std::string sql = file.selectSql(withMemos);
-  if (byKey) sql += file.engine->indexHint(key->index);
+  if (byKey) sql += file.engine->indexHint(fewMatches ? std::string() : key->index);
   std::vector<std::string> conditions;
+  for (const SearchTerm& term : search) {
+    std::string parameter;
+    conditions.push_back(file.engine->textCondition(file, term.field, term.text, Indexed(file, term), parameter));
+    if (binds) binds->push_back(TextParameter{std::move(parameter)});
+  }
   auto addValue = [&](const std::string& op, BindValue value) {
     conditions.push_back(column + " " + op + " ?");
     if (binds) binds->push_back(std::move(value));
@@ -101,7 +124,8 @@ void Cursor::setPages(int pagesBehind, int pagesAhead) {
 
 std::string Cursor::fetchSql(const FileState& file, bool sqlForward, bool withMemos, std::int64_t limit) const {
   if (order_.sorted) return order_.sorted->fetchSql(anchor_, sqlForward, limit);
-  return BuildFetch(file, order_, anchor_, range_, sqlForward, withMemos, limit, nullptr);
+  return BuildFetch(file, order_, anchor_, range_, search_, searchMatches_ >= 0 && searchMatches_ <= kSortedMatches,
+                    sqlForward, withMemos, limit, nullptr);
 }
 
 bool Cursor::servable(const Slot& slot, bool memos) const {
@@ -109,14 +133,31 @@ bool Cursor::servable(const Slot& slot, bool memos) const {
   return timeout_.count() <= 0 || clockInUse.load()() - slot.readAt < timeout_;
 }
 
-int Cursor::query(FileState& file, bool forward, std::int64_t limit, bool memos, std::vector<Row>& rows) const {
+int Cursor::query(FileState& file, bool forward, std::int64_t limit, bool memos, std::vector<Row>& rows) {
   rows.clear();
   if (order_.sorted) return order_.sorted->fetch(anchor_, forward, limit, memos, rows);
   // A key's index dropped for a bulk add is made again before it is read by.
   if (order_.key > 0 && !RestoreDeferredKeys(file)) return -1;
+  if (searchMatches_ == -2 || searchMatches_ == 0) {
+    // Counted once for the terms, as the choice of how to read needs no exact number; but
+    // "none" is asked again at every fetch, as it answers without reading.
+    searchMatches_ = -1;
+    for (const SearchTerm& term : search_) {
+      if (!Indexed(file, term)) continue;
+      const std::int64_t found = file.engine->searchMatches(file, term.field, term.text);
+      if (found == -2) {
+        searchMatches_ = -2;
+        return -1;
+      }
+      if (found >= 0 && (searchMatches_ < 0 || found < searchMatches_)) searchMatches_ = found;
+    }
+  }
+  if (searchMatches_ == 0) return 0;  // the index finds no record: none passes
   const bool sqlForward = forward != order_.reversed;
   std::vector<BindValue> binds;
-  std::string sql = BuildFetch(file, order_, anchor_, range_, sqlForward, memos, limit, &binds);
+  std::string sql =
+      BuildFetch(file, order_, anchor_, range_, search_, searchMatches_ > 0 && searchMatches_ <= kSortedMatches,
+                 sqlForward, memos, limit, &binds);
   Connection& through = file.reader();
   StatementUse statement(through.statement(sql));
   if (!statement) {
@@ -127,6 +168,8 @@ int Cursor::query(FileState& file, bool forward, std::int64_t limit, bool memos,
   for (const BindValue& value : binds) {
     if (const auto* id = std::get_if<std::int64_t>(&value)) {
       statement.bindInt(parameter++, *id);
+    } else if (const auto* text = std::get_if<TextParameter>(&value)) {
+      statement.bindText(parameter++, text->utf8);
     } else {
       statement.bindBlob(parameter++, std::get<std::string>(value));
     }
@@ -205,12 +248,32 @@ int Cursor::advance(FileState& file, bool forward, int pageSize, bool memos, con
     if (window_.empty()) at_ = forward ? -1 : 0;
     const std::int64_t limit = file.holdNext ? 1 : PageRows(1 + std::int64_t{pagesAhead_}, pageSize);
     if (int rc = fetch(file, forward, limit, PageRows(pagesBehind_, pageSize), memos); rc != 0) return rc;
-    if (!inWindow()) return 33;
+    if (!inWindow()) return search_.empty() ? 33 : passToEnd(file, forward);
   }
   at_ = next();
   row = &window_[static_cast<std::size_t>(at_)].row;
   passed(*row);
   return 0;
+}
+
+int Cursor::passToEnd(FileState& file, bool forward) {
+  // The last record of the order's range in the reading direction, from that end.
+  std::vector<SearchTerm> search = std::move(search_);
+  const Anchor anchor = anchor_;
+  anchor_ = {};
+  std::vector<Row> rows;
+  const std::int64_t matches = searchMatches_;
+  searchMatches_ = -1;
+  const int rc = query(file, !forward, 1, false, rows);
+  search_ = std::move(search);
+  searchMatches_ = matches;
+  anchor_ = anchor;
+  if (rc != 0) return rc;
+  if (!rows.empty()) {
+    flush();
+    passed(rows.front());
+  }
+  return 33;
 }
 
 void Cursor::passed(const Row& row) {

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/storage/search_index.h"
+
 namespace qor::storage {
 
 struct FileState;
@@ -86,6 +88,14 @@ class Cursor {
     range_ = std::move(range);
     flush();
   }
+  // Texts the records read must hold (search_index.h): each becomes a condition of the
+  // fetch, answered from the field's search index where it has one, else tested inside
+  // the engine. The rows read are a superset of those the view's filter passes.
+  void setSearch(std::vector<SearchTerm> terms) {
+    search_ = std::move(terms);
+    searchMatches_ = -2;
+    flush();
+  }
   // Drops the window; reading goes on from the current place.
   void flush();
   const Order& order() const { return order_; }
@@ -113,7 +123,7 @@ class Cursor {
   };
   // Reads up to `limit` rows beyond the anchor in `forward` direction: one keyset query,
   // or the sorted order's. 0, or -1 after a failure (error set).
-  int query(FileState& file, bool forward, std::int64_t limit, bool memos, std::vector<Row>& rows) const;
+  int query(FileState& file, bool forward, std::int64_t limit, bool memos, std::vector<Row>& rows);
   // Fetches up to `limit` rows beyond the anchor in `forward` direction into the window
   // and drops those more than `keepBehind` rows behind the first of them.
   int fetch(FileState& file, bool forward, std::int64_t limit, std::int64_t keepBehind, bool memos);
@@ -121,12 +131,21 @@ class Cursor {
   // Moves to the next row as read() does; `row` then points at it in the window (valid
   // until the window next changes).
   int advance(FileState& file, bool forward, int pageSize, bool memos, const Row*& row);
+  // At the end of the rows the search terms let through: moves the anchor to the last row
+  // of the order's range in direction `forward`, as though every row up to it had been
+  // passed over (the place a read without the terms would have reached). 33, or -1 after
+  // a failure.
+  int passToEnd(FileState& file, bool forward);
   // Moves the anchor past `row` as though it had been read.
   void passed(const Row& row);
 
   Order order_;
   Anchor anchor_;
   Range range_;
+  std::vector<SearchTerm> search_;
+  // The fewest records an indexed term of search_ finds (-1: none is indexed; -2: not yet
+  // counted), which decides how a fetch reads (cursor.cpp).
+  std::int64_t searchMatches_ = -2;
   // Rows in the order's forward direction. at_ is the index of the anchor's row: -1 or
   // window_.size() while the anchor lies just outside it (a window fetched from a start
   // or an inclusive anchor), else the row last read.

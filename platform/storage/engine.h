@@ -40,6 +40,7 @@ namespace qor::storage {
 
 struct FileState;
 struct KeyShape;
+struct SearchTerm;
 
 // The outcome of one step of a statement.
 enum class Step { Row, Done, Failed };
@@ -249,6 +250,8 @@ class Engine {
   virtual bool createNew(FileState& state, FileIdentity& made) = 0;
   // Rebuilds every key of the closed file (FILE_BUILDf).
   virtual bool rebuildKeys(FileState& state) = 0;
+  // Gives field `field` of the closed file a search index or drops it (file_search.h).
+  virtual bool setSearch(FileState& state, int field, bool on) = 0;
   // Declares `order` in the closed file (FILE_ADD_ORDER): its column, its values and its
   // index, and its line in the declaration table, in one transaction, while no other
   // station has the file open. False with the runtime error set; the file is then as it was.
@@ -301,6 +304,20 @@ class Engine {
   // Text that makes a query read through `index` (after the table's name; an empty name:
   // through the table itself, no index), or "" when the engine's planner needs no hint.
   virtual std::string indexHint(const std::string& index) const = 0;
+  // The condition (SQL on the records table, one parameter `parameter`) that keeps the
+  // records whose field `field` holds `text` (Windows-1252), ignoring case at least as
+  // broadly as the runtime: through the field's search index when `indexed`, else tested
+  // row by row inside the engine.
+  virtual std::string textCondition(const FileState& state, int field, const std::string& text, bool indexed,
+                                    std::string& parameter) const = 0;
+  // The condition (SQL, one parameter) that holds exactly when `term` does (search_index.h:
+  // an exact term): the same test of the stored text as the runtime's.
+  virtual std::string exactCondition(const FileState& state, const SearchTerm& term, std::string& parameter) const = 0;
+  // How many records the search index of field `field` finds for `text`; -1 when the
+  // engine does not tell (its planner chooses how to read by itself). -2 with the runtime
+  // error set on failure.
+  virtual std::int64_t searchMatches(FileState& state, int field, const std::string& text) = 0;
+
   // The name of the schema of temporary tables on the own connection ("temp", "pg_temp").
   virtual std::string temporarySchema() const = 0;
   // The statements that make the temporary table `name` of a sorted order (sorted_order.h:
@@ -331,6 +348,15 @@ class Engine {
   // Inserts the record buffer as record `id` with key values `keys`; false with the
   // runtime error set (40 for a duplicate value of a key without duplicates).
   virtual bool insertRecord(FileState& state, std::int64_t id, const std::vector<std::string>& keys) = 0;
+
+  // The search index (search_index.h) follows a write of record `id`, inside the write's
+  // frame: searchBefore before a rewrite or delete, searchAfter once the record was
+  // rewritten or deleted (`removed`); an add puts the index in step itself. An engine whose
+  // server keeps the index does nothing. False with the runtime error set.
+  virtual bool searchBefore(FileState& state, std::int64_t id) { return (void)state, (void)id, true; }
+  virtual bool searchAfter(FileState& state, std::int64_t id, bool removed) {
+    return (void)state, (void)id, (void)removed, true;
+  }
 
   // A number that changes when another connection commits a change of the file's
   // records, as seen by the connection the records are read through. False with the

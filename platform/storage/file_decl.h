@@ -46,6 +46,10 @@ struct FileDecl {
   RecordLayout layout;  // the record buffer's fields
   std::vector<KeyDecl> keys;
   std::vector<MemoDecl> memos;
+  // The text fields (1-based) a new file of the declaration gets a search index over
+  // (search_index.h). Not part of the file's format: a file may have the index over other
+  // fields, or none, and still be a file of this declaration.
+  std::vector<int> searchFields;
 };
 
 // Checks what the driver relies on: labels of fields, keys and memos made only of

@@ -26,8 +26,12 @@
 
 namespace qor::storage {
 
-// The format this program makes, reads and writes.
-inline constexpr int kFormatVersion = 2;
+// The format this program makes, reads and writes. Format 3 adds the search index
+// (search_index.h): a file may have one over some of its text fields; FILE_BUILDf gives a
+// file of an earlier format the one its declaration names for new files.
+inline constexpr int kFormatVersion = 3;
+// The first format that may hold a search index.
+inline constexpr int kSearchIndexFormatVersion = 3;
 // The format of a file without a format line.
 inline constexpr int kFirstFormatVersion = 1;
 inline constexpr std::int64_t kFormatLineNumber = 0;

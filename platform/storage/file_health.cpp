@@ -13,8 +13,10 @@
 #include "platform/storage/file_format.h"
 #include "platform/storage/key_codec.h"
 #include "platform/storage/record_codec.h"
+#include "platform/storage/search_index.h"
 #include "platform/storage/sqlite_engine.h"
 #include "platform/storage/sqlite_guard.h"
+#include "platform/storage/sqlite_search.h"
 
 namespace qor::storage {
 namespace {
@@ -259,7 +261,7 @@ bool CheckSchemaAtOpen(FileState& state, bool repairing) {
   std::vector<SchemaProblem> problems;
   std::string failure;
   SqliteConnection& db = SqliteOwn(state);
-  if (!CheckSchema(db.handle(), state.schema, problems, failure)) {
+  if (!CheckSchema(db.handle(), state.schema, problems, failure, &state.schema.searchFields)) {
     SetDriverError(std::to_string(db.lastCode()), state.path + ": its schema cannot be read: " + failure);
     return false;
   }
@@ -288,7 +290,9 @@ int CheckIntegrity(sqlite3* db, std::string& report) {
     }
     while (sqlite3_step(raw) == SQLITE_ROW) {
       std::string type = reinterpret_cast<const char*>(sqlite3_column_text(raw, 0));
-      roots[sqlite3_column_int64(raw, 2)] = type;
+      const std::string name = reinterpret_cast<const char*>(sqlite3_column_text(raw, 1));
+      // The pages of a search table are an index's: rebuilding the keys remakes them.
+      roots[sqlite3_column_int64(raw, 2)] = name.rfind("kvd_search_", 0) == 0 ? "index" : type;
       if (type == "index") keyIndexes.insert(reinterpret_cast<const char*>(sqlite3_column_text(raw, 1)));
     }
     sqlite3_finalize(raw);
@@ -392,6 +396,10 @@ bool RebuildKeys(FileState& state) {
     db.close();
     return false;
   }
+  // A file of a format before the search index gets the one a new file would have.
+  if (state.formatVersion < kSearchIndexFormatVersion) {
+    state.schema.searchFields = NewFileSearchFields(state.file->declaration());
+  }
   // One transaction from the first drop to the last index made: a failure on the way
   // leaves the file as it was.
   auto dropGuards = [&] {
@@ -408,16 +416,24 @@ bool RebuildKeys(FileState& state) {
   for (const KeyShape& key : state.schema.keys) {
     if (!db.exec("DROP INDEX IF EXISTS " + Quoted(key.index))) copyAfresh = true;
   }
+  for (int field : state.schema.searchFields) {
+    if (!DropSearchTable(db, state.schema, field)) copyAfresh = true;
+  }
   if (copyAfresh) {
     db.exec("ROLLBACK");
     db.close();
     if (!openFile()) return fail();
     db.allowSchemaRepair(true);
     if (!db.exec("PRAGMA writable_schema = ON")) return fail();
-    for (const KeyShape& key : state.schema.keys) {
-      StatementUse remove(db.statement("DELETE FROM sqlite_schema WHERE type = 'index' AND name = ?"));
+    std::vector<std::string> lost;
+    for (const KeyShape& key : state.schema.keys) lost.push_back(key.index);
+    for (int field : state.schema.searchFields) {
+      for (const auto& [name, sql] : SearchObjects(state.schema.columnOf(field))) lost.push_back(name);
+    }
+    for (const std::string& name : lost) {
+      StatementUse remove(db.statement("DELETE FROM sqlite_schema WHERE type IN ('index', 'table') AND name = ?"));
       if (!remove) return fail();
-      remove.bindText(1, key.index);
+      remove.bindText(1, name);
       if (remove.step() != Step::Done) return fail();
     }
     db.exec("PRAGMA writable_schema = OFF");
@@ -436,6 +452,9 @@ bool RebuildKeys(FileState& state) {
   for (const std::string& guard : GuardStatements()) remade.push_back(guard);
   for (const std::string& statement : remade) {
     if (!db.exec(statement)) return failRollingBack();
+  }
+  for (int field : state.schema.searchFields) {
+    if (!MakeSearchTable(db, state.schema, field)) return failRollingBack();
   }
   if (!StampFormat(db)) return failRollingBack();
   if (!db.exec("COMMIT")) return failRollingBack();

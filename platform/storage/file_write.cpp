@@ -140,6 +140,7 @@ void FILE_PUTf(File& file) {
   std::vector<std::string> keys = KeyValues(state, state.currentId);
   const bool memos = state.memosCurrent && !file.declaration().memos.empty();
   if (!state.engine->beginWrite(state, false)) return UnlockAfterWrite(state, lockedHere);
+  if (!state.engine->searchBefore(state, state.currentId)) return AbandonWrite(state, lockedHere);
   bool changed = false;
   {
     StatementUse update(state.conn().statement(state.schema.updateSql(state.records, memos, state.currentWatched) +
@@ -162,6 +163,7 @@ void FILE_PUTf(File& file) {
       return AbandonWrite(state, lockedHere);
     }
   }
+  if (changed && !state.engine->searchAfter(state, state.currentId, false)) return AbandonWrite(state, lockedHere);
   const bool ended = state.engine->endWrite(state, true);
   UnlockAfterWrite(state, lockedHere);
   if (!ended) return;
@@ -177,6 +179,7 @@ void FILE_DELETE(File& file) {
   bool lockedHere = false;
   if (!TakeCurrentForWrite(state, "delete", lockedHere)) return;
   if (!state.engine->beginWrite(state, false)) return UnlockAfterWrite(state, lockedHere);
+  if (!state.engine->searchBefore(state, state.currentId)) return AbandonWrite(state, lockedHere);
   std::int64_t deleted = 0;
   {
     StatementUse remove(state.conn().statement(
@@ -194,6 +197,7 @@ void FILE_DELETE(File& file) {
     }
     deleted = remove->changes();
   }
+  if (deleted != 0 && !state.engine->searchAfter(state, state.currentId, true)) return AbandonWrite(state, lockedHere);
   const bool ended = state.engine->endWrite(state, true);
   UnlockAfterWrite(state, lockedHere);
   if (!ended) return;

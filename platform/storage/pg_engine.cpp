@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/core/error_state.h"
+#include "platform/core/text.h"
 #include "platform/storage/check_problems.h"
 #include "platform/storage/declared_orders.h"
 #include "platform/storage/file_format.h"
@@ -10,8 +11,26 @@
 #include "platform/storage/file_remove.h"
 #include "platform/storage/file_services.h"
 #include "platform/storage/key_codec.h"
+#include "platform/storage/search_index.h"
 
 namespace qor::storage {
+
+namespace {
+
+// The field folded to capitals as the runtime folds them, whatever the server's locale:
+// translate() of every letter of the character set that has a capital.
+std::string FoldedColumn(const std::string& column) {
+  std::string lower, upper;
+  for (int c = 1; c < 256; ++c) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (UpperChar(byte) == byte) continue;
+    lower += static_cast<char>(byte);
+    upper += static_cast<char>(UpperChar(byte));
+  }
+  return "translate(" + column + ", '" + Cp1252ToUtf8(lower) + "', '" + Cp1252ToUtf8(upper) + "')";
+}
+
+}  // namespace
 namespace {
 
 // Record numbers are taken from the sequence this many at most at a time.
@@ -312,7 +331,7 @@ bool PgEngine::checkTable(FileState& state, bool forWriting, bool indexes) {
     return false;
   }
   if (!JudgeDeclarationRows(name, declarationRows_, state.file->declaration(), state.formatVersion)) return false;
-  if (!checkColumns(state)) return false;
+  if (!checkColumns(state) || !findSearchIndexes(state)) return false;
   if (!checkNoForeignActions(state)) return false;
   if (!indexes) return true;
   // Every key's index is there (how it is made, and that it orders its table, the check
@@ -591,6 +610,7 @@ bool PgEngine::makeTables(FileState& state, bool replacing) {
     }
     return failed(state);
   }
+  if (!makeSearchIndexes(state, NewFileSearchFields(state.file->declaration()))) return failed(state);
   for (const auto& [line, text] : DeclarationRows(state.file->declaration())) {
     StatementUse insert(db_.statement("INSERT INTO " + declaration_ + "(line, text) VALUES(?, ?)"));
     if (!insert) return failed(state);
@@ -624,6 +644,86 @@ std::string PgEngine::indexStatement(FileState& state, int key) const {
   const KeyShape& shape = state.schema.keys[static_cast<std::size_t>(key - 1)];
   return std::string("CREATE ") + (shape.withRecordNumber ? "" : "UNIQUE ") + "INDEX " +
          Quoted(name_.table + "#k" + std::to_string(key)) + " ON " + table_ + "(" + Quoted(shape.column) + ")";
+}
+
+bool PgEngine::findSearchIndexes(FileState& state) {
+  state.schema.searchFields.clear();
+  StatementUse names(db_.statement(
+      "SELECT c.relname FROM pg_index i JOIN pg_class c ON c.oid = i.indexrelid WHERE i.indrelid = ?::oid"));
+  if (!names) return failed(state);
+  names.bindInt(1, oid_);
+  std::vector<std::string> found;
+  Step step;
+  while ((step = names.step()) == Step::Row) found.emplace_back(names.columnBytes(0));
+  if (step != Step::Done) return failed(state);
+  for (int n = 1; n <= state.file->layout().fieldCount(); ++n) {
+    if (!IsSearchableField(state.file->layout(), n)) continue;
+    const std::string name = name_.table + "#s_" + state.schema.columnOf(n);
+    if (std::find(found.begin(), found.end(), name) != found.end()) state.schema.searchFields.push_back(n);
+  }
+  return true;
+}
+
+std::string PgEngine::searchIndexName(const FileState& state, int field) const {
+  return Quoted(name_.table + "#s_" + state.schema.columnOf(field));
+}
+
+std::string PgEngine::searchIndexStatement(const FileState& state, int field) const {
+  return "CREATE INDEX " + searchIndexName(state, field) + " ON " + table_ + " USING gin ((" +
+         FoldedColumn(state.schema.fieldColumns[static_cast<std::size_t>(field - 1)]) + ") gin_trgm_ops)";
+}
+
+bool PgEngine::makeSearchIndexes(FileState& state, const std::vector<int>& fields) {
+  state.schema.searchFields.clear();
+  if (fields.empty()) return true;
+  // A database that cannot have pg_trgm (not installed on the server, or no right to make
+  // it) keeps its files without a search index: they are read as they were, only slower.
+  if (!db_.savepoint("kvd_trigrams")) return false;
+  if (!ensureTrigrams()) {
+    db_.rollbackTo("kvd_trigrams");
+    return db_.release("kvd_trigrams");
+  }
+  if (!db_.release("kvd_trigrams")) return false;
+  for (int field : fields) {
+    if (!db_.exec("DROP INDEX IF EXISTS " + schema_ + "." + searchIndexName(state, field)) ||
+        !db_.exec(searchIndexStatement(state, field))) {
+      return false;
+    }
+  }
+  state.schema.searchFields = fields;
+  return true;
+}
+
+bool PgEngine::ensureTrigrams() {
+  std::string value;
+  bool none = false;
+  if (!QueryOne(db_, "SELECT extname FROM pg_extension WHERE extname = ?", "pg_trgm", value, none)) return false;
+  return !none || db_.exec("CREATE EXTENSION IF NOT EXISTS pg_trgm");
+}
+
+bool PgEngine::setSearch(FileState& state, int field, bool on) {
+  if (!connect(state)) return false;
+  auto fail = [&] {
+    if (ERRCODE() == 0) SetConnectionError(state, db_);
+    db_.exec("ROLLBACK");
+    db_.close();
+    return false;
+  };
+  if (!checkTable(state, true, false)) return fail();
+  if (state.formatVersion < kFormatVersion) {
+    SetEarlierFormatError(DisplayName(state));
+    return fail();
+  }
+  auto& fields = state.schema.searchFields;
+  const bool has = std::find(fields.begin(), fields.end(), field) != fields.end();
+  if (has != on) {
+    if (!db_.exec("BEGIN") || (on && !ensureTrigrams())) return fail();
+    const std::string change = on ? searchIndexStatement(state, field)
+                                  : "DROP INDEX IF EXISTS " + schema_ + "." + searchIndexName(state, field);
+    if (!db_.exec(change) || !db_.exec("COMMIT")) return fail();
+  }
+  db_.close();
+  return true;
 }
 
 bool PgEngine::create(FileState& state) {
@@ -673,6 +773,11 @@ bool PgEngine::rebuildKeys(FileState& state) {
     if (!db_.exec("DROP INDEX IF EXISTS " + indexName(number)) || !db_.exec(indexStatement(state, number)))
       return fail();
   }
+  // The search indexes afresh; a file of a format before them gets those of a new file.
+  const std::vector<int> searched = state.formatVersion < kSearchIndexFormatVersion
+                                        ? NewFileSearchFields(state.file->declaration())
+                                        : state.schema.searchFields;
+  if (!makeSearchIndexes(state, searched)) return fail();
   if (!StoreFormatLine(db_, declaration_) || !db_.exec("COMMIT")) return fail();
   db_.exec("ANALYZE " + table_);
   db_.close();
@@ -1096,6 +1201,24 @@ std::unique_ptr<TransactionCarrier> PgEngine::carry(const std::vector<FileState*
     }
   }
   return std::make_unique<PgCarrier>(files);
+}
+
+std::string PgEngine::textCondition(const FileState& state, int field, const std::string& text, bool,
+                                    std::string& parameter) const {
+  // A LIKE pattern of the text with its own wildcards escaped; a GIN index of pg_trgm over
+  // the folded field answers it when there is one, otherwise the server tests every row.
+  parameter = "%";
+  for (char c : Cp1252ToUtf8(Upper(text))) {
+    if (c == '%' || c == '_' || c == '\\') parameter += '\\';
+    parameter += c;
+  }
+  parameter += '%';
+  return FoldedColumn(state.schema.fieldColumns[static_cast<std::size_t>(field - 1)]) + " LIKE ?";
+}
+
+std::string PgEngine::exactCondition(const FileState& state, const SearchTerm& term, std::string& parameter) const {
+  const std::string& column = state.schema.fieldColumns[static_cast<std::size_t>(term.field - 1)];
+  return ExactTermSql(term, term.folded ? FoldedColumn(column) : column, "strpos", parameter);
 }
 
 }  // namespace qor::storage

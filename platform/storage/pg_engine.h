@@ -73,6 +73,7 @@ class PgEngine final : public Engine {
   bool create(FileState& state) override;
   bool createNew(FileState& state, FileIdentity& made) override;
   bool rebuildKeys(FileState& state) override;
+  bool setSearch(FileState& state, int field, bool on) override;
   bool addOrder(FileState& state, const KeyDecl& order) override;
   bool dropOrder(FileState& state, const std::string& label) override;
   bool check(FileState& state, FileCheckReport& report) override;
@@ -103,6 +104,10 @@ class PgEngine final : public Engine {
   void setBusyTimeout(int milliseconds) override;
   void setPageCache(int) override {}  // the server's cache serves every connection
   std::string indexHint(const std::string&) const override { return {}; }
+  std::string textCondition(const FileState& state, int field, const std::string& text, bool indexed,
+                            std::string& parameter) const override;
+  std::string exactCondition(const FileState& state, const SearchTerm& term, std::string& parameter) const override;
+  std::int64_t searchMatches(FileState&, int, const std::string&) override { return -1; }
   std::string temporarySchema() const override { return "pg_temp"; }
   std::string temporaryOrderTable(const std::string& name) const override;
   std::string temporaryOrderIndex(const std::string& table, const std::string& index) const override;
@@ -138,6 +143,20 @@ class PgEngine final : public Engine {
   // Checks that the file's table is there and this declaration's (what FILE_OPEN checks);
   // `indexes` also checks every key's index. False with the runtime error set.
   bool checkTable(FileState& state, bool forWriting, bool indexes);
+  // The fields whose search index the table has, into state.schema.searchFields; false
+  // with the runtime error set.
+  bool findSearchIndexes(FileState& state);
+  // The name of the search index of field `field`, unqualified and quoted, and the
+  // statement that makes it (the pg_trgm extension must be there).
+  std::string searchIndexName(const FileState& state, int field) const;
+  std::string searchIndexStatement(const FileState& state, int field) const;
+  // Makes the search indexes of `fields` (anew where they are), inside the caller's
+  // transaction, and records them in state.schema.searchFields; without pg_trgm none is
+  // made. False on failure (on the connection).
+  bool makeSearchIndexes(FileState& state, const std::vector<int>& fields);
+  // Makes the pg_trgm extension where the database lacks it; false (failure on the
+  // connection) when it cannot be had.
+  bool ensureTrigrams();
   // Reads the declaration table's lines (connect): the orders it declares are adopted.
   bool readDeclaration(FileState& state);
   // The table's columns against the declaration's; false with the runtime error set.

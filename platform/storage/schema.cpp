@@ -24,7 +24,13 @@ Schema::Schema(const FileDecl& decl, bool lowerCase, int declared) {
     keys.push_back(MakeKeyShape(decl, k));
     keys.back().column = name(keys.back().column);
   }
+  searchFields = decl.searchFields;
   declaredKeys = declared < 0 ? keys.size() : std::min(keys.size(), static_cast<std::size_t>(declared));
+}
+
+std::string Schema::columnOf(int n) const {
+  const std::string& quoted = fieldColumns[static_cast<std::size_t>(n - 1)];
+  return quoted.substr(1, quoted.size() - 2);
 }
 
 std::string Schema::orderColumnDefinition(const KeyShape& key) {

@@ -35,6 +35,11 @@ struct Schema {
   std::vector<std::string> fieldTypes;    // TEXT, INTEGER or REAL
   std::vector<std::string> memoColumns;   // quoted
   std::vector<KeyShape> keys;
+  // The fields (1-based) the file's search index covers (search_index.h): those of the
+  // declaration until a file is opened, made, checked or rebuilt, then the file's own.
+  std::vector<int> searchFields;
+  // The unquoted column of field n (1-based).
+  std::string columnOf(int n) const;
   std::size_t declaredKeys = 0;  // keys[0..declaredKeys) are the declaration's
 
   // Result columns of every read: 0 kvd_id, 1 kvd_version, then the fields, the keys,

@@ -6,8 +6,16 @@
 
 #include "platform/core/busy.h"
 #include "platform/storage/sqlite_guard.h"
+#include "platform/storage/sqlite_search.h"
 
 namespace qor::storage {
+namespace {
+
+// SQLite's virtual machine instructions between two looks at the clock (StillBusy): some
+// few microseconds of work, beside which reading the clock is cheap.
+constexpr int kInstructionsBetweenBusyChecks = 1000;
+
+}  // namespace
 
 int RuntimeCodeOfSqlite(int extendedCode) {
   switch (extendedCode & 0xFF) {
@@ -88,7 +96,17 @@ int SqliteConnection::open(const std::string& path, bool readOnly, bool create) 
     return rc;
   }
   sqlite3_extended_result_codes(db_, 1);
-  if (rc = HardenConnection(db_); rc != SQLITE_OK) {
+  if (rc = HardenConnection(db_); rc == SQLITE_OK) rc = RegisterFold(db_);
+  // A statement that reads long (a search through many records inside SQLite) lets the
+  // windows be drawn meanwhile, as a filter that passes over records does.
+  sqlite3_progress_handler(
+      db_, kInstructionsBetweenBusyChecks,
+      [](void*) {
+        StillBusy();
+        return 0;
+      },
+      nullptr);
+  if (rc != SQLITE_OK) {
     lastCode_ = rc;
     setFailure(std::to_string(rc), "the connection cannot be made safe: " + std::string(sqlite3_errstr(rc)));
     sqlite3_close_v2(db_);

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -13,13 +14,16 @@
 #include <thread>
 
 #include "platform/core/error_state.h"
+#include "platform/core/text.h"
 #include "platform/storage/check_problems.h"
 #include "platform/storage/declared_orders.h"
 #include "platform/storage/file_format.h"
 #include "platform/storage/file_health.h"
 #include "platform/storage/file_impl.h"
 #include "platform/storage/file_remove.h"
+#include "platform/storage/search_index.h"
 #include "platform/storage/sqlite_guard.h"
+#include "platform/storage/sqlite_search.h"
 
 namespace qor::storage {
 namespace {
@@ -74,7 +78,9 @@ void RunIntegrityCheck(sqlite3* db, CheckFindings& findings) {
 void CheckSchemaObjects(FileState& state, sqlite3* db, CheckFindings& findings) {
   std::vector<SchemaProblem> problems;
   std::string failure;
-  if (!CheckSchema(db, state.schema, problems, failure)) findings.records.add("the schema cannot be read: " + failure);
+  if (!CheckSchema(db, state.schema, problems, failure, &state.schema.searchFields)) {
+    findings.records.add("the schema cannot be read: " + failure);
+  }
   for (auto& problem : problems) (problem.repairable ? findings.keys : findings.records).add(std::move(problem.text));
 }
 
@@ -106,6 +112,10 @@ std::string MakeUnderTemporaryName(FileState& state, const std::string& path) {
   }
   for (const std::string& statement : GuardStatements()) {
     if (!db.exec(statement)) return fail();
+  }
+  state.schema.searchFields = NewFileSearchFields(state.file->declaration());
+  for (int field : state.schema.searchFields) {
+    if (!MakeSearchTable(db, state.schema, field)) return fail();
   }
   for (const auto& [line, text] : DeclarationRows(state.file->declaration())) {
     StatementUse insert(db.statement("INSERT INTO kvd_declaration(line, text) VALUES(?, ?)"));
@@ -333,6 +343,49 @@ bool SqliteEngine::rebuildKeys(FileState& state) {
   return CheckBeforeUse(state, true, info) && RebuildKeys(state);
 }
 
+bool SqliteEngine::setSearch(FileState& state, int field, bool on) {
+  struct stat info {};
+  if (!CheckBeforeUse(state, true, info)) return false;
+  // A station that has the file open writes no entries into a search table made after
+  // its open: none may have it open while the tables change.
+  LockFileHolds sharing;
+  if (!sharing.open(state.path) || !sharing.lockFile(true)) {
+    SetDriverError("in use", state.path + " is open elsewhere: close it there before changing its search index",
+                   err::AccessDenied);
+    return false;
+  }
+  if (!OpenOwnConnection(state, false)) return false;
+  auto done = [&](bool ok) {
+    if (!ok) SetConnectionError(state, db_);
+    db_.exec("ROLLBACK");
+    db_.close();
+    return ok;
+  };
+  if (!CheckSchemaAtOpen(state, false)) {
+    db_.close();
+    return false;
+  }
+  if (state.formatVersion < kFormatVersion) {
+    SetEarlierFormatError(state.path);
+    db_.close();
+    return false;
+  }
+  auto& fields = state.schema.searchFields;
+  const bool has = std::find(fields.begin(), fields.end(), field) != fields.end();
+  if (has == on) return done(true);
+  if (!db_.exec("BEGIN IMMEDIATE")) return done(false);
+  if (!(on ? MakeSearchTable(db_, state.schema, field) : DropSearchTable(db_, state.schema, field))) return done(false);
+  if (!db_.exec("COMMIT")) return done(false);
+  if (on) {
+    fields.push_back(field);
+    std::sort(fields.begin(), fields.end());
+  } else {
+    fields.erase(std::find(fields.begin(), fields.end(), field));
+  }
+  db_.close();
+  return true;
+}
+
 bool SqliteEngine::addOrder(FileState& state, const KeyDecl& order) {
   struct stat info {};
   if (!CheckBeforeUse(state, true, info)) return false;
@@ -431,6 +484,7 @@ bool SqliteEngine::check(FileState& state, FileCheckReport& report) {
   RunIntegrityCheck(db_.handle(), findings);
   CheckFormat(state, findings);
   CheckEveryRecord(state, db_, report, findings);
+  if (!findings.records.any()) VerifySearchIndex(state, db_, findings);
   db_.close();
   findings.fill(report);
   return true;
@@ -470,6 +524,32 @@ std::int64_t SqliteEngine::storedBytes(FileState& state) {
   return info.st_size;
 }
 
+std::string SqliteEngine::textCondition(const FileState& state, int field, const std::string& text, bool indexed,
+                                        std::string& parameter) const {
+  if (indexed) {
+    parameter = TrigramPhrase(text);
+    return "kvd_id IN (" + SearchSelect(state.schema, state.records, field) + ")";
+  }
+  parameter = Cp1252ToUtf8(Upper(text));
+  return "instr(kvd_upper(" + state.schema.fieldColumns[static_cast<std::size_t>(field - 1)] + "), ?) > 0";
+}
+
+std::int64_t SqliteEngine::searchMatches(FileState& state, int field, const std::string& text) {
+  // The records the index finds, counted in the index alone.
+  StatementUse count(
+      state.conn().statement("SELECT count(*) FROM (" + SearchSelect(state.schema, state.records, field) + ")"));
+  if (!count) {
+    SetConnectionError(state);
+    return -2;
+  }
+  count.bindText(1, TrigramPhrase(text));
+  if (count.step() != Step::Row) {
+    SetConnectionError(state);
+    return -2;
+  }
+  return count.columnInt(0);
+}
+
 std::string SqliteEngine::temporaryOrderTable(const std::string& name) const {
   return "CREATE TEMP TABLE " + name + "(id INTEGER PRIMARY KEY, sort BLOB NOT NULL)";
 }
@@ -481,7 +561,8 @@ std::string SqliteEngine::temporaryOrderIndex(const std::string& table, const st
 bool SqliteEngine::beginWrite(FileState& state, bool adding) {
   // An add outside a transaction looks up the highest record number and inserts under
   // one write lock, so that two stations never take the same number.
-  framedWrite_ = adding && !state.inTransaction;
+  // A write that the search index follows is framed too, so that both go in or neither.
+  framedWrite_ = (adding || !state.schema.searchFields.empty()) && !state.inTransaction;
   if (framedWrite_ && !state.conn().exec("BEGIN IMMEDIATE")) {
     framedWrite_ = false;
     SetConnectionError(state);
@@ -518,8 +599,30 @@ std::int64_t SqliteEngine::nextRecordNumber(FileState& state) {
   return top + 1;
 }
 
+bool SqliteEngine::searchBefore(FileState& state, std::int64_t id) {
+  searchedBefore_.clear();
+  // While a bulk add defers the index, it is made from the records at the end.
+  if (state.schema.searchFields.empty() || state.bulkKeys == BulkKeys::Deferred) return true;
+  if (ReadIndexedValues(state.conn(), state.schema, state.records, id, searchedBefore_)) return true;
+  SetConnectionError(state);
+  return false;
+}
+
+bool SqliteEngine::searchAfter(FileState& state, std::int64_t id, bool removed) {
+  if (state.schema.searchFields.empty() || state.bulkKeys == BulkKeys::Deferred) return true;
+  if (Unindex(state.conn(), state.schema, state.records, id, searchedBefore_) &&
+      (removed || Index(state.conn(), state.schema, state.records, id))) {
+    searchedBefore_.clear();
+    return true;
+  }
+  SetConnectionError(state);
+  return false;
+}
+
 bool SqliteEngine::insertRecord(FileState& state, std::int64_t id, const std::vector<std::string>& keys) {
   if (!InsertWithStatement(state, id, keys)) return false;
+  searchedBefore_.clear();
+  if (!searchAfter(state, id, false)) return false;
   // After the highest number the next add looks it up, and is refused.
   if (state.inTransaction) state.nextId = id == kHighestRecordNumber ? 0 : id + 1;
   return true;
@@ -549,6 +652,11 @@ void SqliteEngine::refineFailure(FileState& state, EngineFailure& failure) {
 
 std::unique_ptr<TransactionCarrier> SqliteEngine::carry(const std::vector<FileState*>& files) {
   return CarrySqliteTransaction(files);
+}
+
+std::string SqliteEngine::exactCondition(const FileState& state, const SearchTerm& term, std::string& parameter) const {
+  const std::string& column = state.schema.fieldColumns[static_cast<std::size_t>(term.field - 1)];
+  return ExactTermSql(term, term.folded ? "kvd_upper(" + column + ")" : column, "instr", parameter);
 }
 
 }  // namespace qor::storage

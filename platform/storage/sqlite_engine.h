@@ -34,6 +34,7 @@ class SqliteEngine final : public Engine {
   bool create(FileState& state) override;
   bool createNew(FileState& state, FileIdentity& made) override;
   bool rebuildKeys(FileState& state) override;
+  bool setSearch(FileState& state, int field, bool on) override;
   bool addOrder(FileState& state, const KeyDecl& order) override;
   bool dropOrder(FileState& state, const std::string& label) override;
   bool check(FileState& state, FileCheckReport& report) override;
@@ -59,6 +60,10 @@ class SqliteEngine final : public Engine {
   std::string indexHint(const std::string& index) const override {
     return index.empty() ? std::string(" NOT INDEXED") : " INDEXED BY " + Quoted(index);
   }
+  std::string textCondition(const FileState& state, int field, const std::string& text, bool indexed,
+                            std::string& parameter) const override;
+  std::string exactCondition(const FileState& state, const SearchTerm& term, std::string& parameter) const override;
+  std::int64_t searchMatches(FileState& state, int field, const std::string& text) override;
   std::string temporarySchema() const override { return "temp"; }
   std::string temporaryOrderTable(const std::string& name) const override;
   std::string temporaryOrderIndex(const std::string& table, const std::string& index) const override;
@@ -67,6 +72,8 @@ class SqliteEngine final : public Engine {
   bool endWrite(FileState& state, bool succeeded) override;
   std::int64_t nextRecordNumber(FileState& state) override;
   bool insertRecord(FileState& state, std::int64_t id, const std::vector<std::string>& keys) override;
+  bool searchBefore(FileState& state, std::int64_t id) override;
+  bool searchAfter(FileState& state, std::int64_t id, bool removed) override;
   bool dataVersion(FileState& state, std::int64_t& version) override;
   void refineFailure(FileState& state, EngineFailure& failure) override;
   std::unique_ptr<TransactionCarrier> carry(const std::vector<FileState*>& files) override;
@@ -74,8 +81,9 @@ class SqliteEngine final : public Engine {
  private:
   SqliteConnection db_;
   LockFileHolds locks_;
-  bool framedWrite_ = false;              // beginWrite began a transaction of its own
-  std::uint64_t device_ = 0, inode_ = 0;  // the file opened at its path (replacements show)
+  bool framedWrite_ = false;                 // beginWrite began a transaction of its own
+  std::vector<std::string> searchedBefore_;  // what the search index held of the record written
+  std::uint64_t device_ = 0, inode_ = 0;     // the file opened at its path (replacements show)
   // The full check that goes on after the open (background_check.h); last, so that it
   // stops before the connection it checks beside goes.
   BackgroundCheck afterOpen_;

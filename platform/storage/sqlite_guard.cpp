@@ -6,6 +6,7 @@
 
 #include "platform/core/text.h"
 #include "platform/storage/sqlite_db.h"
+#include "platform/storage/sqlite_search.h"
 
 namespace qor::storage {
 namespace {
@@ -111,7 +112,8 @@ std::vector<std::string> DropGuardStatements() {
   return statements;
 }
 
-bool CheckSchema(sqlite3* db, const Schema& schema, std::vector<SchemaProblem>& problems, std::string& failure) {
+bool CheckSchema(sqlite3* db, const Schema& schema, std::vector<SchemaProblem>& problems, std::string& failure,
+                 std::vector<int>* searchFields) {
   // What the driver makes: name -> (type, SQL text, repairable when not as made).
   struct Made {
     std::string type, sql;
@@ -124,6 +126,12 @@ bool CheckSchema(sqlite3* db, const Schema& schema, std::vector<SchemaProblem>& 
   const std::vector<std::string> indexes = schema.indexStatements();
   for (std::size_t k = 0; k < schema.keys.size(); ++k) made[schema.keys[k].index] = {"index", indexes[k], true};
   for (auto& [name, sql] : Guards()) made[name] = {"trigger", sql, true};
+  std::vector<int> searched;
+  if (!FindSearchFields(db, schema, searched, failure)) return false;
+  for (int field : searched) {
+    for (const auto& [name, sql] : SearchObjects(schema.columnOf(field))) made[name] = {"table", sql, true};
+  }
+  if (searchFields) *searchFields = searched;
 
   sqlite3_stmt* list = nullptr;
   if (sqlite3_prepare_v2(db, "SELECT type, name, sql FROM sqlite_schema ORDER BY rowid", -1, &list, nullptr) !=

@@ -18,7 +18,10 @@
 //    trigger, view, table or index), or a records table whose columns are not those
 //    declared, refuses the file; a key index or guard that is missing or not as made
 //    (files of older versions, or a tool that removed the guard to write) is damage
-//    that FILE_BUILDf repairs (46): it recomputes every key from the fields.
+//    that FILE_BUILDf repairs (46): it recomputes every key from the fields. The
+//    search tables of searched fields (sqlite_search.h) are the driver's too: each is
+//    accepted when it and its shadow tables are exactly as this SQLite makes them, and is
+//    damage FILE_BUILDf repairs when not.
 #pragma once
 
 #include <sqlite3.h>
@@ -48,7 +51,9 @@ struct SchemaProblem {
 // `schema`: the objects of sqlite_schema (type, name and SQL text), and the columns of
 // the records table (names and types, in order). Only reads the schema: cheap, no scan
 // of records. Appends every problem found; false when reading the schema failed
-// (`failure` then says why).
-bool CheckSchema(sqlite3* db, const Schema& schema, std::vector<SchemaProblem>& problems, std::string& failure);
+// (`failure` then says why). `searchFields` (when given) receives the fields the file has
+// a search table of.
+bool CheckSchema(sqlite3* db, const Schema& schema, std::vector<SchemaProblem>& problems, std::string& failure,
+                 std::vector<int>* searchFields = nullptr);
 
 }  // namespace qor::storage

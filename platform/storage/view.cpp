@@ -3,10 +3,12 @@
 #include "platform/core/busy.h"
 #include "platform/core/error_state.h"
 #include "platform/core/text.h"
+#include "platform/storage/bulk_add.h"
 #include "platform/storage/expression.h"
 #include "platform/storage/file_impl.h"
 #include "platform/storage/file_services.h"
 #include "platform/storage/key_codec.h"
+#include "platform/storage/search_index.h"
 #include "platform/storage/sorted_order.h"
 #include "platform/storage/view_range.h"
 
@@ -68,6 +70,10 @@ void ApplyRange(View::Impl& view) {
     range = storage::RangeFromFilter(decl, view.order.key, view.filter->root());
   }
   view.cursor.setRange(std::move(range));
+  std::vector<storage::SearchTerm> terms;
+  bool allExact = false;
+  if (view.filter) terms = storage::SearchTermsOf(view.primary->layout(), view.filter->root(), allExact);
+  view.cursor.setSearch(std::move(terms));
 }
 
 void SetOrder(View::Impl& view, std::string_view text) {
@@ -274,6 +280,82 @@ void FILE_REGETf(View& view, std::string_view position) {
     return FILE_GETfl(*v.primary, id);
   }
   FILE_REGETf(*v.primary, position);
+}
+
+std::int64_t VIEW_RECORDS(View& view) {
+  View::Impl& v = view.impl();
+  if (!EnsureViewOpen(v)) return -1;
+  if (!v.filter) {
+    const std::int64_t all = RECORDS(*v.primary);
+    return ERRCODE() == 0 ? all : -1;
+  }
+  bool allExact = false;
+  const auto terms = storage::SearchTermsOf(v.primary->layout(), v.filter->root(), allExact);
+  ClearError();
+  if (!allExact || terms.empty()) return -1;
+  FileState& state = storage::StateOf(*v.primary);
+  if (!storage::RestoreDeferredKeys(state)) return -1;
+  // One text in capitals anywhere in a field with a search index, case ignored: the index
+  // alone counts it (it folds the texts' letters as the runtime does, and more only beyond
+  // the runtime's character set).
+  if (terms.size() == 1 && storage::AnsweredByIndex(state.schema.searchFields, terms[0]) &&
+      terms[0].kind == storage::SearchTerm::Kind::Contains && terms[0].folded &&
+      Upper(terms[0].text) == terms[0].text) {
+    const std::int64_t found = state.engine->searchMatches(state, terms[0].field, terms[0].text);
+    if (found >= 0) {
+      ClearError();
+      return found;
+    }
+    if (found == -2) return -1;
+  }
+  // The range of the view's key that the filter implies, read in the key's index.
+  storage::Range range;
+  if (v.order.key > 0) range = storage::RangeFromFilter(v.primary->declaration(), v.order.key, v.filter->root());
+  // A prefix or value of the key's own text: its range in the key's index alone counts it.
+  const bool rangeOnly = terms.size() == 1 && range.hasLow && range.hasHigh &&
+                         storage::RangeIsExact(v.primary->declaration(), v.order.key, terms[0]);
+  std::vector<std::string> conditions, texts, blobs;
+  for (const storage::SearchTerm& term : terms) {
+    if (rangeOnly) break;
+    std::string parameter;
+    if (storage::AnsweredByIndex(state.schema.searchFields, term)) {
+      conditions.push_back(state.engine->textCondition(state, term.field, term.text, true, parameter));
+      texts.push_back(std::move(parameter));
+    }
+    conditions.push_back(state.engine->exactCondition(state, term, parameter));
+    texts.push_back(std::move(parameter));
+  }
+  if (v.order.key > 0) {
+    const std::string column = storage::Quoted(state.schema.keys[static_cast<std::size_t>(v.order.key - 1)].column);
+    if (range.hasLow) {
+      conditions.push_back(column + (range.lowInclusive ? " >= ?" : " > ?"));
+      blobs.push_back(range.low);
+    }
+    if (range.hasHigh) {
+      conditions.push_back(column + (range.highInclusive ? " <= ?" : " < ?"));
+      blobs.push_back(range.high);
+    }
+  }
+  std::string sql = "SELECT count(*) FROM " + state.records;
+  if (rangeOnly) {
+    sql += state.engine->indexHint(state.schema.keys[static_cast<std::size_t>(v.order.key - 1)].index);
+  }
+  for (std::size_t i = 0; i < conditions.size(); ++i) sql += (i == 0 ? " WHERE " : " AND ") + conditions[i];
+  storage::Connection& through = state.reader();
+  storage::StatementUse count(through.statement(sql));
+  if (!count) {
+    storage::SetConnectionError(state, through);
+    return -1;
+  }
+  int parameter = 1;
+  for (const std::string& text : texts) count.bindText(parameter++, text);
+  for (const std::string& blob : blobs) count.bindBlob(parameter++, blob);
+  if (count.step() != storage::Step::Row) {
+    storage::SetConnectionError(state, through);
+    return -1;
+  }
+  ClearError();
+  return count.columnInt(0);
 }
 
 std::string FILE_GET_PROPERTY(View& view, int property, int index) {

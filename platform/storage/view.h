@@ -89,6 +89,13 @@ void FILE_RESETf(View& view, std::string_view position);
 // then reads no record twice.
 void FILE_RESET_PASTf(View& view, std::string_view position);
 void FILE_REGETf(View& view, std::string_view position);
+// The number of records the view's filter passes, counted by the engine in one query,
+// through the search index and the key's index where they serve: for a filter whose
+// conditions (joined by AND) all ask a text field, or UPPER of one, to hold a text
+// (INSTRING('t', F, 1, 1) <> 0), to begin with one (SUB(F, 1, n) = 't') or to be one
+// (F = 't'). -1 (ERRCODE() 0) for any other filter: only reading its records counts them.
+// -1 with the error set on failure. The view's place is unchanged.
+std::int64_t VIEW_RECORDS(View& view);
 // 29477 file count ("1"), 29478 index 1: the primary file's label(); 31974 order and
 // 31928 filter (readable and writable).
 std::string FILE_GET_PROPERTY(View& view, int property, int index = 0);

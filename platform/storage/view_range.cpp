@@ -157,6 +157,19 @@ std::string ComponentTerm(const FileDecl& decl, const KeyDecl& key, const KeyCom
   return key.noCase && text ? "UPPER(" + label + ")" : label;
 }
 
+bool RangeIsExact(const FileDecl& decl, int keyNumber, const SearchTerm& term) {
+  static const bool ownBytes = [] {
+    std::string every;
+    for (int c = 1; c < 256; ++c) every += static_cast<char>(UpperChar(static_cast<unsigned char>(c)));
+    std::string encoded;
+    AppendText(encoded, every, static_cast<std::uint32_t>(every.size()), true, true);
+    return encoded == every;
+  }();
+  const KeyDecl& key = decl.keys[static_cast<std::size_t>(keyNumber - 1)];
+  return ownBytes && key.noCase && key.components[0].field == term.field && term.folded && term.exact &&
+         term.kind != SearchTerm::Kind::Contains && Upper(term.text) == term.text;
+}
+
 Range RangeFromFilter(const FileDecl& decl, int keyNumber, const ExprNode& filter) {
   Range range;
   const KeyDecl& key = decl.keys[static_cast<std::size_t>(keyNumber - 1)];

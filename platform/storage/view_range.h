@@ -7,6 +7,7 @@
 #include "platform/storage/expression.h"
 #include "platform/storage/file_decl.h"
 #include "platform/storage/file_impl.h"
+#include "platform/storage/search_index.h"
 
 namespace qor::storage {
 
@@ -22,5 +23,12 @@ std::string ComponentTerm(const FileDecl& decl, const KeyDecl& key, const KeyCom
 // range by the upper-cased text too. Conditions of other shapes are not used (they are
 // still evaluated on every record).
 Range RangeFromFilter(const FileDecl& decl, int keyNumber, const ExprNode& filter);
+
+// Whether the range RangeFromFilter gives for a filter of the one exact `term` holds
+// exactly the records the term passes: the term asks the key's first component, a text
+// field of a key that ignores case, to begin with or be a text in capitals, and the key
+// stores an upper-cased text as its own bytes (a collation that orders letters otherwise,
+// accents with their base letters, makes the range wider than the term).
+bool RangeIsExact(const FileDecl& decl, int keyNumber, const SearchTerm& term);
 
 }  // namespace qor::storage

@@ -5,15 +5,18 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QtTest/QTest>
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "app/change_watcher.h"
 #include "app/command_line.h"
 #include "app/data_file.h"
 #include "platform/core/error_state.h"
@@ -27,6 +30,28 @@ namespace quillet::testing {
 namespace {
 
 constexpr int kRecords = 40;
+
+// Does `change` on Data.kvd as another station would: its own handle over its own buffer.
+void AsAnotherStation(const std::function<void(qor::File&, DataRecord&)>& change) {
+  DataRecord record{};
+  qor::FileDecl decl = DataFileDeclaration();
+  decl.name = "Data.kvd";
+  qor::File other(decl, &record);
+  qor::FILE_OPEN(other, 0x42);
+  change(other, record);
+  qor::FILE_CLOSE(other);
+}
+// Another station gives the record of `person` the first name `firstName`.
+void RenameAsAnotherStation(const Person& person, std::string_view firstName) {
+  AsAnotherStation([&](qor::File& other, DataRecord& record) {
+    qor::StoreFixed(record.LNAME, sizeof record.LNAME, qor::Utf8ToCp1252(person.lastName));
+    qor::FILE_SETkk(other.key(1), other.key(1));
+    qor::FILE_NEXT(other);
+    qor::StoreFixed(record.FNAME, sizeof record.FNAME, firstName);
+    qor::FILE_PUTf(other);
+    EXPECT_EQ(qor::ERRCODE(), 0);
+  });
+}
 
 class EditingTest : public ProgramTest {
  protected:
@@ -371,13 +396,43 @@ TEST_F(EditingTest, ARecordAddedThatTheQueryDoesNotShowIsNamedInTheStatusLine) {
     return true;
   });
   std::string status;
+  Person selected;
   Then("the status line says so", [&] {
     status = StatusText();
+    selected = Selected();
     return Stored({"Aardvark", "Ann"}) && status.ends_with("Aardvark, Ann: added; not shown by the query");
+  });
+  // The notice stays while the same record is selected and goes with a move to another,
+  // even one of the same name.
+  Do("another station adds a record named as the selected one", [&] {
+    AsAnotherStation([&](qor::File& other, DataRecord& record) {
+      qor::StoreFixed(record.LNAME, sizeof record.LNAME, qor::Utf8ToCp1252(selected.lastName));
+      qor::StoreFixed(record.FNAME, sizeof record.FNAME, qor::Utf8ToCp1252(selected.firstName));
+      qor::FILE_ADDf(other);
+      EXPECT_EQ(qor::ERRCODE(), 0);
+    });
+  });
+  std::string statusWithTwin;
+  Then("both are shown", [&] {
+    const std::vector<Person> rows = ShownRows();
+    statusWithTwin = StatusText();
+    return std::count(rows.begin(), rows.end(), selected) == 2;
+  });
+  Do("the selection moves to the other of the two", [&] {
+    const std::vector<Person> rows = ShownRows();
+    const bool twinBelow = ShownSelection() < static_cast<int>(rows.size()) && rows[ShownSelection()] == selected;
+    PressKey(Table(), twinBelow ? Qt::Key_Down : Qt::Key_Up);
+  });
+  std::string statusMoved;
+  Then("the notice is gone", [&] {
+    statusMoved = StatusText();
+    return Selected() == selected && statusMoved.find("not shown by the query") == std::string::npos;
   });
   CloseWithButton();
   RunProgram();
   EXPECT_TRUE(Stored({"Aardvark", "Ann"})) << status;
+  EXPECT_TRUE(statusWithTwin.ends_with("Aardvark, Ann: added; not shown by the query")) << statusWithTwin;
+  EXPECT_TRUE(statusMoved.ends_with(selected.lastName + ", " + selected.firstName)) << statusMoved;
 }
 
 // Esc is Cancel in both forms: an untouched form closes at once, one with something typed
@@ -418,20 +473,7 @@ TEST_F(EditingTest, AFormKeepsWhatWasTypedWhenAnotherStationChangedTheRecord) {
     PressKey(Table(), Qt::Key_Return, {}, Qt::ControlModifier);
   });
   Then("the form", [this] { return FocusedEntry(ShownWindow("Change a Person")) != nullptr; });
-  Do("the other station changes the record", [&] {
-    DataRecord record{};
-    qor::FileDecl decl = DataFileDeclaration();
-    decl.name = "Data.kvd";
-    qor::File other(decl, &record);
-    qor::FILE_OPEN(other, 0x42);
-    qor::StoreFixed(record.LNAME, sizeof record.LNAME, qor::Utf8ToCp1252(first.lastName));
-    qor::FILE_SETkk(other.key(1), other.key(1));
-    qor::FILE_NEXT(other);
-    qor::StoreFixed(record.FNAME, sizeof record.FNAME, "Other");
-    qor::FILE_PUTf(other);
-    EXPECT_EQ(qor::ERRCODE(), 0);
-    qor::FILE_CLOSE(other);
-  });
+  Do("the other station changes the record", [&] { RenameAsAnotherStation(first, "Other"); });
   Do("a new last name, Enter", [this] {
     QLineEdit* last = FocusedEntry(ShownWindow("Change a Person"));
     last->selectAll();
@@ -456,6 +498,64 @@ TEST_F(EditingTest, AFormKeepsWhatWasTypedWhenAnotherStationChangedTheRecord) {
   EXPECT_TRUE(Stored({first.lastName, "Other"}));
   EXPECT_FALSE(Stored({"Mine", first.firstName}));
   EXPECT_FALSE(Stored({"Mine", "Other"}));
+}
+
+// Another station adds a record while the form shows one: the window's live refresh
+// leaves the form's record and its watch alone (a change of that record by the other
+// station is still refused), and the page is read again, with the added record, once the
+// form closes.
+TEST_F(EditingTest, ALiveRefreshWhileTheFormIsOpenKeepsItsRecordAndItsWatch) {
+  Start(EditMode::Form);
+  Person first;
+  const Person added{"Mine", "Zelda"};  // next to the changed record's new place
+  Then("the window is counted", [this] { return StatusText().starts_with(std::to_string(kRecords) + " records"); });
+  Do("Ctrl+Enter", [&] {
+    first = Selected();
+    PressKey(Table(), Qt::Key_Return, {}, Qt::ControlModifier);
+  });
+  Then("the form", [this] { return FocusedEntry(ShownWindow("Change a Person")) != nullptr; });
+  QElapsedTimer sinceAdded;
+  Do("another station adds a record", [&] {
+    AsAnotherStation([&](qor::File& other, DataRecord& record) {
+      qor::StoreFixed(record.LNAME, sizeof record.LNAME, qor::Utf8ToCp1252(added.lastName));
+      qor::StoreFixed(record.FNAME, sizeof record.FNAME, added.firstName);
+      qor::FILE_ADDf(other);
+      EXPECT_EQ(qor::ERRCODE(), 0);
+    });
+    sinceAdded.start();
+  });
+  // The watcher has looked at the file at least once since.
+  Then("the watcher has seen it", [&] { return sinceAdded.elapsed() > 3 * ChangeWatcher::kInterval.count(); });
+  QString shownLast;
+  Do("the other station changes the form's record; a new last name, Enter", [&] {
+    RenameAsAnotherStation(first, "Other");
+    QWidget* form = ShownWindow("Change a Person");
+    auto* last = form->findChild<QLineEdit*>("control-1");
+    shownLast = last->text();
+    last->selectAll();
+    QTest::keyClicks(last, "Mine");
+    QTest::keyClick(last, Qt::Key_Return);
+  });
+  AnswerBox("Record Was Not Updated", QMessageBox::Ok);
+  Then("the form again", [this] {
+    return ShownWindow("Record Was Not Updated") == nullptr && ShownWindow("Change a Person") != nullptr;
+  });
+  Do("Enter", [this] {
+    auto* last = ShownWindow("Change a Person")->findChild<QLineEdit*>("control-1");
+    QTest::keyClick(last, Qt::Key_Return);
+  });
+  Then("saved, the form closed, the added record shown and counted", [&] {
+    const std::vector<Person> rows = ShownRows();
+    return ShownWindow("Change a Person") == nullptr && Stored({"Mine", "Other"}) &&
+           std::find(rows.begin(), rows.end(), added) != rows.end() &&
+           StatusText().starts_with(std::to_string(kRecords + 1) + " records");
+  });
+  CloseWithButton();
+  RunProgram();
+  EXPECT_EQ(shownLast.toStdString(), first.lastName);
+  EXPECT_TRUE(Stored(added));
+  EXPECT_FALSE(Stored(first));
+  EXPECT_EQ(StoredPeople().size(), static_cast<std::size_t>(kRecords + 1));
 }
 
 }  // namespace

@@ -76,8 +76,9 @@ TEST_F(QueryTest, AnExampleForTheLastNameShowsOnlyThoseNamesInKeyOrder) {
   EXPECT_EQ(shown, matching);
 }
 
-// A query that finds nothing reads the whole file before it knows: from the moment it is
-// asked the status line says so, and never the count of the records before it.
+// A query that finds nothing in a field without a search index reads the whole file before
+// it knows: from the moment it is asked the status line says so, and never the count of the
+// records before it.
 TEST_F(QueryTest, AQueryThatFindsNothingSaysSearchingFromTheFirstMoment) {
   ProgramOptions options;
   options.query = true;
@@ -92,8 +93,8 @@ TEST_F(QueryTest, AQueryThatFindsNothingSaysSearchingFromTheFirstMoment) {
   });
   Do("press Query", [this] { ClickCentre(browse_window::Query); });
   Then("the Example values window opens", [this] { return ValuesWindow() != 0; });
-  Do("type a first name no one has and press OK", [&] {
-    QWidget* entry = WidgetOf(ValuesWindow(), ExampleValuesWindow::EntryOf(2, QueryValue::Example));
+  Do("type an address no one has and press OK", [&] {
+    QWidget* entry = WidgetOf(ValuesWindow(), ExampleValuesWindow::EntryOf(3, QueryValue::Example));
     entry->setFocus();
     for (int n = 0; n < 6; ++n) PressKey(entry, Qt::Key_Q, "q");
     QWidget* ok = WidgetOf(ValuesWindow(), query_window::Ok);
@@ -101,7 +102,7 @@ TEST_F(QueryTest, AQueryThatFindsNothingSaysSearchingFromTheFirstMoment) {
   });
   Then("nothing is found and counted", [&] {
     if (ValuesWindow() == 0 && (seen.empty() || seen.back() != StatusText())) seen.push_back(StatusText());
-    return ValuesWindow() == 0 && ShownRows().empty() && StatusText() == "0 records";
+    return ValuesWindow() == 0 && ShownRows().empty() && StatusText() == "0 of 20,000 records match ADD1 qqqqqq";
   });
   CloseWithButton();
   RunProgram();

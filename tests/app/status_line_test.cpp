@@ -46,6 +46,26 @@ TEST(StatusTextTest, CountThenTheSelectedName) {
   }
 }
 
+TEST(StatusTextTest, AnActiveQueryIsNamedWithTheFilesCount) {
+  struct Case {
+    bool counting;
+    std::int64_t count, total;
+    const char *query, *expected;
+  };
+  const Case cases[] = {
+      {false, 12, 1000000, "LNAME *ann", "12 of 1,000,000 records match LNAME *ann  \x97  Adams, Ann"},
+      {false, 1, 1, "LNAME *ann", "1 of 1 record matches LNAME *ann  \x97  Adams, Ann"},
+      {false, 0, 20, "LNAME *ann", "0 of 20 records match LNAME *ann  \x97  Adams, Ann"},
+      {true, 12, 1000000, "LNAME *ann", "counting\x85  \x97  Adams, Ann"},
+      {false, 12, RecordCounter::kUnknown, "LNAME *ann", "12 records  \x97  Adams, Ann"},  // the whole not known
+      {false, 12, 20, "", "12 records  \x97  Adams, Ann"},  // a filter without a query's values
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expected);
+    EXPECT_EQ(BrowseDataFileProcedure::StatusText(c.counting, c.count, "Adams", "Ann", c.total, c.query), c.expected);
+  }
+}
+
 TEST(StatusLinePlaceTest, TheWidestRoomBesideTheButtons) {
   using Span = BrowseDataFileProcedure::Span;
   struct Case {

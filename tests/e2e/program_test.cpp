@@ -51,13 +51,16 @@ TEST_F(QuilletBinaryTest, WithQueryAnExampleForTheLastNameShowsOnlyThoseNames) {
   Kvd({"export", folder_.file("Data.kvd"), folder_.file("only.csv"), "--example", "LNAME=" + name});
   Kvd({"import", only + "/Data.kvd", folder_.file("only.csv")});
 
-  std::string before, queried, reference;
+  // The list's rows are compared: the status line names the query and the file's count.
+  constexpr double kRowsX = 10, kRowsY = 32, kRowsWidth = 320, kRowsHeight = 120;
+  std::string before, queried, queriedRows, referenceRows;
   StartProgram({"--query"});
   {
     const std::vector<std::string> windows = WaitForWindow(display_.name(), kBrowseTitle, 10s);
     ASSERT_EQ(windows.size(), 1u) << "the browse window did not appear";
     before = Settled(windows.front());
     queried = QueryFor(windows.front(), "walker");
+    queriedRows = SettledPart(windows.front(), kRowsX, kRowsY, kRowsWidth, kRowsHeight);
     ClickAt(windows.front(), kCloseCentreX, kCloseCentreY);
     EXPECT_EQ(program_->waitForExit(5s), 0);
   }
@@ -66,14 +69,16 @@ TEST_F(QuilletBinaryTest, WithQueryAnExampleForTheLastNameShowsOnlyThoseNames) {
     const std::vector<std::string> windows = WaitForWindow(display_.name(), kBrowseTitle, 10s);
     ASSERT_EQ(windows.size(), 1u) << "the browse window did not appear";
     Settled(windows.front());
-    reference = QueryFor(windows.front(), "");
+    QueryFor(windows.front(), "");
+    referenceRows = SettledPart(windows.front(), kRowsX, kRowsY, kRowsWidth, kRowsHeight);
     ClickAt(windows.front(), kCloseCentreX, kCloseCentreY);
     EXPECT_EQ(program_->waitForExit(5s), 0);
   }
   EXPECT_FALSE(queried.empty());
   EXPECT_NE(queried, before) << "the query changed nothing";
-  EXPECT_TRUE(queried == reference) << "the window does not show only the " << std::stoi(matching) << " records of "
-                                    << name;
+  EXPECT_FALSE(queriedRows.empty());
+  EXPECT_TRUE(queriedRows == referenceRows)
+      << "the window does not show only the " << std::stoi(matching) << " records of " << name;
 }
 
 TEST_F(QuilletBinaryTest, MissingDataFileShowsFileAccessErrorAndOkEndsWithExitCodeOne) {

@@ -92,7 +92,13 @@ class EditWindow : public WindowController {
   explicit EditWindow(EditTest& test) : test_(test) {}
   ~EditWindow() override { qor::freewindow(window); }
   Outcome Setup() override;
+  // The form of a list whose ASKPROCEDURE is set: counted, never shown.
+  ResponseCode ExecuteOther(std::int32_t, RequestCode) override {
+    ++formsOpened;
+    return ResponseCode::Cancelled;
+  }
   qor::Window window;
+  int formsOpened = 0;
 
  private:
   EditTest& test_;

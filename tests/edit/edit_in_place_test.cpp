@@ -446,6 +446,45 @@ TEST_P(TwoStationsEditTest, AChangeOfAnotherFieldKeepsWhatAnotherStationSaved) {
       << text;
 }
 
+// Another station deletes a record just as a change of it starts, in the list or in a
+// form: the change does not start, the person is told why, and the row leaves the list.
+TEST_P(TwoStationsEditTest, AChangeOfARecordAnotherStationDeletedSaysSoAndStartsNothing) {
+  struct Case {
+    const char* name;
+    std::int32_t askProcedure;
+    std::function<void()> start;
+  };
+  const Case cases[] = {
+      {"double click", 0, [this] { backend_->doubleClickRow(kList, 2, 2); }},
+      {"Ctrl+Enter", 0, [this] { backend_->clickRow(kList, 2).key(key::CtrlEnter, 0, kList); }},
+      {"Change in a form", 1, [this] { backend_->clickRow(kList, 2).pressButton(kChange); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StartOver();
+    Open(kThree);
+    configure = [&c](BrowseList& list) { list.ASKPROCEDURE = c.askProcedure; };
+    Check([&] {
+      OtherStation other(data_->file->name());
+      ASSERT_TRUE(other.Delete("Clark"));
+    });
+    c.start();
+    Strings rows;
+    int shown = -1;
+    Check([&] {
+      rows = Rows();
+      shown = ShownColumn();
+    });
+    backend_->closeBox();
+    Run();
+    EXPECT_EQ(Captions(), Strings{"Record Was Deleted"});
+    EXPECT_EQ(rows, (Strings{"Baker", "Drake"}));
+    EXPECT_EQ(shown, 0);
+    EXPECT_EQ(window_->formsOpened, 0);
+    EXPECT_EQ(Stored(), (Strings{"Baker F1", "Drake F3"}));
+  }
+}
+
 ON_BOTH_ENGINES(TwoStationsEditTest);
 
 TEST_F(EditTest, ARecordHeldByAnotherStationIsNotOverwritten) {

@@ -100,6 +100,8 @@ constexpr ExpectedRow kExpected[] = {
      "Could not get write access to %File so trying read-only."},
     {39, 2, "File Usage Error",
      "Attempt to use file (%File) before it was opened"},
+    {41, 5, "Record Was Deleted",
+     "This record was deleted by another station, so it cannot be changed."},
 };
 // clang-format on
 
@@ -125,7 +127,7 @@ std::vector<std::uint8_t> PackByHand() {
 TEST(BuiltInErrorTable, HoldsTheProgramsMessagesByteForByte) {
   const std::span<const std::uint8_t> table = BuiltInErrorTable();
   const std::vector<std::uint8_t> expected = PackByHand();
-  ASSERT_EQ(std::size(kExpected), 39u);
+  ASSERT_EQ(std::size(kExpected), 40u);
   ASSERT_EQ(table.size(), expected.size());
   EXPECT_TRUE(std::equal(table.begin(), table.end(), expected.begin()));
 }
@@ -144,10 +146,10 @@ TEST(BuiltInErrorTable, KeepsTheDoubleSpacesBeforeError) {
 TEST(BuiltInErrorTable, SetupLoadsEveryRowInStoredOrderPointingIntoTheTable) {
   ErrorManager errors;
   errors.Setup();
-  ASSERT_EQ(qor::RECORDSqueue(*errors.ERRORS), 39);
+  ASSERT_EQ(qor::RECORDSqueue(*errors.ERRORS), static_cast<int>(std::size(kExpected)));
   const std::span<const std::uint8_t> table = BuiltInErrorTable();
   const auto* begin = reinterpret_cast<const char*>(table.data());
-  for (int position = 1; position <= 39; ++position) {
+  for (int position = 1; position <= static_cast<int>(std::size(kExpected)); ++position) {
     qor::GETqueueptr(*errors.ERRORS, position);
     const ErrorEntry& entry = errors.Current();
     const ExpectedRow& row = kExpected[position - 1];

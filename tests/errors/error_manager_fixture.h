@@ -19,6 +19,9 @@
 
 namespace quillet {
 
+// The rows of the built-in table; a table loaded after it starts at the next position.
+inline constexpr int kBuiltInRows = 40;
+
 class ErrorManagerTest : public HeadlessErrorsTest {
  protected:
   // Packs `rows` and loads them after what is loaded already; the bytes live as long as

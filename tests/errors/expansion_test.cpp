@@ -115,7 +115,7 @@ TEST_F(ErrorManagerTest, PreviousTakesOnlyTheNearestEarlierEntryAndKeepsTheCurre
   // The earlier message's own "%Previous" is inserted as stored, not followed further.
   EXPECT_EQ(errors_.ExpandText(), "third second %Previous");
   EXPECT_EQ(errors_.Current().TITLE.view(), "C");
-  EXPECT_EQ(qor::POINTERqueue(*errors_.ERRORS), 42);
+  EXPECT_EQ(qor::POINTERqueue(*errors_.ERRORS), kBuiltInRows + 3);
 }
 
 }  // namespace

@@ -138,20 +138,20 @@ TEST_F(ErrorManagerTest, LaterTableOverridesAnIdWithoutRemovingIt) {
   LoadRows({{22, 5, "Empty", "Nothing to show."}});
   errors_.Report(22);
   EXPECT_EQ(OnlyBox().request.text, "Nothing to show.");
-  EXPECT_EQ(qor::RECORDSqueue(*errors_.ERRORS), 40);
+  EXPECT_EQ(qor::RECORDSqueue(*errors_.ERRORS), kBuiltInRows + 1);
 }
 
 TEST_F(ErrorManagerTest, FindEarlierSearchesDownwardsFromTheStart) {
-  LoadRows({{27, 5, "Again", "later 27"}});  // position 40
-  EXPECT_TRUE(errors_.FindEarlier(27, 39));
+  LoadRows({{27, 5, "Again", "later 27"}});  // the position after the built-in rows
+  EXPECT_TRUE(errors_.FindEarlier(27, kBuiltInRows));
   EXPECT_EQ(qor::POINTERqueue(*errors_.ERRORS), 1);
-  EXPECT_TRUE(errors_.FindEarlier(27, 40));
+  EXPECT_TRUE(errors_.FindEarlier(27, kBuiltInRows + 1));
   EXPECT_EQ(errors_.Current().MESSAGE.view(), "later 27");
 
   errors_.Select(22);
   EXPECT_FALSE(errors_.FindEarlier(22, 0));  // below 1: nothing fetched
   EXPECT_EQ(errors_.Current().ID, 22);
-  EXPECT_FALSE(errors_.FindEarlier(777, 40));  // not found: position 1 is left current
+  EXPECT_FALSE(errors_.FindEarlier(777, kBuiltInRows + 1));  // not found: position 1 is left current
   EXPECT_EQ(qor::POINTERqueue(*errors_.ERRORS), 1);
   EXPECT_EQ(errors_.Current().ID, 27);
 }
@@ -182,15 +182,15 @@ TEST_F(ErrorManagerTest, TableCutShortLoadsOnlyItsWholeRows) {
     errors.Setup();
     const std::vector<std::uint8_t> shortTable(packed.begin(), packed.begin() + static_cast<std::ptrdiff_t>(cut));
     errors.LoadTable(shortTable);
-    EXPECT_EQ(qor::RECORDSqueue(*errors.ERRORS), 40) << cut;
-    EXPECT_TRUE(errors.FindEarlier(950, 40));
-    EXPECT_FALSE(errors.FindEarlier(951, 40));
+    EXPECT_EQ(qor::RECORDSqueue(*errors.ERRORS), kBuiltInRows + 1) << cut;
+    EXPECT_TRUE(errors.FindEarlier(950, kBuiltInRows + 1));
+    EXPECT_FALSE(errors.FindEarlier(951, kBuiltInRows + 1));
     errors.Teardown();
   }
   ErrorManager errors;
   errors.Setup();
   errors.LoadTable(std::vector<std::uint8_t>{3});  // not even a row count
-  EXPECT_EQ(qor::RECORDSqueue(*errors.ERRORS), 39);
+  EXPECT_EQ(qor::RECORDSqueue(*errors.ERRORS), kBuiltInRows);
   errors.Teardown();
 }
 

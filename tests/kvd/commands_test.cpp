@@ -347,8 +347,43 @@ TEST_P(CommandsTest, InfoDescribesTheDeclarationCountAndSize) {
         std::string("      1  DAT:LNAME          text        0    20\n"),
         std::string("      8  DAT:SEX            text      140     1\n"),
         std::string("     10  DAT:ENTERED_DATE   date      145     4\n"),
-        std::string("key       DAT:BY_LNAME on DAT:LNAME ascending; duplicates allowed, case ignored\n")}) {
+        std::string("key       DAT:BY_LNAME on DAT:LNAME ascending; duplicates allowed, case ignored\n"),
+        std::string("search    DAT:LNAME, DAT:FNAME\n")}) {
     EXPECT_NE(info.find(part), std::string::npos) << part << "\nin:\n" << info;
+  }
+}
+
+TEST_P(CommandsTest, IndexAddsAndDropsSearchIndexesAndCountsThroughThem) {
+  ASSERT_EQ(RunGenerate({data, 300, 1}, io.console), kSuccess);
+  CountOptions city{data, {}};
+  city.query.examples = {"CITYFROM=*ton"};
+  io.out.str("");
+  ASSERT_EQ(RunCount(city, io.console), kSuccess) << io.err.str();
+  const std::string before = io.out.str();
+  io.out.str("");
+  EXPECT_EQ(RunIndex({.file = data, .search = {"cityfrom,DAT:ADD1"}, .noSearch = {"FNAME"}}, io.console), kSuccess)
+      << io.err.str();
+  EXPECT_EQ(io.out.str(), "search    DAT:LNAME, DAT:ADD1, DAT:CITYFROM\n");
+  io.out.str("");
+  ASSERT_EQ(RunCount(city, io.console), kSuccess) << io.err.str();
+  EXPECT_EQ(io.out.str(), before) << "the same count through the index";
+  EXPECT_NE(before, "0\n");
+  io.out.str("");
+  EXPECT_EQ(RunCheck({data, false}, io.console), kSuccess) << io.out.str();
+
+  struct Refused {
+    IndexOptions options;
+    const char* says;
+  };
+  const Refused refused[] = {
+      {{.file = data, .search = {"CITY"}}, "no field is named 'CITY' (the fields: DAT:LNAME, "},
+      {{.file = data, .search = {"LA_DATE"}}, "DAT:LA_DATE is not a text field: it cannot be searched"},
+      {{.file = data, .search = {"ADD1"}, .noSearch = {"ADD1"}}, "DAT:ADD1 is named by both --search and --no-search"},
+  };
+  for (const Refused& r : refused) {
+    io.err.str("");
+    EXPECT_EQ(RunIndex(r.options, io.console), kFailure);
+    EXPECT_NE(io.err.str().find(r.says), std::string::npos) << io.err.str();
   }
 }
 
@@ -386,7 +421,7 @@ TEST_P(CommandsTest, IndexSortDeclaresOrdersThatInfoListsAndCheckVerifiesAndRepa
     std::vector<std::string> sort;
     std::string said;
   } refused[] = {
-      {{}, "nothing to do (give --sort or --no-sort FIELD[,FIELD...])"},
+      {{}, "nothing to do (give --sort, --no-sort, --search or --no-search FIELD[,FIELD...])"},
       {{"nope"}, "--sort nope: there is no field nope (the fields are DAT:LNAME, "},
       {{"CITYFROM,"}, "--sort CITYFROM,: a field is missing"},
       {{"ZIPFROM,zipfrom"}, "--sort ZIPFROM,zipfrom: zipfrom is named twice"},
@@ -414,7 +449,12 @@ TEST_P(CommandsTest, CheckFindsWrongKeysAndRepairRebuildsThem) {
   Tamper("Data.kvd", "UPDATE {records} SET LNAME = 'Aaronson' WHERE kvd_id = 7");
   io.out.str("");
   EXPECT_EQ(RunCheck({data, false}, io.console), kFailure);
-  EXPECT_EQ(io.out.str(), data + ": record 7: its DAT:BY_LNAME value does not match its fields\n");
+  // On this machine the search index over the name, which the tool did not change, is out
+  // of step too; a server keeps its own.
+  const std::string searchIndex = data + ": the search index of DAT:LNAME is out of step with the records";
+  EXPECT_EQ(io.out.str().substr(0, io.out.str().find('\n') + 1),
+            data + ": record 7: its DAT:BY_LNAME value does not match its fields\n");
+  EXPECT_EQ(io.out.str().find(searchIndex) != std::string::npos, !onServer()) << io.out.str();
   EXPECT_EQ(io.err.str(), "kvd: " + data + ": not sound (--repair rebuilds the keys)\n");
 
   io.out.str("");

@@ -114,6 +114,17 @@ TEST(FilterTextTest, ClearedValuesGiveTheEmptyText) {
   EXPECT_EQ(query.BuildFilterText(), "");
 }
 
+TEST(FilterTextTest, TheDescriptionNamesEachFieldWithItsValuesAsTyped) {
+  ExampleQuery query;
+  Declare(query);
+  EXPECT_EQ(query.Description(), "");
+  ASSERT_EQ(query.SetValue(LastName, QueryValue::Example, "*ann"), "");
+  EXPECT_EQ(query.Description(), "LNAME *ann");
+  ASSERT_EQ(query.SetValue(3, QueryValue::Low, "=m"), "");
+  ASSERT_EQ(query.SetValue(3, QueryValue::High, "p"), "");
+  EXPECT_EQ(query.Description(), "LNAME *ann, CITY >=m <p");
+}
+
 // --- Working limits ------------------------------------------------------------------
 
 TEST(QueryLimitsTest, AValueOfMoreThan999CharactersIsRefusedAndTheOldValueStays) {

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/core/error_state.h"
 #include "platform/core/field_types.h"
@@ -24,7 +26,8 @@ struct Person {
 };
 #pragma pack(pop)
 
-inline qor::FileDecl PersonDeclaration(const std::string& path, bool withMemo = false) {
+inline qor::FileDecl PersonDeclaration(const std::string& path, bool withMemo = false,
+                                       std::vector<int> searchFields = {}) {
   qor::FileDecl decl;
   decl.name = path;
   decl.prefix = "PER";
@@ -39,13 +42,14 @@ inline qor::FileDecl PersonDeclaration(const std::string& path, bool withMemo = 
   decl.keys.push_back({"PER:BY_CODE", {{5, true}}, false, false, true});
   decl.keys.push_back({"PER:BY_CITY_AGE", {{2, true}, {3, false}}, true, false, false});
   if (withMemo) decl.memos.push_back({"PER:NOTES", 40});
+  decl.searchFields = std::move(searchFields);
   return decl;
 }
 
 // A declared person file over its own buffer.
 struct PersonFile {
-  explicit PersonFile(const std::string& path, bool withMemo = false)
-      : file(PersonDeclaration(path, withMemo), &record) {}
+  explicit PersonFile(const std::string& path, bool withMemo = false, std::vector<int> searchFields = {})
+      : file(PersonDeclaration(path, withMemo, std::move(searchFields)), &record) {}
   Person record{};
   qor::File file;
 

@@ -159,17 +159,21 @@ TEST(ViewRangeReading, AFilterThatPassesOverManyRecordsSaysItIsStillBusy) {
   qor::View view(people.file);
   qor::FILE_OPEN(view, 34);
   qor::FILE_SET_PROPERTY(view, qor::prop::ViewOrder, 0, "UPPER(PER:NAME)");
-  // Not on the key: every record is read and judged.
-  qor::FILE_SET_PROPERTY(view, qor::prop::ViewFilter, 0, "PER:CITY = 'Bonn'");
-  qor::VIEW_SETvl(view, 0);
-  busyCalls = 0;
-  const qor::BusyHook before = qor::SetBusyHook([] { ++busyCalls; });
-  const auto interval = qor::SetBusyInterval(std::chrono::milliseconds(0));
-  qor::FILE_NEXT(view);
-  qor::SetBusyInterval(interval);
-  qor::SetBusyHook(before);
-  EXPECT_EQ(people.name(), "Zorn");
-  EXPECT_EQ(busyCalls, 5000 / 1024) << "once every 1024 records passed over";
+  // Not on the key: every record is judged, by the driver record by record, or inside
+  // the engine for a condition it can test itself.
+  for (const char* filter : {"CLIP(PER:CITY) = 'Bonn'", "PER:CITY = 'Bonn'"}) {
+    SCOPED_TRACE(filter);
+    qor::FILE_SET_PROPERTY(view, qor::prop::ViewFilter, 0, filter);
+    qor::VIEW_SETvl(view, 0);
+    busyCalls = 0;
+    const qor::BusyHook before = qor::SetBusyHook([] { ++busyCalls; });
+    const auto interval = qor::SetBusyInterval(std::chrono::milliseconds(0));
+    qor::FILE_NEXT(view);
+    qor::SetBusyInterval(interval);
+    qor::SetBusyHook(before);
+    EXPECT_EQ(people.name(), "Zorn");
+    EXPECT_GE(busyCalls, 2) << "now and then while 5000 records are passed over";
+  }
 }
 
 }  // namespace

@@ -51,8 +51,9 @@ constexpr const char* kCheckFooter =
     "Checks that FILE is a data file made for Quillet's declaration, runs SQLite's full\n"
     "integrity check (also every index entry against its record; on a server amcheck's check\n"
     "of every key index, when the database has the amcheck extension), and compares every\n"
-    "record's key values with its fields and every stored value with its field. Exit code 0\n"
-    "only when the file is sound. --repair rebuilds the keys when they are what is wrong.";
+    "record's key values with its fields, every stored value with its field and the search\n"
+    "index with the records. Exit code 0 only when the file is sound. --repair rebuilds the\n"
+    "keys (and the search index) when they are what is wrong.";
 
 constexpr const char* kIndexFooter =
     "--sort declares another order of the records, kept in the file beside the last-name key: its\n"
@@ -61,7 +62,12 @@ constexpr const char* kIndexFooter =
     "as a tab of its own (\"By City\"). Texts are compared with case ignored, as the last name is;\n"
     "records that tie are in last-name order. Programs that do not know declared orders refuse\n"
     "the file afterwards rather than leave the order behind. --no-sort drops an order (with its\n"
-    "values and index); drops come before declarations.";
+    "values and index); drops come before declarations.\n\n"
+    "--search gives text fields a search index, which finds the records that hold a text\n"
+    "anywhere in the field (a query such as LNAME=*ann), at its start or as the whole field,\n"
+    "without reading the others; it is kept with every change and costs room and some time when\n"
+    "records are added. New files have one over LNAME and FNAME. --no-search drops one. The\n"
+    "search index as it is then is listed.";
 
 // A whole number as people write it: digits only (no sign, no blanks), within 64 bits.
 // CLI11 alone would take "-1" as 2^64-1 and wrap numbers that are too large.
@@ -89,6 +95,16 @@ void AddQueryOptions(CLI::App& command, QueryOptions& query) {
   command.add_option("--high", query.highs, "an upper bound: FIELD=VALUE (again for other fields)")
       ->allow_extra_args(false)
       ->type_name("FIELD=VALUE");
+}
+
+// --search and --no-search of kvd index.
+void AddSearchOptions(CLI::App& command, IndexOptions& index) {
+  command.add_option("--search", index.search, "give FIELD[,FIELD...] a search index (text fields)")
+      ->allow_extra_args(false)
+      ->type_name("FIELD[,FIELD]");
+  command.add_option("--no-search", index.noSearch, "drop the search index of FIELD[,FIELD...]")
+      ->allow_extra_args(false)
+      ->type_name("FIELD[,FIELD]");
 }
 
 }  // namespace
@@ -149,7 +165,8 @@ int RunCommandLine(int argc, char** argv) {
   checkCommand->footer(kCheckFooter);
 
   IndexOptions index;
-  CLI::App* indexCommand = app.add_subcommand("index", "Declare more orders of the records in a data file.");
+  CLI::App* indexCommand =
+      app.add_subcommand("index", "Declare more orders of the records in a data file, or search indexes.");
   indexCommand->add_option("FILE", index.file, "the data file (open nowhere meanwhile)")->required();
   indexCommand
       ->add_option("--sort", index.sort,
@@ -159,6 +176,7 @@ int RunCommandLine(int argc, char** argv) {
   indexCommand->add_option("--no-sort", index.noSort, "drop the order by these fields; again for another order")
       ->allow_extra_args(false)
       ->type_name("FIELD[,FIELD...]");
+  AddSearchOptions(*indexCommand, index);
   indexCommand->footer(kIndexFooter);
 
   // A first word that is no option and names no subcommand is named back, instead of

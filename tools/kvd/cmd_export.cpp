@@ -108,6 +108,11 @@ int RunCount(const CountOptions& options, Console& console) {
   }
   ProgressBar progress(console.progress, console.progress != nullptr);
   if (auto problem = data.startReadingMatching(filter.text); !problem.empty()) return Fail(console, problem);
+  if (const long long counted = data.countMatching(error); counted >= 0 || !error.empty()) {
+    if (counted < 0) return Fail(console, error);
+    console.out << counted << '\n';
+    return kSuccess;
+  }
   std::uint64_t matching = 0;
   while (data.next(error)) {
     if (Interrupted()) return Fail(console, data.shown() + ": interrupted");

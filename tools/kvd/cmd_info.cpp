@@ -1,10 +1,12 @@
 // kvd info.
 #include <iomanip>
+#include <sstream>
 
 #include "platform/storage/file_check.h"
 #include "platform/storage/file_decl.h"
 #include "tools/kvd/commands.h"
 #include "tools/kvd/data_file_access.h"
+#include "tools/kvd/index_listing.h"
 #include "tools/kvd/progress.h"
 
 namespace kvd {
@@ -50,6 +52,8 @@ int RunInfo(const InfoOptions& options, Console& console) {
   const long long bytes = data.storedBytes(error);
   if (bytes < 0) return Fail(console, error);
   const std::string format = qor::FILE_FORMAT(data.file());
+  std::ostringstream indexes;
+  WriteIndexes(data, indexes);
   data.close();
 
   console.out << data.shown() << '\n';
@@ -57,6 +61,7 @@ int RunInfo(const InfoOptions& options, Console& console) {
   console.out << "records   " << GroupedNumber(static_cast<std::uint64_t>(records)) << '\n';
   console.out << "format    " << format << '\n';
   WriteDeclaration(data.file(), console.out);
+  console.out << indexes.str();
   return kSuccess;
 }
 

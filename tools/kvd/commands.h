@@ -78,11 +78,14 @@ int RunCheck(const CheckOptions& options, Console& console);
 // kvd index FILE --sort FIELD[,FIELD...]: declares another order of the records in the
 // file (platform/storage/declared_orders.h), which the driver keeps from then on like a
 // key and the program's window shows as a tab of its own; --no-sort drops one (first).
-// The file must be open nowhere.
+// The file must be open nowhere. --search FIELD[,FIELD...] gives text fields a search
+// index and --no-search drops theirs (first), then the file's search index is listed.
 struct IndexOptions {
   std::string file;
-  std::vector<std::string> sort;    // one order per value
-  std::vector<std::string> noSort;  // one order per value
+  std::vector<std::string> sort;      // one order per value
+  std::vector<std::string> noSort;    // one order per value
+  std::vector<std::string> search;    // fields to give a search index
+  std::vector<std::string> noSearch;  // fields whose search index goes
 };
 int RunIndex(const IndexOptions& options, Console& console);
 

@@ -161,6 +161,13 @@ std::string DataFileAccess::startReadingMatching(const std::string& filter) {
   return {};
 }
 
+long long DataFileAccess::countMatching(std::string& error) {
+  if (!readingView_) return -1;
+  const long long count = qor::VIEW_RECORDS(*view_);
+  if (count < 0 && qor::ERRCODE() != 0) error = FileErrorMessage(shown_);
+  return count;
+}
+
 bool DataFileAccess::next(std::string& error) {
   if (readingView_) {
     qor::FILE_NEXT(*view_);

@@ -66,6 +66,9 @@ class DataFileAccess {
   // read through a view of the file in the key's order, as the program's list reads them.
   std::string startReadingMatching(const std::string& filter);
   bool next(std::string& error);
+  // After startReadingMatching: the records the filter takes, counted by the engine in one
+  // query; -1 when only reading them counts them, or (with `error` set) on failure.
+  long long countMatching(std::string& error);
   // Empty when a view of the open file takes `filter`, else why not.
   std::string filterRefusal(const std::string& filter);
 

@@ -1,0 +1,275 @@
+// The search index: what a view reads through it is what the plain filter reads on a file
+// without one, for every shape of condition and after every kind of write; check finds an
+// index out of step, and a rebuild mends it.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <vector>
+
+#include "platform/storage/file_check.h"
+#include "platform/storage/file_search.h"
+#include "platform/storage/transactions.h"
+#include "platform/storage/view.h"
+#include "storage_test_support.h"
+
+namespace {
+
+using namespace storage_test;
+
+// NAME and CITY are searched; CODE is a text field without an index.
+const std::vector<int> kSearched{1, 2};
+
+// The people of both files: names with accents, case and parts in common.
+const char* const kPeople[][3] = {
+    {"Hannah", "Bonn", "h1"},
+    {"Jo\xF3"
+     "anna",
+     "Z\xFCrich", "j1"},
+    {"JOANNE", "Cannes", "j2"},
+    {"\xC5nnika", "Oslo", "a1"},
+    {"Ann", "Annecy", "a2"},
+    {"anne-marie", "Lyon", "a3"},
+    {"Smith", "York", "s1"},
+    {"Mann", "M\xFCnchen", "m1"},
+    {"O'Brien", "Cork", "o1"},
+    {"Giovanni", "Roma", "g1"},
+    {"Bj\xF6rn", "Ume\xE5", "b1"},
+    {"Ann", "Bonn", "a4"},
+};
+
+// Filters as the example query builds them, over every field, in every shape.
+const char* const kFilters[] = {
+    "INSTRING('ANN',UPPER(PER:NAME),1,1) <> 0",  // anywhere, case ignored
+    "INSTRING('ann',PER:NAME,1,1) <> 0",         // anywhere, case counts
+    "INSTRING('NNE',UPPER(PER:NAME),1,1) <> 0",  //
+    "SUB(UPPER(PER:NAME),1,3) = 'ANN'",          // at the start
+    "UPPER(PER:NAME) = 'ANN'",                   // the whole field
+    "PER:NAME = 'Ann'",                          //
+    "INSTRING('\xD3"
+    "AN',UPPER(PER:NAME),1,1) <> 0",                // accented, folded as the runtime folds
+    "INSTRING('\xC5NN',UPPER(PER:NAME),1,1) <> 0",  //
+    "INSTRING('ONN',UPPER(PER:CITY),1,1) <> 0",     // another searched field
+    "INSTRING('\xFC"
+    "N',PER:CITY,1,1) <> 0",                     // shorter than a trigram
+    "INSTRING('J1',UPPER(PER:CODE),1,1) <> 0",   // a field without an index
+    "INSTRING('XYZ',UPPER(PER:NAME),1,1) <> 0",  // no record
+    "INSTRING('ANN',UPPER(PER:NAME),1,1) <> 0 AND PER:AGE > 24",
+    "INSTRING('ANN',UPPER(PER:NAME),1,1) <> 0 OR PER:CITY = 'York'",
+};
+
+class SearchIndex : public EngineTest {
+ protected:
+  void SetUp() override {
+    for (PersonFile* people : {&searched, &plain}) {
+      CreateAndOpen(*people);
+      int age = 20;
+      for (const auto& person : kPeople) ADD_PERSON(*people, person[0], person[1], age++, person[2]);
+    }
+    qor::FILE_OPEN(searchedView, 34);
+    qor::FILE_OPEN(plainView, 34);
+  }
+  static std::vector<std::string> Read(qor::View& view, PersonFile& people, const std::string& filter,
+                                       const std::string& order, bool forward) {
+    qor::FILE_SET_PROPERTY(view, qor::prop::ViewOrder, 0, order);
+    qor::FILE_SET_PROPERTY(view, qor::prop::ViewFilter, 0, filter);
+    EXPECT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
+    qor::VIEW_SETvl(view, 0);
+    std::vector<std::string> read;
+    for (;;) {
+      forward ? qor::FILE_NEXT(view) : qor::FILE_PREV(view);
+      if (qor::ERRCODE() != 0) break;
+      read.push_back(people.name() + "/" + people.code());
+    }
+    EXPECT_EQ(qor::ERRCODE(), 33) << qor::FILEERRORMSG();
+    return read;
+  }
+  // Every filter reads the same records through the index as without it, both ways, in the
+  // key's order and the file's own; `matches` counts the records the filters found.
+  void ExpectSameAsPlain(const std::string& when) {
+    SCOPED_TRACE(when);
+    std::size_t matches = 0;
+    for (const char* filter : kFilters) {
+      for (const char* order : {"UPPER(PER:NAME)", "", "-UPPER(PER:NAME)"}) {
+        for (bool forward : {true, false}) {
+          SCOPED_TRACE(std::string(filter) + " order " + order + (forward ? " forward" : " backward"));
+          const auto found = Read(searchedView, searched, filter, order, forward);
+          EXPECT_EQ(found, Read(plainView, plain, filter, order, forward));
+          matches += found.size();
+          // A count in one query counts what is read.
+          for (qor::View* view : {&searchedView, &plainView}) {
+            const std::int64_t counted = qor::VIEW_RECORDS(*view);
+            ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
+            if (counted >= 0) {
+              EXPECT_EQ(counted, static_cast<std::int64_t>(found.size()));
+            }
+            countedInOneQuery += counted >= 0;
+          }
+        }
+      }
+    }
+    EXPECT_GT(matches, 100u);
+    EXPECT_GT(countedInOneQuery, 50);
+  }
+  int countedInOneQuery = 0;
+  // The same write on both files.
+  template <typename Write>
+  void OnBoth(Write write) {
+    for (PersonFile* people : {&searched, &plain}) write(*people);
+  }
+
+  PersonFile searched{place.file("searched.kvd"), false, kSearched};
+  PersonFile plain{place.file("plain.kvd")};
+  qor::View searchedView{searched.file};
+  qor::View plainView{plain.file};
+};
+
+TEST_P(SearchIndex, ANewFileHasTheIndexItsDeclarationNamesAndAViewReadsThroughIt) {
+  EXPECT_EQ(qor::FILE_SEARCH_FIELDS(searched.file), kSearched);
+  EXPECT_TRUE(qor::FILE_SEARCH_FIELDS(plain.file).empty());
+  // The searched field through its index; a field without one tested inside the engine.
+  const std::string byIndex = onServer() ? "translate(\"name\"" : "MATCH";
+  const std::string inEngine = onServer() ? "translate(\"code\"" : "instr(kvd_upper(\"CODE\")";
+  for (const auto& [filter, part] : {std::pair{kFilters[0], byIndex}, std::pair{kFilters[10], inEngine}}) {
+    StatementCounter through(searched.file, {part});
+    EXPECT_FALSE(Read(searchedView, searched, filter, "UPPER(PER:NAME)", true).empty());
+    EXPECT_GT(through.count(), 0) << filter;
+  }
+}
+
+TEST_P(SearchIndex, ReadsWhatThePlainFilterReadsAfterEveryKindOfWrite) {
+  ExpectSameAsPlain("as made");
+  OnBoth([](PersonFile& people) {
+    ADD_PERSON(people, "Susanna", "Vienne", 40, "n1");
+    people.setAtCode("h1");  // Hannah moves to Cannes and is called Johanna
+    qor::FILE_NEXT(people.file);
+    people.set("Johanna", "Cannes", 30, "h1");
+    qor::FILE_PUTf(people.file);
+    ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
+    people.setAtCode("a2");
+    qor::FILE_NEXT(people.file);
+    qor::FILE_DELETE(people.file);
+    ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
+  });
+  ExpectSameAsPlain("after an add, a change and a delete");
+  OnBoth([](PersonFile& people) {
+    qor::LOGOUT(2, &people.file);
+    ADD_PERSON(people, "Anneliese", "Bonn", 50, "r1");
+    people.setAtCode("j2");
+    qor::FILE_NEXT(people.file);
+    qor::FILE_DELETE(people.file);
+    qor::ROLLBACK();
+  });
+  ExpectSameAsPlain("after a transaction rolled back");
+}
+
+TEST_P(SearchIndex, ATransactionOverBothFilesKeepsTheIndexInStep) {
+  // One transaction carries both files (on this machine one file attached to the other's
+  // connection), and the search index follows the writes made through it.
+  for (PersonFile* people : {&searched, &plain}) qor::FILE_SET_PROPERTY(people->file, qor::prop::Transaction, 0, "1");
+  qor::LOGOUT(2);
+  ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
+  OnBoth([](PersonFile& people) {
+    ADD_PERSON(people, "Annette", "Bonn", 33, "t1");
+    people.setAtCode("m1");
+    qor::FILE_NEXT(people.file);
+    people.set("Manning", "Cannes", 34, "m1");
+    qor::FILE_PUTf(people.file);
+    ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
+    people.setAtCode("a4");
+    qor::FILE_NEXT(people.file);
+    qor::FILE_DELETE(people.file);
+    ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
+  });
+  qor::COMMIT();
+  ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
+  ExpectSameAsPlain("after a transaction over both files");
+  qor::FILE_CLOSE(searched.file);
+  EXPECT_TRUE(qor::FILE_CHECK(searched.file).sound());
+}
+
+TEST_P(SearchIndex, ReadsWhatThePlainFilterReadsAfterAWriterDied) {
+  // A station adds and changes many records in a transaction and dies before it commits.
+  for (PersonFile* people : {&searched, &plain}) {
+    const pid_t writer = ::fork();
+    if (writer == 0) {
+      PersonFile station(people->file.name(), false, kSearched);
+      qor::FILE_SEND(station.file, "CACHE=1");
+      qor::FILE_OPEN(station.file, 0x42);
+      qor::LOGOUT(2, &station.file);
+      for (int n = 0; n < 2000; ++n) station.add("Hanna" + std::to_string(n), "Annaberg", n, "w" + std::to_string(n));
+      station.setAtCode("s1");
+      qor::FILE_NEXT(station.file);
+      station.set("Annabel", "York", 26, "s1");
+      qor::FILE_PUTf(station.file);
+      ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(writer, &status, 0);
+  }
+  for (PersonFile* people : {&searched, &plain}) {
+    qor::FILE_CLOSE(people->file);
+    qor::FILE_OPEN(people->file, 0x42);
+    ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
+  }
+  qor::FILE_OPEN(searchedView, 34);
+  qor::FILE_OPEN(plainView, 34);
+  ExpectSameAsPlain("after the writer died");
+  qor::FILE_CLOSE(searched.file);
+  EXPECT_TRUE(qor::FILE_CHECK(searched.file).sound());
+}
+
+TEST_P(SearchIndex, AFieldGetsAndLosesItsIndexAndReadsTheSameEitherWay) {
+  for (PersonFile* people : {&searched, &plain}) qor::FILE_CLOSE(people->file);
+  qor::FILE_SET_SEARCH(searched.file, 5, true);  // CODE
+  ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
+  qor::FILE_SET_SEARCH(searched.file, 2, false);  // CITY
+  ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
+  qor::FILE_SET_SEARCH(searched.file, 3, true);  // AGE, a number
+  ExpectError(90, "PER:AGE is not a text field");
+  EXPECT_TRUE(qor::FILE_CHECK(searched.file).sound());
+  for (PersonFile* people : {&searched, &plain}) qor::FILE_OPEN(people->file, 0x42);
+  EXPECT_EQ(qor::FILE_SEARCH_FIELDS(searched.file), (std::vector<int>{1, 5}));
+  qor::FILE_OPEN(searchedView, 34);
+  qor::FILE_OPEN(plainView, 34);
+  ExpectSameAsPlain("with CODE searched instead of CITY");
+}
+
+ON_BOTH_ENGINES(SearchIndex);
+
+// An index that another program put out of step with the records.
+class SearchIndexDamage : public SearchIndex {};
+
+TEST_P(SearchIndexDamage, IsFoundByTheCheckAndMendedByARebuild) {
+  for (PersonFile* people : {&searched, &plain}) qor::FILE_CLOSE(people->file);
+  const std::string path = searched.file.name();
+  // The index forgets Hannah.
+  EXPECT_EQ(Sql(path,
+                "INSERT INTO kvd_search_NAME(kvd_search_NAME, rowid, NAME) "
+                "SELECT 'delete', kvd_id, NAME FROM records WHERE CODE = 'h1'"),
+            "");
+  qor::FileCheckReport report = qor::FILE_CHECK(searched.file);
+  ASSERT_TRUE(report.readable) << qor::FILEERRORMSG();
+  EXPECT_TRUE(report.keysDamaged);
+  ASSERT_FALSE(report.problems.empty());
+  EXPECT_NE(report.problems.front().find("the search index of PER:NAME is out of step"), std::string::npos)
+      << report.problems.front();
+  qor::FILE_BUILDf(searched.file);
+  ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
+  EXPECT_TRUE(qor::FILE_CHECK(searched.file).sound());
+  for (PersonFile* people : {&searched, &plain}) qor::FILE_OPEN(people->file, 0x42);
+  qor::FILE_OPEN(searchedView, 34);
+  qor::FILE_OPEN(plainView, 34);
+  ExpectSameAsPlain("after the rebuild");
+}
+
+TEST_P(SearchIndexDamage, AnObjectBesideTheIndexIsRefused) {
+  qor::FILE_CLOSE(searched.file);
+  const std::string path = searched.file.name();
+  EXPECT_EQ(Sql(path, "CREATE TABLE kvd_search_NAME_extra(x)"), "");
+  qor::FILE_OPEN(searched.file, 0x42);
+  ExpectError(90, "kvd_search_NAME_extra");
+}
+
+ON_SQLITE_ONLY(SearchIndexDamage);
+
+}  // namespace
