@@ -109,6 +109,13 @@ void ListTable::scrollTo(const QModelIndex&, ScrollHint) {}
 
 // ---- ListControl --------------------------------------------------------------------------
 
+int ListControl::columnsOverflow() const {
+  const int scrollBar = scrollBar_->isHidden() ? 0 : scrollBar_->sizeHint().width();
+  const QMargins margins = layout()->contentsMargins();
+  const int rows = contentsRect().width() - margins.left() - margins.right() - scrollBar;
+  return std::max(0, header_->length() - rows);
+}
+
 ListControl::ListControl(QWidget* parent) : QFrame(parent) {
   setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
   auto* layout = new QHBoxLayout(this);

@@ -83,6 +83,9 @@ class ListControl : public QFrame {
   // The rectangle of a cell (1-based row and column) in this widget's coordinates; an
   // empty rectangle when the cell is not shown.
   QRect cellRect(int row, int column) const;
+  // How many pixels the columns are wider than the rows' area (0 when they all fit):
+  // from the frame's and scroll bar's own sizes, so it holds before the list is shown.
+  int columnsOverflow() const;
 
   ListTable* table() const { return table_; }
   ListHeader* header() const { return header_; }

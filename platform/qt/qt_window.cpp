@@ -140,8 +140,11 @@ void RuntimeWindow::showFirst(const WindowView& view, QWidget* owner) {
   applyVisibility();
   for (const auto& [id, control] : controls_)
     if (control.view.type == ctl::List) placeEditors(id);
+  bool widened = false;
   if (view.rect.x == kUnchanged && view.rect.y == kUnchanged) {
-    const QScreen* screen = QGuiApplication::primaryScreen();
+    // No place kept from earlier: the window opens centred, as wide as its columns need.
+    const QScreen* screen = owner && owner->screen() ? owner->screen() : QGuiApplication::primaryScreen();
+    if (view.resizable && !view.maximized && !view.iconized && screen) widened = widenToFitColumns(screen);
     const QRect area = owner ? owner->frameGeometry() : screen ? screen->availableGeometry() : QRect();
     if (area.isValid()) move(area.center() - QPoint(width() / 2, height() / 2));
   }
@@ -160,7 +163,27 @@ void RuntimeWindow::showFirst(const WindowView& view, QWidget* owner) {
     view_.rect.y = units_.toUnitsY(y());
     input::Moved(view_.id, view_.rect.x, view_.rect.y);
   }
+  if (widened) {
+    // Reported as if the person had widened it: a presentation still under way keeps it.
+    const int a = units_.toUnitsX(width()), b = units_.toUnitsY(height());
+    resized_.report(a, b, runtimeRect_.width, runtimeRect_.height);
+    view_.rect.width = a;
+    view_.rect.height = b;
+    input::Resized(view_.id, a, b);
+  }
   applyFocus();
+}
+
+bool RuntimeWindow::widenToFitColumns(const QScreen* screen) {
+  int overflow = 0;
+  for (const auto& [id, control] : controls_)
+    if (control.view.type == ctl::List && !control.widget->isHidden())
+      overflow = std::max(overflow, static_cast<const ListControl*>(control.widget)->columnsOverflow());
+  const int widest = std::max(width(), screen->availableGeometry().width() - (frameGeometry().width() - width()));
+  const int fitted = std::min(width() + overflow, widest);
+  if (fitted <= width()) return false;
+  resize(fitted, height());
+  return true;
 }
 
 void RuntimeWindow::present(const WindowView& view) {

@@ -106,6 +106,9 @@ class RuntimeWindow : public QWidget {
   void placeEditors(ControlId list);
   void applyLimits();
   void applyFocus();
+  // A window the desktop places, at its designed size: widened (never beyond the width of
+  // `screen`) so that its lists' columns fit. Answers whether it was widened.
+  bool widenToFitColumns(const QScreen* screen);
   const Control* find(ControlId control) const;
   Control* find(ControlId control);
   bool handleKey(ControlId control, QKeyEvent* event);

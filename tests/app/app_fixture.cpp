@@ -47,6 +47,7 @@ void ProgramTest::SetUp() {
   previousDirectory_ = std::filesystem::current_path();
   std::filesystem::current_path(folder_.path());
   QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QString::fromStdString(config_.path().string()));
+  KeepTheDesignedSize();
 
   scope_ = std::make_unique<QObject>();
   qor::ResetWindowServices();
@@ -55,6 +56,16 @@ void ProgramTest::SetUp() {
   backend_->setHaltThrows(true);
   qor::UseBackend(std::move(backend));
   qor::sysinit(ProgramStartupDescriptor());
+}
+
+void ProgramTest::KeepTheDesignedSize() {
+  const qor::Rect designed = BrowseWindowResource().rect;
+  QSettings(QSettings::IniFormat, QSettings::UserScope, "Quillet", "quillet")
+      .setValue("browse-window/window", QString("20,20,%1,%2").arg(designed.width).arg(designed.height));
+}
+
+void ProgramTest::OpenAtItsOwnSize() {
+  QSettings(QSettings::IniFormat, QSettings::UserScope, "Quillet", "quillet").remove("browse-window");
 }
 
 void ProgramTest::TearDown() {

@@ -89,6 +89,11 @@ class ProgramTest : public ::testing::Test {
   int PageRows() const;
   // The person's configuration folder of this case (QSettings' user scope).
   std::filesystem::path ConfigFolder() const { return config_.path(); }
+  // The browse window opens as wide as its columns need unless a size is kept: each case
+  // starts with the designed size kept (the cases measure in its window units); a case
+  // about the opening size forgets it first.
+  void KeepTheDesignedSize();
+  void OpenAtItsOwnSize();
   // The status line: the window's text control (0 when it has none), and its text (UTF-8).
   qor::ControlId StatusLine() const;
   std::string StatusText() const;

@@ -182,6 +182,37 @@ TEST_F(EditingTest, TheListsPopupMenuOffersInsertChangeAndDelete) {
   EXPECT_TRUE(items.contains("Delete"));
 }
 
+// A row being edited is never moved by another station's change: the page stays as it
+// is while the watcher looks twice, and shows the change once the edit ends.
+TEST_F(EditingTest, AnotherStationsChangeLeavesTheRowBeingEditedWhereItIs) {
+  Start(EditMode::InPlace);
+  std::vector<Person> rows;
+  QElapsedTimer since;
+  bool stayed = true;
+  Do("Down twice, Ctrl+Enter", [this] {
+    PressKey(Table(), Qt::Key_Down);
+    PressKey(Table(), Qt::Key_Down);
+    PressKey(Table(), Qt::Key_Return, {}, Qt::ControlModifier);
+  });
+  Then("row 3 is edited", [this] { return ShownSelection() == 3 && EditorOverCell(1); });
+  Do("another station renames the record above it", [&] {
+    rows = ShownRows();
+    RenameAsAnotherStation(rows[1], "Zelda");
+    since.start();
+  });
+  Then("the watcher has looked twice", [&] {
+    stayed = stayed && ShownRows() == rows && ShownSelection() == 3 && EditorOverCell(1);
+    return since.elapsed() > 2 * ChangeWatcher::kInterval.count();
+  });
+  Do("Esc", [&] {
+    EXPECT_TRUE(stayed) << "the page moved under the edited row";
+    QTest::keyClick(FocusedEntry(Browse()), Qt::Key_Escape);
+  });
+  Then("the change shows once the edit ended", [&] { return ShownRows()[1] == Person{rows[1].lastName, "Zelda"}; });
+  CloseWithButton();
+  RunProgram();
+}
+
 TEST_F(EditingTest, InAFormInsertChangeAndDeleteGoThroughTheUpdateForm) {
   Start(EditMode::Form);
   Do("Insert", [this] { ClickCentre(browse_window::Insert); });

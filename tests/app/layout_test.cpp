@@ -56,8 +56,13 @@ class LayoutTest : public ProgramTest {
 
 TEST_F(LayoutTest, TheSizePlaceAndColumnWidthsOfOneRunComeBackInTheNext) {
   MakeDataFile(100);
-  Seen first, second, reset;
-  Look(first);
+  OpenAtItsOwnSize();
+  Seen opened, first, second, reset;
+  Then("the window is as wide as its columns need", [this] {
+    qor::SETTARGET(qor::Window{BrowseWindow()});
+    return List() != nullptr && qor::GetPosition(0).width > 358;
+  });
+  Look(opened);
   Do("resize, move, widen column 2", [&] {
     Window()->resize(PixelsX(458), PixelsY(238));
     Window()->move(PixelsX(40), PixelsY(30));
@@ -88,10 +93,12 @@ TEST_F(LayoutTest, TheSizePlaceAndColumnWidthsOfOneRunComeBackInTheNext) {
   EXPECT_EQ(second.list, (qor::Rect{8, 20, 442, 196})) << "the controls are laid out for the kept size";
   EXPECT_EQ(second.minWidth, 358) << "the designed size stays the smallest";
   EXPECT_EQ(second.minHeight, 188);
-  EXPECT_EQ(reset.window.width, 358);
+  EXPECT_EQ(opened.window.height, 188);
+  EXPECT_EQ(opened.list.width, opened.window.width - 16) << "the list is widened with the window";
+  EXPECT_EQ(reset.window.width, opened.window.width) << "the opening size comes back";
   EXPECT_EQ(reset.window.height, 188);
   EXPECT_EQ(reset.column2, 80);
-  EXPECT_EQ(reset.list, (qor::Rect{8, 20, 342, 146}));
+  EXPECT_EQ(reset.list, opened.list);
 
   EXPECT_TRUE(fs::exists(ConfigFolder() / "Quillet" / "quillet.ini")) << "kept in the configuration folder";
   for (const auto& entry : fs::directory_iterator(fs::current_path()))
@@ -149,7 +156,8 @@ TEST_F(LayoutTest, AKeptSizeTheScreenCannotHoldIsNotUsed) {
   Look(seen);
   CloseWithButton();
   RunProgram();
-  EXPECT_EQ(seen.window.width, 358);
+  EXPECT_GE(seen.window.width, 358) << "the window opens at its own size";
+  EXPECT_LT(seen.window.width, 20000);
   EXPECT_EQ(seen.window.height, 188);
   EXPECT_EQ(seen.column2, 20) << "the column widths fit any window";
 }

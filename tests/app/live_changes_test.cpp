@@ -57,6 +57,21 @@ TEST_F(LiveChangesTest, ARecordAnotherStationAddsAppearsAndTheSelectionStays) {
   RunProgram();
 }
 
+// F5 reads the page again at once: the record shows in the step right after the key,
+// long before the watcher's next look.
+TEST_F(LiveChangesTest, F5ShowsARecordAnotherStationAddedAtOnce) {
+  MakeDataFile(60);
+  const Person added{byLastName[1].lastName, "Zelda"};
+  Then("the window is counted", [&] { return StatusText().starts_with("60 records"); });
+  Do("another station adds a record and the person presses F5", [&] {
+    ImportAsAnotherStation("LNAME,FNAME\n" + added.lastName + "," + added.firstName + "\n");
+    PressKey(List()->table(), Qt::Key_F5);
+  });
+  Do("look at once", [&] { EXPECT_TRUE(Shows(ShownRows(), added)) << "F5 did not read the page again"; });
+  CloseWithButton();
+  RunProgram();
+}
+
 TEST_F(LiveChangesTest, AFileAnotherStationKeepsBusyIsWaitedForWhileTheWindowGoesOn) {
   MakeDataFile(3000);
   sqlite3* station = nullptr;

@@ -49,6 +49,20 @@ class QuilletBinaryTest : public ::testing::Test {
     if (BinDir().empty() || !fs::exists(BinDir() / "quillet")) GTEST_SKIP() << "QUILLET_BIN_DIR has no quillet";
     ASSERT_FALSE(display_.name().empty()) << "Xvfb did not start";
   }
+  // The browse window opens as wide as its columns need unless a size is kept: the cases
+  // point at controls in window units of the designed size, so each program they start
+  // has that size kept (a case about the opening size sets keepDesignedSize_ false). The
+  // designed width grows by 55 units for each button --query (1) and --edit (3) add.
+  void KeepTheDesignedSize(const std::vector<std::string>& options) {
+    double width = kWindowUnitsWide;
+    for (const std::string& option : options) {
+      if (option.starts_with("--query")) width += 55;
+      if (option.starts_with("--edit")) width += 3 * 55;
+    }
+    fs::create_directories(config_.path() / "Quillet");
+    std::ofstream(KeptSettings()) << "[browse-window]\nwindow=\"20,20," << width << ',' << kWindowUnitsHigh << "\"\n";
+  }
+  fs::path KeptSettings() const { return config_.path() / "Quillet" / "quillet.ini"; }
   void TearDown() override {
     program_.reset();
     stations_.clear();
@@ -73,6 +87,7 @@ class QuilletBinaryTest : public ::testing::Test {
   // The program in `folder` (default: the data file's); its settings go to a
   // configuration folder of the test's own, never the real one.
   void StartProgram(std::vector<std::string> options = {}, const std::string& folder = {}) {
+    if (keepDesignedSize_) KeepTheDesignedSize(options);
     options.insert(options.begin(), (BinDir() / "quillet").string());
     program_.emplace(options, folder.empty() ? folder_.path().string() : folder, display_.name(), "/dev/null",
                      ProgramEnvironment());
@@ -253,6 +268,7 @@ class QuilletBinaryTest : public ::testing::Test {
   VirtualDisplay display_;
   qor::testing::TempFolder folder_;
   qor::testing::TempFolder config_;
+  bool keepDesignedSize_ = true;
   std::optional<ChildProcess> program_;
   std::vector<std::unique_ptr<ChildProcess>> stations_;
   std::string suppressions_;

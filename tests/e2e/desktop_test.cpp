@@ -185,6 +185,7 @@ TEST_F(DesktopTest, ARecordAnotherStationAddsAppearsWithoutAKeyPress) {
 
 TEST_F(DesktopTest, TheWindowsSizeIsKeptForTheNextRunAndResetLayoutForgetsIt) {
   GenerateDataFile(300);
+  keepDesignedSize_ = false;  // the first run opens at its own size
   // The window's size as it opened, after `growX` and `growY` pixels more.
   const auto sizeOfARun = [this](std::vector<std::string> options, int growX, int growY) {
     const std::string window = StartBrowsing(std::move(options));
@@ -199,14 +200,15 @@ TEST_F(DesktopTest, TheWindowsSizeIsKeptForTheNextRunAndResetLayoutForgetsIt) {
     EXPECT_EQ(ExitCode(), 0);
     return opened.value_or(WindowGeometry{});
   };
-  const WindowGeometry designed = sizeOfARun({}, 200, 120);
+  // It opens centred and as wide as its columns need: narrower by 100, it stays on the screen.
+  const WindowGeometry opened = sizeOfARun({}, -100, 120);
   const WindowGeometry kept = sizeOfARun({}, 0, 0);
   const WindowGeometry reset = sizeOfARun({"--reset-layout"}, 0, 0);
-  EXPECT_NEAR(kept.width, designed.width + 200, 2) << "the size of the last run did not come back";
-  EXPECT_NEAR(kept.height, designed.height + 120, 2);
-  EXPECT_EQ(reset.width, designed.width);
-  EXPECT_EQ(reset.height, designed.height);
-  EXPECT_TRUE(fs::exists(config_.path() / "Quillet" / "quillet.ini"));
+  EXPECT_NEAR(kept.width, opened.width - 100, 2) << "the size of the last run did not come back";
+  EXPECT_NEAR(kept.height, opened.height + 120, 2);
+  EXPECT_EQ(reset.width, opened.width);
+  EXPECT_EQ(reset.height, opened.height);
+  EXPECT_TRUE(fs::exists(KeptSettings()));
   EXPECT_FALSE(fs::exists(folder_.path() / "quillet.ini"));
 }
 

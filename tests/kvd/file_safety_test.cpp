@@ -38,13 +38,16 @@ TEST(KvdRaces, AFailedImportRemovesOnlyTheFileItMadeAndNobodyElseWroteTo) {
   const std::string data = folder.file("New.kvd"), csv = folder.file("bad.csv");
   WriteFile(csv, SlowBadCsv());
   const std::string kvd = "'" + testing::KvdProgram() + "'";
+  // Written when the import made its file and failed before the script saw the file there.
+  const std::string missed = folder.file("missed");
   // The import makes the file and is stopped as soon as the file is there (mostly before
   // it has begun its transaction); a generate adds to the file meanwhile; the import then
   // goes on, fails, and must leave the file that the generate wrote to.
   const std::string script =
       kvd + " import " + Quoted(data) + " " + Quoted(csv) + " >/dev/null 2>" + Quoted(folder.file("import.err")) +
-      " & importer=$!; while [ ! -e " + Quoted(data) + " ]; do :; done; kill -STOP $importer; " + kvd + " generate " +
-      Quoted(data) + " 10 >/dev/null 2>" + Quoted(folder.file("generate.err")) + " & generator=$!; sleep 0.1; " +
+      " & importer=$!; while [ ! -e " + Quoted(data) + " ]; do kill -0 $importer 2>/dev/null || { : >" +
+      Quoted(missed) + "; break; }; done; kill -STOP $importer 2>/dev/null; " + kvd + " generate " + Quoted(data) +
+      " 10 >/dev/null 2>" + Quoted(folder.file("generate.err")) + " & generator=$!; sleep 0.1; " +
       "kill -CONT $importer; wait $generator; echo $? >" + Quoted(folder.file("generate.rc")) +
       "; wait $importer; echo $? >" + Quoted(folder.file("import.rc"));
   // Each round catches the import in its window with some chance; several make it likely.
@@ -52,8 +55,10 @@ TEST(KvdRaces, AFailedImportRemovesOnlyTheFileItMadeAndNobodyElseWroteTo) {
     SCOPED_TRACE("round " + std::to_string(round));
     std::filesystem::remove(data);
     std::filesystem::remove(data + "-holds");
+    std::filesystem::remove(missed);
     ASSERT_EQ(std::system(script.c_str()), 0);
     EXPECT_EQ(ReadFile(folder.file("import.rc")), "1\n") << ReadFile(folder.file("import.err"));
+    if (PathExists(missed)) continue;  // the import was not caught in its window this round
     if (ReadFile(folder.file("generate.rc")) == "0\n") {
       ASSERT_TRUE(PathExists(data)) << "generate reported success, but its file is gone";
       EXPECT_EQ(RecordsOf(data).size(), 10u);
