@@ -1,5 +1,6 @@
 // Resets of the page: sort-order switches, range and reset-field changes, relocation at
 // a key value or a file's record, the thumb's bounds, and the refresh after an update.
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -56,10 +57,12 @@ bool BrowseList::SwitchSortOrder(std::uint8_t order, bool force) {
       // The first page starts at the key value already in the record buffer.
       Reposition(FreeComponentPosition());
       RefillPage(RefillMode::FromViewPosition);
-    } else if (qor::RECORDSqueue(*LISTQUEUE) > 0) {
-      // The row fetched last (normally the selected one) is the record to select.
+    } else if (const int count = qor::RECORDSqueue(*LISTQUEUE); count > 0) {
+      // The selected row's record is the one to select again. Its position is read from
+      // that row, not from the list queue's buffer: whatever reads the rows (the status
+      // line, column fitting) leaves another row there.
       OpenView();
-      qor::FILE_RESETf(*VIEW, BufferPosition());
+      qor::FILE_RESETf(*VIEW, RowPosition(std::clamp(CURRENTCHOICE, 1, count)));
       RefillPage(RefillMode::FromViewPosition);
     } else {
       RefillPage(RefillMode::AroundSelection);

@@ -146,6 +146,7 @@ TEST_F(AutofitTest, AutofitAllFitsColumnsOneToNineAndColumnFiveByItsHeader) {
 
 TEST_F(AutofitTest, AutofitAllKeepsTheSelectedRecord) {
   MakeDataFile(300);
+  OpenAtItsOwnSize();
   Person selected;
   int row = 0;
   std::vector<int> expected, widths;

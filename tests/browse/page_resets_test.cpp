@@ -31,6 +31,47 @@ TEST_F(PageResetsTest, ShrunkPageKeepsTheSelectedRecordOnItsLastRow) {
   EXPECT_EQ(Selected(), Name(9));
 }
 
+// A page that grows or shrinks by a row keeps the record that was selected, wherever it
+// stood: on the last row at the end of the data, on row 1 at its start, or in between,
+// also after something else read another row of the list queue (as the status line and
+// column fitting do).
+TEST_F(PageResetsTest, GrownOrShrunkPageKeepsTheSelectedRecord) {
+  struct Case {
+    const char* where;
+    int event;     // the move from the top of the data (0: none)
+    int row;       // then the row chosen on the page
+    int readLast;  // the row of the list queue read last after the choice
+    int rows;      // the new page size
+    std::string selected;
+  };
+  const std::vector<Case> cases = {
+      {"end, grown", qor::event::ScrollBottom, 10, 1, 11, Name(30)},
+      {"end, shrunk", qor::event::ScrollBottom, 10, 1, 9, Name(30)},
+      {"start, grown", 0, 1, 10, 11, Name(1)},
+      {"start, shrunk", 0, 1, 10, 9, Name(1)},
+      {"middle, grown", qor::event::PageDown, 5, 1, 11, Name(15)},
+      {"middle, shrunk", qor::event::PageDown, 5, 10, 9, Name(15)},
+  };
+  StartLoaded(NumberedPeople(30));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    qor::SETPOSITION(kList, qor::kUnchanged, qor::kUnchanged, qor::kUnchanged, 10 + kPage * 10);
+    browse_.ReapplySort(false);
+    browse_.ScrollByEvent(qor::event::ScrollTop);
+    if (c.event != 0) browse_.ScrollByEvent(c.event);
+    Choose(c.row);
+    ASSERT_EQ(Selected(), c.selected);
+    qor::GETqueueptr(listQueue_, c.readLast);
+    qor::SETPOSITION(kList, qor::kUnchanged, qor::kUnchanged, qor::kUnchanged, 10 + c.rows * 10);
+    EXPECT_TRUE(browse_.ReapplySort(false));
+    EXPECT_EQ(static_cast<int>(Rows().size()), c.rows);
+    EXPECT_EQ(Selected(), c.selected);
+    EXPECT_EQ(std::string(qor::TrimRight(std::string_view(data_->record.LNAME, sizeof data_->record.LNAME))),
+              c.selected)
+        << "the record buffer holds another record";
+  }
+}
+
 TEST_F(PageResetsTest, ChangedResetFieldReloadsAndTheEndOfTheDataRestoresIt) {
   StartLoaded(NumberedPeople(12));
   char watched[8], saved[8];
