@@ -98,14 +98,10 @@ int SqliteConnection::open(const std::string& path, bool readOnly, bool create) 
   sqlite3_extended_result_codes(db_, 1);
   if (rc = HardenConnection(db_); rc == SQLITE_OK) rc = RegisterFold(db_);
   // A statement that reads long (a search through many records inside SQLite) lets the
-  // windows be drawn meanwhile, as a filter that passes over records does.
+  // windows be drawn meanwhile, as a filter that passes over records does; told to stop,
+  // it is interrupted (SQLITE_INTERRUPT).
   sqlite3_progress_handler(
-      db_, kInstructionsBetweenBusyChecks,
-      [](void*) {
-        StillBusy();
-        return 0;
-      },
-      nullptr);
+      db_, kInstructionsBetweenBusyChecks, [](void*) { return StillBusy() ? 1 : 0; }, nullptr);
   if (rc != SQLITE_OK) {
     lastCode_ = rc;
     setFailure(std::to_string(rc), "the connection cannot be made safe: " + std::string(sqlite3_errstr(rc)));
@@ -210,8 +206,8 @@ int BusyWait::OnBusy(void* self, int count) {
   const auto left = std::chrono::milliseconds(wait.milliseconds_) - (now - wait.since_);
   if (left <= std::chrono::milliseconds(0)) return 0;
   std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(kNap, left));
-  StillBusy();
-  return 1;
+  // Told to stop, the wait gives up; the caller then reports the stop, not the lock.
+  return StillBusy() ? 0 : 1;
 }
 
 int SqliteConnection::fail(int rc) {

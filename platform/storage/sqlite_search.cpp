@@ -3,6 +3,7 @@
 #include <map>
 #include <mutex>
 
+#include "platform/core/busy.h"
 #include "platform/core/text.h"
 #include "platform/storage/search_index.h"
 
@@ -26,6 +27,9 @@ const char* TextOf(sqlite3_stmt* statement, int column) {
 
 // kvd_upper: ASCII letters directly; other characters through the runtime's character set.
 void FoldFunction(sqlite3_context* context, int, sqlite3_value** values) {
+  // Each call folds one record's text as a search judges it inside SQLite: one record
+  // done for a long read's progress (BusyPercent).
+  BusyDone();
   if (sqlite3_value_type(values[0]) == SQLITE_NULL) return sqlite3_result_null(context);
   const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(values[0]));
   const int size = sqlite3_value_bytes(values[0]);

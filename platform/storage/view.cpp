@@ -1,5 +1,7 @@
 #include "platform/storage/view.h"
 
+#include <optional>
+
 #include "platform/core/busy.h"
 #include "platform/core/error_state.h"
 #include "platform/core/text.h"
@@ -28,6 +30,9 @@ struct View::Impl {
   std::unique_ptr<storage::SortedOrder> sorted;
   int pageSize = 20;
   bool watchNext = false;
+  // The file's highest record number when a read through the filter first needed it (-1:
+  // not yet): the extent a long read reports its progress against.
+  std::int64_t extent = -1;
 };
 
 namespace {
@@ -106,6 +111,7 @@ void SetOrder(View::Impl& view, std::string_view text) {
 void SetFilter(View::Impl& view, std::string_view text) {
   view.filterText.assign(text);
   view.filter.reset();
+  view.extent = -1;
   ClearError();
   if (!Trim(text).empty()) {
     std::string error;
@@ -122,22 +128,44 @@ bool EnsureViewOpen(View::Impl& view) {
   return false;
 }
 
+// The highest record number of the file (0 when it has none or cannot say): about as many
+// records as a read through a filter may have to judge.
+std::int64_t HighestRecordNumber(FileState& state) {
+  storage::StatementUse highest(state.reader().statement("SELECT max(kvd_id) FROM " + state.records));
+  if (!highest || highest.step() != storage::Step::Row) return 0;
+  return highest.get()->columnInt(0);
+}
+
 void Read(View& view, bool forward) {
   View::Impl& v = view.impl();
   if (!EnsureViewOpen(v)) return;
   FileState& state = storage::StateOf(*v.primary);
   storage::ReleaseHold(state);
+  // A read through a filter counts the records it judges (here and inside the engine)
+  // against the file's extent, so that a long one shows how far it got; told to stop, it
+  // fails with the cancelled call's error and the view stays usable.
+  std::optional<BusyExtent> busy;
+  if (v.filter) {
+    if (v.extent < 0) v.extent = HighestRecordNumber(state);
+    busy.emplace(v.extent);
+  }
   // The filter only reads the record it judges. A filter that passes over many records
   // in a row lets the windows be drawn now and then meanwhile.
   int passedOver = 0;
+  bool stopped = false;
   const auto passes = [&](const storage::Row& candidate) {
+    BusyDone();
     if (!v.filter || v.filter->test(const_cast<char*>(candidate.record.data()))) return true;
-    if (++passedOver % kPassedOverBetweenChecks == 0) StillBusy();
-    return false;
+    if (++passedOver % kPassedOverBetweenChecks == 0 && StillBusy()) stopped = true;
+    return stopped;  // a stop ends the reading at this record, which is not delivered
   };
   storage::Row row;
   for (;;) {
     const int rc = v.cursor.read(state, forward, v.pageSize, false, row, passes);
+    if (stopped || (rc != 0 && BusyStopAsked())) {
+      storage::SetDriverError(kCancelledCode, "the read of " + v.primary->name() + " was cancelled");
+      return;
+    }
     if (rc == 33) {
       v.watchNext = false;
       storage::SetDriverError({}, "no further record in the view", err::NoRecord);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -192,6 +193,64 @@ TEST(ViewRangeReading, AFilterThatPassesOverManyRecordsSaysItIsStillBusy) {
     EXPECT_EQ(people.name(), "Zorn");
     EXPECT_GE(busyCalls, 2) << "now and then while 5000 records are passed over";
   }
+}
+
+int busyPercentSeen = -1;
+
+// Told to stop by the busy hook, a read through a filter ends with the cancelled call's
+// error; the view then reads as before. While it runs it reports how far it got.
+TEST(ViewRangeReading, AFilterReadToldToStopIsCancelledAndTheViewReadsOnAfterwards) {
+  using namespace storage_test;
+  TempFolder dir;
+  PersonFile people{dir.file("people.kvd")};
+  CreateAndOpen(people);
+  qor::FILE_SET_PROPERTY(people.file, qor::prop::Transaction, 0, "1");
+  qor::LOGOUT(5);
+  for (int n = 0; n < 5000; ++n) ADD_PERSON(people, "B" + std::to_string(n), "York", 2, "b" + std::to_string(n));
+  ADD_PERSON(people, "Zorn", "Bonn", 3, "z");
+  qor::COMMIT();
+  qor::View view(people.file);
+  qor::FILE_OPEN(view, 34);
+  qor::FILE_SET_PROPERTY(view, qor::prop::ViewOrder, 0, "UPPER(PER:NAME)");
+  const auto interval = qor::SetBusyInterval(std::chrono::milliseconds(0));
+  // Judged by the driver; a text searched inside the engine (it counts what it judges
+  // too); a condition the engine tests alone (no progress to count, but it stops).
+  const struct {
+    const char* filter;
+    bool counted;
+  } cases[] = {{"CLIP(PER:CITY) = 'Bonn'", true},
+               {"INSTRING('ONN',UPPER(PER:CITY),1,1) <> 0", true},
+               {"PER:CITY = 'Bonn'", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.filter);
+    qor::FILE_SET_PROPERTY(view, qor::prop::ViewFilter, 0, c.filter);
+    qor::VIEW_SETvl(view, 0);
+    busyPercentSeen = -1;
+    qor::BusyHook before = qor::SetBusyHook([] { busyPercentSeen = std::max(busyPercentSeen, qor::BusyPercent()); });
+    qor::FILE_NEXT(view);
+    EXPECT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
+    EXPECT_EQ(people.name(), "Zorn");
+    if (c.counted) {
+      EXPECT_GT(busyPercentSeen, 0);
+      EXPECT_LT(busyPercentSeen, 100);
+    } else {
+      EXPECT_GE(busyPercentSeen, 0);
+    }
+
+    qor::VIEW_SETvl(view, 0);
+    qor::SetBusyHook([] { qor::StopBusyWork(); });
+    qor::FILE_NEXT(view);
+    EXPECT_EQ(qor::ERRCODE(), qor::err::DriverError);
+    EXPECT_TRUE(qor::LastCallCancelled()) << qor::FILEERRORCODE() << ": " << qor::FILEERRORMSG();
+    qor::SetBusyHook(before);
+
+    qor::VIEW_SETvl(view, 0);
+    qor::FILE_NEXT(view);
+    EXPECT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
+    EXPECT_EQ(people.name(), "Zorn");
+    EXPECT_EQ(qor::BusyPercent(), -1) << "no work is going on";
+  }
+  qor::SetBusyInterval(interval);
 }
 
 }  // namespace
