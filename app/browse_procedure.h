@@ -137,7 +137,9 @@ class BrowseDataFileProcedure {
     // query does not let it through), the status line says so.
     void RefreshAfterAction(RequestCode& request, ResponseCode response) override;
     // The base operation; then, when the query changed the list's filter, the status
-    // line counts the records the list now shows.
+    // line counts the records the list now shows. While the query's first page is read,
+    // the status line says how far the search got ("searching… 40%") and Esc cancels it:
+    // the list then shows again what it showed before, without the query.
     void RunExampleQuery() override;
     // With order tabs: the sort order of the sheet's selected tab, and its column's header
     // shows it; else the base operation.
@@ -149,6 +151,10 @@ class BrowseDataFileProcedure {
     Outcome ReadPrevious() override;
 
    private:
+    // The busy hook while a query is read (qor::SetBusyHook): on the list's thread, the
+    // status line's percentage, the windows drawn, and a waiting Esc taken as the stop.
+    static void WhileSearching();
+
     BrowseDataFileProcedure& procedure_;
   };
 
@@ -267,8 +273,8 @@ class BrowseDataFileProcedure {
   void ShowFileAsItIs();
   // Brings the status line's text up to date: "N records" ("counting…" meanwhile), then
   // the selected record's "last name, first name", or after an added record the list does
-  // not show, its name and "added; not shown by the query"; "searching…" alone while a new
-  // query's first page is read.
+  // not show, its name and "added; not shown by the query"; "searching… N%" alone while a
+  // new query's first page is read.
   void ShowStatus();
   // The selected row's view position: which record is selected (empty: none).
   std::string SelectedPosition() const;
@@ -308,6 +314,7 @@ class BrowseDataFileProcedure {
   bool countStarted = false;              // the record count has been started
   std::string countedFilter;              // the list's filter when the count started
   bool searching = false;                 // a page is read under a new query's filter
+  int searchPercent = 0;                  // how far that reading got (qor::BusyPercent)
   // A record just added that the list does not show: its name for the status line, and
   // the selected row's view position then (the notice goes when another record is
   // selected, whatever its name).

@@ -1,13 +1,16 @@
 // The browse window's status line: the number of records, counted on a thread of its own,
 // and the selected record's name.
 #include <algorithm>
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/browse_data_file.h"
 #include "app/browse_procedure.h"
 #include "app/browse_row.h"
 #include "app/data_file.h"
+#include "platform/core/busy.h"
 #include "platform/core/text.h"
 #include "platform/storage/properties.h"
 #include "platform/storage/view.h"
@@ -27,12 +30,18 @@ constexpr std::int32_t kGapBeforeButtons = 5;
 // Its height: one line of the window's font.
 constexpr std::int32_t kLineHeight = 8;
 constexpr const char* kNoRecords = "No records";
-// "counting…", "searching…" and " — " in Windows-1252.
+// "counting…", "searching…" (a percentage follows) and " — " in Windows-1252.
 constexpr const char* kCounting = "counting\x85";
 constexpr const char* kSearching = "searching\x85";
 constexpr const char* kSeparator = "  \x97  ";
 
 constexpr const char* kAddedNotShown = ": added; not shown by the query";
+
+// The list whose query is being read, on which thread, and the busy hook it replaced:
+// other threads (a record count) call the hook too and get the one before.
+std::atomic<BrowseDataFileProcedure::DataBrowseList*> searchingList{nullptr};
+std::atomic<std::thread::id> searchingThread{};
+std::atomic<qor::BusyHook> hookBeforeSearch{nullptr};
 
 // "last name, first name", either part left out when blank.
 std::string NameText(std::string_view lastName, std::string_view firstName) {
@@ -146,15 +155,37 @@ void BrowseDataFileProcedure::DataBrowseList::RefreshAfterAction(RequestCode& re
 }
 
 void BrowseDataFileProcedure::DataBrowseList::RunExampleQuery() {
+  searchingThread = std::this_thread::get_id();
+  searchingList = this;
+  hookBeforeSearch = qor::SetBusyHook(&WhileSearching);
   BrowseList::RunExampleQuery();
+  qor::SetBusyHook(hookBeforeSearch);
+  searchingList = nullptr;
   procedure_.searching = false;
   if (procedure_.countStarted && procedure_.ListFilter() != procedure_.countedFilter) procedure_.RecountRecords();
+}
+
+void BrowseDataFileProcedure::DataBrowseList::WhileSearching() {
+  const qor::BusyHook before = hookBeforeSearch;
+  DataBrowseList* list = searchingList;
+  if (list == nullptr || std::this_thread::get_id() != searchingThread.load()) {
+    if (before != nullptr) before();
+    return;
+  }
+  BrowseDataFileProcedure& procedure = list->procedure_;
+  if (procedure.searching) {
+    procedure.searchPercent = std::max(procedure.searchPercent, qor::BusyPercent());
+    procedure.ShowStatus();
+  }
+  if (before != nullptr) before();  // the windows drawn, the person's input queued
+  if (qor::TAKEKEY(qor::key::Esc)) qor::StopBusyWork();
 }
 
 std::uint8_t BrowseDataFileProcedure::DataExampleQuery::Ask(std::uint8_t mode) {
   const std::uint8_t asked = ExampleQuery::Ask(mode);
   if (asked != 0) {
     procedure_.searching = true;
+    procedure_.searchPercent = 0;
     procedure_.ShowStatus();
     qor::YIELD();  // shown before the reading starts
   }
@@ -178,7 +209,7 @@ void BrowseDataFileProcedure::ShowStatus() {
                                 notice ? "" : qor::TrimRight({record.FNAME, sizeof record.FNAME}),
                                 recordCounter.Total(), ListFilter().empty() ? std::string() : query.Description());
   if (notice) text += (text.empty() ? "" : kSeparator) + addedNotShown + kAddedNotShown;
-  if (searching) text = kSearching;
+  if (searching) text = std::string(kSearching) + " " + std::to_string(searchPercent) + "%";
   if (text == statusShown) return;
   statusShown = text;
   qor::SetPropS(qor::prop::Text, statusLine, text);

@@ -162,7 +162,7 @@ void BrowseList::RunExampleQuery() {
   if (QUERY == nullptr || SORT == nullptr || QUERY->Ask(1) == 0) return;
   const std::string filter = QUERY->BuildFilterText();
   // Each sort order's query filter as it was, to go back to when the view refuses the new
-  // one: the list then stays as it was, under the filter it had.
+  // one (the list then stays as it was, under the filter it had) or its reading is cancelled.
   std::vector<std::pair<std::uint8_t, std::string>> before;
   const auto install = [&] {
     before.emplace_back(static_cast<std::uint8_t>(qor::POINTERqueue(*SORT)), NamedFilterText(kQueryFilterId));
@@ -179,16 +179,26 @@ void BrowseList::RunExampleQuery() {
   } else {
     install();
   }
-  ComposeFilter();
-  if (FilterRefused()) {
+  const auto restore = [&] {
     for (const auto& [order, text] : before) {
       SelectSortOrder(order);
       SetNamedFilter(kQueryFilterId, text);
     }
     SelectSortOrder(remembered);
     ComposeFilter();
+  };
+  ComposeFilter();
+  if (FilterRefused()) {
+    restore();
     return;
   }
+  ForgetCancelledRead();
+  ReapplySort(true);
+  if (!ReadCancelled()) return;
+  // The person stopped the search (Esc while it read): the list shows again what it
+  // showed before, under the filter it had.
+  ForgetCancelledRead();
+  restore();
   ReapplySort(true);
 }
 

@@ -159,6 +159,11 @@ class ViewManager {
   // True when the view refused the text of the last ComposeFilter (which raised error 40;
   // the view then filters nothing).
   bool FilterRefused() const { return filterRefused_; }
+  // True when a read since the last ForgetCancelledRead was cancelled (told to stop while
+  // it searched, qor::StopBusyWork): the read then ended as at the end of the data, with no
+  // error shown.
+  bool ReadCancelled() const { return readCancelled_; }
+  void ForgetCancelledRead() { readCancelled_ = false; }
 
   // --- Fields, in declared order -------------------------------------------------------
 
@@ -186,6 +191,7 @@ class ViewManager {
   SortOrder ownOrder_;            // record buffer of an ORDER queue of the manager's own
   NamedFilter filter_;            // record buffer of every FILTER queue
   bool filterRefused_ = false;
+  bool readCancelled_ = false;
 };
 
 // The value of a range-limit pair as it is written into a filter: a text (LEFT a text

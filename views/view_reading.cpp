@@ -3,6 +3,7 @@
 #include "errors/error_ids.h"
 #include "files/buffered_pair_list.h"
 #include "files/file_manager.h"
+#include "platform/core/busy.h"
 #include "platform/core/error_state.h"
 #include "platform/storage/file.h"
 #include "platform/storage/file_services.h"
@@ -54,6 +55,10 @@ Outcome ViewManager::ReadOne(bool forward) {
     }
     if (const int code = qor::ERRCODE(); code != 0) {
       if (code == qor::err::NoRecord) return Outcome::Notified;
+      if (qor::LastCallCancelled()) {
+        readCancelled_ = true;
+        return Outcome::Notified;
+      }
       RaiseOnFailure(error_id::kRetrievalError);
       return Outcome::Halt;
     }

@@ -178,6 +178,18 @@ void YIELD() {
   backend.yield(thread);
 }
 
+bool TAKEKEY(int code) {
+  auto& s = State();
+  ThreadState& self = CurrentThread();
+  std::lock_guard lock(s.mutex);
+  const auto pressed = std::find_if(self.queue.begin(), self.queue.end(), [code](const QueuedItem& item) {
+    return item.input && item.input->kind == InputItem::Kind::Key && item.input->a == code;
+  });
+  if (pressed == self.queue.end()) return false;
+  self.queue.erase(pressed);
+  return true;
+}
+
 void POST(int event, ControlId control, int thread) {
   auto& s = State();
   ThreadState* self = thread == 0 ? &CurrentThread() : nullptr;

@@ -112,6 +112,12 @@ std::int32_t CLOCK();
 // pending input (which is queued, not dispatched). Returns at once when there is none.
 void YIELD();
 
+// Takes the first press of key `code` (events.h key::) still waiting, not yet turned into
+// events, in the calling thread's queue, and answers whether there was one; the rest of
+// the queue keeps its order. For work that a key stops while it runs (Esc during a long
+// search, which YIELDs meanwhile).
+bool TAKEKEY(int code);
+
 // Queues `event` for `control` (0: the window) of the target window of runtime thread
 // `thread` (0: the calling thread). Thread-safe: callable from any thread. An event for
 // a thread that does not exist, or that has no window, is dropped. Returns nothing.

@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QWidget>
 #include <chrono>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,14 @@ namespace quillet::testing {
 namespace {
 
 constexpr int kRecords = 300;
+// A file a search without an index reads for a while.
+constexpr int kSearchedRecords = 20000;
+
+// "searching… N%", N from 0 to 99.
+bool IsSearchingText(const std::string& text) {
+  static const std::regex searching("searching\u2026 [0-9]{1,2}%");
+  return std::regex_match(text, searching);
+}
 
 class QueryTest : public ProgramTest {
  protected:
@@ -83,7 +92,7 @@ TEST_F(QueryTest, AQueryThatFindsNothingSaysSearchingFromTheFirstMoment) {
   ProgramOptions options;
   options.query = true;
   UseProgramOptions(options);
-  MakeDataFile(20000);
+  MakeDataFile(kSearchedRecords);
   const auto interval = qor::SetBusyInterval(std::chrono::milliseconds(1));  // the script runs during the search
   std::string before;
   std::vector<std::string> seen;
@@ -108,8 +117,53 @@ TEST_F(QueryTest, AQueryThatFindsNothingSaysSearchingFromTheFirstMoment) {
   RunProgram();
   qor::SetBusyInterval(interval);
   ASSERT_FALSE(seen.empty());
-  EXPECT_EQ(seen.front(), "searching\u2026");
+  EXPECT_TRUE(IsSearchingText(seen.front())) << seen.front();
   for (const std::string& text : seen) EXPECT_NE(text, before) << "the count before the query was shown";
+}
+
+// Esc while a long search reads cancels it: the list shows again what it showed before,
+// without the query, and the window stays open and answers.
+TEST_F(QueryTest, EscCancelsALongSearchAndTheListShowsWhatItShowedBefore) {
+  ProgramOptions options;
+  options.query = true;
+  UseProgramOptions(options);
+  MakeDataFile(kSearchedRecords);
+  const auto interval = qor::SetBusyInterval(std::chrono::milliseconds(1));  // the script runs during the search
+  std::string before;
+  std::vector<Person> rowsBefore;
+  std::string searching;
+  Then("the file is counted", [&] {
+    before = StatusText();
+    rowsBefore = ShownRows();
+    return before.starts_with("20,000 records") && !rowsBefore.empty();
+  });
+  Do("press Query", [this] { ClickCentre(browse_window::Query); });
+  Then("the Example values window opens", [this] { return ValuesWindow() != 0; });
+  Do("type an address no one has and press OK", [&] {
+    QWidget* entry = WidgetOf(ValuesWindow(), ExampleValuesWindow::EntryOf(3, QueryValue::Example));
+    entry->setFocus();
+    for (int n = 0; n < 6; ++n) PressKey(entry, Qt::Key_Q, "q");
+    QWidget* ok = WidgetOf(ValuesWindow(), query_window::Ok);
+    Click(ok, ok->rect().center());
+  });
+  Then("the status line says how far the search got", [&] {
+    searching = StatusText();
+    return ValuesWindow() == 0 && IsSearchingText(searching);
+  });
+  Do("press Esc", [this] { PressKey(Widget(browse_window::List), Qt::Key_Escape); });
+  Then("the list shows what it showed before the query",
+       [&] { return ShownRows() == rowsBefore && StatusText() == before; });
+  Do("press Query again", [this] { ClickCentre(browse_window::Query); });
+  Then("the window still answers", [this] { return ValuesWindow() != 0; });
+  Do("leave it with Esc", [this] {
+    PressKey(WidgetOf(ValuesWindow(), ExampleValuesWindow::EntryOf(3, QueryValue::Example)), Qt::Key_Escape);
+  });
+  Then("the Example values window closes", [this] { return ValuesWindow() == 0; });
+  CloseWithButton();
+  RunProgram();
+  qor::SetBusyInterval(interval);
+  EXPECT_TRUE(IsSearchingText(searching)) << searching;
+  EXPECT_FALSE(searching.ends_with(" 99%")) << "cancelled before the search ended";
 }
 
 TEST_F(QueryTest, WithoutTheOptionTheWindowHasNoQueryButton) {
