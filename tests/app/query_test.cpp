@@ -35,6 +35,15 @@ class QueryTest : public ProgramTest {
     ProgramTest::TearDown();
   }
   qor::WindowId ValuesWindow() const { return TargetLabelled(ExampleValuesWindow::kLabel); }
+  // In the open Example values window: "qqqqqq" for the address (ADD1, no search index),
+  // then OK.
+  void AskForAnAddressNoOneHas() {
+    QWidget* entry = WidgetOf(ValuesWindow(), ExampleValuesWindow::EntryOf(3, QueryValue::Example));
+    entry->setFocus();
+    for (int n = 0; n < 6; ++n) PressKey(entry, Qt::Key_Q, "q");
+    QWidget* ok = WidgetOf(ValuesWindow(), query_window::Ok);
+    Click(ok, ok->rect().center());
+  }
 };
 
 TEST_F(QueryTest, AnExampleForTheLastNameShowsOnlyThoseNamesInKeyOrder) {
@@ -102,13 +111,7 @@ TEST_F(QueryTest, AQueryThatFindsNothingSaysSearchingFromTheFirstMoment) {
   });
   Do("press Query", [this] { ClickCentre(browse_window::Query); });
   Then("the Example values window opens", [this] { return ValuesWindow() != 0; });
-  Do("type an address no one has and press OK", [&] {
-    QWidget* entry = WidgetOf(ValuesWindow(), ExampleValuesWindow::EntryOf(3, QueryValue::Example));
-    entry->setFocus();
-    for (int n = 0; n < 6; ++n) PressKey(entry, Qt::Key_Q, "q");
-    QWidget* ok = WidgetOf(ValuesWindow(), query_window::Ok);
-    Click(ok, ok->rect().center());
-  });
+  Do("type an address no one has and press OK", [this] { AskForAnAddressNoOneHas(); });
   Then("nothing is found and counted", [&] {
     if (ValuesWindow() == 0 && (seen.empty() || seen.back() != StatusText())) seen.push_back(StatusText());
     return ValuesWindow() == 0 && ShownRows().empty() && StatusText() == "0 of 20,000 records match ADD1 qqqqqq";
@@ -139,13 +142,7 @@ TEST_F(QueryTest, EscCancelsALongSearchAndTheListShowsWhatItShowedBefore) {
   });
   Do("press Query", [this] { ClickCentre(browse_window::Query); });
   Then("the Example values window opens", [this] { return ValuesWindow() != 0; });
-  Do("type an address no one has and press OK", [&] {
-    QWidget* entry = WidgetOf(ValuesWindow(), ExampleValuesWindow::EntryOf(3, QueryValue::Example));
-    entry->setFocus();
-    for (int n = 0; n < 6; ++n) PressKey(entry, Qt::Key_Q, "q");
-    QWidget* ok = WidgetOf(ValuesWindow(), query_window::Ok);
-    Click(ok, ok->rect().center());
-  });
+  Do("type an address no one has and press OK", [this] { AskForAnAddressNoOneHas(); });
   Then("the status line says how far the search got", [&] {
     searching = StatusText();
     return ValuesWindow() == 0 && IsSearchingText(searching);

@@ -165,19 +165,31 @@ TEST(ViewRangeReading, ReadingOnFromFarBelowTheRangeSeeksIntoIt) {
 
 int busyCalls = 0;
 
+// 5000 people in York and one, the last by name, in Bonn, with a view by name: a filter for
+// Bonn not on the key passes over every other record first.
+struct ManyPassedOver {
+  explicit ManyPassedOver(storage_test::TempFolder& dir) : people{dir.file("people.kvd")} {
+    using namespace storage_test;
+    CreateAndOpen(people);
+    qor::FILE_SET_PROPERTY(people.file, qor::prop::Transaction, 0, "1");
+    qor::LOGOUT(5);
+    for (int n = 0; n < 5000; ++n) {
+      EXPECT_TRUE(people.add("B" + std::to_string(n), "York", 2, "b" + std::to_string(n))) << qor::FILEERRORMSG();
+    }
+    EXPECT_TRUE(people.add("Zorn", "Bonn", 3, "z")) << qor::FILEERRORMSG();
+    qor::COMMIT();
+    qor::FILE_OPEN(view, 34);
+    qor::FILE_SET_PROPERTY(view, qor::prop::ViewOrder, 0, "UPPER(PER:NAME)");
+  }
+  storage_test::PersonFile people;
+  qor::View view{people.file};
+};
+
 TEST(ViewRangeReading, AFilterThatPassesOverManyRecordsSaysItIsStillBusy) {
-  using namespace storage_test;
-  TempFolder dir;
-  PersonFile people{dir.file("people.kvd")};
-  CreateAndOpen(people);
-  qor::FILE_SET_PROPERTY(people.file, qor::prop::Transaction, 0, "1");
-  qor::LOGOUT(5);
-  for (int n = 0; n < 5000; ++n) ADD_PERSON(people, "B" + std::to_string(n), "York", 2, "b" + std::to_string(n));
-  ADD_PERSON(people, "Zorn", "Bonn", 3, "z");
-  qor::COMMIT();
-  qor::View view(people.file);
-  qor::FILE_OPEN(view, 34);
-  qor::FILE_SET_PROPERTY(view, qor::prop::ViewOrder, 0, "UPPER(PER:NAME)");
+  storage_test::TempFolder dir;
+  ManyPassedOver file(dir);
+  qor::View& view = file.view;
+  storage_test::PersonFile& people = file.people;
   // Not on the key: every record is judged, by the driver record by record, or inside
   // the engine for a condition it can test itself.
   for (const char* filter : {"CLIP(PER:CITY) = 'Bonn'", "PER:CITY = 'Bonn'"}) {
@@ -200,18 +212,10 @@ int busyPercentSeen = -1;
 // Told to stop by the busy hook, a read through a filter ends with the cancelled call's
 // error; the view then reads as before. While it runs it reports how far it got.
 TEST(ViewRangeReading, AFilterReadToldToStopIsCancelledAndTheViewReadsOnAfterwards) {
-  using namespace storage_test;
-  TempFolder dir;
-  PersonFile people{dir.file("people.kvd")};
-  CreateAndOpen(people);
-  qor::FILE_SET_PROPERTY(people.file, qor::prop::Transaction, 0, "1");
-  qor::LOGOUT(5);
-  for (int n = 0; n < 5000; ++n) ADD_PERSON(people, "B" + std::to_string(n), "York", 2, "b" + std::to_string(n));
-  ADD_PERSON(people, "Zorn", "Bonn", 3, "z");
-  qor::COMMIT();
-  qor::View view(people.file);
-  qor::FILE_OPEN(view, 34);
-  qor::FILE_SET_PROPERTY(view, qor::prop::ViewOrder, 0, "UPPER(PER:NAME)");
+  storage_test::TempFolder dir;
+  ManyPassedOver file(dir);
+  qor::View& view = file.view;
+  storage_test::PersonFile& people = file.people;
   const auto interval = qor::SetBusyInterval(std::chrono::milliseconds(0));
   // Judged by the driver; a text searched inside the engine (it counts what it judges
   // too); a condition the engine tests alone (no progress to count, but it stops).
