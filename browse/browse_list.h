@@ -327,8 +327,6 @@ class BrowseList : public ViewManager, public RegisteredBrowse {
   std::string_view RowPosition(int row);
   // The view's current position into the list queue's view-position field.
   void StorePosition();
-  // Places the view so that the next read in `direction` reads the record of row `row`.
-  void ResetViewToRow(int row);
   void SwitchQuickScan(bool on);
   // Lets the view fetch `rows` records at once for the load that follows.
   void SizeReadAhead(int rows);
