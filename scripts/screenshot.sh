@@ -19,9 +19,10 @@ trap 'kill "${app:-}" 2>/dev/null || true; kill "$XVFB_PID" 2>/dev/null || true;
 app=$!
 window="$(wait_for_window "Browse the Data File")" || { echo "the browse window did not appear" >&2; exit 1; }
 sleep 1
-# "Autofit all" (its centre in window units: 267, 178 of 358 by 188).
-eval "$(xdotool getwindowgeometry --shell "$window")"
-xdotool mousemove --window "$window" $((267 * WIDTH / 358)) $((178 * HEIGHT / 188)) click 1
+# "Autofit all" by its access key: the window opens as wide as its columns need, so its
+# buttons are not at the designed places.
+xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
+xdotool key --window "$window" alt+a
 sleep 1
 import -window "$window" "$out"
 echo "Wrote $out"
