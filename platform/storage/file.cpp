@@ -10,6 +10,7 @@
 #include "platform/core/text.h"
 #include "platform/storage/declared_orders.h"
 #include "platform/storage/driver_registry.h"
+#include "platform/storage/file_format.h"
 #include "platform/storage/file_impl.h"
 #include "platform/storage/file_name.h"
 #include "platform/storage/file_services.h"
@@ -186,6 +187,26 @@ int FindDeclaredOrder(const FileState& state, const std::string& label) {
   }
   SetDriverError("order", DisplayName(state) + " declares no order " + label);
   return -1;
+}
+
+bool StoreOrderLine(Connection& db, const std::string& table, const KeyDecl& order) {
+  StatementUse line(db.statement("INSERT INTO " + table + "(line, text) SELECT max(line) + 1, ? FROM " + table));
+  if (!line) return false;
+  line.bindText(1, OrderLine(order));
+  return line.step() == Step::Done;
+}
+
+bool RemoveOrderLine(Connection& db, const std::string& table, const KeyDecl& order) {
+  StatementUse line(db.statement("DELETE FROM " + table + " WHERE text = ?"));
+  if (!line) return false;
+  line.bindText(1, OrderLine(order));
+  return line.step() == Step::Done;
+}
+
+bool RefuseEarlierFormat(const FileState& state, const std::string& name) {
+  if (state.formatVersion >= kFormatVersion) return false;
+  SetEarlierFormatError(name);
+  return true;
 }
 
 bool TakeStoredRows(FileState& state, const std::vector<std::pair<std::int64_t, std::string>>& stored,

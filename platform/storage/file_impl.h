@@ -134,6 +134,15 @@ std::vector<KeyDecl> DeclaredOrders(const FileState& state);
 // The place in DeclaredOrders of the order labelled `label` (ignoring case); -1, with error
 // 90 "order", when the file declares none.
 int FindDeclaredOrder(const FileState& state, const std::string& label);
+// Writes the line of `order` into the declaration table `table` (as `db` names it), or
+// removes it, inside the caller's transaction. False when the statement failed (the
+// connection's failure says why).
+bool StoreOrderLine(Connection& db, const std::string& table, const KeyDecl& order);
+bool RemoveOrderLine(Connection& db, const std::string& table, const KeyDecl& order);
+// True, with the earlier-format error (46) naming the file as `name`, when the file is of
+// an earlier format: changing its orders or its search index would mix two formats, so
+// `kvd check --repair` brings it up to date first.
+bool RefuseEarlierFormat(const FileState& state, const std::string& name);
 // The rows of the file's declaration table as stored (file_format.h, DeclarationRow: line
 // number and text): the orders among them are adopted and the other rows left in
 // `declaration`, to be judged against the program's. False, with error 90 "declaration",

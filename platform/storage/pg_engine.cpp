@@ -709,11 +709,7 @@ bool PgEngine::setSearch(FileState& state, int field, bool on) {
     db_.close();
     return false;
   };
-  if (!checkTable(state, true, false)) return fail();
-  if (state.formatVersion < kFormatVersion) {
-    SetEarlierFormatError(DisplayName(state));
-    return fail();
-  }
+  if (!checkTable(state, true, false) || RefuseEarlierFormat(state, DisplayName(state))) return fail();
   auto& fields = state.schema.searchFields;
   const bool has = std::find(fields.begin(), fields.end(), field) != fields.end();
   if (has != on) {
@@ -784,6 +780,18 @@ bool PgEngine::rebuildKeys(FileState& state) {
   return true;
 }
 
+bool PgEngine::takeForOrderChange(FileState& state, bool indexes) {
+  if (!checkTable(state, true, indexes) || RefuseEarlierFormat(state, DisplayName(state))) return false;
+  // Alone with the file: another station would go on writing records without the order's
+  // values.
+  holds_.setTable(oid_);
+  if (!holds_.lockFile(true)) {
+    SetDriverError("lock", DisplayName(state) + " is open elsewhere: close it there first", err::AccessDenied);
+    return false;
+  }
+  return true;
+}
+
 bool PgEngine::addOrder(FileState& state, const KeyDecl& order) {
   if (!connect(state)) return false;
   const std::vector<KeyDecl> before = DeclaredOrders(state);
@@ -799,18 +807,7 @@ bool PgEngine::addOrder(FileState& state, const KeyDecl& order) {
     SetConnectionError(state, db_);
     return leave(false);
   };
-  if (!checkTable(state, true, true)) return leave(false);
-  if (state.formatVersion < kFormatVersion) {
-    SetEarlierFormatError(DisplayName(state));
-    return leave(false);
-  }
-  // Alone with the file: another station would go on writing records without the order's
-  // values.
-  holds_.setTable(oid_);
-  if (!holds_.lockFile(true)) {
-    SetDriverError("lock", DisplayName(state) + " is open elsewhere: close it there first", err::AccessDenied);
-    return leave(false);
-  }
+  if (!takeForOrderChange(state, true)) return leave(false);
   std::vector<KeyDecl> orders = before;
   if (std::string problem = OrderProblem(state.file->declaration(), orders, order); !problem.empty()) {
     SetDriverError("order", DisplayName(state) + ": the order " + order.label + " cannot be declared: " + problem);
@@ -824,13 +821,7 @@ bool PgEngine::addOrder(FileState& state, const KeyDecl& order) {
   if (!db_.exec("BEGIN") || !db_.exec("LOCK TABLE " + table_ + " IN SHARE ROW EXCLUSIVE MODE") ||
       !db_.exec("ALTER TABLE " + table_ + " ADD COLUMN " + Quoted(shape.column) + " bytea NOT NULL DEFAULT ''"))
     return fail();
-  {
-    StatementUse line(
-        db_.statement("INSERT INTO " + declaration_ + "(line, text) SELECT max(line) + 1, ? FROM " + declaration_));
-    if (!line) return fail();
-    line.bindText(1, OrderLine(order));
-    if (line.step() != Step::Done) return fail();
-  }
+  if (!StoreOrderLine(db_, declaration_, order)) return fail();
   if (!RecomputeKeyValues(state, db_)) return leave(false);
   if (!db_.exec(indexStatement(state, number)) || !db_.exec("COMMIT")) return fail();
   db_.exec("ANALYZE " + table_);
@@ -850,16 +841,7 @@ bool PgEngine::dropOrder(FileState& state, const std::string& label) {
     return leave(false);
   };
   // A missing index of the order need not stop it going.
-  if (!checkTable(state, true, false)) return leave(false);
-  if (state.formatVersion < kFormatVersion) {
-    SetEarlierFormatError(DisplayName(state));
-    return leave(false);
-  }
-  holds_.setTable(oid_);
-  if (!holds_.lockFile(true)) {
-    SetDriverError("lock", DisplayName(state) + " is open elsewhere: close it there first", err::AccessDenied);
-    return leave(false);
-  }
+  if (!takeForOrderChange(state, false)) return leave(false);
   const int gone = FindDeclaredOrder(state, label);
   if (gone < 0) return leave(false);
   std::vector<KeyDecl> orders = DeclaredOrders(state);
@@ -869,12 +851,7 @@ bool PgEngine::dropOrder(FileState& state, const std::string& label) {
       !db_.exec("DROP INDEX IF EXISTS " + indexName(number)) ||
       !db_.exec("ALTER TABLE " + table_ + " DROP COLUMN " + Quoted(state.schema.keys[key].column)))
     return fail();
-  {
-    StatementUse row(db_.statement("DELETE FROM " + declaration_ + " WHERE text = ?"));
-    if (!row) return fail();
-    row.bindText(1, OrderLine(orders[static_cast<std::size_t>(gone)]));
-    if (row.step() != Step::Done) return fail();
-  }
+  if (!RemoveOrderLine(db_, declaration_, orders[static_cast<std::size_t>(gone)])) return fail();
   // The indexes of the keys after it are named by their numbers, one lower now.
   for (int later = number + 1; later <= static_cast<int>(state.schema.keys.size()); ++later) {
     if (!db_.exec("ALTER INDEX IF EXISTS " + indexName(later) + " RENAME TO " +

@@ -143,6 +143,10 @@ class PgEngine final : public Engine {
   // Checks that the file's table is there and this declaration's (what FILE_OPEN checks);
   // `indexes` also checks every key's index. False with the runtime error set.
   bool checkTable(FileState& state, bool forWriting, bool indexes);
+  // Before the file's orders change: the table checked for writing (its order indexes too
+  // with `indexes`), of this format, and this connection alone with the file (the file-wide
+  // lock held exclusively). False, error set, otherwise.
+  bool takeForOrderChange(FileState& state, bool indexes);
   // The fields whose search index the table has, into state.schema.searchFields; false
   // with the runtime error set.
   bool findSearchIndexes(FileState& state);

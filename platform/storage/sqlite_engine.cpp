@@ -373,12 +373,7 @@ bool SqliteEngine::setSearch(FileState& state, int field, bool on) {
     db_.close();
     return ok;
   };
-  if (!CheckSchemaAtOpen(state, false)) {
-    db_.close();
-    return false;
-  }
-  if (state.formatVersion < kFormatVersion) {
-    SetEarlierFormatError(state.path);
+  if (!CheckSchemaAtOpen(state, false) || RefuseEarlierFormat(state, state.path)) {
     db_.close();
     return false;
   }
@@ -416,12 +411,8 @@ bool SqliteEngine::addOrder(FileState& state, const KeyDecl& order) {
     SetConnectionError(state, db_);
     return leave(false);
   };
-  if (!OpenOwnConnection(state, false)) return leave(false);
-  if (!CheckSchemaAtOpen(state, false)) return leave(false);
-  if (state.formatVersion < kFormatVersion) {
-    SetEarlierFormatError(state.path);
+  if (!OpenOwnConnection(state, false) || !CheckSchemaAtOpen(state, false) || RefuseEarlierFormat(state, state.path))
     return leave(false);
-  }
   before = DeclaredOrders(state);
   std::vector<KeyDecl> orders = before;
   if (std::string problem = OrderProblem(state.file->declaration(), orders, order); !problem.empty()) {
@@ -435,13 +426,7 @@ bool SqliteEngine::addOrder(FileState& state, const KeyDecl& order) {
   if (!db_.exec("BEGIN IMMEDIATE") ||
       !db_.exec("ALTER TABLE records ADD COLUMN " + Schema::orderColumnDefinition(shape)))
     return failed();
-  {
-    StatementUse line(
-        db_.statement("INSERT INTO kvd_declaration(line, text) SELECT max(line) + 1, ? FROM kvd_declaration"));
-    if (!line) return failed();
-    line.bindText(1, OrderLine(order));
-    if (line.step() != Step::Done) return failed();
-  }
+  if (!StoreOrderLine(db_, "kvd_declaration", order)) return failed();
   if (!RecomputeKeyValues(state, db_)) return leave(false);
   if (!db_.exec(state.schema.indexStatement(shape)) || !db_.exec("COMMIT")) return failed();
   ClearError();
@@ -463,11 +448,8 @@ bool SqliteEngine::dropOrder(FileState& state, const std::string& label) {
     return leave(false);
   };
   // A damaged index of the order need not stop it going.
-  if (!OpenOwnConnection(state, false) || !CheckSchemaAtOpen(state, true)) return leave(false);
-  if (state.formatVersion < kFormatVersion) {
-    SetEarlierFormatError(state.path);
+  if (!OpenOwnConnection(state, false) || !CheckSchemaAtOpen(state, true) || RefuseEarlierFormat(state, state.path))
     return leave(false);
-  }
   const int gone = FindDeclaredOrder(state, label);
   if (gone < 0) return leave(false);
   std::vector<KeyDecl> orders = DeclaredOrders(state);
@@ -475,12 +457,7 @@ bool SqliteEngine::dropOrder(FileState& state, const std::string& label) {
   if (!db_.exec("BEGIN IMMEDIATE") || !db_.exec("DROP INDEX IF EXISTS " + Quoted(shape.index)) ||
       !db_.exec("ALTER TABLE records DROP COLUMN " + Quoted(shape.column)))
     return failed();
-  {
-    StatementUse row(db_.statement("DELETE FROM kvd_declaration WHERE text = ?"));
-    if (!row) return failed();
-    row.bindText(1, OrderLine(orders[static_cast<std::size_t>(gone)]));
-    if (row.step() != Step::Done) return failed();
-  }
+  if (!RemoveOrderLine(db_, "kvd_declaration", orders[static_cast<std::size_t>(gone)])) return failed();
   if (!db_.exec("COMMIT")) return failed();
   orders.erase(orders.begin() + gone);
   AdoptOrders(state, orders);
