@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QWidget>
 #include <chrono>
+#include <optional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -31,8 +32,18 @@ bool IsSearchingText(const std::string& text) {
 class QueryTest : public ProgramTest {
  protected:
   void TearDown() override {
+    if (busyIntervalBefore_) qor::SetBusyInterval(*busyIntervalBefore_);
     UseProgramOptions(ProgramOptions{});
     ProgramTest::TearDown();
+  }
+  // The program with --query over a file that a search without an index reads for a while,
+  // the busy hook asked every millisecond so that the script runs during the search.
+  void UseQueryOverALongSearch() {
+    ProgramOptions options;
+    options.query = true;
+    UseProgramOptions(options);
+    MakeDataFile(kSearchedRecords);
+    busyIntervalBefore_ = qor::SetBusyInterval(std::chrono::milliseconds(1));
   }
   qor::WindowId ValuesWindow() const { return TargetLabelled(ExampleValuesWindow::kLabel); }
   // In the open Example values window: "qqqqqq" for the address (ADD1, no search index),
@@ -44,6 +55,9 @@ class QueryTest : public ProgramTest {
     QWidget* ok = WidgetOf(ValuesWindow(), query_window::Ok);
     Click(ok, ok->rect().center());
   }
+
+ private:
+  std::optional<std::chrono::milliseconds> busyIntervalBefore_;
 };
 
 TEST_F(QueryTest, AnExampleForTheLastNameShowsOnlyThoseNamesInKeyOrder) {
@@ -98,11 +112,7 @@ TEST_F(QueryTest, AnExampleForTheLastNameShowsOnlyThoseNamesInKeyOrder) {
 // it knows: from the moment it is asked the status line says so, and never the count of the
 // records before it.
 TEST_F(QueryTest, AQueryThatFindsNothingSaysSearchingFromTheFirstMoment) {
-  ProgramOptions options;
-  options.query = true;
-  UseProgramOptions(options);
-  MakeDataFile(kSearchedRecords);
-  const auto interval = qor::SetBusyInterval(std::chrono::milliseconds(1));  // the script runs during the search
+  UseQueryOverALongSearch();
   std::string before;
   std::vector<std::string> seen;
   Then("the file is counted", [&] {
@@ -118,7 +128,6 @@ TEST_F(QueryTest, AQueryThatFindsNothingSaysSearchingFromTheFirstMoment) {
   });
   CloseWithButton();
   RunProgram();
-  qor::SetBusyInterval(interval);
   ASSERT_FALSE(seen.empty());
   EXPECT_TRUE(IsSearchingText(seen.front())) << seen.front();
   for (const std::string& text : seen) EXPECT_NE(text, before) << "the count before the query was shown";
@@ -127,11 +136,7 @@ TEST_F(QueryTest, AQueryThatFindsNothingSaysSearchingFromTheFirstMoment) {
 // Esc while a long search reads cancels it: the list shows again what it showed before,
 // without the query, and the window stays open and answers.
 TEST_F(QueryTest, EscCancelsALongSearchAndTheListShowsWhatItShowedBefore) {
-  ProgramOptions options;
-  options.query = true;
-  UseProgramOptions(options);
-  MakeDataFile(kSearchedRecords);
-  const auto interval = qor::SetBusyInterval(std::chrono::milliseconds(1));  // the script runs during the search
+  UseQueryOverALongSearch();
   std::string before;
   std::vector<Person> rowsBefore;
   std::string searching;
@@ -158,7 +163,6 @@ TEST_F(QueryTest, EscCancelsALongSearchAndTheListShowsWhatItShowedBefore) {
   Then("the Example values window closes", [this] { return ValuesWindow() == 0; });
   CloseWithButton();
   RunProgram();
-  qor::SetBusyInterval(interval);
   EXPECT_TRUE(IsSearchingText(searching)) << searching;
   EXPECT_FALSE(searching.ends_with(" 99%")) << "cancelled before the search ended";
 }
