@@ -4,7 +4,7 @@
 
 #include "platform/storage/file_impl.h"
 #include "platform/storage/search_index.h"
-#include "platform/storage/sqlite_engine.h"
+#include "platform/storage/sqlite/sqlite_engine.h"
 
 namespace qor::storage {
 namespace {

@@ -7,8 +7,8 @@
 
 #include "platform/storage/file_impl.h"
 #include "platform/storage/file_name.h"
-#include "platform/storage/pg_engine.h"
-#include "platform/storage/sqlite_engine.h"
+#include "platform/storage/postgres/pg_engine.h"
+#include "platform/storage/sqlite/sqlite_engine.h"
 
 namespace qor::storage {
 namespace {

@@ -13,8 +13,8 @@
 //    checks, making, rebuilding, checking, removing), the file's table as SQL names it,
 //    record numbers, the frame around a write, holds, the signal of other stations'
 //    commits, and the carrier of a transaction over several files.
-// Two engines implement it: SQLite (a file on this machine, sqlite_engine.h) and
-// PostgreSQL (a table on a server, pg_engine.h). A file's name chooses: a PostgreSQL
+// Two engines implement it: SQLite (a file on this machine, sqlite/sqlite_engine.h) and
+// PostgreSQL (a table on a server, postgres/pg_engine.h). A file's name chooses: a PostgreSQL
 // connection URI names a file on a server (file_name.h), anything else a path.
 //
 // Thread safety: as the file's (file.h): one thread at a time.

@@ -2,7 +2,7 @@
 
 #include "platform/core/error_state.h"
 #include "platform/core/text.h"
-#include "platform/storage/check_problems.h"
+#include "platform/storage/check/check_problems.h"
 #include "platform/storage/file_format.h"
 #include "platform/storage/file_impl.h"
 #include "platform/storage/key_codec.h"

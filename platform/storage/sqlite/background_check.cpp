@@ -1,11 +1,11 @@
-#include "platform/storage/background_check.h"
+#include "platform/storage/sqlite/background_check.h"
 
 #include <sqlite3.h>
 
 #include <map>
 
-#include "platform/storage/file_health.h"
-#include "platform/storage/sqlite_guard.h"
+#include "platform/storage/sqlite/file_health.h"
+#include "platform/storage/sqlite/sqlite_guard.h"
 
 namespace qor::storage {
 namespace {

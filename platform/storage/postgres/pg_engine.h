@@ -36,7 +36,7 @@
 
 #include "platform/storage/engine.h"
 #include "platform/storage/file_name.h"
-#include "platform/storage/pg_connection.h"
+#include "platform/storage/postgres/pg_connection.h"
 
 namespace qor::storage {
 

@@ -1,12 +1,12 @@
-#include "platform/storage/sqlite_guard.h"
+#include "platform/storage/sqlite/sqlite_guard.h"
 
 #include <map>
 #include <set>
 #include <utility>
 
 #include "platform/core/text.h"
-#include "platform/storage/sqlite_db.h"
-#include "platform/storage/sqlite_search.h"
+#include "platform/storage/sqlite/sqlite_db.h"
+#include "platform/storage/sqlite/sqlite_search.h"
 
 namespace qor::storage {
 namespace {

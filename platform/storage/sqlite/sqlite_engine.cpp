@@ -1,4 +1,4 @@
-#include "platform/storage/sqlite_engine.h"
+#include "platform/storage/sqlite/sqlite_engine.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -15,15 +15,15 @@
 
 #include "platform/core/error_state.h"
 #include "platform/core/text.h"
-#include "platform/storage/check_problems.h"
+#include "platform/storage/check/check_problems.h"
 #include "platform/storage/declared_orders.h"
 #include "platform/storage/file_format.h"
-#include "platform/storage/file_health.h"
 #include "platform/storage/file_impl.h"
 #include "platform/storage/file_remove.h"
 #include "platform/storage/search_index.h"
-#include "platform/storage/sqlite_guard.h"
-#include "platform/storage/sqlite_search.h"
+#include "platform/storage/sqlite/file_health.h"
+#include "platform/storage/sqlite/sqlite_guard.h"
+#include "platform/storage/sqlite/sqlite_search.h"
 
 namespace qor::storage {
 namespace {

@@ -11,10 +11,10 @@
 
 #include <memory>
 
-#include "platform/storage/background_check.h"
 #include "platform/storage/engine.h"
-#include "platform/storage/hold_locks.h"
-#include "platform/storage/sqlite_db.h"
+#include "platform/storage/sqlite/background_check.h"
+#include "platform/storage/sqlite/hold_locks.h"
+#include "platform/storage/sqlite/sqlite_db.h"
 
 namespace qor::storage {
 

@@ -1,10 +1,10 @@
-#include "platform/storage/pg_engine.h"
+#include "platform/storage/postgres/pg_engine.h"
 
 #include <algorithm>
 
 #include "platform/core/error_state.h"
 #include "platform/core/text.h"
-#include "platform/storage/check_problems.h"
+#include "platform/storage/check/check_problems.h"
 #include "platform/storage/declared_orders.h"
 #include "platform/storage/file_format.h"
 #include "platform/storage/file_impl.h"

@@ -1,4 +1,4 @@
-#include "platform/storage/file_health.h"
+#include "platform/storage/sqlite/file_health.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -14,9 +14,9 @@
 #include "platform/storage/key_codec.h"
 #include "platform/storage/record_codec.h"
 #include "platform/storage/search_index.h"
-#include "platform/storage/sqlite_engine.h"
-#include "platform/storage/sqlite_guard.h"
-#include "platform/storage/sqlite_search.h"
+#include "platform/storage/sqlite/sqlite_engine.h"
+#include "platform/storage/sqlite/sqlite_guard.h"
+#include "platform/storage/sqlite/sqlite_search.h"
 
 namespace qor::storage {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/storage/pg_connection.h"
+#include "platform/storage/postgres/pg_connection.h"
 
 #include <poll.h>
 
