@@ -26,6 +26,12 @@
 // sent in batches by COPY (PgConnection::deferRow), and a write to a file with a key
 // without duplicates runs in a savepoint, so that a duplicate fails that write alone.
 // "Recover=" sets the connect timeout and lock_timeout.
+//
+// The engine's code by job: pg_open.cpp opens and checks a file (connect, the table
+// against the declaration, FILE_CHECK, a new primary after a lost one); pg_schema.cpp makes,
+// changes and removes its tables (keys, orders, search indexes); pg_holds.h holds records;
+// pg_transaction.cpp frames writes and carries transactions; pg_engine.cpp routes reads
+// (a standby's) and writes the conditions of filters.
 #pragma once
 
 #include <cstdint>
@@ -37,31 +43,9 @@
 #include "platform/storage/engine.h"
 #include "platform/storage/file_name.h"
 #include "platform/storage/postgres/pg_connection.h"
+#include "platform/storage/postgres/pg_holds.h"
 
 namespace qor::storage {
-
-// Holds as advisory locks of one connection.
-class AdvisoryHolds final : public HoldLocks {
- public:
-  explicit AdvisoryHolds(PgConnection& connection) : connection_(connection) {}
-  // The table whose records are locked (its oid), once the file is open.
-  void setTable(std::uint32_t oid) { table_ = oid; }
-  bool isOpen() const override { return connection_.isOpen() && table_ != 0; }
-  bool lockFile(bool exclusive) override;
-  // The records held, forgotten without a word to the server (whose connection is lost).
-  std::set<std::int64_t> forget();
-
- protected:
-  Result take(std::int64_t id) override;
-  void drop(std::int64_t id) override;
-  void dropEvery() override;
-
- private:
-  // Runs a lock call whose one result is true or false; false also on failure (error_ says why).
-  bool ask(const std::string& sql, std::int64_t id, bool& granted);
-  PgConnection& connection_;
-  std::uint32_t table_ = 0;
-};
 
 class PgEngine final : public Engine {
  public:

@@ -1,0 +1,66 @@
+#include "platform/storage/postgres/pg_tables.h"
+
+#include "platform/core/text.h"
+
+namespace qor::storage {
+
+namespace {
+
+std::string Unquoted(const std::string& quoted) {
+  if (quoted.size() < 2 || quoted.front() != '"') return quoted;
+  std::string name;
+  for (std::size_t i = 1; i + 1 < quoted.size(); ++i) {
+    name += quoted[i];
+    if (quoted[i] == '"') ++i;
+  }
+  return name;
+}
+
+}  // namespace
+
+std::string FoldedColumn(const std::string& column) {
+  std::string lower, upper;
+  for (int c = 1; c < 256; ++c) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (UpperChar(byte) == byte) continue;
+    lower += static_cast<char>(byte);
+    upper += static_cast<char>(UpperChar(byte));
+  }
+  return "translate(" + column + ", '" + Cp1252ToUtf8(lower) + "', '" + Cp1252ToUtf8(upper) + "')";
+}
+
+std::vector<ExpectedColumn> ExpectedColumns(const Schema& schema) {
+  std::vector<ExpectedColumn> columns{{"kvd_id", "bigint"}, {"kvd_version", "bigint"}};
+  for (std::size_t i = 0; i < schema.fieldColumns.size(); ++i) {
+    const std::string& type = schema.fieldTypes[i];
+    columns.push_back({Unquoted(schema.fieldColumns[i]), type == "TEXT"   ? "text"
+                                                         : type == "REAL" ? "double precision"
+                                                                          : "bigint"});
+  }
+  for (std::size_t k = 0; k < schema.declaredKeys; ++k) columns.push_back({schema.keys[k].column, "bytea"});
+  for (const std::string& memo : schema.memoColumns) columns.push_back({Unquoted(memo), "text"});
+  // The columns of declared orders, added to the table after it was made.
+  for (std::size_t k = schema.declaredKeys; k < schema.keys.size(); ++k)
+    columns.push_back({schema.keys[k].column, "bytea"});
+  return columns;
+}
+
+Oid TypeOid(const std::string& type) {
+  if (type == "bigint") return 20;
+  if (type == "text") return 25;
+  if (type == "double precision") return 701;
+  return 17;  // bytea
+}
+
+bool QueryOne(PgConnection& db, const std::string& sql, const std::string& parameter, std::string& value, bool& null) {
+  StatementUse query(db.statement(sql));
+  if (!query) return false;
+  query.bindText(1, parameter);
+  const Step step = query.step();
+  if (step == Step::Failed) return false;
+  null = step == Step::Done || query->kind(0) == ColumnKind::Null;
+  value = null ? std::string() : std::string(query.columnBytes(0));
+  return true;
+}
+
+}  // namespace qor::storage
