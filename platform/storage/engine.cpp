@@ -66,6 +66,16 @@ std::string Quoted(std::string_view identifier) {
   return quoted;
 }
 
+std::string Unquoted(std::string_view quoted) {
+  if (quoted.size() < 2 || quoted.front() != '"') return std::string(quoted);
+  std::string name;
+  for (std::size_t i = 1; i + 1 < quoted.size(); ++i) {
+    name += quoted[i];
+    if (quoted[i] == '"') ++i;
+  }
+  return name;
+}
+
 Engine::Kind EngineKindFor(std::string_view name) {
   return IsServerFileName(name) ? Engine::Kind::Postgresql : Engine::Kind::Sqlite;
 }

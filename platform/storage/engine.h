@@ -390,8 +390,10 @@ class TransactionCarrier {
   virtual std::string failureCode() const { return "commit"; }
 };
 
-// An SQL identifier in double quotes, with any double quote in it doubled.
+// An SQL identifier in double quotes, with any double quote in it doubled; and back
+// (a text not in double quotes stays as it is).
 std::string Quoted(std::string_view identifier);
+std::string Unquoted(std::string_view quoted);
 
 // The kind of engine that stores a file named `name` (file_name.h), and a new one.
 Engine::Kind EngineKindFor(std::string_view name);

@@ -4,20 +4,6 @@
 
 namespace qor::storage {
 
-namespace {
-
-std::string Unquoted(const std::string& quoted) {
-  if (quoted.size() < 2 || quoted.front() != '"') return quoted;
-  std::string name;
-  for (std::size_t i = 1; i + 1 < quoted.size(); ++i) {
-    name += quoted[i];
-    if (quoted[i] == '"') ++i;
-  }
-  return name;
-}
-
-}  // namespace
-
 std::string FoldedColumn(const std::string& column) {
   std::string lower, upper;
   for (int c = 1; c < 256; ++c) {

@@ -32,10 +32,6 @@ std::vector<std::pair<std::string, std::string>> Guards() {
   return guards;
 }
 
-std::string Unquoted(const std::string& quoted) {
-  return quoted.size() >= 2 && quoted.front() == '"' ? quoted.substr(1, quoted.size() - 2) : quoted;
-}
-
 const char* TextOf(sqlite3_stmt* statement, int column) {
   const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
   return text ? text : "";
