@@ -13,10 +13,6 @@
 namespace qor::storage {
 namespace {
 
-// Type oids of the results the driver reads (PostgreSQL's pg_type.h).
-constexpr Oid kBoolOid = 16, kByteaOid = 17, kInt8Oid = 20, kInt2Oid = 21, kInt4Oid = 23, kOidOid = 26;
-constexpr Oid kFloat4Oid = 700, kFloat8Oid = 701;
-
 // Deferred rows are sent once they take this many bytes.
 constexpr std::size_t kDeferredBytes = 4u << 20;
 

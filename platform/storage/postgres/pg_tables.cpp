@@ -32,10 +32,10 @@ std::vector<ExpectedColumn> ExpectedColumns(const Schema& schema) {
 }
 
 Oid TypeOid(const std::string& type) {
-  if (type == "bigint") return 20;
-  if (type == "text") return 25;
-  if (type == "double precision") return 701;
-  return 17;  // bytea
+  if (type == "bigint") return kInt8Oid;
+  if (type == "text") return kTextOid;
+  if (type == "double precision") return kFloat8Oid;
+  return kByteaOid;
 }
 
 bool QueryOne(PgConnection& db, const std::string& sql, const std::string& parameter, std::string& value, bool& null) {
