@@ -161,6 +161,12 @@ class PgEngine final : public Engine {
   // and declaration, dropping a file of the driver's of that name (`replacing`) or
   // refusing ("exists") when there is one. False with the runtime error set.
   bool makeTables(FileState& state, bool replacing);
+  // The file's notify function ("<file>#notify"), qualified and quoted, without its "()".
+  std::string notifyFunction() const;
+  // Drops the file's table and declaration table (with `ifExists` those that are there) and
+  // its notify function, inside the caller's transaction. False on failure (on the
+  // connection).
+  bool dropFile(bool ifExists);
   // Announces to other stations that the file's table is being dropped (at the commit of
   // the own connection's transaction). False on failure (on the connection).
   bool announceDrop(std::uint32_t oid);

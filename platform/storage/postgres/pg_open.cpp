@@ -188,7 +188,7 @@ bool PgEngine::checkNoForeignActions(FileState& state) {
                     "SELECT 'rule', rulename::text FROM pg_rewrite WHERE ev_class = ?1::oid ORDER BY 1, 2 LIMIT 1"));
   if (!foreign) return failed(state);
   foreign.bindInt(1, oid_);
-  foreign.bindText(2, schema_ + "." + Quoted(name_.table + "#notify") + "()");
+  foreign.bindText(2, notifyFunction() + "()");
   const Step step = foreign.step();
   if (step == Step::Failed) return failed(state);
   if (step == Step::Done) return true;

@@ -37,9 +37,9 @@ bool PgEngine::makeTables(FileState& state, bool replacing) {
                                       "it is left as it is");
     return false;
   }
-  if (!noTable && !announceDrop(static_cast<std::uint32_t>(std::stoul(oid)))) return failed(state);
-  const std::string notify = schema_ + "." + Quoted(name_.table + "#notify");
-  std::vector<std::string> statements{"DROP TABLE IF EXISTS " + table_ + ", " + declaration_};
+  if ((!noTable && !announceDrop(static_cast<std::uint32_t>(std::stoul(oid)))) || !dropFile(true)) return failed(state);
+  const std::string notify = notifyFunction();
+  std::vector<std::string> statements;
   {
     std::string table =
         "CREATE TABLE " + table_ +
@@ -75,6 +75,13 @@ bool PgEngine::makeTables(FileState& state, bool replacing) {
     if (insert.step() != Step::Done) return failed(state);
   }
   return true;
+}
+
+std::string PgEngine::notifyFunction() const { return schema_ + "." + Quoted(name_.table + "#notify"); }
+
+bool PgEngine::dropFile(bool ifExists) {
+  return db_.exec(std::string("DROP TABLE ") + (ifExists ? "IF EXISTS " : "") + table_ + ", " + declaration_) &&
+         db_.exec("DROP FUNCTION IF EXISTS " + notifyFunction() + "()");
 }
 
 bool PgEngine::announceDrop(std::uint32_t oid) {
@@ -328,9 +335,7 @@ bool PgEngine::remove(FileState& state) {
     return false;
   }
   const bool removed = db_.exec("BEGIN") && (noTable || announceDrop(static_cast<std::uint32_t>(std::stoul(oid)))) &&
-                       db_.exec("DROP TABLE IF EXISTS " + table_ + ", " + declaration_) &&
-                       db_.exec("DROP FUNCTION IF EXISTS " + schema_ + "." + Quoted(name_.table + "#notify") + "()") &&
-                       db_.exec("COMMIT");
+                       dropFile(true) && db_.exec("COMMIT");
   if (!removed) failed(state);
   db_.close();
   if (!removed) return false;
@@ -373,10 +378,7 @@ bool PgEngine::removeUnchanged(FileState& state, const FileIdentity& made) {
     if (!any || any.step() != Step::Row) return stay("failed", ": " + db_.failure().message);
     if (any.columnInt(0) != 0) return stay("changed", " was written to by another station meanwhile: it stays");
   }
-  const bool removed = announceDrop(static_cast<std::uint32_t>(made.inode)) &&
-                       db_.exec("DROP TABLE " + table_ + ", " + declaration_) &&
-                       db_.exec("DROP FUNCTION IF EXISTS " + schema_ + "." + Quoted(name_.table + "#notify") + "()") &&
-                       db_.exec("COMMIT");
+  const bool removed = announceDrop(static_cast<std::uint32_t>(made.inode)) && dropFile(false) && db_.exec("COMMIT");
   if (!removed) {
     failed(state);
     return stay("failed", ": " + FILEERRORMSG());
