@@ -20,12 +20,8 @@ std::string PgEngine::indexName(int key) const {
 bool PgEngine::makeTables(FileState& state, bool replacing) {
   AdoptOrders(state, {});  // a new file declares no order
   const std::string name = DisplayName(state);
-  std::string oid, value;
-  bool noTable = false, noDeclaration = false;
-  if (!QueryOne(db_, "SELECT to_regclass(?)::oid", table_, oid, noTable) ||
-      !QueryOne(db_, "SELECT to_regclass(?)::oid", declaration_, value, noDeclaration)) {
-    return failed(state);
-  }
+  // What is there, as connect() found it.
+  const bool noTable = oid_ == 0, noDeclaration = !declared_;
   if (!noTable && !replacing) {
     SetDriverError("exists", name + " exists already");
     return false;
@@ -37,7 +33,7 @@ bool PgEngine::makeTables(FileState& state, bool replacing) {
                                       "it is left as it is");
     return false;
   }
-  if ((!noTable && !announceDrop(static_cast<std::uint32_t>(std::stoul(oid)))) || !dropFile(true)) return failed(state);
+  if ((!noTable && !announceDrop(oid_)) || !dropFile(true)) return failed(state);
   const std::string notify = notifyFunction();
   std::vector<std::string> statements;
   {
@@ -320,22 +316,15 @@ bool PgEngine::dropOrder(FileState& state, const std::string& label) {
 bool PgEngine::remove(FileState& state) {
   if (!connect(state)) return false;
   const std::string name = DisplayName(state);
-  std::string oid, value;
-  bool noTable = false, noDeclaration = false;
-  if (!QueryOne(db_, "SELECT to_regclass(?)::oid", table_, oid, noTable) ||
-      !QueryOne(db_, "SELECT to_regclass(?)::oid", declaration_, value, noDeclaration)) {
-    failed(state);
-    db_.close();
-    return false;
-  }
+  // What is there, as connect() found it.
+  const bool noTable = oid_ == 0, noDeclaration = !declared_;
   if (!noTable && noDeclaration) {
     db_.close();
     SetDriverError("declaration", name + ": the table was not made by the KORVANTE driver; it is left as it is",
                    err::AccessDenied);
     return false;
   }
-  const bool removed = db_.exec("BEGIN") && (noTable || announceDrop(static_cast<std::uint32_t>(std::stoul(oid)))) &&
-                       dropFile(true) && db_.exec("COMMIT");
+  const bool removed = db_.exec("BEGIN") && (noTable || announceDrop(oid_)) && dropFile(true) && db_.exec("COMMIT");
   if (!removed) failed(state);
   db_.close();
   if (!removed) return false;
@@ -390,13 +379,9 @@ bool PgEngine::removeUnchanged(FileState& state, const FileIdentity& made) {
 bool PgEngine::exists(FileState& state, bool& found) {
   found = false;
   if (!connect(state)) return false;
-  std::string value;
-  bool null = false;
-  const bool asked = QueryOne(db_, "SELECT to_regclass(?)::oid", table_, value, null);
-  if (!asked) failed(state);
   db_.close();
-  found = asked && !null;
-  return asked;
+  found = oid_ != 0;  // as connect() found it
+  return true;
 }
 
 std::int64_t PgEngine::storedBytes(FileState& state) {
