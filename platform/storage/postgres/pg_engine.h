@@ -145,7 +145,8 @@ class PgEngine final : public Engine {
   // Makes the pg_trgm extension where the database lacks it; false (failure on the
   // connection) when it cannot be had.
   bool ensureTrigrams();
-  // Reads the declaration table's lines (connect): the orders it declares are adopted.
+  // Reads the declaration table's lines into storedRows_ (connect): the orders it declares
+  // are adopted; checkTable judges them.
   bool readDeclaration(FileState& state);
   // The table's columns against the declaration's; false with the runtime error set.
   bool checkColumns(FileState& state);
@@ -189,8 +190,7 @@ class PgEngine final : public Engine {
   std::uint32_t oid_ = 0;                // the file's table (0: there is none), as connect() found it
   bool declared_ = false;                // its declaration table exists
   std::vector<std::int64_t> indexOids_;  // its key indexes' oids (0: none of that name)
-  std::vector<std::pair<std::int64_t, std::string>> declarationRows_;  // its declaration table's but the orders'
-  std::string ordersProblem_;                                          // why an order the table declares cannot be kept
+  std::vector<std::pair<std::int64_t, std::string>> storedRows_;  // its declaration table's rows (line, text)
   std::vector<std::string> insertColumns_;  // the columns of an add, as Schema::insertSql has them
   bool uniqueKeys_ = false;                 // a key of the declaration allows no duplicates
   std::vector<std::int64_t> numbers_;       // record numbers taken from the sequence, not yet used

@@ -5,6 +5,7 @@
 
 #include "platform/core/error_state.h"
 #include "platform/storage/check/check_problems.h"
+#include "platform/storage/check/stored_declaration.h"
 #include "platform/storage/file_format.h"
 #include "platform/storage/file_impl.h"
 #include "platform/storage/postgres/pg_engine.h"
@@ -104,10 +105,9 @@ bool PgEngine::connect(FileState& state) {
 }
 
 bool PgEngine::readDeclaration(FileState& state) {
-  declarationRows_.clear();
-  ordersProblem_.clear();
+  storedRows_.clear();
   if (!declared_) return true;
-  std::vector<DeclarationRow> stored;
+  std::vector<DeclarationRow>& stored = storedRows_;
   {
     StatementUse lines(db_.statement("SELECT line, text FROM " + declaration_ + " ORDER BY line"));
     if (!lines) return failed(state);
@@ -117,8 +117,8 @@ bool PgEngine::readDeclaration(FileState& state) {
   }
   // The orders declared in the table become its keys after the declaration's own; one
   // that cannot be kept keeps the file from being opened (checkTable says why).
-  if (!TakeStoredRows(state, stored, declarationRows_)) {
-    ordersProblem_ = FILEERRORMSG();
+  std::vector<DeclarationRow> declaration;
+  if (!TakeStoredRows(state, stored, declaration)) {
     ClearError();
     return true;
   }
@@ -153,15 +153,7 @@ bool PgEngine::checkTable(FileState& state, bool forWriting, bool indexes) {
     }
   }
   // The declaration the file was made for.
-  if (!declared_) {
-    SetDriverError("declaration", name + " was not made by the KORVANTE driver");
-    return false;
-  }
-  if (!ordersProblem_.empty()) {
-    SetDriverError("declaration", ordersProblem_);
-    return false;
-  }
-  if (!JudgeDeclarationRows(name, declarationRows_, state.file->declaration(), state.formatVersion)) return false;
+  if (!CheckStoredDeclaration(state, declared_, storedRows_)) return false;
   if (!checkColumns(state) || !findSearchIndexes(state)) return false;
   if (!checkNoForeignActions(state)) return false;
   if (!indexes) return true;

@@ -10,6 +10,7 @@
 #include <set>
 
 #include "platform/core/error_state.h"
+#include "platform/storage/check/stored_declaration.h"
 #include "platform/storage/file_format.h"
 #include "platform/storage/key_codec.h"
 #include "platform/storage/record_codec.h"
@@ -225,11 +226,6 @@ bool OpenOwnConnection(FileState& state, bool readOnly) {
 
 bool CheckDeclaration(FileState& state) {
   SqliteConnection& db = SqliteOwn(state);
-  const std::string name = DisplayName(state);
-  auto notOurs = [&] {
-    SetDriverError("declaration", name + " was not made by the KORVANTE driver");
-    return false;
-  };
   std::int64_t stamps[2] = {};  // application_id, user_version
   for (int n = 0; n < 2; ++n) {
     StatementUse pragma(db.statement(n == 0 ? "PRAGMA application_id" : "PRAGMA user_version"));
@@ -241,25 +237,21 @@ bool CheckDeclaration(FileState& state) {
   }
   // No stamp at all is what a copy that SQLite rebuilt from its text form has (sqlite3's
   // .dump): judged by its declaration and its schema.
-  if (stamps[0] != kApplicationId && stamps[0] != 0) return notOurs();
+  if (stamps[0] != kApplicationId && stamps[0] != 0) return NotMadeByTheDriver(state);
+  std::vector<DeclarationRow> rows;
   StatementUse lines(db.statement("SELECT line, text FROM kvd_declaration ORDER BY line"));
   if (!lines) {
-    if ((db.lastCode() & 0xFF) == SQLITE_ERROR) return notOurs();
+    if ((db.lastCode() & 0xFF) == SQLITE_ERROR) return CheckStoredDeclaration(state, false, rows);
     SetConnectionError(state, db);
     return false;
   }
-  std::vector<DeclarationRow> rows;
   Step step;
   while ((step = lines.step()) == Step::Row) rows.emplace_back(lines.columnInt(0), lines.columnBytes(1));
   if (step != Step::Done) {
     SetConnectionError(state, db);
     return false;
   }
-  // The orders declared in the file become its keys after the declaration's own.
-  std::vector<DeclarationRow> declaration;
-  if (!TakeStoredRows(state, rows, declaration)) return false;
-  state.route(nullptr);
-  if (!JudgeDeclarationRows(name, declaration, state.file->declaration(), state.formatVersion)) return false;
+  if (!CheckStoredDeclaration(state, true, rows)) return false;
   std::string& problem = SqliteEngineOf(state).headerProblem;
   problem.clear();
   if (stamps[0] == 0) {
