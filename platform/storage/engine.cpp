@@ -21,6 +21,31 @@ void Connection::beginSession() { session_ = nextSession++; }
 
 Connection& Engine::reading(FileState& state) { return state.conn(); }
 
+WriteGuard::~WriteGuard() {
+  rollback();
+  if (closing_) db_.close();
+}
+
+bool WriteGuard::begin(const std::string& begin) {
+  begun_ = db_.exec(begin);
+  return begun_;
+}
+
+bool WriteGuard::commit() {
+  if (!db_.exec("COMMIT")) return false;
+  begun_ = false;
+  return true;
+}
+
+void WriteGuard::rollback() {
+  if (!begun_) return;
+  begun_ = false;
+  if (!db_.isOpen()) return;  // closing rolled it back
+  const EngineFailure failure = db_.failure();
+  db_.exec("ROLLBACK");
+  db_.setFailure(failure.code, failure.message, failure.runtimeCode);
+}
+
 HoldLocks::Result HoldLocks::lock(std::int64_t id) {
   if (!isOpen()) return Result::Failed;
   if (mine_.count(id)) return Result::Locked;

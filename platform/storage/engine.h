@@ -185,6 +185,30 @@ class Connection {
   std::function<void(std::string_view)> trace_;
 };
 
+// One transaction of a connection, rolled back unless it was committed: whichever way a
+// change leaves before its commit, the file stays as it was. The rollback keeps the
+// connection's failure (what stopped the change). A change of a closed file, made over a
+// connection opened for it, has the connection closed at the guard's end too (`closing`).
+class WriteGuard {
+ public:
+  explicit WriteGuard(Connection& db, bool closing = false) : db_(db), closing_(closing) {}
+  WriteGuard(const WriteGuard&) = delete;
+  WriteGuard& operator=(const WriteGuard&) = delete;
+  ~WriteGuard();
+  // Begins the transaction with `begin` (the engine's form: "BEGIN IMMEDIATE" takes
+  // SQLite's write lock at once); false on failure (on the connection).
+  bool begin(const std::string& begin = "BEGIN");
+  // Commits; false on failure (on the connection), and what is left is rolled back.
+  bool commit();
+  // Rolls back now what was begun and not committed.
+  void rollback();
+
+ private:
+  Connection& db_;
+  bool closing_;
+  bool begun_ = false;
+};
+
 // Holds of records between stations (FILE_HOLDf), and the file-wide lock of a sharing
 // mode. What this station holds is counted here; taking and dropping a lock is the
 // engine's. Every lock dies with its holder: it is dropped when the file closes, and the

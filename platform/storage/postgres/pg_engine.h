@@ -168,6 +168,9 @@ class PgEngine final : public Engine {
   // its notify function, inside the caller's transaction. False on failure (on the
   // connection).
   bool dropFile(bool ifExists);
+  // Begins `write` with the file's table locked against other stations' writes (they read
+  // on); false on failure (on the connection).
+  bool beginLocked(WriteGuard& write);
   // Announces to other stations that the file's table is being dropped (at the commit of
   // the own connection's transaction). False on failure (on the connection).
   bool announceDrop(std::uint32_t oid);

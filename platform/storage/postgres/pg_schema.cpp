@@ -151,22 +151,16 @@ bool PgEngine::ensureTrigrams() {
 
 bool PgEngine::setSearch(FileState& state, int field, bool on) {
   if (!connect(state)) return false;
-  auto fail = [&] {
-    if (ERRCODE() == 0) SetConnectionError(state, db_);
-    db_.exec("ROLLBACK");
-    db_.close();
-    return false;
-  };
-  if (!checkTable(state, true, false) || RefuseEarlierFormat(state, DisplayName(state))) return fail();
+  WriteGuard write(db_, true);
+  if (!checkTable(state, true, false) || RefuseEarlierFormat(state, DisplayName(state))) return false;
   auto& fields = state.schema.searchFields;
   const bool has = std::find(fields.begin(), fields.end(), field) != fields.end();
   if (has != on) {
-    if (!db_.exec("BEGIN") || (on && !ensureTrigrams())) return fail();
+    if (!write.begin() || (on && !ensureTrigrams())) return failed(state);
     const std::string change = on ? searchIndexStatement(state, field)
                                   : "DROP INDEX IF EXISTS " + schema_ + "." + searchIndexName(state, field);
-    if (!db_.exec(change) || !db_.exec("COMMIT")) return fail();
+    if (!db_.exec(change) || !write.commit()) return failed(state);
   }
-  db_.close();
   return true;
 }
 
@@ -195,37 +189,29 @@ bool PgEngine::createNew(FileState& state, FileIdentity& made) {
 
 bool PgEngine::rebuildKeys(FileState& state) {
   if (!connect(state)) return false;
-  if (!checkTable(state, true, false)) {
-    db_.close();
-    return false;
-  }
-  auto fail = [&] {
-    SetConnectionError(state, db_);
-    db_.exec("ROLLBACK");
-    db_.close();
-    return false;
-  };
+  WriteGuard write(db_, true);
+  if (!checkTable(state, true, false)) return false;
   // Other stations read on meanwhile; their writes wait for the rebuild.
-  if (!db_.exec("BEGIN") || !db_.exec("LOCK TABLE " + table_ + " IN SHARE ROW EXCLUSIVE MODE")) return fail();
-  if (!RenumberRecordsBelowOne(state, db_) || !RecomputeKeyValues(state, db_)) {
-    db_.exec("ROLLBACK");  // a connection's calls leave the runtime error as it is
-    db_.close();
-    return false;
-  }
+  if (!beginLocked(write)) return failed(state);
+  // A connection's calls leave the runtime error as it is.
+  if (!RenumberRecordsBelowOne(state, db_) || !RecomputeKeyValues(state, db_)) return false;
   for (std::size_t k = 0; k < state.schema.keys.size(); ++k) {
     const int number = static_cast<int>(k + 1);
     if (!db_.exec("DROP INDEX IF EXISTS " + indexName(number)) || !db_.exec(indexStatement(state, number)))
-      return fail();
+      return failed(state);
   }
   // The search indexes afresh; a file of a format before them gets those of a new file.
   const std::vector<int> searched = state.formatVersion < kSearchIndexFormatVersion
                                         ? NewFileSearchFields(state.file->declaration())
                                         : state.schema.searchFields;
-  if (!makeSearchIndexes(state, searched)) return fail();
-  if (!StoreFormatLine(db_, declaration_) || !db_.exec("COMMIT")) return fail();
+  if (!makeSearchIndexes(state, searched)) return failed(state);
+  if (!StoreFormatLine(db_, declaration_) || !write.commit()) return failed(state);
   db_.exec("ANALYZE " + table_);
-  db_.close();
   return true;
+}
+
+bool PgEngine::beginLocked(WriteGuard& write) {
+  return write.begin() && db_.exec("LOCK TABLE " + table_ + " IN SHARE ROW EXCLUSIVE MODE");
 }
 
 bool PgEngine::takeForOrderChange(FileState& state, bool indexes) {
@@ -243,17 +229,14 @@ bool PgEngine::takeForOrderChange(FileState& state, bool indexes) {
 bool PgEngine::addOrder(FileState& state, const KeyDecl& order) {
   if (!connect(state)) return false;
   const std::vector<KeyDecl> before = DeclaredOrders(state);
+  WriteGuard write(db_);
   auto leave = [&](bool done) {
     if (!done) {
-      if (db_.inTransactionBlock()) db_.exec("ROLLBACK");
+      write.rollback();
       AdoptOrders(state, before);
     }
     close(state);
     return done;
-  };
-  auto fail = [&] {
-    SetConnectionError(state, db_);
-    return leave(false);
   };
   if (!takeForOrderChange(state, true)) return leave(false);
   std::vector<KeyDecl> orders = before;
@@ -266,12 +249,12 @@ bool PgEngine::addOrder(FileState& state, const KeyDecl& order) {
   state.route(nullptr);
   const KeyShape& shape = state.schema.keys.back();
   const int number = static_cast<int>(state.schema.keys.size());
-  if (!db_.exec("BEGIN") || !db_.exec("LOCK TABLE " + table_ + " IN SHARE ROW EXCLUSIVE MODE") ||
-      !db_.exec("ALTER TABLE " + table_ + " ADD COLUMN " + Quoted(shape.column) + " bytea NOT NULL DEFAULT ''"))
-    return fail();
-  if (!StoreOrderLine(db_, declaration_, order)) return fail();
+  if (!beginLocked(write) ||
+      !db_.exec("ALTER TABLE " + table_ + " ADD COLUMN " + Quoted(shape.column) + " bytea NOT NULL DEFAULT ''") ||
+      !StoreOrderLine(db_, declaration_, order))
+    return leave(failed(state));
   if (!RecomputeKeyValues(state, db_)) return leave(false);
-  if (!db_.exec(indexStatement(state, number)) || !db_.exec("COMMIT")) return fail();
+  if (!db_.exec(indexStatement(state, number)) || !write.commit()) return leave(failed(state));
   db_.exec("ANALYZE " + table_);
   ClearError();
   return leave(true);
@@ -279,14 +262,11 @@ bool PgEngine::addOrder(FileState& state, const KeyDecl& order) {
 
 bool PgEngine::dropOrder(FileState& state, const std::string& label) {
   if (!connect(state)) return false;
+  WriteGuard write(db_);
   auto leave = [&](bool done) {
-    if (!done && db_.inTransactionBlock()) db_.exec("ROLLBACK");
+    write.rollback();  // what was not committed
     close(state);
     return done;
-  };
-  auto fail = [&] {
-    SetConnectionError(state, db_);
-    return leave(false);
   };
   // A missing index of the order need not stop it going.
   if (!takeForOrderChange(state, false)) return leave(false);
@@ -295,18 +275,17 @@ bool PgEngine::dropOrder(FileState& state, const std::string& label) {
   std::vector<KeyDecl> orders = DeclaredOrders(state);
   const std::size_t key = state.schema.declaredKeys + static_cast<std::size_t>(gone);
   const int number = static_cast<int>(key + 1);
-  if (!db_.exec("BEGIN") || !db_.exec("LOCK TABLE " + table_ + " IN SHARE ROW EXCLUSIVE MODE") ||
-      !db_.exec("DROP INDEX IF EXISTS " + indexName(number)) ||
-      !db_.exec("ALTER TABLE " + table_ + " DROP COLUMN " + Quoted(state.schema.keys[key].column)))
-    return fail();
-  if (!RemoveOrderLine(db_, declaration_, orders[static_cast<std::size_t>(gone)])) return fail();
+  if (!beginLocked(write) || !db_.exec("DROP INDEX IF EXISTS " + indexName(number)) ||
+      !db_.exec("ALTER TABLE " + table_ + " DROP COLUMN " + Quoted(state.schema.keys[key].column)) ||
+      !RemoveOrderLine(db_, declaration_, orders[static_cast<std::size_t>(gone)]))
+    return leave(failed(state));
   // The indexes of the keys after it are named by their numbers, one lower now.
   for (int later = number + 1; later <= static_cast<int>(state.schema.keys.size()); ++later) {
     if (!db_.exec("ALTER INDEX IF EXISTS " + indexName(later) + " RENAME TO " +
                   Quoted(name_.table + "#k" + std::to_string(later - 1))))
-      return fail();
+      return leave(failed(state));
   }
-  if (!db_.exec("COMMIT")) return fail();
+  if (!write.commit()) return leave(failed(state));
   orders.erase(orders.begin() + gone);
   AdoptOrders(state, orders);
   ClearError();
@@ -338,15 +317,14 @@ bool PgEngine::remove(FileState& state) {
 bool PgEngine::removeUnchanged(FileState& state, const FileIdentity& made) {
   if (!connect(state)) return false;
   const std::string name = DisplayName(state);
+  WriteGuard write(db_, true);
   auto stay = [&](const char* code, const std::string& why) {
-    db_.exec("ROLLBACK");
-    db_.close();
     SetDriverError(code, name + why);
     return false;
   };
   std::string value;
   bool null = false;
-  if (!db_.exec("BEGIN") || !QueryOne(db_, "SELECT to_regclass(?)::oid", table_, value, null)) {
+  if (!write.begin() || !QueryOne(db_, "SELECT to_regclass(?)::oid", table_, value, null)) {
     failed(state);
     return stay("failed", ": " + FILEERRORMSG());
   }
@@ -367,12 +345,10 @@ bool PgEngine::removeUnchanged(FileState& state, const FileIdentity& made) {
     if (!any || any.step() != Step::Row) return stay("failed", ": " + db_.failure().message);
     if (any.columnInt(0) != 0) return stay("changed", " was written to by another station meanwhile: it stays");
   }
-  const bool removed = announceDrop(static_cast<std::uint32_t>(made.inode)) && dropFile(false) && db_.exec("COMMIT");
-  if (!removed) {
+  if (!announceDrop(static_cast<std::uint32_t>(made.inode)) || !dropFile(false) || !write.commit()) {
     failed(state);
     return stay("failed", ": " + FILEERRORMSG());
   }
-  db_.close();
   return true;
 }
 

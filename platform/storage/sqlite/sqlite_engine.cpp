@@ -367,29 +367,23 @@ bool SqliteEngine::setSearch(FileState& state, int field, bool on) {
     return false;
   }
   if (!OpenOwnConnection(state, false)) return false;
-  auto done = [&](bool ok) {
-    if (!ok) SetConnectionError(state, db_);
-    db_.exec("ROLLBACK");
-    db_.close();
-    return ok;
-  };
-  if (!CheckSchemaAtOpen(state, false) || RefuseEarlierFormat(state, state.path)) {
-    db_.close();
-    return false;
-  }
+  WriteGuard write(db_, true);
+  if (!CheckSchemaAtOpen(state, false) || RefuseEarlierFormat(state, state.path)) return false;
   auto& fields = state.schema.searchFields;
   const bool has = std::find(fields.begin(), fields.end(), field) != fields.end();
-  if (has == on) return done(true);
-  if (!db_.exec("BEGIN IMMEDIATE")) return done(false);
-  if (!(on ? MakeSearchTable(db_, state.schema, field) : DropSearchTable(db_, state.schema, field))) return done(false);
-  if (!db_.exec("COMMIT")) return done(false);
+  if (has == on) return true;
+  if (!write.begin("BEGIN IMMEDIATE") ||
+      !(on ? MakeSearchTable(db_, state.schema, field) : DropSearchTable(db_, state.schema, field)) ||
+      !write.commit()) {
+    SetConnectionError(state, db_);
+    return false;
+  }
   if (on) {
     fields.push_back(field);
     std::sort(fields.begin(), fields.end());
   } else {
     fields.erase(std::find(fields.begin(), fields.end(), field));
   }
-  db_.close();
   return true;
 }
 
@@ -398,9 +392,10 @@ bool SqliteEngine::addOrder(FileState& state, const KeyDecl& order) {
   if (!CheckBeforeUse(state, true, info)) return false;
   if (!AloneWithFile(state.path, locks_)) return false;
   std::vector<KeyDecl> before;
+  WriteGuard write(db_);
   auto leave = [&](bool done) {
     if (!done) {
-      db_.exec("ROLLBACK");
+      write.rollback();
       AdoptOrders(state, before);
     }
     db_.close();
@@ -423,12 +418,12 @@ bool SqliteEngine::addOrder(FileState& state, const KeyDecl& order) {
   AdoptOrders(state, orders);
   state.route(nullptr);
   const KeyShape& shape = state.schema.keys.back();
-  if (!db_.exec("BEGIN IMMEDIATE") ||
-      !db_.exec("ALTER TABLE records ADD COLUMN " + Schema::orderColumnDefinition(shape)))
+  if (!write.begin("BEGIN IMMEDIATE") ||
+      !db_.exec("ALTER TABLE records ADD COLUMN " + Schema::orderColumnDefinition(shape)) ||
+      !StoreOrderLine(db_, "kvd_declaration", order))
     return failed();
-  if (!StoreOrderLine(db_, "kvd_declaration", order)) return failed();
   if (!RecomputeKeyValues(state, db_)) return leave(false);
-  if (!db_.exec(state.schema.indexStatement(shape)) || !db_.exec("COMMIT")) return failed();
+  if (!db_.exec(state.schema.indexStatement(shape)) || !write.commit()) return failed();
   ClearError();
   return leave(true);
 }
@@ -437,8 +432,9 @@ bool SqliteEngine::dropOrder(FileState& state, const std::string& label) {
   struct stat info {};
   if (!CheckBeforeUse(state, true, info)) return false;
   if (!AloneWithFile(state.path, locks_)) return false;
+  WriteGuard write(db_);
   auto leave = [&](bool done) {
-    if (!done) db_.exec("ROLLBACK");
+    write.rollback();  // what was not committed
     db_.close();
     locks_.close();
     return done;
@@ -454,11 +450,10 @@ bool SqliteEngine::dropOrder(FileState& state, const std::string& label) {
   if (gone < 0) return leave(false);
   std::vector<KeyDecl> orders = DeclaredOrders(state);
   const KeyShape shape = state.schema.keys[state.schema.declaredKeys + static_cast<std::size_t>(gone)];
-  if (!db_.exec("BEGIN IMMEDIATE") || !db_.exec("DROP INDEX IF EXISTS " + Quoted(shape.index)) ||
-      !db_.exec("ALTER TABLE records DROP COLUMN " + Quoted(shape.column)))
+  if (!write.begin("BEGIN IMMEDIATE") || !db_.exec("DROP INDEX IF EXISTS " + Quoted(shape.index)) ||
+      !db_.exec("ALTER TABLE records DROP COLUMN " + Quoted(shape.column)) ||
+      !RemoveOrderLine(db_, "kvd_declaration", orders[static_cast<std::size_t>(gone)]) || !write.commit())
     return failed();
-  if (!RemoveOrderLine(db_, "kvd_declaration", orders[static_cast<std::size_t>(gone)])) return failed();
-  if (!db_.exec("COMMIT")) return failed();
   orders.erase(orders.begin() + gone);
   AdoptOrders(state, orders);
   ClearError();
