@@ -124,6 +124,10 @@ class BulkInsert {
   virtual bool finish() = 0;
 };
 
+// Sets the runtime error `code` for a failure in the driver's own terms: FILEERRORCODE()
+// `driverCode`, FILEERRORMSG() `message`.
+void SetDriverError(std::string_view driverCode, std::string_view message, int code = err::DriverError);
+
 // A failure as the engine reports it, and the runtime's code for it.
 struct EngineFailure {
   std::string code;     // the engine's own code as text (SQLite's result code, PostgreSQL's SQLSTATE)

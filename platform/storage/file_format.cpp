@@ -3,7 +3,6 @@
 #include <charconv>
 
 #include "platform/core/error_state.h"
-#include "platform/storage/file_impl.h"
 
 namespace qor::storage {
 namespace {

@@ -163,7 +163,6 @@ bool EnsureClosed(FileState& state, std::string_view before);
 // given), as the file's engine classifies it.
 void SetConnectionError(FileState& state, Connection& connection);
 void SetConnectionError(FileState& state);
-void SetDriverError(std::string_view driverCode, std::string_view message, int code = 90);
 // The file's name as messages show it (file_name.h: a server's URI without its password).
 std::string DisplayName(const FileState& state);
 

@@ -37,9 +37,6 @@
 
 namespace qor {
 
-// FILEERRORCODE() of a write on a server whose answer was lost (transaction_resolution_unknown).
-inline constexpr const char* kOutcomeUnknown = "08007";
-
 // ---- Open and repair ----
 
 // Access in the low two bits of `mode`: 0 read only, 1 write only, 2 read and write; the

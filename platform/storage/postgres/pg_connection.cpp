@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/storage/file_services.h"
+#include "platform/core/error_state.h"
 
 namespace qor::storage {
 namespace {

@@ -4,7 +4,6 @@
 
 #include "platform/core/error_state.h"
 #include "platform/storage/file_impl.h"
-#include "platform/storage/file_services.h"
 #include "platform/storage/postgres/pg_engine.h"
 
 namespace qor::storage {
