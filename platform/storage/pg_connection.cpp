@@ -178,6 +178,7 @@ PgStatement::PgStatement(PgConnection& connection, std::string name, std::string
       sql_(std::move(sql)),
       numbered_(std::move(numbered)),
       types_(std::move(types)),
+      planEachRun_(numbered_.find(" LIKE $") != std::string::npos),
       values_(types_.size()),
       given_(types_.size(), false),
       formats_(types_.size(), 0) {}
@@ -214,10 +215,13 @@ Step PgStatement::step() {
       lengths[i] = static_cast<int>(values_[i].size());
     }
     // The first run parses, plans and runs it in one round trip; one that runs again is
-    // prepared then, and planned once for all its runs.
+    // prepared then, and planned once for all its runs. A LIKE pattern given as a value is
+    // planned for its value at every run: whether a trigram index helps depends on the
+    // pattern (a text no record holds is answered by the index at once, while a plan made
+    // for any pattern walks the key's index through every record).
     PGconn* conn = connection_.handle();
     PGresult* result = nullptr;
-    if (runs_++ != 0 && !prepared_) {
+    if (runs_++ != 0 && !prepared_ && !planEachRun_) {
       PGresult* prepared = nullptr;
       if (PQsendPrepare(conn, name_.c_str(), numbered_.c_str(), static_cast<int>(count), types_.data()))
         prepared = connection_.awaitResult(true);

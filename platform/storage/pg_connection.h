@@ -5,7 +5,8 @@
 // - Statements are kept per SQL text (the driver's `?` and `?N` parameters become `$N`)
 //   and run with their values as bound parameters: integers and texts in text form, reals
 //   and blobs in binary form; results come in binary form. A statement's first run is one
-//   round trip; one that runs again is prepared then, and planned once for all its runs. A statement's result is
+//   round trip; one that runs again is prepared then, and planned once for all its runs
+//   (but one with a LIKE pattern as a value, planned for its values each time). A statement's result is
 //   read whole when it runs, so that other statements may run on the connection while its
 //   rows are read (ForEachRecord reads big tables in chunks for that reason).
 // - Failures carry PostgreSQL's SQLSTATE as their code and its message; the runtime codes:
@@ -66,6 +67,7 @@ class PgStatement final : public Statement {
   PgConnection& connection_;
   std::string name_, sql_, numbered_;
   std::vector<Oid> types_;
+  bool planEachRun_;  // never prepared: planned for its values at every run
   int runs_ = 0;
   bool prepared_ = false;
   std::vector<std::string> values_;
