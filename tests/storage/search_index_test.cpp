@@ -35,6 +35,15 @@ const char* const kPeople[][3] = {
     {"Giovanni", "Roma", "g1"},
     {"Bj\xF6rn", "Ume\xE5", "b1"},
     {"Ann", "Bonn", "a4"},
+    {"\xC1lvarez", "Sevilla", "v1"},
+    {"alvarado", "Lima", "v2"},
+    {"Strau\xDF", "Wien", "x1"},
+    {"STRAUSS", "Graz", "x2"},
+    {"\xD6"
+     "berg",
+     "Malm\xF6", "o2"},
+    {"Zuniga", "Quito", "z1"},
+    {"Gro\xDFkopfmann", "Kiel", "g2"},  // folded one character wider than the field
 };
 
 // Filters as the example query builds them, over every field, in every shape.
@@ -50,9 +59,13 @@ const char* const kFilters[] = {
     "INSTRING('\xC5NN',UPPER(PER:NAME),1,1) <> 0",  //
     "INSTRING('ONN',UPPER(PER:CITY),1,1) <> 0",     // another searched field
     "INSTRING('\xFC"
-    "N',PER:CITY,1,1) <> 0",                     // shorter than a trigram
-    "INSTRING('J1',UPPER(PER:CODE),1,1) <> 0",   // a field without an index
-    "INSTRING('XYZ',UPPER(PER:NAME),1,1) <> 0",  // no record
+    "N',PER:CITY,1,1) <> 0",                      // shorter than a trigram
+    "INSTRING('J1',UPPER(PER:CODE),1,1) <> 0",    // a field without an index
+    "INSTRING('XYZ',UPPER(PER:NAME),1,1) <> 0",   // no record
+    "INSTRING('ALV',UPPER(PER:NAME),1,1) <> 0",   // folded: accents off, ß as SS
+    "INSTRING('AUSS',UPPER(PER:NAME),1,1) <> 0",  //
+    "INSTRING('rau\xDF',PER:NAME,1,1) <> 0",      // case counts: ß itself
+    "UPPER(PER:NAME) < 'B'",                      // bounds in the key's order
     "INSTRING('ANN',UPPER(PER:NAME),1,1) <> 0 AND PER:AGE > 24",
     "INSTRING('ANN',UPPER(PER:NAME),1,1) <> 0 OR PER:CITY = 'York'",
 };
@@ -127,13 +140,58 @@ TEST_P(SearchIndex, ANewFileHasTheIndexItsDeclarationNamesAndAViewReadsThroughIt
   EXPECT_EQ(qor::FILE_SEARCH_FIELDS(searched.file), kSearched);
   EXPECT_TRUE(qor::FILE_SEARCH_FIELDS(plain.file).empty());
   // The searched field through its index; a field without one tested inside the engine.
-  const std::string byIndex = onServer() ? "translate(\"name\"" : "MATCH";
-  const std::string inEngine = onServer() ? "translate(\"code\"" : "instr(kvd_upper(\"CODE\")";
+  const std::string byIndex = onServer() ? "replace(\"name\"" : "MATCH";
+  const std::string inEngine = onServer() ? "replace(\"code\"" : "instr(kvd_upper(\"CODE\")";
   for (const auto& [filter, part] : {std::pair{kFilters[0], byIndex}, std::pair{kFilters[10], inEngine}}) {
     StatementCounter through(searched.file, {part});
     EXPECT_FALSE(Read(searchedView, searched, filter, "UPPER(PER:NAME)", true).empty());
     EXPECT_GT(through.count(), 0) << filter;
   }
+}
+
+// Comparisons that ignore case fold as the key orders names (Á with A, Ö with O, ß as SS),
+// one fold for bounds, equality, prefixes and texts anywhere alike: a query agrees with the
+// list's order, through the index or without it.
+TEST_P(SearchIndex, ComparisonsThatIgnoreCaseFoldAsTheKeyOrdersNames) {
+  struct Case {
+    const char* filter;
+    std::vector<std::string> codes;  // in the key's order
+  };
+  const Case cases[] = {
+      {"(UPPER(PER:NAME) < 'B')", {"v2", "v1", "a2", "a4", "a3", "a1"}},
+      {"(UPPER(PER:NAME) <= 'BJORN')", {"v2", "v1", "a2", "a4", "a3", "a1", "b1"}},
+      {"(UPPER(PER:NAME) > 'Y')", {"z1"}},
+      {"(UPPER(PER:NAME) >= 'O') AND (UPPER(PER:NAME) < 'P')", {"o1", "o2"}},
+      {"(UPPER(PER:NAME) > 'GROSSKOPFMAN') AND (UPPER(PER:NAME) < 'H')", {"g2"}},
+      {"(UPPER(PER:NAME) = 'STRAUSS')", {"x2", "x1"}},
+      {"(SUB(UPPER(PER:NAME),1,3) = 'ALV')", {"v2", "v1"}},
+      {"(INSTRING('ALV',UPPER(PER:NAME),1,1) <> 0)", {"v2", "v1"}},
+      {"(INSTRING('RAUSS',UPPER(PER:NAME),1,1) <> 0)", {"x2", "x1"}},
+      {"(INSTRING('rau\xDF',PER:NAME,1,1) <> 0)", {"x1"}},
+      // A text that is not folded is never in a folded field.
+      {"(INSTRING('\xC1LV',UPPER(PER:NAME),1,1) <> 0)", {}},
+  };
+  for (const Case& c : cases) {
+    for (auto [people, view] : {std::pair{&searched, &searchedView}, std::pair{&plain, &plainView}}) {
+      SCOPED_TRACE(std::string(c.filter) + (people == &searched ? " searched" : " plain"));
+      std::vector<std::string> codes;
+      for (const std::string& read : Read(*view, *people, c.filter, "UPPER(PER:NAME)", true))
+        codes.push_back(read.substr(read.find('/') + 1));
+      EXPECT_EQ(codes, c.codes);
+    }
+  }
+}
+
+// A bound on a key that ignores case narrows the read to the key's range (exact still: the
+// filter is judged on every record read).
+TEST_P(SearchIndex, ABoundOnAKeyThatIgnoresCaseReadsOnlyItsRange) {
+  const std::string column = qor::storage::Quoted(qor::storage::StateOf(plain.file).schema.keys[0].column);
+  StatementCounter bounded(plain.file, {column + " >= ?", column + " <= ?"});
+  EXPECT_EQ(Read(plainView, plain, "(UPPER(PER:NAME) >= 'O') AND (UPPER(PER:NAME) < 'P')", "UPPER(PER:NAME)", true),
+            (std::vector<std::string>{"O'Brien/o1",
+                                      "\xD6"
+                                      "berg/o2"}));
+  EXPECT_GT(bounded.count(), 0);
 }
 
 TEST_P(SearchIndex, ReadsWhatThePlainFilterReadsAfterEveryKindOfWrite) {
