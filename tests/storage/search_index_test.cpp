@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/storage/file_check.h"
+#include "platform/storage/file_format.h"
 #include "platform/storage/file_search.h"
 #include "platform/storage/transactions.h"
 #include "platform/storage/view.h"
@@ -290,6 +291,64 @@ TEST_P(SearchIndex, AFieldGetsAndLosesItsIndexAndReadsTheSameEitherWay) {
   qor::FILE_OPEN(searchedView, 34);
   qor::FILE_OPEN(plainView, 34);
   ExpectSameAsPlain("with CODE searched instead of CITY");
+}
+
+// A file of the format before the index held folded texts: its index (over the texts as
+// they are) is not used, so reads stay exact; it is not written; a rebuild makes the index
+// anew, folded, and brings the file up to date.
+TEST_P(SearchIndex, AFileOfTheFormatBeforeFoldedTextsIsReadExactlyAndBroughtUpToDate) {
+  qor::FILE_CLOSE(searched.file);
+  const std::string name = "searched.kvd";
+  const std::string declaration =
+      onServer() ? qor::storage::Quoted(name + "#declaration") : std::string("kvd_declaration");
+  ASSERT_EQ(place.sql(name, "UPDATE " + declaration + " SET text = 'format 3' WHERE line = 0"), "");
+  const std::string index = qor::storage::Quoted(name + "#s_name");
+  if (onServer()) {
+    // An index over another fold of the field, as an earlier version made one.
+    ASSERT_EQ(place.sql(name, "DROP INDEX " + index + "; CREATE INDEX " + index +
+                                  " ON {records} USING gin ((upper(name)) gin_trgm_ops)"),
+              "");
+  } else {
+    // Format 3's table: over the records' own texts, which SQLite's trigrams fold by case only.
+    ASSERT_EQ(place.sql(name,
+                        "PRAGMA user_version = 3; DROP TABLE kvd_search_NAME; "
+                        "CREATE VIRTUAL TABLE kvd_search_NAME USING fts5(\"NAME\", content='records', "
+                        "content_rowid='kvd_id', tokenize='trigram', columnsize=0); "
+                        "INSERT INTO kvd_search_NAME(kvd_search_NAME) VALUES('rebuild')"),
+              "");
+  }
+  const char* const alv = "INSTRING('ALV',UPPER(PER:NAME),1,1) <> 0";
+  const std::vector<std::string> found{"alvarado/v2", "\xC1lvarez/v1"};
+  qor::FILE_OPEN(searched.file, 0x40);
+  ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
+  EXPECT_EQ(qor::FILE_FORMAT(searched.file).substr(0, 3), "3, ");
+  qor::FILE_OPEN(searchedView, 34);
+  {
+    StatementCounter throughIndex(searched.file, {"MATCH"});
+    EXPECT_EQ(Read(searchedView, searched, alv, "UPPER(PER:NAME)", true), found);
+    EXPECT_EQ(throughIndex.count(), 0);
+  }
+  qor::FILE_CLOSE(searched.file);
+  qor::FILE_OPEN(searched.file, 0x42);
+  EXPECT_EQ(qor::ERRCODE(), qor::err::InvalidKeyFile) << qor::FILEERRORMSG();
+  qor::FILE_CLOSE(searched.file);
+
+  qor::FILE_BUILDf(searched.file);
+  ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
+  EXPECT_TRUE(qor::FILE_CHECK(searched.file).sound());
+  if (onServer()) {
+    EXPECT_NE(
+        place.sql(name, "SELECT indexdef FROM pg_indexes WHERE indexname = '" + name + "#s_name'").find("replace("),
+        std::string::npos);
+  }
+  qor::FILE_OPEN(searched.file, 0x42);
+  ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
+  EXPECT_EQ(qor::FILE_FORMAT(searched.file), std::to_string(qor::storage::kFormatVersion));
+  qor::FILE_OPEN(searchedView, 34);
+  StatementCounter throughIndex(searched.file, {onServer() ? "replace(\"name\"" : "MATCH"});
+  EXPECT_EQ(Read(searchedView, searched, alv, "UPPER(PER:NAME)", true), found);
+  EXPECT_GT(throughIndex.count(), 0);
+  EXPECT_EQ(qor::FILE_SEARCH_FIELDS(searched.file), kSearched);
 }
 
 ON_BOTH_ENGINES(SearchIndex);
