@@ -59,12 +59,7 @@ const Case kCases[] = {
     {"UpperCasedFieldFoldsItsBounds",
      {{City, "\xC1", "", "\xD6z"}},
      "(UPPER(DAT:CITY) > 'A') AND (UPPER(DAT:CITY) < 'OZ')"},
-    {"CaretFoldsAccents",
-     {{LastName, "",
-       "^\xD6"
-       "berg",
-       ""}},
-     "(UPPER(DAT:LNAME) = 'OBERG')"},
+    {"CaretFoldsAccents", {{LastName, "", "^\326berg", ""}}, "(UPPER(DAT:LNAME) = 'OBERG')"},
     {"AFieldComparedAsItIsKeepsItsAccents", {{LastName, "", "\xC1lvarez", ""}}, "(DAT:LNAME = '\xC1lvarez')"},
     // Bounds and the example.
     {"LowerBoundAloneIsStrict", {{Number, "5", "", ""}}, "(N > 5)"},

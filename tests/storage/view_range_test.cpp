@@ -26,17 +26,8 @@ namespace {
 using qor::storage::Range;
 
 // With an accented Adams and Smith (Windows-1252), which the key orders with the plain ones.
-const std::vector<std::string> kNames = {"Adams",
-                                         "O'Brien",
-                                         "Smi",
-                                         "Smith",
-                                         "SMITH",
-                                         "smithers",
-                                         "Smythe",
-                                         "Zed",
-                                         "\xC1"
-                                         "dams",
-                                         "Sm\xEEth"};
+const std::vector<std::string> kNames = {"Adams",    "O'Brien", "Smi", "Smith",    "SMITH",
+                                         "smithers", "Smythe",  "Zed", "\301dams", "Sm\xEEth"};
 const std::vector<std::string> kEveryName = kNames;
 
 struct Case {
@@ -61,11 +52,7 @@ const Case kCases[] = {
     {"PrefixOfUpperOfALiteral",
      "(SUB(UPPER(DAT:LNAME),1,3) = UPPER('smi'))",
      {"Smi", "Smith", "SMITH", "smithers", "Sm\xEEth"}},
-    {"UpperBound",
-     "(UPPER(DAT:LNAME) < 'B')",
-     {"Adams",
-      "\xC1"
-      "dams"}},
+    {"UpperBound", "(UPPER(DAT:LNAME) < 'B')", {"Adams", "\301dams"}},
     // A bound's own key bytes stay in (a fold wider than the field is cut in the key).
     {"LowerBoundOnly", "(UPPER(DAT:LNAME) > 'SMITH')", {"Smith", "SMITH", "smithers", "Smythe", "Zed", "Sm\xEEth"}},
     {"BothBounds", "(UPPER(DAT:LNAME) >= 'O') AND (UPPER(DAT:LNAME) < 'P')", {"O'Brien"}},
