@@ -65,8 +65,9 @@ std::string ExactTermSql(const SearchTerm& term, const std::string& value, const
                          std::string& parameter);
 
 // The FTS5 query that finds the records whose column holds `text`: one phrase of the text
-// folded (collation.h), as the search tables hold the texts, in UTF-8. A record whose field
-// holds the text, or whose folded field does, holds the folded text folded.
+// folded (collation.h), as the search tables hold the texts, in UTF-8: a field that holds
+// the text, or whose fold holds it, has a fold that holds the phrase (the fold goes
+// character by character), so the index finds every record the condition passes.
 std::string TrigramPhrase(const std::string& text);
 
 // The name of the SQLite search table of a field's column (its unquoted name).
