@@ -248,6 +248,34 @@ TEST_F(InstalledFiles, BashCompletesKvdsSubcommandsOptionsAndFiles) {
       {"kvd info ", {"people.kvd", "more"}},
       {"kvd import people.kvd ", {"people.csv", "more"}},
       {"kvd count people.kvd --example LN", {"LNAME="}},
+      {"kvd ", {"create", "import", "export", "count", "generate", "info", "check", "index"}},
+      {"kvd in", {"info", "index"}},
+      // Each subcommand's options, as its --help lists them.
+      {"kvd create --", {"--help", "--force"}},
+      {"kvd export --", {"--help", "--example", "--low", "--high"}},
+      {"kvd count --", {"--help", "--example", "--low", "--high"}},
+      {"kvd generate --", {"--help", "--seed"}},
+      {"kvd info --", {"--help"}},
+      {"kvd check --", {"--help", "--repair"}},
+      {"kvd index --", {"--help", "--sort", "--no-sort", "--search", "--no-search"}},
+      {"kvd index --no-", {"--no-sort", "--no-search"}},
+      // The values of options: fields where they take fields, nothing for a number.
+      {"kvd export people.kvd --low CITY", {"CITYFROM="}},
+      {"kvd count people.kvd --high S", {"STATEFROM=", "SEX="}},
+      {"kvd count people.kvd --example LA_", {}},  // the dates are not queryable
+      {"kvd index people.kvd --sort CI", {"CITYFROM"}},
+      {"kvd index people.kvd --sort CITYFROM,-LA", {"CITYFROM,-LA_DATE"}},
+      {"kvd index people.kvd --no-sort E", {"ENTERED_DATE"}},
+      {"kvd index people.kvd --search F", {"FNAME"}},
+      {"kvd index people.kvd --no-search LNAME,A", {"LNAME,ADD1"}},
+      {"kvd import --max-messages ", {}},
+      {"kvd generate --seed ", {}},
+      // The arguments after options with values: FILE, then CSV or nothing.
+      {"kvd index --sort CITYFROM ", {"people.kvd", "more"}},
+      {"kvd import --max-messages 5 people.kvd ", {"people.csv", "more"}},
+      {"kvd export --example LNAME=smi* people.kvd ", {"people.csv", "more"}},
+      {"kvd generate people.kvd ", {}},
+      {"kvd info people.kvd ", {}},
   };
   const std::string script =
       "source /usr/share/bash-completion/bash_completion && source \"$1\" && "
