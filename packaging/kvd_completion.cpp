@@ -2,13 +2,12 @@
 // replaced by kvd's subcommands, their options and arguments, read from the very command
 // line kvd parses (tools/kvd/cli.h), and the names of the fields its options take, so
 // that the completion offers what kvd takes. Run by the build.
-#include <fstream>
-#include <iostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "app/data_file.h"
+#include "packaging/fill_template.h"
 #include "platform/storage/file_decl.h"
 #include "tools/kvd/cli.h"
 #include "tools/kvd/record_query.h"
@@ -84,26 +83,5 @@ void WriteTable(std::ostream& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::cerr << "usage: kvd_completion TEMPLATE OUTPUT\n";
-    return 2;
-  }
-  std::ifstream in(argv[1]);
-  std::ofstream out(argv[2]);
-  if (!in || !out) {
-    std::cerr << "kvd_completion: cannot read " << argv[1] << " or write " << argv[2] << "\n";
-    return 1;
-  }
-  bool written = false;
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line == kMarker) {
-      WriteTable(out);
-      written = true;
-    } else {
-      out << line << "\n";
-    }
-  }
-  if (!written) std::cerr << "kvd_completion: " << argv[1] << " has no line \"" << kMarker << "\"\n";
-  return out && written ? 0 : 1;
+  return quillet::packaging::FillTemplate(argc, argv, "kvd_completion", kMarker, WriteTable);
 }
