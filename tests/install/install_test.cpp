@@ -274,12 +274,17 @@ TEST_F(InstalledFiles, BashCompletesKvdsSubcommandsOptionsAndFiles) {
       {"kvd index --sort CITYFROM ", {"people.kvd", "more"}},
       {"kvd import --max-messages 5 people.kvd ", {"people.csv", "more"}},
       {"kvd export --example LNAME=smi* people.kvd ", {"people.csv", "more"}},
+      {"kvd export --low DAT:CITYFROM=m people.kvd ", {"people.csv", "more"}},
+      {"kvd count people.kvd --example CITYFROM=m --low LN", {"LNAME="}},
       {"kvd generate people.kvd ", {}},
       {"kvd info people.kvd ", {}},
   };
+  // The words as bash gives them to a completion: split at blanks, and at = and : (the
+  // characters of COMP_WORDBREAKS that a kvd command line holds), which stand as words.
   const std::string script =
       "source /usr/share/bash-completion/bash_completion && source \"$1\" && "
-      "COMP_LINE=$2 && COMP_POINT=${#COMP_LINE} && read -ra COMP_WORDS <<< \"$COMP_LINE\" && "
+      "COMP_LINE=$2 && COMP_POINT=${#COMP_LINE} && split=${COMP_LINE//=/ = } && split=${split//:/ : } && "
+      "read -ra COMP_WORDS <<< \"$split\" && "
       "if [[ $COMP_LINE == *' ' ]]; then COMP_WORDS+=(''); fi && COMP_CWORD=$((${#COMP_WORDS[@]} - 1)) && "
       "_kvd 2>/dev/null; printf '%s\\n' \"${COMPREPLY[@]}\"";
   for (const CompletionCase& c : cases) {
