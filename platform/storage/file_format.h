@@ -28,8 +28,10 @@ namespace qor::storage {
 
 // The format this program makes, reads and writes. Format 3 adds the search index
 // (search_index.h): a file may have one over some of its text fields; FILE_BUILDf gives a
-// file of an earlier format the one its declaration names for new files.
-inline constexpr int kFormatVersion = 3;
+// file of an earlier format the one its declaration names for new files. Format 4's
+// search index holds its texts folded as keys that ignore case fold them (collation.h),
+// format 3's held them as they are; FILE_BUILDf makes it anew.
+inline constexpr int kFormatVersion = 4;
 // The first format that may hold a search index.
 inline constexpr int kSearchIndexFormatVersion = 3;
 // The format of a file without a format line.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/core/collation.h"
 #include "platform/core/error_state.h"
 #include "platform/core/text.h"
 #include "platform/storage/file_impl.h"
@@ -132,7 +133,7 @@ std::string PgEngine::textCondition(const FileState& state, int field, const std
   // A LIKE pattern of the text with its own wildcards escaped; a GIN index of pg_trgm over
   // the folded field answers it when there is one, otherwise the server tests every row.
   parameter = "%";
-  for (char c : Cp1252ToUtf8(Upper(text))) {
+  for (char c : Cp1252ToUtf8(SortFold(text))) {
     if (c == '%' || c == '_' || c == '\\') parameter += '\\';
     parameter += c;
   }

@@ -1,18 +1,25 @@
 #include "platform/storage/postgres/pg_tables.h"
 
+#include "platform/core/collation.h"
 #include "platform/core/text.h"
 
 namespace qor::storage {
 
 std::string FoldedColumn(const std::string& column) {
-  std::string lower, upper;
+  std::string folded = column, from, to;
   for (int c = 1; c < 256; ++c) {
     const auto byte = static_cast<unsigned char>(c);
-    if (UpperChar(byte) == byte) continue;
-    lower += static_cast<char>(byte);
-    upper += static_cast<char>(UpperChar(byte));
+    const std::string_view fold = SortFoldOf(byte);
+    if (fold.size() == 1 && static_cast<unsigned char>(fold[0]) == byte) continue;
+    if (fold.size() == 1) {
+      from += static_cast<char>(byte);
+      to += fold[0];
+    } else {
+      folded = "replace(" + folded + ", '" + Cp1252ToUtf8(std::string(1, static_cast<char>(byte))) + "', '" +
+               std::string(fold) + "')";
+    }
   }
-  return "translate(" + column + ", '" + Cp1252ToUtf8(lower) + "', '" + Cp1252ToUtf8(upper) + "')";
+  return "translate(" + folded + ", '" + Cp1252ToUtf8(from) + "', '" + Cp1252ToUtf8(to) + "')";
 }
 
 std::vector<ExpectedColumn> ExpectedColumns(const Schema& schema) {

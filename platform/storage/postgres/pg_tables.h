@@ -12,8 +12,9 @@
 
 namespace qor::storage {
 
-// The field folded to capitals as the runtime folds them, whatever the server's locale:
-// translate() of every letter of the character set that has a capital.
+// The field folded as UPPER() and the keys that ignore case fold it (collation.h),
+// whatever the server's locale: replace() of each character that folds to two (ß as SS),
+// then translate() of every other character that folds to another.
 std::string FoldedColumn(const std::string& column);
 
 // One column as the table should have it: its name (unquoted) and type.
