@@ -9,6 +9,8 @@ to the first floor, from the top of the table, whose pattern it matches). Checke
   - every file of platform/storage/ belongs to a floor;
   - a file includes only files of its own floor or a lower one, and a file of its own floor
     only in its own folder (so the two engines, one floor, never include each other);
+  - the driver reaches an engine only through the seam: of the files outside the engines'
+    folders only engine.cpp (which makes an engine) includes one of their headers;
   - SQLite's header is included only in platform/storage/sqlite/, libpq's only in
     platform/storage/postgres/, and outside platform/storage/ only the tests and the
     benchmarks include them or a header of the engines and the checks.
@@ -24,6 +26,8 @@ HEADING = "### The storage library's floors"
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.M)
 ENGINE_HEADERS = {"sqlite3.h": STORAGE + "sqlite/", "libpq-fe.h": STORAGE + "postgres/"}
 INTERNAL_FOLDERS = tuple(STORAGE + folder for folder in ("sqlite/", "postgres/", "check/"))
+ENGINE_FOLDERS = INTERNAL_FOLDERS[:2]
+ENGINE_CHOOSER = STORAGE + "engine.cpp"
 
 
 def floors(top):
@@ -71,6 +75,9 @@ def main(top):
                 if included.startswith(INTERNAL_FOLDERS) and not path.startswith(("tests/", "bench/")):
                     faults.append(f"{path} includes {included}, a header inside the storage library")
                 continue
+            if (included.startswith(ENGINE_FOLDERS) and not path.startswith(ENGINE_FOLDERS) and
+                    path != ENGINE_CHOOSER):
+                faults.append(f"{path} includes {included}: only engine.cpp reaches an engine past the seam")
             if included not in floor:
                 continue
             mine, theirs = floor.get(path), floor[included]
