@@ -181,21 +181,6 @@ bool RemoveFiles(const std::string& path) {
   return true;
 }
 
-// Takes the file-wide lock exclusively for a change of the file's shape (a declared order):
-// another station would go on writing records without it. False with the error set.
-bool AloneWithFile(const std::string& path, LockFileHolds& locks) {
-  if (!locks.open(path)) {
-    SetDriverError("lock",
-                   path + ": its lock file cannot be made, so other stations cannot be kept out: " + locks.error(),
-                   err::AccessDenied);
-    return false;
-  }
-  if (locks.lockFile(true)) return true;
-  locks.close();
-  SetDriverError("lock", path + " is open elsewhere: close it there first", err::AccessDenied);
-  return false;
-}
-
 }  // namespace
 
 std::unique_ptr<Engine> MakeSqliteEngine() { return std::make_unique<SqliteEngine>(); }
@@ -393,28 +378,48 @@ bool SqliteEngine::setSearch(FileState& state, int field, bool on) {
   return true;
 }
 
-bool SqliteEngine::addOrder(FileState& state, const KeyDecl& order) {
+bool SqliteEngine::takeForOrderChange(FileState& state, bool repairing) {
   struct stat info {};
   if (!CheckBeforeUse(state, true, info)) return false;
-  if (!AloneWithFile(state.path, locks_)) return false;
-  std::vector<KeyDecl> before;
+  // Alone with the file: another station would go on writing records without the order.
+  if (!locks_.open(state.path)) {
+    SetDriverError(
+        "lock", state.path + ": its lock file cannot be made, so other stations cannot be kept out: " + locks_.error(),
+        err::AccessDenied);
+    return false;
+  }
+  if (!locks_.lockFile(true)) {
+    locks_.close();
+    SetDriverError("lock", state.path + " is open elsewhere: close it there first", err::AccessDenied);
+    return false;
+  }
+  if (OpenOwnConnection(state, false) && CheckSchemaAtOpen(state, repairing) && !RefuseEarlierFormat(state, state.path))
+    return true;
+  leaveOrderChange();
+  return false;
+}
+
+void SqliteEngine::leaveOrderChange() {
+  db_.close();
+  locks_.close();
+}
+
+bool SqliteEngine::addOrder(FileState& state, const KeyDecl& order) {
+  if (!takeForOrderChange(state, false)) return false;
+  const std::vector<KeyDecl> before = DeclaredOrders(state);
   WriteGuard write(db_);
   auto leave = [&](bool done) {
     if (!done) {
       write.rollback();
       AdoptOrders(state, before);
     }
-    db_.close();
-    locks_.close();
+    leaveOrderChange();
     return done;
   };
   auto failed = [&] {
     SetConnectionError(state, db_);
     return leave(false);
   };
-  if (!OpenOwnConnection(state, false) || !CheckSchemaAtOpen(state, false) || RefuseEarlierFormat(state, state.path))
-    return leave(false);
-  before = DeclaredOrders(state);
   std::vector<KeyDecl> orders = before;
   if (std::string problem = OrderProblem(state.file->declaration(), orders, order); !problem.empty()) {
     SetDriverError("order", state.path + ": the order " + order.label + " cannot be declared: " + problem);
@@ -435,23 +440,18 @@ bool SqliteEngine::addOrder(FileState& state, const KeyDecl& order) {
 }
 
 bool SqliteEngine::dropOrder(FileState& state, const std::string& label) {
-  struct stat info {};
-  if (!CheckBeforeUse(state, true, info)) return false;
-  if (!AloneWithFile(state.path, locks_)) return false;
+  // A damaged index of the order need not stop it going.
+  if (!takeForOrderChange(state, true)) return false;
   WriteGuard write(db_);
   auto leave = [&](bool done) {
     write.rollback();  // what was not committed
-    db_.close();
-    locks_.close();
+    leaveOrderChange();
     return done;
   };
   auto failed = [&] {
     SetConnectionError(state, db_);
     return leave(false);
   };
-  // A damaged index of the order need not stop it going.
-  if (!OpenOwnConnection(state, false) || !CheckSchemaAtOpen(state, true) || RefuseEarlierFormat(state, state.path))
-    return leave(false);
   const int gone = FindDeclaredOrder(state, label);
   if (gone < 0) return leave(false);
   std::vector<KeyDecl> orders = DeclaredOrders(state);
