@@ -17,6 +17,10 @@
 // PostgreSQL (a table on a server, postgres/pg_engine.h). A file's name chooses: a PostgreSQL
 // connection URI names a file on a server (file_name.h), anything else a path.
 //
+// The library's files sit on floors (docs/architecture.md, "The storage library's floors"),
+// this header on the second: the engines include it and what lies below the driver's
+// services, never those services, and only engine.cpp includes an engine's header.
+//
 // Thread safety: as the file's (file.h): one thread at a time.
 #pragma once
 
