@@ -9,14 +9,16 @@
 namespace kvd {
 
 // The members of the fields that have `flag` (every field for 0), as a list in words:
-// "LNAME, FNAME or SEX" with `lastJoin` " or ".
+// "A, B or C" with `lastJoin` " or ".
 std::string FieldList(unsigned flag, const char* lastJoin);
 
-// The first field that has `flag`, by its member ("LNAME"), for examples in the help.
+// The member of the first field that has `flag` (the label without its prefix), for
+// examples in the help.
 std::string ExampleField(unsigned flag);
 
-// "Records have ten fields: LNAME, ... (texts of 20 characters), SEX (1 character),
-// LA_DATE and ENTERED_DATE (dates)."
+// "Records have four fields: A, B (texts of 20 characters), C (1 character) and D (a
+// date).": the fields in record order, each run of one type and size followed by what
+// it holds.
 std::string RecordSentence();
 
 // `text` with every paragraph (the parts between line breaks) broken into lines of at most
