@@ -123,7 +123,17 @@ inline constexpr int kListedFieldCount = [] {
   return n;
 }();
 
-constexpr const DataFieldInfo& DataFieldOf(DataField role) { return kDataFields[static_cast<int>(role) - 1]; }
+// The bytes of a record: the fields' sizes, one right after the other.
+inline constexpr std::uint32_t kDataRecordSize = [] {
+  std::uint32_t size = 0;
+  for (const DataFieldInfo& field : kDataFields) size += field.size;
+  return size;
+}();
+
+// The file's one key, over the field marked kKeyed: its label, and the description the
+// data dictionary declares it with (it fills the duplicate-key message).
+inline constexpr const char* kByLnameLabel = "DAT:BY_LNAME";
+inline constexpr const char* kByLnameDescription = "Dat:By_LName";
 
 // The key's one component: the field marked kKeyed.
 constexpr const DataFieldInfo& KeyedField() {

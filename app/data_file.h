@@ -1,6 +1,6 @@
 // The program's one data file, as its data dictionary declares it: "Data.kvd" in the
-// working directory, driver KORVANTE, field prefix DAT, the 149-byte record DataRecord and
-// the key DAT:BY_LNAME. The program and the kvd tool share this one declaration; its
+// working directory, driver KORVANTE, field prefix DAT, the record DataRecord (149 bytes)
+// and the key DAT:BY_LNAME. The program and the kvd tool share this one declaration; its
 // fields are those of the table in app/data_fields.h.
 //
 // DAT:BY_LNAME orders by its field (the one the table marks kKeyed) ignoring case,
@@ -25,10 +25,9 @@ struct DataRecord {
   QUILLET_DATA_FIELDS(QUILLET_DATA_MEMBER)
 };
 #pragma pack(pop)
-static_assert(sizeof(DataRecord) == 149, "the data file's record is 149 bytes");
+static_assert(sizeof(DataRecord) == kDataRecordSize, "the data file's record has no gaps");
 
 inline constexpr const char* kDataFileName = "Data.kvd";
-inline constexpr const char* kByLnameLabel = "DAT:BY_LNAME";
 // The view order of DAT:BY_LNAME, UPPER(label): reading a view in it goes through the
 // key's index.
 inline const std::string kByLnameOrder = std::string("UPPER(") + KeyedField().label + ")";
