@@ -288,6 +288,11 @@ bool SqliteEngine::checkedSound(FileState& state, bool wait) {
   return false;
 }
 
+bool SqliteEngine::indexCountSound(FileState&) {
+  const std::uint32_t counter = ChangeCounterThrough(db_.handle());
+  return counter != 0 && BackgroundCheck::CountedSound({device_, inode_, counter});
+}
+
 bool SqliteEngine::stillTheFile(FileState& state, bool afterFetch) {
   // A fetch reads the file this connection opened, whatever its name names meanwhile.
   return afterFetch || StillTheFile(state.path, device_, inode_);

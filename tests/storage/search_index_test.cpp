@@ -21,38 +21,26 @@ const std::vector<int> kSearched{1, 2};
 
 // The people of both files: names with accents, case and parts in common.
 const char* const kPeople[][3] = {
-    {"Hannah", "Bonn", "h1"},
-    {"Jo\xF3"
-     "anna",
-     "Z\xFCrich", "j1"},
-    {"JOANNE", "Cannes", "j2"},
-    {"\xC5nnika", "Oslo", "a1"},
-    {"Ann", "Annecy", "a2"},
-    {"anne-marie", "Lyon", "a3"},
-    {"Smith", "York", "s1"},
-    {"Mann", "M\xFCnchen", "m1"},
-    {"O'Brien", "Cork", "o1"},
-    {"Giovanni", "Roma", "g1"},
-    {"Bj\xF6rn", "Ume\xE5", "b1"},
-    {"Ann", "Bonn", "a4"},
+    {"Hannah", "Bonn", "h1"},    {"Jo\363anna", "Z\xFCrich", "j1"}, {"JOANNE", "Cannes", "j2"},
+    {"\xC5nnika", "Oslo", "a1"}, {"Ann", "Annecy", "a2"},           {"anne-marie", "Lyon", "a3"},
+    {"Smith", "York", "s1"},     {"Mann", "M\xFCnchen", "m1"},      {"O'Brien", "Cork", "o1"},
+    {"Giovanni", "Roma", "g1"},  {"Bj\xF6rn", "Ume\xE5", "b1"},     {"Ann", "Bonn", "a4"},
 };
 
 // Filters as the example query builds them, over every field, in every shape.
 const char* const kFilters[] = {
-    "INSTRING('ANN',UPPER(PER:NAME),1,1) <> 0",  // anywhere, case ignored
-    "INSTRING('ann',PER:NAME,1,1) <> 0",         // anywhere, case counts
-    "INSTRING('NNE',UPPER(PER:NAME),1,1) <> 0",  //
-    "SUB(UPPER(PER:NAME),1,3) = 'ANN'",          // at the start
-    "UPPER(PER:NAME) = 'ANN'",                   // the whole field
-    "PER:NAME = 'Ann'",                          //
-    "INSTRING('\xD3"
-    "AN',UPPER(PER:NAME),1,1) <> 0",                // accented, folded as the runtime folds
+    "INSTRING('ANN',UPPER(PER:NAME),1,1) <> 0",     // anywhere, case ignored
+    "INSTRING('ann',PER:NAME,1,1) <> 0",            // anywhere, case counts
+    "INSTRING('NNE',UPPER(PER:NAME),1,1) <> 0",     //
+    "SUB(UPPER(PER:NAME),1,3) = 'ANN'",             // at the start
+    "UPPER(PER:NAME) = 'ANN'",                      // the whole field
+    "PER:NAME = 'Ann'",                             //
+    "INSTRING('\323AN',UPPER(PER:NAME),1,1) <> 0",  // accented, folded as the runtime folds
     "INSTRING('\xC5NN',UPPER(PER:NAME),1,1) <> 0",  //
     "INSTRING('ONN',UPPER(PER:CITY),1,1) <> 0",     // another searched field
-    "INSTRING('\xFC"
-    "N',PER:CITY,1,1) <> 0",                     // shorter than a trigram
-    "INSTRING('J1',UPPER(PER:CODE),1,1) <> 0",   // a field without an index
-    "INSTRING('XYZ',UPPER(PER:NAME),1,1) <> 0",  // no record
+    "INSTRING('\374N',PER:CITY,1,1) <> 0",          // shorter than a trigram
+    "INSTRING('J1',UPPER(PER:CODE),1,1) <> 0",      // a field without an index
+    "INSTRING('XYZ',UPPER(PER:NAME),1,1) <> 0",     // no record
     "INSTRING('ANN',UPPER(PER:NAME),1,1) <> 0 AND PER:AGE > 24",
     "INSTRING('ANN',UPPER(PER:NAME),1,1) <> 0 OR PER:CITY = 'York'",
 };

@@ -26,17 +26,8 @@ namespace {
 using qor::storage::Range;
 
 // With an accented Adams and Smith (Windows-1252), which the key orders with the plain ones.
-const std::vector<std::string> kNames = {"Adams",
-                                         "O'Brien",
-                                         "Smi",
-                                         "Smith",
-                                         "SMITH",
-                                         "smithers",
-                                         "Smythe",
-                                         "Zed",
-                                         "\xC1"
-                                         "dams",
-                                         "Sm\xEEth"};
+const std::vector<std::string> kNames = {"Adams",    "O'Brien", "Smi", "Smith",    "SMITH",
+                                         "smithers", "Smythe",  "Zed", "\301dams", "Sm\xEEth"};
 const std::vector<std::string> kEveryName = kNames;
 
 struct Case {
