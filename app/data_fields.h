@@ -4,8 +4,9 @@
 // else that knows the fields is made from it: the record and its layout (app/data_file.h),
 // the browse window's list queue (app/browse_row.h), the list's column format and the
 // update form with its control numbers (resources/window_resources.cpp), the queryable
-// fields (app/data_query.cpp), and kvd's help, generated records and CSV columns. Adding
-// a field is adding a row (docs/architecture.md, "Adding a field").
+// fields (app/data_query.cpp), kvd's help and CSV columns, and the field lists of kvd(1)
+// and its bash completion (packaging/write_fields.cpp). Adding a field is adding a row
+// (docs/architecture.md, "Adding a field of the data file").
 //
 // The columns of a row:
 //   member   the record's member, and the field's label after the prefix (LNAME: DAT:LNAME)
