@@ -1,10 +1,10 @@
 // write_fields TEMPLATE OUTPUT: writes TEMPLATE with each field marker replaced by the
 // data file's fields as the field table (app/data_fields.h) has them, so that kvd's manual
-// page and its bash completion name the fields the file has. Run by the build.
+// page names the fields the file has. Run by the build. (The markers sit inside sentences,
+// so this is not one of packaging/fill_template.h's writers, which replace a whole line.)
 //
 //   %RECORD_SENTENCE%   "Records have ten fields: ... (dates)."
 //   %QUERY_FIELDS%      the queryable fields, "A, B or C"
-//   %QUERY_WORDS%       the queryable fields as completions, "A= B= C="
 //   %SEARCHED_FIELDS%   the fields new files give a search index, "A and B"
 //   %SEARCHED_EXAMPLE%  the first of them
 #include <fstream>
@@ -16,14 +16,6 @@
 #include "tools/kvd/field_help.h"
 
 namespace {
-
-std::string QueryWords() {
-  std::string words;
-  for (const quillet::DataFieldInfo& field : quillet::kDataFields) {
-    if (field.has(quillet::kQueryable)) words += (words.empty() ? "" : " ") + std::string(field.member) + "=";
-  }
-  return words;
-}
 
 std::string Replaced(std::string line, const std::vector<std::pair<std::string, std::string>>& markers) {
   for (const auto& [marker, text] : markers) {
@@ -50,7 +42,6 @@ int main(int argc, char** argv) {
   const std::vector<std::pair<std::string, std::string>> markers = {
       {"%RECORD_SENTENCE%", kvd::RecordSentence()},
       {"%QUERY_FIELDS%", kvd::FieldList(quillet::kQueryable, " or ")},
-      {"%QUERY_WORDS%", QueryWords()},
       {"%SEARCHED_FIELDS%", kvd::FieldList(quillet::kSearched, " and ")},
       {"%SEARCHED_EXAMPLE%", kvd::ExampleField(quillet::kSearched)},
   };

@@ -41,7 +41,8 @@ def place(name, shape):
     if "::" in name:
         return "outside", None
     if shape == "egg":
-        return "programs", {"quillet": "app/", "kvd": "tools/", "man_keys": "packaging/", "write_fields": "packaging/"}.get(name, "")
+        return "programs", {"quillet": "app/", "kvd": "tools/", "man_keys": "packaging/", "kvd_completion": "packaging/",
+                            "write_fields": "packaging/"}.get(name, "")
     if name in FRAMEWORK_TARGETS:
         return "framework", FRAMEWORK_TARGETS[name]
     if name in APP_TARGETS:
