@@ -1,3 +1,6 @@
+// The PostgreSQL engine (pg_engine.h), its reads: the connection a browsing read goes
+// through (a standby that has replayed this station's changes), the signals of other
+// stations, and the conditions filters become.
 #include "platform/storage/postgres/pg_engine.h"
 
 #include <algorithm>
