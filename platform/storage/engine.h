@@ -206,7 +206,8 @@ class WriteGuard {
   // Begins the transaction with `begin` (the engine's form: "BEGIN IMMEDIATE" takes
   // SQLite's write lock at once); false on failure (on the connection).
   bool begin(const std::string& begin = "BEGIN");
-  // Commits; false on failure (on the connection), and what is left is rolled back.
+  // Commits; false on failure (on the connection): what is left is rolled back at the
+  // guard's end.
   bool commit();
   // Rolls back now what was begun and not committed.
   void rollback();
