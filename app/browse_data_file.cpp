@@ -28,8 +28,6 @@ constexpr std::int32_t kPositionLength = sizeof(BrowseRow::VIEWPOSITION);
 // The string thumb: letters only, samples computed between the view's first and last names.
 constexpr std::uint8_t kThumbLetters = 1;
 constexpr std::uint8_t kThumbComputedSamples = 3;
-// Read only, every other station may read and write meanwhile.
-constexpr OpenMode kBrowseOpenMode = 0x40;
 // The resizer: application strategy 2, the size at set-up is the minimum, no maximum.
 constexpr std::uint8_t kResizeStrategy = 2;
 
@@ -94,7 +92,7 @@ Outcome BrowseDataFileProcedure::DataBrowseWindow::Setup() {
 
   // Browsing never writes: the file is opened read only, so a file the person may read
   // but not write opens without a word.
-  if (CurrentProgramOptions().edit == EditMode::None) DataFileManager().OPENMODE = kBrowseOpenMode;
+  if (CurrentProgramOptions().edit == EditMode::None) DataFileManager().OPENMODE = qor::OpenMode::ReadShared;
   DataRelations().OpenWithRelations(false);
   p.dataOpen = 1;
 

@@ -209,7 +209,7 @@ class FileManager {
   qor::Queue* KEYS = nullptr;        // KeyEntry records in declaration order
   std::uint8_t LAZYOPEN = 0;         // delay the runtime's open; default 1
   std::int16_t LOCKRECOVER = 0;      // sent as "Recover=" when access is denied; default 10
-  OpenMode OPENMODE = 0;             // default 0x42
+  qor::OpenMode OPENMODE{};          // default ReadWriteShared
   std::uint8_t PRIMARYKEY = 0;       // position in KEYS of the primary key, 0 none
   qor::Queue* SAVED = nullptr;       // FileState records in ID order
   std::uint8_t SKIPHELDRECORDS = 0;  // forward reads skip records held elsewhere

@@ -32,7 +32,7 @@ class ServerFaults : public ::testing::Test {
   std::chrono::milliseconds Open(PersonFile& people, int seconds = 2) {
     qor::FILE_SEND(people.file, "Recover=" + std::to_string(seconds));
     const auto start = Clock::now();
-    qor::FILE_OPEN(people.file, 0x42);
+    qor::FILE_OPEN(people.file, qor::OpenMode::ReadWriteShared);
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
   }
   qor::testing::TestDatabase database;
@@ -179,7 +179,7 @@ TEST_F(ServerFaults, ALockOrAStatementThatTakesTooLongEndsWithAnError) {
   // A station whose server sets a statement timeout.
   PersonFile hurried(database.uri("people.kvd") + "&options=-c%20statement_timeout%3D300");
   qor::FILE_SEND(hurried.file, "Recover=30");
-  qor::FILE_OPEN(hurried.file, 0x40);
+  qor::FILE_OPEN(hurried.file, qor::OpenMode::ReadShared);
   ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
   // Another session takes the whole table.
   const std::string conninfo = "host=" + database.server().folder() + " dbname=" + database.name() + " user=quillet";
@@ -221,7 +221,7 @@ TEST_F(ServerFaults, RowsATriggerSwallowsAfterTheOpenFailTheWrite) {
   Person record{};
   qor::File bulk(copied, &record);
   qor::FILE_CREATE(bulk);
-  qor::FILE_OPEN(bulk, 0x42);
+  qor::FILE_OPEN(bulk, qor::OpenMode::ReadWriteShared);
   ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
   ADD_PERSON(people, "Adams", "C", 1, "a");
   ASSERT_EQ(database.sql("CREATE FUNCTION swallow() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN RETURN NULL; END$$;"
