@@ -50,8 +50,6 @@ constexpr std::uint8_t kKeepColumn = 16;         // ARROWACTION: the next edit s
 
 // The list box's alert slot of the double click (ArmListKeys).
 constexpr int kDoubleClickSlot = 252;
-// Window events that an edit takes for itself and ends there.
-constexpr int kConsumedWindowEvents[] = {545, 547, 548};
 
 // One run of EditRowInPlace: the row being edited and the state of the edit.
 class RowEdit {
@@ -243,8 +241,8 @@ void RowEdit::Loop() {
         TakeOtherEvent();
         mode = passesThrough ? 0 : 1;
       }
-    } else if (std::find(std::begin(kConsumedWindowEvents), std::end(kConsumedWindowEvents), event) !=
-               std::end(kConsumedWindowEvents)) {
+    } else if (std::find(std::begin(qor::event::EditConsumedEvents), std::end(qor::event::EditConsumedEvents), event) !=
+               std::end(qor::event::EditConsumedEvents)) {
       mode = 1;
     } else if (event == qor::event::CloseWindow || event == qor::event::CloseDown) {
       // The window is asked to close: a changed row asks first, whatever the focus-loss

@@ -51,9 +51,12 @@ inline constexpr int CloseDown = 514;
 inline constexpr int OpenWindow = 515;
 inline constexpr int LoseFocus = 517;
 inline constexpr int GainFocus = 518;
-inline constexpr int ToolboxRefresh = 523;
+inline constexpr int ToolboxRefresh = 523;  // an open toolbox reads its owner's buttons again
 inline constexpr int Completed = 549;
 inline constexpr int Sized = 561;
+// Window events that an edit in place takes for itself and ends there (the runtime
+// queues none of them; a backend or a program may).
+inline constexpr int EditConsumedEvents[] = {545, 547, 548};
 // Events from this number on are never the runtime's own: a program numbers its own
 // events from here (POST them; the runtime delivers them like any other).
 inline constexpr int FirstProgramEvent = 0x400;
