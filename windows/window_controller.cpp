@@ -12,6 +12,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/events.h"
 #include "platform/ui/properties.h"
+#include "windows/alert_slots.h"
 #include "windows/queue_rows.h"
 #include "windows/toolbar.h"
 
@@ -176,9 +177,8 @@ void WindowController::RedrawBrowses() {
 
 void WindowController::ArmKeys() {
   ForEachRow<BrowseRegistration>(BROWSES, [](const BrowseRegistration& entry) { entry.BROWSE->ArmListKeys(); });
-  constexpr int kHistoryAlertSlot = 255;
   ForEachRow<HistoryEntry>(HISTORY, [this](const HistoryEntry& entry) {
-    qor::SetPropV(qor::prop::AlertKey, entry.CONTROL, HISTORYKEY, kHistoryAlertSlot);
+    qor::SetPropV(qor::prop::AlertKey, entry.CONTROL, HISTORYKEY, alert_slot::History);
   });
 }
 
