@@ -25,9 +25,6 @@ namespace {
 constexpr const char* kWindowLabel = "QUICKWINDOW";
 // The view position a row keeps of its record.
 constexpr std::int32_t kPositionLength = sizeof(BrowseRow::VIEWPOSITION);
-// The string thumb: letters only, samples computed between the view's first and last names.
-constexpr std::uint8_t kThumbLetters = 1;
-constexpr std::uint8_t kThumbComputedSamples = 3;
 // The resizer: application strategy 2, the size at set-up is the minimum, no maximum.
 constexpr std::uint8_t kResizeStrategy = 2;
 
@@ -101,7 +98,8 @@ Outcome BrowseDataFileProcedure::DataBrowseWindow::Setup() {
              BrowseView());
   qor::OPENwindow(p.window);
   OPENED = 1;
-  p.thumb.Setup(kThumbLetters, kThumbComputedSamples);
+  // The string thumb: letters only, samples computed between the view's first and last names.
+  p.thumb.Setup(thumb_option::Letters, ThumbLookup::Computed);
   list.DefineSortOrder(&p.thumb, &DataByLname());
   list.SetSortLocator(&p.locator);
 
