@@ -25,8 +25,6 @@ namespace {
 constexpr const char* kWindowLabel = "QUICKWINDOW";
 // The view position a row keeps of its record.
 constexpr std::int32_t kPositionLength = sizeof(BrowseRow::VIEWPOSITION);
-// The resizer: application strategy 2, the size at set-up is the minimum, no maximum.
-constexpr std::uint8_t kResizeStrategy = 2;
 
 }  // namespace
 
@@ -133,7 +131,8 @@ Outcome BrowseDataFileProcedure::DataBrowseWindow::Setup() {
   }
   p.CreateStatusLine();
 
-  p.resizer.Setup(kResizeStrategy, 1, 0);
+  // The resizer: the size at set-up is the minimum, no maximum.
+  p.resizer.Setup(ResizeStrategy::Stretching, 1, 0);
   AttachResizer(&p.resizer);
   p.resizer.AUTOTRANSPARENT = 1;
   p.resizer.DeriveParents();
