@@ -42,7 +42,7 @@ class UpdatePersonWindow : public WindowController {
     VCRREQUEST = &NavigationRequest;
     OKCONTROL = update_window::Ok;
     FIRSTFIELD = update_window::FirstEntry;
-    INSERTACTION = 4;                                                // "Do you want to add another record?"
+    INSERTACTION = insert_action::AskForAnother;                     // "Do you want to add another record?"
     if (PrepareRequest() != Outcome::Proceed) return Outcome::Halt;  // done (or given up) without the form
 
     owner_ = qor::TARGET();

@@ -70,10 +70,10 @@ Outcome WindowController::Setup() {
   qor::PushBind2(1);
   const int pending = qor::KEYCODE();
   if (pending == kMouseRight || pending == qor::key::MouseRightUp) qor::SETKEYCODE(0);
-  INSERTACTION = 2;
-  DELETEACTION = 2;
+  INSERTACTION = insert_action::Close;
+  DELETEACTION = delete_action::AtOnceAsking;
   CHANGEACTION = 1;
-  CANCELACTION = 3;
+  CANCELACTION = cancel_action::Save | cancel_action::Ask;
   AUTOTOOLBAR = 1;
   AUTOREFRESH = 1;
   return Outcome::Proceed;

@@ -26,6 +26,7 @@
 #include "platform/core/field_types.h"
 #include "platform/core/queue.h"
 #include "platform/storage/file_services.h"
+#include "windows/form_actions.h"
 #include "windows/registered_browse.h"
 #include "windows/request_codes.h"
 #include "windows/window_extensions.h"
@@ -94,8 +95,9 @@ class WindowController {
   // with a PRIMARY file; without one it does nothing and answers Proceed):
   //   1. opens the primary file and saves its linking values (SaveLinkValues);
   //   2. saves a copy of each FILES entry's record buffer;
-  //   3. an insert (INSERTACTION not 0) is primed: PrimeFormFields, which may abandon it;
-  //   4. a delete with DELETEACTION 2 (asking first) or 4 (without a question) is done at
+  //   3. an insert (INSERTACTION not NotPrimed) is primed: PrimeFormFields, which may
+  //      abandon it;
+  //   4. a delete with DELETEACTION AtOnceAsking or AtOnce (form_actions.h) is done at
   //      once: RESPONSE Completed when the record was deleted, else Cancelled;
   //   5. saves a copy of the primary record buffer (SAVED), against which a close tells
   //      whether the form was changed.
@@ -128,9 +130,9 @@ class WindowController {
   // Event 549, the completion pass finished: takes the history snapshot, then completes
   // an update form by its REQUEST (form_completion.cpp):
   //   insert: adds the record; refused (the file manager said why), the form stays with
-  //     the first field selected (Notified). Added: INSERTACTION 2 closes with Completed;
-  //     4 asks question 3 ("add another record?"), No closes with Completed; on Yes, and
-  //     with 3, the form starts over with a fresh record (the buffers as before the form
+  //     the first field selected (Notified). Added: INSERTACTION Close closes with Completed;
+  //     AskForAnother asks kRecordAdded ("add another record?"), No closes with Completed;
+  //     on Yes, and with AddAnother, the form starts over with a fresh record (the buffers as before the form
   //     was filled, a new auto-number) and remembers the record added in
   //     LASTINSERTEDPOSITION (Notified).
   //   change: writes the record when it differs from SAVED, under the busy cursor; a
@@ -211,19 +213,19 @@ class WindowController {
   qor::Queue* BROWSES = nullptr;    // BrowseRegistration, in registration order; owned
   qor::Queue* BUTTONS = nullptr;    // ButtonRegistration; owned
   qor::Queue* FILEDROPS = nullptr;  // FileDropRegistration; owned
-  std::uint8_t CANCELACTION = 0;    // close behaviour of update forms (bit set)
+  std::uint8_t CANCELACTION = 0;    // close behaviour of update forms (cancel_action bits)
   std::uint8_t CHANGEACTION = 0;
-  std::uint8_t DEAD = 0;  // set by Teardown
-  std::uint8_t DELETEACTION = 0;
-  ErrorManager* ERRORS = nullptr;     // set by the owner
-  qor::Queue* FILES = nullptr;        // FormFileEntry; disposed by Teardown
-  qor::ControlId FIRSTFIELD = 0;      // selected when the window opens; 0 none
-  std::uint8_t FORCEDRESET = 0;       // extra force of the next Refresh, then cleared
-  std::uint8_t RESETONGAINFOCUS = 0;  // losing the focus makes the next refresh forced
-  qor::Queue* HISTORY = nullptr;      // HistoryEntry; disposed by Teardown
-  std::int32_t HISTORYKEY = 0;        // key code that recalls the focused field; 0 none
-  std::uint8_t INITED = 0;            // bit set: kOpeningFinished, kFirstSizeSeen
-  std::uint8_t INSERTACTION = 0;
+  std::uint8_t DEAD = 0;                                     // set by Teardown
+  std::uint8_t DELETEACTION = 0;                             // delete_action (form_actions.h)
+  ErrorManager* ERRORS = nullptr;                            // set by the owner
+  qor::Queue* FILES = nullptr;                               // FormFileEntry; disposed by Teardown
+  qor::ControlId FIRSTFIELD = 0;                             // selected when the window opens; 0 none
+  std::uint8_t FORCEDRESET = 0;                              // extra force of the next Refresh, then cleared
+  std::uint8_t RESETONGAINFOCUS = 0;                         // losing the focus makes the next refresh forced
+  qor::Queue* HISTORY = nullptr;                             // HistoryEntry; disposed by Teardown
+  std::int32_t HISTORYKEY = 0;                               // key code that recalls the focused field; 0 none
+  std::uint8_t INITED = 0;                                   // bit set: kOpeningFinished, kFirstSizeSeen
+  std::uint8_t INSERTACTION = 0;                             // insert_action (form_actions.h)
   char LASTINSERTEDPOSITION[qor::kMostPositionLength] = {};  // file position of the last insert; blank: none
   qor::ControlId OKCONTROL = 0;                              // the form's OK button; 0 none
   std::uint8_t OPENED = 0;                                   // set by the owner once the window is open
