@@ -291,8 +291,8 @@ class BrowseDataFileProcedure {
   std::uint8_t dataOpen = 0;          // the set-up opened DataFile
   bool readFailed = false;            // a read of the list failed: the window closes
   std::uint8_t autofitColumn = 0;     // the column AutofitColumn fits
-  std::int32_t lastColumnResize = 0;  // the clock at the list's last event 30
-  // An event 30 has been seen: before it, lastColumnResize is no clock value, and a
+  std::int32_t lastColumnResize = 0;  // the clock at the list's last ColumnResize event
+  // A ColumnResize event has been seen: before it, lastColumnResize is no clock value, and a
   // double click right after the program started must not count as a divider's.
   bool columnResizeSeen = false;
   BrowseRow row{};  // the list queue's record buffer

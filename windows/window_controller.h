@@ -13,7 +13,7 @@
 // with (the runtime skips its own handling of it), Halt (3) leaves the event loop.
 //
 // Lifecycle: constructed with every field zero → Setup → the owner opens the window and
-// sets OPENED → event 515 → FinishOpening → events → close → Teardown (DEAD). The
+// sets OPENED → the OpenWindow event → FinishOpening → events → close → Teardown (DEAD). The
 // controller owns its registries, not the objects registered in them. It belongs to the
 // thread that runs its window procedure; nothing is locked.
 #pragma once
@@ -120,14 +120,14 @@ class WindowController {
   virtual ResponseCode ExecuteOther(std::int32_t procedure, RequestCode request);
   // Arms the alert keys: every browse list's, then HISTORYKEY on every history control.
   virtual void ArmKeys();
-  // Sets RESPONSE and posts event 513 (close) to the window. A cancel with a toolbar
+  // Sets RESPONSE and posts the CloseWindow event to the window. A cancel with a toolbar
   // attached also clears the navigation request.
   virtual void CloseWith(ResponseCode response);
-  // Event 1. Routes the control through the toolbar, recalls history for the toolbar's
+  // The Accepted event. Routes the control through the toolbar, recalls history for the toolbar's
   // recall button, closes the window for a registered button (Notified), starts the
   // completion for the OK control.
   virtual Outcome OnAccepted();
-  // Event 549, the completion pass finished: takes the history snapshot, then completes
+  // The Completed event, the completion pass finished: takes the history snapshot, then completes
   // an update form by its REQUEST (form_completion.cpp):
   //   insert: adds the record; refused (the file manager said why), the form stays with
   //     the first field selected (Notified). Added: INSERTACTION Close closes with Completed;
@@ -144,11 +144,11 @@ class WindowController {
   //     cursor; a failure asks question 33: Yes tries again, No closes, Cancel stays.
   // Without a PRIMARY file, or for any other request: Proceed.
   virtual Outcome OnCompleted();
-  // Events 513 and 514 (form_completion.cpp). A completed window, or one without a
+  // The CloseWindow and CloseDown events (form_completion.cpp). A completed window, or one without a
   // PRIMARY file, closes (Proceed). An insert or change form whose record buffer differs
-  // from SAVED follows CANCELACTION: 1 + 2 (the default 3) asks question 35 ("save the
-  // changes?"), Yes completes the form (event 1 for OKCONTROL), Cancel stays, No goes on;
-  // 1 alone completes it; 2 alone asks question 8, No stays. Closing an insert withdraws
+  // from SAVED follows CANCELACTION: Save + Ask (the default) asks kSaveRecord ("save the
+  // changes?"), Yes completes the form (the Accepted event for OKCONTROL), Cancel stays, No goes on;
+  // Save alone completes it; Ask alone asks kChangesLost, No stays. Closing an insert withdraws
   // the record numbered in advance (refused: the form stays). After an "another record"
   // cycle the response is Completed with the last record added re-read into the buffer.
   // Staying answers Notified with the first field selected.
@@ -156,8 +156,8 @@ class WindowController {
   // Handles the current event, in this order:
   //   1. an event of the window itself (FIELD() 0): OnWindowEvent; a non-Proceed
   //      answer is the result;
-  //   2. by event: 1 OnAccepted, 26 OnRejected, 257 OnSelected, 2 OnNewSelection,
-  //      15 with KEYCODE() == HISTORYKEY (not 0) RecallField(FOCUS()); a non-Proceed
+  //   2. by event: Accepted OnAccepted, Rejected OnRejected, Selected OnSelected,
+  //      NewSelection OnNewSelection, AlertKey with KEYCODE() == HISTORYKEY (not 0) RecallField(FOCUS()); a non-Proceed
   //      answer is the result;
   //   3. an event of a control: OnControlEvent, whose answer is the result;
   //   4. every browse list's ProcessEvent, then every file-drop handler's HandleEvent,
@@ -167,14 +167,15 @@ class WindowController {
   virtual Outcome Dispatch();
   // Any event of a control, after the event-specific handlers. Proceed here.
   virtual Outcome OnControlEvent();
-  // Event 2. A tab sheet's new selection refreshes the window and lets the toolbar pick
+  // The NewSelection event. A tab sheet's new selection refreshes the window and lets the toolbar pick
   // its target. Always Proceed.
   virtual Outcome OnNewSelection();
-  // Event 26. Beeps, redisplays the control and selects it again. Proceed.
+  // The Rejected event. Beeps, redisplays the control and selects it again. Proceed.
   virtual Outcome OnRejected();
-  // Event 257. Proceed here.
+  // The Selected event. Proceed here.
   virtual Outcome OnSelected();
-  // Events of the window itself (no control): 515, 517, 518, 561, 549, 513, 514.
+  // Events of the window itself (no control): OpenWindow, LoseFocus, GainFocus, Sized,
+  // Completed, CloseWindow, CloseDown.
   virtual Outcome OnWindowEvent();
   // Asks every browse list to re-read its selected record.
   virtual void RedrawBrowses();
@@ -199,7 +200,7 @@ class WindowController {
   // Appends a further form file with its saved copy id; creates FILES on first use.
   void AddFormFile(FileManager* file, std::uint16_t savedCopy);
   // Starts the form's completion: for an insert or change form the runtime's completion
-  // pass (SELECT(0)), which ends with event 549; for any other request event 549 at once.
+  // pass (SELECT(0)), which ends with the Completed event; for any other request the Completed event at once.
   void BeginCompletion();
   // Copies each history field's current value into its recall buffer (bytes cut or
   // blank-padded to the buffer's size). An entry whose field is the field copied just

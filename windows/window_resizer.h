@@ -3,7 +3,7 @@
 // Setup records the window's size and, for every control, its rectangle, its type and
 // two rules chosen by the application strategy and the control's type: how it moves and
 // how it changes size (resizer_rules.h). It works out which controls lie inside which
-// (DeriveParents). On every size change of the window (event 561, handled through a
+// (DeriveParents). On every size change of the window (the Sized event, handled through a
 // registration made by Setup) Relayout computes each control's rectangle from the
 // recorded ones, parents before children, and moves only the controls whose rectangle
 // differs; at the recorded size every control goes back to its recorded rectangle.
@@ -69,7 +69,7 @@ class WindowResizer : public AttachedResizer {
   // --- Non-virtual -------------------------------------------------------------------
 
   // Set up on the window that is the thread's target (open already): creates the
-  // queues, registers the event-561 handler, makes the window resizable (31850),
+  // queues, registers the Sized event's handler, makes the window resizable (31850),
   // records the layout, derives parents under Stretching, makes the recorded size the
   // window's minimum (limitMinimum) and maximum (limitMaximum) size, turns DEFERMOVES
   // on. A second Setup starts over.

@@ -86,7 +86,7 @@ std::vector<QueuedItem> TranslateListMouse(WindowState& w, ThreadState& thread, 
 
 // An entry the person edited and is leaving (the focus moves on, Enter, the window
 // closes) gives its text to its field. False when the text does not read: `events` then
-// gets event 26 for it (with the reason, the first time). Entries not edited, or not
+// gets the Rejected event for it (with the reason, the first time). Entries not edited, or not
 // bound to a field, read as given.
 bool LeaveEntry(WindowState& w, ControlState* entry, std::vector<QueuedItem>& events) {
   if (!entry || entry->type != ctl::Entry || !entry->edited) return true;

@@ -289,7 +289,7 @@ void MarkHeader(WindowState& window);
 
 // Under the mutex: the entry's text read through its picture into the field it edits (a
 // control without a field, or not an entry, reads as stored). True when stored; false
-// when refused, and then, the first time this text is refused, `rejected` gets event 26
+// when refused, and then, the first time this text is refused, `rejected` gets the Rejected event
 // for the entry with the message that says why.
 bool ReadEntry(ControlState& entry, std::vector<QueuedItem>& rejected);
 // Under the mutex: the entry shows its field's value through its picture.
