@@ -155,7 +155,7 @@ class BrowseList : public ViewManager, public RegisteredBrowse {
   //     last column, Enter, Up and Down, and the focus going elsewhere (another row, a
   //     control, the window resizing) complete the row by TABACTION, ENTERACTION,
   //     ARROWACTION and FOCUSLOSSACTION: save it (AddRecord for an insert,
-  //     UpdateWithRelations for a change), abandon it, or ask question 35; the window
+  //     UpdateWithRelations for a change), abandon it, or ask kSaveRecord; the window
   //     asked to close always asks it (Cancel keeps the window open); an unchanged row
   //     is abandoned without a question. Esc abandons it (an insert's row goes and its
   //     record numbered in advance is withdrawn). A failed save, a Cancel, or a text an
@@ -214,7 +214,7 @@ class BrowseList : public ViewManager, public RegisteredBrowse {
   // Lets the user filter by example values: when QUERY's Ask answers non-zero, its
   // BuildFilterText becomes the named filter "9 - QBE" of the current sort order (of
   // every sort order with QUERYSHARED) and the page is rebuilt under it. A filter the
-  // view refuses is reported as error 40; the query filters then go back to what they
+  // view refuses is reported as kViewOpenError; the query filters then go back to what they
   // were and the list stays as it was.
   virtual void RunExampleQuery();
   // Follows the list box's new selection (the NewSelection event).

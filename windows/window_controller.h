@@ -136,12 +136,12 @@ class WindowController {
   //     was filled, a new auto-number) and remembers the record added in
   //     LASTINSERTEDPOSITION (Notified).
   //   change: writes the record when it differs from SAVED, under the busy cursor; a
-  //     failure that may be retried asks question 34 again and again (No closes the
+  //     failure that may be retried asks kRetryUpdate again and again (No closes the
   //     window, Cancel stays); any other failure stays in the form. Written, the window
   //     closes with Completed; unchanged it closes with Cancelled (Completed when a
   //     toolbar is attached and no navigation request is pending).
-  //   delete: deletes the record with its relations (question 9 first), under the busy
-  //     cursor; a failure asks question 33: Yes tries again, No closes, Cancel stays.
+  //   delete: deletes the record with its relations (kConfirmDelete first), under the busy
+  //     cursor; a failure asks kRetryDelete: Yes tries again, No closes, Cancel stays.
   // Without a PRIMARY file, or for any other request: Proceed.
   virtual Outcome OnCompleted();
   // The CloseWindow and CloseDown events (form_completion.cpp). A completed window, or one without a
