@@ -19,11 +19,6 @@
 namespace quillet {
 namespace {
 
-// A right-button key code pending from the window that started this one (the click, or
-// the release on which a browse list opens its popup menu) must not open a menu in the
-// new window.
-constexpr int kMouseRight = 2;
-
 const qor::RecordLayout& BrowseLayout() {
   static const qor::RecordLayout layout =
       qor::RecordLayout::Of<BrowseRegistration>().add("BROWSE", &BrowseRegistration::BROWSE);
@@ -69,7 +64,10 @@ Outcome WindowController::Setup() {
   FILEDROPS = qor::NEWqueue(FileDropLayout(), &fileDropEntry_);
   qor::PushBind2(1);
   const int pending = qor::KEYCODE();
-  if (pending == kMouseRight || pending == qor::key::MouseRightUp) qor::SETKEYCODE(0);
+  // A right-button key code pending from the window that started this one (the click, or
+  // the release on which a browse list opens its popup menu) must not open a menu in the
+  // new window.
+  if (pending == qor::key::MouseRight || pending == qor::key::MouseRightUp) qor::SETKEYCODE(0);
   INSERTACTION = insert_action::Close;
   DELETEACTION = delete_action::AtOnceAsking;
   CHANGEACTION = 1;

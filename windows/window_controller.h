@@ -77,7 +77,7 @@ class WindowController {
   // Halt). Returns at once on a dead controller.
   virtual void EventLoop();
   // Remembers the request, creates the registries, opens a scope of bound names, clears
-  // a pending key code 2 or 130 and sets the defaults. Returns Proceed. A derived Setup
+  // a pending key::MouseRight or key::MouseRightUp and sets the defaults. Returns Proceed. A derived Setup
   // runs this first and stops when it answers anything else.
   virtual Outcome Setup();
   // Tears down the registered browse lists, file-drop handlers, toolbar and resizer,

@@ -68,6 +68,7 @@ inline constexpr int Shift = 256;
 inline constexpr int Ctrl = 512;
 inline constexpr int Alt = 1024;
 inline constexpr int MouseLeft = 1;       // left button click
+inline constexpr int MouseRight = 2;      // right button click
 inline constexpr int MouseDouble = 5;     // left button double click
 inline constexpr int MouseRightUp = 130;  // right button released
 inline constexpr int Tab = 9;
