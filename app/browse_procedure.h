@@ -123,10 +123,10 @@ class BrowseDataFileProcedure {
    public:
     explicit DataBrowseList(BrowseDataFileProcedure& procedure) : procedure_(procedure) {}
 
-    // The base operation; then, for a column-resize event (30), remembers the clock, and
+    // The base operation; then, for a ColumnResize event, remembers the clock, and
     // a click on a column's header (32) chooses the tab of that column's order.
     void ProcessEvent() override;
-    // The base operation; then, for a double click (key code 5) less than half a second
+    // The base operation; then, for a double click (key::MouseDouble) less than half a second
     // after the last column-resize event, fits the column the click hit. Answers the base
     // operation's result.
     bool ProcessKey() override;

@@ -4,7 +4,7 @@
 // caption), can be nested (DEPTH), can post an event to a control when chosen, or can
 // mirror a button of the owner window: such an item takes the button's caption, icon
 // and enabled state each time it is shown (nothing is cached), and choosing it posts the
-// button's accepted event (1) as if the button had been pressed. Choose shows the menu
+// button's Accepted event as if the button had been pressed. Choose shows the menu
 // through the runtime's popup and answers the chosen item's name.
 //
 // The toolbox (OpenToolbox) shows the items marked ONTOOLBOX as one row of buttons in a
