@@ -32,7 +32,7 @@ void ChangeWatcher::Start(std::string fileName, int thread, int event) {
   worker_ = std::thread([this, fileName = std::move(fileName), thread, event] { Work(fileName, thread, event); });
 }
 
-void ChangeWatcher::Work(std::string fileName, int thread, int event) {
+void ChangeWatcher::Work(const std::string& fileName, int thread, int event) {
   DataRecord record{};
   qor::File file(DataFileDeclaration(), &record);
   file.setName(fileName);

@@ -47,7 +47,7 @@ class ChangeWatcher {
   std::uint64_t Changes() const { return changes_.load(); }
 
  private:
-  void Work(std::string fileName, int thread, int event);
+  void Work(const std::string& fileName, int thread, int event);
 
   std::mutex mutex_;
   std::condition_variable woken_;

@@ -11,11 +11,13 @@
 #   scripts/install-deps.sh PACKAGE...   these packages instead
 set -euo pipefail
 
+# qt6-base-private-dev: Qt's private GUI headers, with which a test turns Qt's accessibility
+# on as a screen reader would (tests/app/accessibility_log.h).
 packages=(
   cmake ninja-build g++ pkg-config
   libsqlite3-dev sqlite3
   libpq-dev postgresql postgresql-contrib
-  qt6-base-dev libgl-dev
+  qt6-base-dev qt6-base-private-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libcli11-dev libcsv-dev
   xvfb xdotool xclip x11-apps imagemagick fonts-liberation

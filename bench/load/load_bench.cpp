@@ -226,12 +226,13 @@ bool Run(const char* topology, const std::string& uri, const std::vector<const P
   std::vector<long> before(kWriters + 1);
   before[0] = StoredDays(primary, "Counter");
   for (int w = 0; w < kWriters; ++w)
-    before[static_cast<std::size_t>(w + 1)] = StoredDays(primary, "Writer" + std::to_string(w));
+    before[static_cast<std::size_t>(w) + 1] = StoredDays(primary, "Writer" + std::to_string(w));
   double cpuBefore = 0;
   for (const PgTestServer* server : servers) cpuBefore += ServerSeconds(*server);
   std::vector<BrowserResult> browsed(static_cast<std::size_t>(browsers));
   std::vector<WriterResult> written(kWriters);
   std::vector<std::thread> threads;
+  threads.reserve(static_cast<std::size_t>(browsers) + kWriters);
   const auto start = Clock::now();
   for (int b = 0; b < browsers; ++b)
     threads.emplace_back(Browse, uri, seconds, pauseMs, static_cast<unsigned>(b + 1),
@@ -262,7 +263,7 @@ bool Run(const char* topology, const std::string& uri, const std::vector<const P
   long lost = (before[0] + total.increments) - StoredDays(primary, "Counter");
   long ownStored = 0;
   for (int w = 0; w < kWriters; ++w)
-    ownStored += StoredDays(primary, "Writer" + std::to_string(w)) - before[static_cast<std::size_t>(w + 1)];
+    ownStored += StoredDays(primary, "Writer" + std::to_string(w)) - before[static_cast<std::size_t>(w) + 1];
   lost += total.ownPuts - ownStored;
   const double pages = static_cast<double>(latencies.size());
   const double p50 = Percentile(latencies, 0.5), p99 = Percentile(latencies, 0.99);

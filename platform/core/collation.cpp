@@ -24,7 +24,7 @@ constexpr Folding kFoldings[] = {
 
 // Every character's folded form, made once: its text and length.
 struct FoldTable {
-  std::array<char, 256 * 2> text{};
+  std::array<char, std::size_t{256} * 2> text{};
   std::array<unsigned char, 256> length{};
   FoldTable() {
     for (int c = 0; c < 256; ++c) {

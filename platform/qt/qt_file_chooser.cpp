@@ -33,7 +33,8 @@ std::string ShowFileChooser(const FileChoiceRequest& request, QWidget* owner) {
     auto* list = new QListWidget(&dialog);
     list->setObjectName(QString::fromUtf8(kRecentFilesList));
     list->addItems(recent);
-    list->setMaximumHeight(list->sizeHintForRow(0) * std::min<int>(recent.size(), 4) + 2 * list->frameWidth() + 4);
+    list->setMaximumHeight(list->sizeHintForRow(0) * static_cast<int>(std::min<qsizetype>(recent.size(), 4)) +
+                           2 * list->frameWidth() + 4);
     const int row = grid->rowCount();
     grid->addWidget(new QLabel(QObject::tr("Recent files:"), &dialog), row, 0);
     grid->addWidget(list, row, 1, 1, grid->columnCount() - 1);

@@ -117,6 +117,7 @@ void RuntimeWindow::placeTabsLastInFocusChain() {
   std::stable_sort(stops.begin(), stops.end(),
                    [](const Stop& a, const Stop& b) { return a.at.y != b.at.y ? a.at.y < b.at.y : a.at.x < b.at.x; });
   std::vector<QWidget*> chain;
+  chain.reserve(stops.size() + tabs.size());
   for (const Stop& stop : stops) chain.push_back(stop.widget);
   chain.insert(chain.end(), tabs.begin(), tabs.end());
   for (std::size_t n = 1; n < chain.size(); ++n) QWidget::setTabOrder(chain[n - 1], chain[n]);

@@ -1,6 +1,7 @@
 // The browse window's status line: its text, the record count made on a thread of its
 // own, and, on the real widgets, the count with the selected record's name under the list
 // and "No records" in an empty list.
+#include <QAccessible>
 #include <QLabel>
 #include <QTableView>
 #include <filesystem>
@@ -17,6 +18,7 @@
 #include "platform/ui/threads.h"
 #include "platform/ui/windows.h"
 #include "resources/window_resources.h"
+#include "tests/app/accessibility_log.h"
 #include "tests/app/app_fixture.h"
 #include "tools/kvd/commands.h"
 
@@ -198,6 +200,61 @@ TEST_F(StatusLineTest, TheStatusLineShowsTheRecordCountAndTheSelectedName) {
     SCOPED_TRACE(text);
     EXPECT_TRUE(text.starts_with("counting\u2026") || text.starts_with("400 records")) << "no other count shows";
   }
+}
+
+// As a screen reader hears it through Qt's accessibility: each new text of the status line
+// is announced (a NameChanged of its label, whose name is then the new text), and the line
+// re-placed by a resize or an event that leaves its text as it was announces nothing again.
+TEST_F(StatusLineTest, EachNewTextIsAnnouncedOnceThroughQtsAccessibility) {
+  MakeDataFile(400);
+  const AccessibilityLog log;
+  const auto shownWith = [this](std::size_t n) {
+    return "400 records  \u2014  " + byLastName[n].lastName + ", " + byLastName[n].firstName;
+  };
+  QWidget* label = nullptr;
+  int widthBefore = 0;
+  std::size_t beforeDown = 0;
+  std::vector<AccessibilityLog::Event> announced;
+  const QAccessibleInterface* labelInterface = nullptr;
+  std::string textAtTheEnd;
+  Then("counted, the first record", [&] { return StatusText() == shownWith(0); });
+  Do("widen the window", [&] {
+    label = Widget(StatusLine());
+    widthBefore = label->width();
+    QWidget* window = backend().window(BrowseWindow());
+    window->resize(window->width() + 80, window->height());
+  });
+  Then("the status line stretched with it", [&] { return label->width() > widthBefore; });
+  Do("Up on the first row", [&] { PressKey(List()->table(), Qt::Key_Up); });
+  Do("Down", [&] {
+    beforeDown = log.nameChanges(label).size();
+    PressKey(List()->table(), Qt::Key_Down);
+  });
+  Then("the second record", [&] { return StatusText() == shownWith(1); });
+  Do("listen", [&] {
+    announced = log.nameChanges(label);
+    labelInterface = QAccessible::queryAccessibleInterface(label);
+    textAtTheEnd = labelInterface->text(QAccessible::Name).toStdString();
+  });
+  CloseWithButton();
+  RunProgram();
+
+  ASSERT_FALSE(announced.empty()) << "the status line was never announced";
+  ASSERT_GT(announced.size(), beforeDown);
+  EXPECT_EQ(announced.back().name, textAtTheEnd) << "the last announcement is not the text shown";
+  bool downAnnounced = false;
+  for (std::size_t n = 0; n < announced.size(); ++n) {
+    SCOPED_TRACE(announced[n].name);
+    EXPECT_EQ(announced[n].interface, labelInterface);
+    EXPECT_FALSE(announced[n].name.empty());
+    // The count may be made again meanwhile (the file watched from its opening), so other
+    // texts may come between; the same text twice in a row is never announced.
+    if (n > 0) {
+      EXPECT_NE(announced[n].name, announced[n - 1].name) << "announced again without a change";
+    }
+    if (n >= beforeDown && announced[n].name == shownWith(1)) downAnnounced = true;
+  }
+  EXPECT_TRUE(downAnnounced) << "the second record's text was not announced";
 }
 
 TEST_F(StatusLineTest, WithAQueryButtonTheStatusLineStandsBesideIt) {

@@ -45,18 +45,14 @@ TEST_F(LocatorTest, RepeatedLetterGetsPastRecordsOfTheSameName) {
 
 TEST_F(LocatorTest, AccentedInitialsAreTheirBaseLetters) {
   // Windows-1252: Álvarez and Öberg, which the key orders with the A's and the O's.
-  Open({"Zuniga", "\xC1lvarez", "Adams",
-        "\xD6"
-        "berg",
-        "Baker"});
+  // (\326 is � in octal: a hex escape would run on into the b of "berg")
+  Open({"Zuniga", "\xC1lvarez", "Adams", "\326berg", "Baker"});
   std::vector<std::string> seen;
   Type('a', seen);  // the next row, Álvarez, begins with an A
   Type('o', seen);  // found by the key: Öberg, before Zuniga
   CloseWindow();
   Run();
-  EXPECT_EQ(seen, (std::vector<std::string>{"\xC1lvarez",
-                                            "\xD6"
-                                            "berg"}));
+  EXPECT_EQ(seen, (std::vector<std::string>{"\xC1lvarez", "\326berg"}));
 }
 
 TEST_F(LocatorTest, LetterPastEveryInitialSelectsTheLastRecord) {

@@ -91,16 +91,8 @@ TEST(ThumbAlphabet, SampleNumbersAreDigitsInTheAlphabet) {
     EXPECT_EQ(SampleTextIn(letters, SampleNumberIn(letters, text, false)), text);
   }
   // Accented letters count as their base letters: Þ as TH, š as S, Ö as O.
-  EXPECT_EQ(SampleNumberIn(letters,
-                           "\xDE\x9A"
-                           "az",
-                           false),
-            SampleNumberIn(letters, "THSA", false));
-  EXPECT_EQ(SampleNumberIn(letters,
-                           "\xD6"
-                           "BER",
-                           false),
-            SampleNumberIn(letters, "OBER", false));
+  EXPECT_EQ(SampleNumberIn(letters, "\xDE\232az", false), SampleNumberIn(letters, "THSA", false));
+  EXPECT_EQ(SampleNumberIn(letters, "\326BER", false), SampleNumberIn(letters, "OBER", false));
 }
 
 TEST(StringThumb, AlphabeticModePlacesMiller) {

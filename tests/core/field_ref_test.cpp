@@ -167,9 +167,7 @@ TEST(FieldRefAssign, OverlappingTextsGiveWhatACopyGives) {
   // other: the result must be that of assigning from a copy of the source's text.
   const FieldType kinds[] = {FieldType::FixedText, FieldType::CString, FieldType::PString};
   constexpr std::size_t kBytes = 16;
-  const char initial[kBytes + 1] =
-      "\x05"
-      "ABCDEFGHIJ\0KLM";
+  const char initial[kBytes + 1] = "\005ABCDEFGHIJ\0KLM";
   int cases = 0;
   for (FieldType fromType : kinds) {
     for (FieldType toType : kinds) {

@@ -86,10 +86,7 @@ TEST(CaseMapping, NonLettersAreLeftAloneAndAreNotLetters) {
   EXPECT_TRUE(IsDigitChar('7'));
   EXPECT_FALSE(IsDigitChar(0xB2));  // superscript two
   EXPECT_EQ(Upper("m\xFCller \xDF"), "M\xDCLLER \xDF");
-  EXPECT_EQ(Lower("\x8C"
-                  "UVRE"),
-            "\x9C"
-            "uvre");
+  EXPECT_EQ(Lower("\214UVRE"), "\234uvre");
 }
 
 TEST(CaseMapping, UpperAndLowerAreInverseOnEveryLetter) {

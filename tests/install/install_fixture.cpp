@@ -7,8 +7,6 @@
 #include <fstream>
 #include <iterator>
 
-extern char** environ;
-
 namespace quillet::install {
 
 CommandRun Command(const std::vector<std::string>& argv, const std::string& folder,

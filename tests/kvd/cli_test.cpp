@@ -61,6 +61,31 @@ TEST(KvdProgram, AWrongCommandLineIsAUsageError) {
   EXPECT_EQ(folder.entries(), std::vector<std::string>{});
 }
 
+// Each subcommand's line of the table runs that subcommand, none another's.
+TEST(KvdProgram, EachSubcommandDoesItsOwnWork) {
+  TempFolder folder;
+  const std::string data = folder.file("Data.kvd"), csv = folder.file("all.csv");
+  const struct {
+    std::string arguments;
+    std::string out;  // how its output starts
+  } cases[] = {
+      {"create " + Quoted(data), data + ": created, empty\n"},
+      {"generate " + Quoted(data) + " 3 --seed 2", data + ": 3 records generated (seed 2)\n"},
+      {"count " + Quoted(data), "3\n"},
+      {"index " + Quoted(data) + " --sort CITYFROM", data + ": order DAT:BY_CITYFROM declared\n"},
+      {"check " + Quoted(data), data + ": sound (3 records, keys agree with the records)\n"},
+      {"export " + Quoted(data) + " " + Quoted(csv), data + ": 3 records written to " + csv + "\n"},
+      {"import " + Quoted(data) + " " + Quoted(csv),
+       csv + ": 3 rows added to " + data + ", 0 skipped, 0 with values cut or replaced\n"},
+      {"info " + Quoted(data), data + "\nsize "},
+  };
+  for (const auto& c : cases) {
+    const testing::Run run = RunKvd(folder, c.arguments);
+    EXPECT_EQ(run.exitCode, 0) << c.arguments << "\n" << run.err;
+    EXPECT_EQ(run.out.substr(0, c.out.size()), c.out) << c.arguments;
+  }
+}
+
 TEST(KvdProgram, MakesFillsExportsAndChecksAFile) {
   TempFolder folder;
   const std::string data = folder.file("Data.kvd"), copy = folder.file("Copy.kvd"), csv = folder.file("all.csv");

@@ -27,8 +27,7 @@ using testing::WriteFile;
 // characters, empty fields, zero dates, both date forms, columns in another order and
 // some left out, a byte-order mark.
 const char* const kTrickyCsv =
-    "\xEF\xBB\xBF"
-    "fname,DAT:LNAME,ADD1,CITYFROM,ZIPFROM,COUNTRYFROM,SEX,LA_DATE,entered_date\r\n"
+    "\357\273\277fname,DAT:LNAME,ADD1,CITYFROM,ZIPFROM,COUNTRYFROM,SEX,LA_DATE,entered_date\r\n"
     "Zoë,O'Brien,\"9 \"\"Quoted\"\" St, Apt 4\",Coeur d'Alene,83814,United States,F,2021-03-04,\r\n"
     "\"Jean-Luc\",\"Müller-Lüdenscheidt\",\"Line one\nline two\",Köln,50667,Germany,M,,\r\n"
     "Abcdefghijklmnopqrst,Wolfeschlegelstein-h,\"\",\"\",\"\",\"\",,02/29/2000,1801-01-01\r\n"

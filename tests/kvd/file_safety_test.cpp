@@ -311,7 +311,9 @@ TEST(KvdValues, ARowOfCommasIsReportedAsABadRowAndLeavesNoFile) {
   TempFolder folder;
   CapturedConsole io;
   const std::string data = folder.file("New.kvd"), csv = folder.file("wide.csv");
-  WriteFile(csv, "LNAME,FNAME\nSmith,Jo\n" + std::string(20'000'000, ',') + "\nJones,Al\n");
+  // A row of 20 million empty values: far past the column limit, on purpose.
+  const std::string commas(20'000'000, ',');  // NOLINT(bugprone-string-constructor)
+  WriteFile(csv, "LNAME,FNAME\nSmith,Jo\n" + commas + "\nJones,Al\n");
   EXPECT_EQ(RunImport({data, csv, false, 0}, io.console), kFailure);
   EXPECT_EQ(io.err.str(), "kvd: " + csv + ":3: more than 256 values in the row; it is not read\nkvd: " + csv +
                               ": 1 bad row; nothing imported, " + data +

@@ -84,10 +84,7 @@ std::vector<std::string> NamesByName(PersonFile& people) {
 
 TEST_P(FileFormat, AFileOfAnEarlierFormatIsReadNamedAndBroughtUpToDate) {
   qor::FILE_OPEN(people.file, qor::OpenMode::ReadWriteShared);
-  ADD_PERSON(people,
-             "\xC4"
-             "bel",
-             "C", 1, "X");  // Äbel: after Z once, with the A's now
+  ADD_PERSON(people, "\304bel", "C", 1, "X");  // Äbel: after Z once, with the A's now
   qor::FILE_CLOSE(people.file);
   MakeEarlierFormat();
   const std::string before = records();
@@ -98,13 +95,7 @@ TEST_P(FileFormat, AFileOfAnEarlierFormatIsReadNamedAndBroughtUpToDate) {
   ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
   EXPECT_EQ(qor::FILE_FORMAT(people.file), "1, " + earlier);
   EXPECT_EQ(qor::RECORDS(people.file), 6);
-  const std::vector<std::string> earlierOrder{"Name0",
-                                              "Name1",
-                                              "Name2",
-                                              "Name3",
-                                              "Name4",
-                                              "\xC4"
-                                              "bel"};
+  const std::vector<std::string> earlierOrder{"Name0", "Name1", "Name2", "Name3", "Name4", "\304bel"};
   EXPECT_EQ(NamesByName(people), earlierOrder);
   qor::FILE_CLOSE(people.file);
 
@@ -128,14 +119,7 @@ TEST_P(FileFormat, AFileOfAnEarlierFormatIsReadNamedAndBroughtUpToDate) {
   EXPECT_TRUE(qor::FILE_CHECK(people.file).sound());
   qor::FILE_OPEN(people.file, qor::OpenMode::ReadWriteShared);
   EXPECT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
-  const std::vector<std::string> readersOrder{
-      "\xC4"
-      "bel",
-      "Name0",
-      "Name1",
-      "Name2",
-      "Name3",
-      "Name4"};
+  const std::vector<std::string> readersOrder{"\304bel", "Name0", "Name1", "Name2", "Name3", "Name4"};
   EXPECT_EQ(NamesByName(people), readersOrder);
   qor::FILE_CLOSE(people.file);
 }

@@ -1,5 +1,5 @@
-// The command line of kvd: its subcommands and options (CLI11), `kvd --help` and
-// `kvd SUBCOMMAND --help`, and the dispatch to the subcommands of commands.h.
+// The command line of kvd: its parser (CLI11), `kvd --help` and `kvd SUBCOMMAND --help`,
+// and the dispatch to the subcommand named, all made of the table of subcommand_table.h.
 #pragma once
 
 namespace kvd {

@@ -26,11 +26,6 @@ struct ColumnMap {
 // the known fields, and leaves `map` empty.
 std::string ReadHeader(const std::vector<std::string>& header, const qor::FileDecl& decl, ColumnMap& map);
 
-// The field (1-based) that `name` means: a label with or without the prefix, ignoring case;
-// 0 when none. KnownFields lists every label, for messages.
-int FieldNamed(std::string_view name, const qor::FileDecl& decl);
-std::string KnownFields(const qor::FileDecl& decl);
-
 // The header kvd writes: every field's label, in field order.
 std::vector<std::string> HeaderOf(const qor::FileDecl& decl);
 

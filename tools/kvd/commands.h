@@ -1,7 +1,8 @@
 // The subcommands of kvd, callable in-process. Each returns the exit code (kSuccess, or
 // kFailure after a one-line message on console.err naming the file and, for CSV input,
 // the line) and leaves no half-written data file behind: a run that fails or is
-// interrupted undoes its one transaction, and removes a data file it made itself.
+// interrupted undoes its one transaction, and removes a data file it made itself. Their
+// command line, each one's name, help and options, is the table of subcommand_table.h.
 #pragma once
 
 #include <cstddef>

@@ -14,7 +14,8 @@ using quillet::QueryValue;
 const char* const kQueryHelp =
     "--example, --low and --high take FIELD=VALUE and may be given again for other fields; only\n"
     "the records that match all of them are read. FIELD is LNAME, FNAME, ADD1, CITYFROM, STATEFROM,\n"
-    "ZIPFROM, COUNTRYFROM or SEX, with or without DAT:; case is ignored in the values. VALUE is\n"
+    "ZIPFROM, COUNTRYFROM or SEX, with or without DAT:; case is ignored in the values, and accents\n"
+    "as the list orders names (á as a, ß as ss: *alv finds Álvarez). VALUE is\n"
     "written as in Quillet's \"Example values\" window: smith equal to, smi* begins with, *ann\n"
     "contains, <>smith not equal, >m from, <m up to; a bound is exclusive unless it starts with =.\n"
     "An example next to a bound of the same field only makes that bound inclusive when equal.";
