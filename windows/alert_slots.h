@@ -7,8 +7,8 @@
 
 namespace quillet::alert_slot {
 
-// On a window (control 0): its Esc, which the browse window and the update form answer,
-// and the browse window's key that reads the data file again.
+// On a window (control 0): its Esc, which the browse window, the update form and the
+// query's window answer, and the browse window's key that reads the data file again.
 inline constexpr int Esc = 1;
 inline constexpr int Reread = 2;
 
