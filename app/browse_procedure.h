@@ -274,7 +274,7 @@ class BrowseDataFileProcedure {
   // Brings the status line's text up to date: "N records" ("counting…" meanwhile), then
   // the selected record's "last name, first name", or after an added record the list does
   // not show, its name and "added; not shown by the query"; "searching… N%" alone while a
-  // new query's first page is read.
+  // new query's first page is read ("searching…" while nothing counts how far it got).
   void ShowStatus();
   // The selected row's view position: which record is selected (empty: none).
   std::string SelectedPosition() const;
@@ -314,7 +314,7 @@ class BrowseDataFileProcedure {
   bool countStarted = false;              // the record count has been started
   std::string countedFilter;              // the list's filter when the count started
   bool searching = false;                 // a page is read under a new query's filter
-  int searchPercent = 0;                  // how far that reading got (qor::BusyPercent)
+  int searchPercent = 0;                  // how far that reading got (qor::BusyPercent; -1: unknown)
   // A record just added that the list does not show: its name for the status line, and
   // the selected row's view position then (the notice goes when another record is
   // selected, whatever its name).

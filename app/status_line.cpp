@@ -174,7 +174,9 @@ void BrowseDataFileProcedure::DataBrowseList::WhileSearching() {
   }
   BrowseDataFileProcedure& procedure = list->procedure_;
   if (procedure.searching) {
-    procedure.searchPercent = std::max(procedure.searchPercent, qor::BusyPercent());
+    // Uncounted (a statement a server runs whole): no share shown until counting goes on.
+    const int percent = qor::BusyPercent();
+    procedure.searchPercent = percent < 0 ? -1 : std::max(procedure.searchPercent, percent);
     procedure.ShowStatus();
   }
   if (before != nullptr) before();  // the windows drawn, the person's input queued
@@ -209,7 +211,7 @@ void BrowseDataFileProcedure::ShowStatus() {
                                 notice ? "" : qor::TrimRight({record.FNAME, sizeof record.FNAME}),
                                 recordCounter.Total(), ListFilter().empty() ? std::string() : query.Description());
   if (notice) text += (text.empty() ? "" : kSeparator) + addedNotShown + kAddedNotShown;
-  if (searching) text = std::string(kSearching) + " " + std::to_string(searchPercent) + "%";
+  if (searching) text = std::string(kSearching) + (searchPercent < 0 ? "" : " " + std::to_string(searchPercent) + "%");
   if (text == statusShown) return;
   statusShown = text;
   qor::SetPropS(qor::prop::Text, statusLine, text);

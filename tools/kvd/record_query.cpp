@@ -4,6 +4,7 @@
 
 #include "app/data_query.h"
 #include "platform/core/text.h"
+#include "platform/storage/file_decl.h"
 #include "query/example_query.h"
 
 namespace kvd {
@@ -30,12 +31,17 @@ struct Term {
 
 std::string Named(const Term& term) { return std::string(term.option) + " " + term.typed; }
 
+// The fields of `query` as FIELD names them: their labels without the prefix.
+std::vector<std::string> FieldNames(const ExampleQuery& query) {
+  std::vector<std::string> names;
+  for (int n = 1; n <= query.FieldCount(); ++n)
+    names.push_back(qor::ColumnNameOf(std::string(query.Item(n).LABEL.view())));
+  return names;
+}
+
 std::string FieldList(const ExampleQuery& query) {
   std::string list;
-  for (int n = 1; n <= query.FieldCount(); ++n) {
-    const std::string label(query.Item(n).LABEL.view());
-    list += (n > 1 ? ", " : "") + label.substr(label.find(':') + 1);
-  }
+  for (const std::string& name : FieldNames(query)) list += (list.empty() ? "" : ", ") + name;
   return list;
 }
 
@@ -83,6 +89,12 @@ QueryFilter BuildQueryFilter(const QueryOptions& options, const FilterCheck& che
   if (filter.problem.empty() && !filter.text.empty()) filter.problem = check(filter.text);
   if (!filter.problem.empty()) filter.text.clear();
   return filter;
+}
+
+std::vector<std::string> QueryFieldNames() {
+  ExampleQuery query;
+  quillet::DeclareDataQueryFields(query);
+  return FieldNames(query);
 }
 
 }  // namespace kvd
