@@ -280,8 +280,8 @@ class BrowseDataFileProcedure {
   std::string SelectedPosition() const;
   // The status line's text for `count` records (RecordCounter::kUnknown: not known) and a
   // selected record named `lastName` and `firstName` (both blank: none); with an active
-  // `query` (ExampleQuery::Description) and the file's `total`, "12 of 1,000 records match
-  // LNAME *ann".
+  // `query` (ExampleQuery::Description) and the file's `total`, "12 of 1,000 records match "
+  // and the query's description.
   static std::string StatusText(bool counting, std::int64_t count, std::string_view lastName,
                                 std::string_view firstName, std::int64_t total = RecordCounter::kUnknown,
                                 std::string_view query = {});

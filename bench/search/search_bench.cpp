@@ -226,10 +226,10 @@ void ServerTab(DataFile& data, PGconn* conn, const std::string& table) {
     bench::Check("declaring the order by city");
   }
   const std::string column = ServerValue(conn, columnsOf);
-  qor::FILE_OPEN(data.file, 0x40);
+  qor::FILE_OPEN(data.file, qor::OpenMode::ReadShared);
   bench::Check("FILE_OPEN");
   qor::View view(data.file);
-  qor::FILE_OPEN(view, 34);
+  qor::FILE_OPEN(view, qor::OpenMode::ReadWriteDenyWrite);
   qor::FILE_BUFFER(view, kPage, 0, 0, 0);
   const std::string quoted = "\"" + table + "\"";
   const auto page = [&](const char* order) {
