@@ -232,7 +232,7 @@ void ServerTab(DataFile& data, PGconn* conn, const std::string& table) {
   qor::FILE_OPEN(view, qor::OpenMode::ReadWriteDenyWrite);
   qor::FILE_BUFFER(view, kPage, 0, 0, 0);
   const std::string quoted = "\"" + table + "\"";
-  const auto page = [&](const char* order) {
+  const auto page = [&](const std::string& order) {
     qor::FILE_SET_PROPERTY(view, qor::prop::ViewOrder, 0, order);
     DriverPage(view, "");
   };
