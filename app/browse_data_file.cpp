@@ -25,13 +25,6 @@ namespace {
 constexpr const char* kWindowLabel = "QUICKWINDOW";
 // The view position a row keeps of its record.
 constexpr std::int32_t kPositionLength = sizeof(BrowseRow::VIEWPOSITION);
-// The string thumb: letters only, samples computed between the view's first and last names.
-constexpr std::uint8_t kThumbLetters = 1;
-constexpr std::uint8_t kThumbComputedSamples = 3;
-// Read only, every other station may read and write meanwhile.
-constexpr OpenMode kBrowseOpenMode = 0x40;
-// The resizer: application strategy 2, the size at set-up is the minimum, no maximum.
-constexpr std::uint8_t kResizeStrategy = 2;
 
 }  // namespace
 
@@ -94,7 +87,7 @@ Outcome BrowseDataFileProcedure::DataBrowseWindow::Setup() {
 
   // Browsing never writes: the file is opened read only, so a file the person may read
   // but not write opens without a word.
-  if (CurrentProgramOptions().edit == EditMode::None) DataFileManager().OPENMODE = kBrowseOpenMode;
+  if (CurrentProgramOptions().edit == EditMode::None) DataFileManager().OPENMODE = qor::OpenMode::ReadShared;
   DataRelations().OpenWithRelations(false);
   p.dataOpen = 1;
 
@@ -103,23 +96,25 @@ Outcome BrowseDataFileProcedure::DataBrowseWindow::Setup() {
              BrowseView());
   qor::OPENwindow(p.window);
   OPENED = 1;
-  p.thumb.Setup(kThumbLetters, kThumbComputedSamples);
+  // The string thumb: letters only, samples computed between the view's first and last names.
+  p.thumb.Setup(thumb_option::Letters, ThumbLookup::Computed);
   list.DefineSortOrder(&p.thumb, &DataByLname());
   list.SetSortLocator(&p.locator);
 
   DataRecord& record = DataRecordBuffer();
-  p.locator.Setup(0, qor::FieldRef::Of(record.LNAME), true, list);
+  p.locator.Setup(0, DataFieldRef(record, KeyedField().role), true, list);
   p.AddOrderTabs();
-  list.BindColumn(record.LNAME, p.row.LNAME);
-  list.BindColumn(record.FNAME, p.row.FNAME);
-  list.BindColumn(record.ADD1, p.row.ADD1);
-  list.BindColumn(record.CITYFROM, p.row.CITYFROM);
-  list.BindColumn(record.STATEFROM, p.row.STATEFROM);
-  list.BindColumn(record.ZIPFROM, p.row.ZIPFROM);
-  list.BindColumn(record.COUNTRYFROM, p.row.COUNTRYFROM);
-  list.BindColumn(record.SEX, p.row.SEX);
-  const qor::RecordLayout& layout = DataFile().layout();
-  list.BindLongColumn(layout.ref(&record, layout.find("DAT:LA_DATE")), qor::FieldRef::Of(p.row.LA_DATE));
+  // Each listed field of the record to the row's field of the same number: texts as
+  // columns, the others (the date) as long columns, measured on their stored values.
+  for (int n = 1; n <= kListedFieldCount; ++n) {
+    const qor::FieldRef from = DataRecordLayout().ref(&record, n);
+    const qor::FieldRef to = BrowseRowLayout().ref(&p.row, n);
+    if (kDataFields[n - 1].isText()) {
+      list.BindColumn(static_cast<char*>(from.address()), from.size(), static_cast<char*>(to.address()), to.size());
+    } else {
+      list.BindLongColumn(from, to);
+    }
+  }
   if (const EditMode edit = CurrentProgramOptions().edit; edit != EditMode::None) {
     // Records are inserted, changed and deleted in the list, or in the update form; the
     // action settings keep their defaults (Enter and leaving the row save, Tab past the
@@ -137,7 +132,8 @@ Outcome BrowseDataFileProcedure::DataBrowseWindow::Setup() {
   }
   p.CreateStatusLine();
 
-  p.resizer.Setup(kResizeStrategy, 1, 0);
+  // The resizer: the size at set-up is the minimum, no maximum.
+  p.resizer.Setup(ResizeStrategy::Stretching, 1, 0);
   AttachResizer(&p.resizer);
   p.resizer.AUTOTRANSPARENT = 1;
   p.resizer.DeriveParents();

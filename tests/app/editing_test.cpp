@@ -37,7 +37,7 @@ void AsAnotherStation(const std::function<void(qor::File&, DataRecord&)>& change
   qor::FileDecl decl = DataFileDeclaration();
   decl.name = "Data.kvd";
   qor::File other(decl, &record);
-  qor::FILE_OPEN(other, 0x42);
+  qor::FILE_OPEN(other, qor::OpenMode::ReadWriteShared);
   change(other, record);
   qor::FILE_CLOSE(other);
 }

@@ -144,7 +144,7 @@ class FormTest : public FilesTest {
     backend_->setStallTimeout(std::chrono::milliseconds(3000));
   }
   static void Open(qor::File& file) {
-    qor::FILE_OPEN(file, 0x42);
+    qor::FILE_OPEN(file, qor::OpenMode::ReadWriteShared);
     ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
   }
 

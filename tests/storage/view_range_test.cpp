@@ -141,7 +141,7 @@ TEST(ViewRangeReading, ReadingOnFromFarBelowTheRangeSeeksIntoIt) {
   for (const char* name : {"Smith", "smithers", "Smythe"}) ADD_PERSON(people, name, "York", 3, name);
   qor::COMMIT();
   qor::View view(people.file);
-  qor::FILE_OPEN(view, 34);
+  qor::FILE_OPEN(view, qor::OpenMode::ReadWriteDenyWrite);
   qor::FILE_BUFFER(view, 20, 0, 0, 0);
   qor::FILE_SET_PROPERTY(view, qor::prop::ViewOrder, 0, "UPPER(PER:NAME)");
   qor::VIEW_SETvl(view, 0);
@@ -175,7 +175,7 @@ struct ManyPassedOver {
     }
     EXPECT_TRUE(people.add("Zorn", "Bonn", 3, "z")) << qor::FILEERRORMSG();
     qor::COMMIT();
-    qor::FILE_OPEN(view, 34);
+    qor::FILE_OPEN(view, qor::OpenMode::ReadWriteDenyWrite);
     qor::FILE_SET_PROPERTY(view, qor::prop::ViewOrder, 0, "UPPER(PER:NAME)");
   }
   storage_test::PersonFile people;
