@@ -8,7 +8,7 @@
 // keys that allow duplicates, and the commit makes them again before it commits; a failure
 // on the way rolls everything back, indexes included, as any failed commit does. Keys
 // that forbid duplicates keep their index, which refuses a duplicate at the add that
-// would make it (error 40). A read in the order of a dropped key makes its index first.
+// would make it (DuplicateKey). A read in the order of a dropped key makes its index first.
 // The search index (search_index.h) is not written record by record meanwhile either: the
 // commit (or such a read) makes it anew from the records, in one pass.
 //

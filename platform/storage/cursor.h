@@ -106,7 +106,7 @@ class Cursor {
   // kept until one of the other causes drops them.
   void setTimeout(std::chrono::seconds timeout) { timeout_ = timeout; }
 
-  // Reads the next row in `forward` direction of the order into `row`. Returns 0, or 33
+  // Reads the next row in `forward` direction of the order into `row`. Returns 0, or NoRecord
   // at the end, or -1 after a failure (the runtime error is set). `pageSize` rows make a
   // page (at least 1). With `memos` false the row comes without memo parts. Rows for which
   // `accept` (when given) is false are passed over as though read, without being copied.
@@ -133,7 +133,7 @@ class Cursor {
   int advance(FileState& file, bool forward, int pageSize, bool memos, const Row*& row);
   // At the end of the rows the search terms let through: moves the anchor to the last row
   // of the order's range in direction `forward`, as though every row up to it had been
-  // passed over (the place a read without the terms would have reached). 33, or -1 after
+  // passed over (the place a read without the terms would have reached). NoRecord, or -1 after
   // a failure.
   int passToEnd(FileState& file, bool forward);
   // Moves the anchor past `row` as though it had been read.

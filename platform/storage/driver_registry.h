@@ -20,7 +20,7 @@ std::vector<std::string> RegisteredDrivers();
 
 // Binds `file` to the driver its declaration names. On success ERRCODE() is 0 and the
 // result true. An unknown driver name, or a declaration the driver cannot store
-// (ValidateDeclaration), gives error 90 with the reason as the driver's message, and false.
+// (ValidateDeclaration), gives DriverError with the reason as the driver's message, and false.
 // File operations on a file that was never bound bind it first.
 bool BindDriver(File& file);
 

@@ -382,7 +382,7 @@ class Engine {
   // with the runtime error set on failure.
   virtual std::int64_t nextRecordNumber(FileState& state) = 0;
   // Inserts the record buffer as record `id` with key values `keys`; false with the
-  // runtime error set (40 for a duplicate value of a key without duplicates).
+  // runtime error set (DuplicateKey for a duplicate value of a key without duplicates).
   virtual bool insertRecord(FileState& state, std::int64_t id, const std::vector<std::string>& keys) = 0;
 
   // The search index (search_index.h) follows a write of record `id`, inside the write's

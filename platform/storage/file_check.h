@@ -27,8 +27,8 @@ struct FileCheckReport {
 };
 
 // Checks the file named file.name(), which must be closed (it stays closed), reading only.
-// When the file cannot be checked at all the runtime error says why (2 no such file, 5 no
-// access, 90 open, not a database, truncated, or made for another declaration) and the
+// When the file cannot be checked at all the runtime error says why (FileNotFound: no such file;
+// AccessDenied: no access; DriverError: open, not a database, truncated, or made for another declaration) and the
 // report is not readable; otherwise ERRCODE() is 0, whatever the report found. At most 20
 // problems of each kind are listed, then one line says how many more there are.
 FileCheckReport FILE_CHECK(File& file);

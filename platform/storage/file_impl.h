@@ -121,7 +121,7 @@ FileState& StateOf(File& file);
 // Every file of the process, in the order they were made. Thread safe.
 std::vector<File*> AllFiles();
 
-// Binds the file to its driver when it is not yet (error 90 when it cannot be).
+// Binds the file to its driver when it is not yet (DriverError when it cannot be).
 bool EnsureBound(FileState& state);
 // Binds the closed file and gives it the engine its name calls for (false, error set, when
 // it cannot be bound).
@@ -132,14 +132,14 @@ void AdoptOrders(FileState& state, const std::vector<KeyDecl>& orders);
 // The orders declared in the file (the keys past the declaration's own).
 std::vector<KeyDecl> DeclaredOrders(const FileState& state);
 // The place in DeclaredOrders of the order labelled `label` (ignoring case); -1, with error
-// 90 "order", when the file declares none.
+// DriverError "order", when the file declares none.
 int FindDeclaredOrder(const FileState& state, const std::string& label);
 // Writes the line of `order` into the declaration table `table` (as `db` names it), or
 // removes it, inside the caller's transaction. False when the statement failed (the
 // connection's failure says why).
 bool StoreOrderLine(Connection& db, const std::string& table, const KeyDecl& order);
 bool RemoveOrderLine(Connection& db, const std::string& table, const KeyDecl& order);
-// True, with the earlier-format error (46) naming the file as `name`, when the file is of
+// True, with the earlier-format error (InvalidKeyFile) naming the file as `name`, when the file is of
 // an earlier format: changing its orders or its search index would mix two formats, so
 // `kvd check --repair` brings it up to date first.
 bool RefuseEarlierFormat(const FileState& state, const std::string& name);
@@ -149,18 +149,18 @@ bool RefuseEarlierFormat(const FileState& state, const std::string& name);
 std::vector<int> SearchFieldsInUse(const FileState& state);
 // The rows of the file's declaration table as stored (file_format.h, DeclarationRow: line
 // number and text): the orders among them are adopted and the other rows left in
-// `declaration`, to be judged against the program's. False, with error 90 "declaration",
+// `declaration`, to be judged against the program's. False, with DriverError "declaration",
 // for an order this driver cannot keep (nothing adopted).
 bool TakeStoredRows(FileState& state, const std::vector<std::pair<std::int64_t, std::string>>& stored,
                     std::vector<std::pair<std::int64_t, std::string>>& declaration);
-// False, with error 90 "file is not open", when the file is closed, and with the error of
+// False, with DriverError "file is not open", when the file is closed, and with the error of
 // the damage its engine found since it opened (CheckedSound).
 bool EnsureOpen(FileState& state);
 // Whether the engine has found no damage in the open file since its open (a check may
 // still run after it, file_services.h): false, with the error of the damage, once it has.
 // With `wait` a check still running is waited for first (before a write).
 bool CheckedSound(FileState& state, bool wait);
-// False, with error 90 "<name> is open: close it before <before>", when the file is open.
+// False, with DriverError "<name> is open: close it before <before>", when the file is open.
 bool EnsureClosed(FileState& state, std::string_view before);
 
 // Sets the runtime error for the failure on `connection` (the file's conn() when not
@@ -172,7 +172,7 @@ std::string DisplayName(const FileState& state);
 
 // Fills row from the result row of a statement made with the schema's select list.
 void ReadRow(const FileState& state, const Statement& statement, bool memos, Row& row);
-// Reads record `id`; 0 found, 33 missing, -1 failure (error set).
+// Reads record `id`; 0 found, NoRecord when missing, -1 failure (error set).
 int FetchById(FileState& state, std::int64_t id, bool memos, Row& row);
 // Reads every record through `db` in record-number order (every number, also those below
 // 1 that only damage makes), a chunk of rows per query (so
@@ -187,7 +187,7 @@ int ForEachRecord(FileState& state, Connection& db, bool memos,
 bool RecomputeKeyValues(FileState& state, Connection& db);
 // Records are numbered from 1: the lock file's bytes below record 1's belong to the
 // sharing locks, and a number below 1 means "no record" to FILE_GETfl.
-// False, with error 46 naming the lowest, when the open file holds a record numbered below
+// False, with InvalidKeyFile naming the lowest, when the open file holds a record numbered below
 // 1 (written by another program; FILE_BUILDf numbers such records anew).
 bool CheckRecordNumbers(FileState& state);
 // Gives every record numbered below 1 a new number from the engine (past the highest),
@@ -206,7 +206,7 @@ void BindRecord(FileState& state, ValueSink& values, int first, const std::vecto
 void Deliver(FileState& state, Row&& row);
 // Releases the hold of the current record, if any.
 void ReleaseHold(FileState& state);
-// Applies the pending hold/watch of the next read to `row`: 0; 43 or 90 (error set); or
+// Applies the pending hold/watch of the next read to `row`: 0; RecordHeld or DriverError (error set); or
 // kReadAgain when the record was deleted before it could be held (the flags stay pending
 // and the caller reads on). A held row is read again under its hold.
 inline constexpr int kReadAgain = -33;
@@ -231,7 +231,7 @@ struct ParsedPosition {
   std::string keyValue;  // empty when the position carries none
 };
 ParsedPosition ParsePosition(std::string_view text);
-// The anchor that places `order` at a position; false (error 33 set) when it cannot.
+// The anchor that places `order` at a position; false (NoRecord set) when it cannot.
 bool AnchorAt(FileState& state, const Order& order, std::string_view position, Anchor& anchor);
 
 }  // namespace qor::storage

@@ -23,7 +23,7 @@ void StartReading(FileState& state, int key, Anchor anchor) {
 // Whether the next read fills the memo parts.
 bool MemosWanted(const FileState& state) { return !state.noMemoNext && !state.file->declaration().memos.empty(); }
 
-// Ends a read that gave `rc` (0; 33, `missing` saying why; -1 with the error set): the row
+// Ends a read that gave `rc` (0; NoRecord, `missing` saying why; -1 with the error set): the row
 // read becomes the current record, held or watched as the read was asked to. False when
 // the record was deleted before it could be held: the read goes on to the next one.
 bool FinishRead(FileState& state, int rc, Row& row, std::string_view missing) {

@@ -27,21 +27,21 @@ struct FileIdentity {
 // which every station that has the file open holds shared: so a creator that comes
 // second touches nothing of the first one's file, and stale journals beside a free name
 // (a removed file's) are removed only then. `made` then names the new file. The file must
-// be closed. Errors: 90 "exists" when a file of that name exists (it is left as it is), 5
-// the folder is not writable or the lock file cannot be had, 90 others.
+// be closed. Errors: DriverError "exists" when a file of that name exists (it is left as it is), AccessDenied
+// the folder is not writable or the lock file cannot be had, DriverError others.
 void FILE_CREATE_NEW(File& file, FileIdentity& made);
 
 // Removes the closed file named file.name() and its companions (on disk SQLite's journal
 // files and the hold-lock file; on a server the file's declaration table and trigger
-// function; a table the driver did not make is left alone, with error 5). Errors: 2 when
-// there is no such file (companions are removed all the same), 5 when it cannot be
-// removed, 90 when the file is open.
+// function; a table the driver did not make is left alone, with AccessDenied). Errors: FileNotFound when
+// there is no such file (companions are removed all the same), AccessDenied when it cannot be
+// removed, DriverError when the file is open.
 void FILE_REMOVE(File& file);
 
 // Removes the file as FILE_REMOVE does, but only when it is still the file `made` names,
 // unchanged since (no commit of any station), and no station has it open; the check and
 // the removal happen under the file's exclusive sharing lock, so no station can open it
-// in between. Otherwise the file stays, with error 90: "in use" (another station has it
+// in between. Otherwise the file stays, with DriverError: "in use" (another station has it
 // open), "changed" (it was written to, or replaced, since it was made).
 void FILE_REMOVE_UNCHANGED(File& file, const FileIdentity& made);
 

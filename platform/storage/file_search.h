@@ -19,12 +19,12 @@
 namespace qor {
 
 // The fields (1-based, in field order) the open file's search index covers; empty, with
-// error 90, when the file is not open.
+// DriverError, when the file is not open.
 std::vector<int> FILE_SEARCH_FIELDS(File& file);
 // Gives text field `field` of the closed file a search index, made from its records at
 // once (`on`), or drops the field's index; the file stays closed. No other station may
-// have the file open meanwhile (5 when one has). Errors as FILE_BUILDf; 90 for a field
-// that is not a text field; 46 for a file of an earlier format (FILE_BUILDf brings it up
+// have the file open meanwhile (AccessDenied when one has). Errors as FILE_BUILDf; DriverError for a field
+// that is not a text field; InvalidKeyFile for a file of an earlier format (FILE_BUILDf brings it up
 // to date first).
 void FILE_SET_SEARCH(File& file, int field, bool on);
 

@@ -38,7 +38,7 @@ std::vector<std::string> KeyValues(FileState& state, std::int64_t id) {
   return values;
 }
 
-// Takes the current record for a write: 0, or 43 when another station holds it.
+// Takes the current record for a write: 0, or RecordHeld when another station holds it.
 int LockForWrite(FileState& state, bool& lockedHere) {
   lockedHere = false;
   HoldLocks& locks = state.locks();
@@ -55,7 +55,7 @@ int LockForWrite(FileState& state, bool& lockedHere) {
 }
 
 // The checks before the current record is rewritten or deleted: the file is writable, it
-// has a current record (else 33 "no current record to <what>") and this station takes it
+// has a current record (else NoRecord "no current record to <what>") and this station takes it
 // (LockForWrite). False with the error set.
 bool TakeCurrentForWrite(FileState& state, std::string_view what, bool& lockedHere) {
   if (!EnsureWritable(state, true)) return false;
@@ -84,7 +84,7 @@ void AbandonWrite(FileState& state, bool lockedHere) {
   storage::SetDriverError(driverCode, message, code);
 }
 
-// After an update or delete changed nothing: 33 when the record is gone, else 89.
+// After an update or delete changed nothing: NoRecord when the record is gone, else RecordChanged.
 void ExplainNoChange(FileState& state) {
   StatementUse exists(state.conn().statement("SELECT 1 FROM " + state.records + " WHERE kvd_id = ?"));
   if (!exists) return storage::SetConnectionError(state);

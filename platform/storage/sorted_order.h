@@ -47,7 +47,7 @@ class SortedOrder {
   // Anchors of the cursor (cursor.h) in this order's sort values: at the values the first
   // `n` terms have on `record` (n <= 0: the start; NEXT reads the first record not below
   // them, PREV the last not above); at record `id` itself, NEXT reading it (false, error
-  // 33 set, when it is gone); at a position (false, error 33 set, when it names nothing).
+  // NoRecord set, when it is gone); at a position (false, NoRecord set, when it names nothing).
   Anchor atValues(void* record, int n) const;
   bool atRecord(std::int64_t id, Anchor& anchor);
   bool atPosition(std::string_view position, Anchor& anchor);

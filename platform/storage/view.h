@@ -18,7 +18,7 @@
 // after another station's commit; this station's writes are brought in record by record.
 //
 // Calls set the runtime's error state like the file services (file_services.h); a text
-// that does not parse is refused with 90 and a message that says why and where (the view
+// that does not parse is refused with DriverError and a message that says why and where (the view
 // then keeps no filter, or reads in the file's own order). Views over several files
 // (joins) are not supported.
 //
@@ -52,7 +52,7 @@ class View {
 };
 
 // Opens the view (ReadWriteDenyWrite is the usual; the access comes from the primary file, which
-// must be open: else 90). Opening an open view gives 52. The view starts before its first
+// must be open: else DriverError). Opening an open view gives AlreadyOpen. The view starts before its first
 // record.
 void FILE_OPEN(View& view, OpenMode mode = OpenMode::ReadWriteDenyWrite);
 void FILE_CLOSE(View& view);
@@ -72,7 +72,7 @@ void FILE_BUFFER(View& view, int pageSize, int pagesBehind, int pagesAhead, int 
 void VIEW_SETvl(View& view, int n);
 // Places the view at `file`'s (its primary file's) current record: FILE_NEXT reads it.
 void VIEW_RESETvf(View& view, File& file);
-// The next / previous record that passes the filter; 33 at the end.
+// The next / previous record that passes the filter; NoRecord at the end.
 void FILE_NEXT(View& view);
 void FILE_PREV(View& view);
 // Drops the pages read ahead (the next read sees the file as it is now).

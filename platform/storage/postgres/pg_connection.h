@@ -10,9 +10,9 @@
 //   read whole when it runs, so that other statements may run on the connection while its
 //   rows are read (ForEachRecord reads big tables in chunks for that reason).
 // - Failures carry PostgreSQL's SQLSTATE as their code and its message; the runtime codes:
-//   23505 (unique violation) 40; 42501 (no privilege), 28xxx (login refused), 25006 (a
+//   23505 (unique violation) DuplicateKey; 42501 (no privilege), 28xxx (login refused), 25006 (a
 //   read-only session) 5; 3D000 (no such database), 42P01 (no such table) 2; XX002 (a
-//   damaged index) 46; all others 90 (08001 when no server was reached, 08006 when the
+//   damaged index) InvalidKeyFile; all others DriverError (08001 when no server was reached, 08006 when the
 //   connection was lost: libpq's own failures; 08007, kOutcomeUnknown, when it was lost
 //   while a COMMIT or a write outside a transaction ran, whose outcome is then unknown).
 //   A message never shows the password.

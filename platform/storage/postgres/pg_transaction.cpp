@@ -21,7 +21,7 @@ constexpr std::size_t kRowsBeforeAnalyze = 10000;
 
 bool PgEngine::beginWrite(FileState& state, bool) {
   // In a transaction a failed statement ends it; a write that may fail with a duplicate
-  // (40) runs in a savepoint, so that only the write fails.
+  // (DuplicateKey) runs in a savepoint, so that only the write fails.
   framedWrite_ = uniqueKeys_ && state.inTransaction;
   if (framedWrite_ && !state.conn().savepoint("kvd_write")) {
     framedWrite_ = false;

@@ -8,8 +8,8 @@
 // it reads it) and leaves the full check of a file of up to kCheckOnOpenBytes to a
 // BackgroundCheck, which reads the file through a read-only connection of its own.
 // Damage it finds reaches the file's next call (FileState::checkedSound): from then on
-// every call answers the error its open would have given (46 when only key indexes are
-// damaged, 90 when records are). A write waits for the check first, so that nothing is
+// every call answers the error its open would have given (InvalidKeyFile when only key indexes are
+// damaged, DriverError when records are). A write waits for the check first, so that nothing is
 // written to a damaged file. Closing the file stops a check still running.
 //
 // A file is checked once for each of its states: while one check of it runs in this
@@ -60,7 +60,7 @@ class BackgroundCheck {
   void start(const std::string& path, const Stamp& stamp, int busyMilliseconds);
   // What the check found: 0 while it runs (unless `wait`, which waits for its end), when
   // it found the file sound, when it could not finish, or when no check was started;
-  // otherwise 46 or 90 (CheckIntegrity), with `report` set to what it found.
+  // otherwise InvalidKeyFile or DriverError (CheckIntegrity), with `report` set to what it found.
   int verdict(bool wait, std::string& report);
   // Stops a running check (SQLite interrupts it) and forgets what any check found.
   void stop();

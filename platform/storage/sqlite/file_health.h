@@ -23,8 +23,8 @@ bool Writable(const std::string& path, const struct stat& info);
 // that holds SQLite's read lock meanwhile (so another station's commit is never seen half
 // written): first SQLite plays back the journal that a writer who died left beside it, so
 // that the file is as it was before the interrupted change; then the database header is
-// read. False with the error set: 5 when a journal must be played back but the file
-// cannot be written; 90 when the file is empty, not a SQLite database, shorter than its
+// read. False with the error set: AccessDenied when a journal must be played back but the file
+// cannot be written; DriverError when the file is empty, not a SQLite database, shorter than its
 // header says (truncated), or kept busy by another station for longer than
 // `busyMilliseconds`. `playedBack` (when given) tells whether a journal was played back:
 // the file's last writer did not finish.
@@ -42,7 +42,7 @@ bool CheckBeforeUse(FileState& state, bool forWriting, struct stat& info);
 std::uint32_t ChangeCounterThrough(sqlite3* db);
 
 // Whether `path` still names the file of `device` and `inode` (one stat); false, with error
-// 2 when it is gone and 90 "replaced" when another file took its name.
+// FileNotFound when it is gone and DriverError "replaced" when another file took its name.
 bool StillTheFile(const std::string& path, std::uint64_t device, std::uint64_t inode);
 
 // Opens the file's own connection to `state.path` (read only or not) with the file's busy
@@ -51,21 +51,21 @@ bool StillTheFile(const std::string& path, std::uint64_t device, std::uint64_t i
 bool OpenOwnConnection(FileState& state, bool readOnly);
 
 // The declaration stored in the open file against the file's own (file_format.h): false,
-// with error 90 and a message naming the first difference, when they differ, the file is
+// with DriverError and a message naming the first difference, when they differ, the file is
 // of a later format or was not made by this driver. The header's stamps (application_id,
 // user_version) that are missing or disagree with the declaration table are left in the
-// engine's headerProblem: the open refuses such a file (46), a rebuild stamps it again.
+// engine's headerProblem: the open refuses such a file (InvalidKeyFile), a rebuild stamps it again.
 bool CheckDeclaration(FileState& state);
 
 // The file's schema against what the driver makes (sqlite_guard.h, CheckSchema), on the
-// open own connection: false with error 90 naming the first object the driver did not
-// make, or with 46 for a key index or guard that FILE_BUILDf repairs (unless
+// open own connection: false with DriverError naming the first object the driver did not
+// make, or with InvalidKeyFile for a key index or guard that FILE_BUILDf repairs (unless
 // `repairing`, which lets those pass; in a file of an earlier format only a missing key
 // index counts, the rest is what that version made).
 bool CheckSchemaAtOpen(FileState& state, bool repairing);
 
-// Runs SQLite's quick check of the whole file open on `db`. Returns 0 when it is sound, 46
-// when only key indexes are damaged (a rebuild repairs them), 90 when the records
+// Runs SQLite's quick check of the whole file open on `db`. Returns 0 when it is sound, InvalidKeyFile
+// when only key indexes are damaged (a rebuild repairs them), DriverError when the records
 // themselves are damaged, kCheckUnfinished when the check could not go to its end for
 // another reason than damage (another station kept the file busy, it was interrupted, the
 // disk failed); `report` receives SQLite's first messages.
@@ -74,11 +74,11 @@ int CheckIntegrity(sqlite3* db, std::string& report);
 
 // Reads the first and the last entry of every key's index on the open own connection,
 // as the first reads of a browse window do: SQLite checks each page on the way, so damage
-// there is found at the open. False, with error 46 when only key indexes are damaged
-// (CheckIntegrity tells) and 90 otherwise.
+// there is found at the open. False, with InvalidKeyFile when only key indexes are damaged
+// (CheckIntegrity tells) and DriverError otherwise.
 bool ProbeKeys(FileState& state);
 
-// Sets the error of damage that CheckIntegrity found (`verdict` 46 or 90) in the file at
+// Sets the error of damage that CheckIntegrity found (`verdict` InvalidKeyFile or DriverError) in the file at
 // `path`, as the open of a damaged file reports it.
 void SetDamageError(const std::string& path, int verdict, const std::string& report);
 

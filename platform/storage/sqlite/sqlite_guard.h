@@ -18,7 +18,7 @@
 //    trigger, view, table or index), or a records table whose columns are not those
 //    declared, refuses the file; a key index or guard that is missing or not as made
 //    (files of older versions, or a tool that removed the guard to write) is damage
-//    that FILE_BUILDf repairs (46): it recomputes every key from the fields. The
+//    that FILE_BUILDf repairs (InvalidKeyFile): it recomputes every key from the fields. The
 //    search tables of searched fields (sqlite_search.h) are the driver's too: each is
 //    accepted when it and its shadow tables are exactly as this SQLite makes them, and is
 //    damage FILE_BUILDf repairs when not.
