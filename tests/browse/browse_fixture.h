@@ -170,7 +170,7 @@ class BrowseTest : public DataFileTest {
       browse_.CloseView();
       qor::freewindow(window_);
     }
-    qor::ResetWindowServices();
+    qor::testing::EndHeadlessSession();
     DataFileTest::TearDown();
   }
 

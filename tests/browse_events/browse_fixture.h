@@ -200,7 +200,7 @@ class BrowseEventsTest : public HeadlessErrorsTest {
     browse_.reset();
     Close();
     HeadlessErrorsTest::TearDown();
-    qor::ResetWindowServices();
+    qor::testing::EndHeadlessSession();
   }
 
   // Writes the data file and opens it as the program does.

@@ -119,7 +119,7 @@ class EditTest : public HeadlessErrorsTest {
     data_.reset();
     qor::FREEqueue(listQueue_);
     navigationRequest_ = 0;
-    qor::ResetWindowServices();
+    qor::testing::EndHeadlessSession();
     HeadlessErrorsTest::TearDown();
   }
 

@@ -20,6 +20,7 @@
 #include "platform/ui/window_resource.h"
 #include "platform/ui/windows.h"
 #include "tests/files/files_test_support.h"
+#include "tests/support/headless_session.h"
 #include "windows/toolbar.h"
 #include "windows/window_controller.h"
 
@@ -115,7 +116,7 @@ class FormTest : public FilesTest {
       while (manager->Usage().OPENED > 0) manager->CloseFile();
       manager->Teardown();
     }
-    qor::ResetWindowServices();
+    qor::testing::EndHeadlessSession();
     FilesTest::TearDown();
   }
 
@@ -138,11 +139,7 @@ class FormTest : public FilesTest {
     qor::FILE_CLOSE(writer.file);
   }
   // A fresh script and fresh records of what is shown, for the next case of a table.
-  void NextCase() {
-    qor::ResetWindowServices();
-    backend_ = &qor::UseHeadlessBackend();
-    backend_->setStallTimeout(std::chrono::milliseconds(3000));
-  }
+  void NextCase() { backend_ = &qor::testing::StartHeadlessSession({.stall = std::chrono::milliseconds(3000)}); }
   static void Open(qor::File& file) {
     qor::FILE_OPEN(file, 0x42);
     ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();

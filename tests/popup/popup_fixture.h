@@ -18,6 +18,7 @@
 #include "platform/ui/window_resource.h"
 #include "platform/ui/windows.h"
 #include "resources/window_resources.h"
+#include "tests/support/headless_session.h"
 #include "tests/support/seen_event.h"
 #include "windows/popup_menu.h"
 
@@ -57,15 +58,17 @@ class Signal {
 
 class PopupTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    headless = &qor::UseHeadlessBackend();
-    headless->setStallTimeout(std::chrono::milliseconds(5000));
-    RegisterWindowResources();
-    qor::RegisterWindowResource(OwnerResource());
-  }
+  void SetUp() override { StartSession(); }
   void TearDown() override {
     menu.Teardown();
-    qor::ResetWindowServices();
+    qor::testing::EndHeadlessSession();
+  }
+
+  // A fresh session with the program's windows and the window the menus open over.
+  void StartSession() {
+    headless = &qor::testing::StartHeadlessSession(
+        {.stall = std::chrono::milliseconds(5000), .windows = RegisterWindowResources});
+    qor::RegisterWindowResource(OwnerResource());
   }
 
   static const qor::WindowResource& OwnerResource() {

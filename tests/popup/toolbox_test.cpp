@@ -285,10 +285,7 @@ TEST_F(ToolboxTest, TeardownClosesAnOpenToolboxAndWaitsForItsThread) {
     qor::JoinThreads();
     EXPECT_EQ(qor::RunningThreads(), 0);
     EXPECT_EQ(ShownToolboxes(), 0);
-    qor::ResetWindowServices();
-    headless = &qor::UseHeadlessBackend();
-    RegisterWindowResources();
-    qor::RegisterWindowResource(OwnerResource());
+    StartSession();
   }
 }
 

@@ -16,6 +16,7 @@
 #include "platform/ui/window_resource.h"
 #include "platform/ui/windows.h"
 #include "resources/window_resources.h"
+#include "tests/support/headless_session.h"
 #include "tests/support/seen_event.h"
 #include "windows/queue_rows.h"
 #include "windows/window_resizer.h"
@@ -58,15 +59,14 @@ inline constexpr qor::ControlId TwinB = 10;
 class ResizerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    headless = &qor::UseHeadlessBackend();
-    headless->setStallTimeout(std::chrono::milliseconds(2000));
-    RegisterWindowResources();
+    headless = &qor::testing::StartHeadlessSession(
+        {.stall = std::chrono::milliseconds(2000), .windows = RegisterWindowResources});
     qor::RegisterWindowResource(FormResource());
     qor::RegisterWindowResource(TabsResource());
   }
   void TearDown() override {
     resizer.Teardown();
-    qor::ResetWindowServices();
+    qor::testing::EndHeadlessSession();
   }
 
   static qor::ControlResource Control(qor::ControlId id, int type, qor::Rect rect, qor::ControlId parent = 0) {

@@ -12,6 +12,7 @@
 #include "platform/core/error_state.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/headless_backend.h"
+#include "tests/support/headless_session.h"
 
 namespace quillet {
 
@@ -25,7 +26,7 @@ inline std::vector<std::string> MessageTexts(const qor::HeadlessBackend& backend
 class HeadlessErrorsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    backend_ = &qor::UseHeadlessBackend();
+    backend_ = &qor::testing::StartHeadlessSession();
     qor::ClearError();
     errors_.Setup();
   }

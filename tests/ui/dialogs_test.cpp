@@ -147,7 +147,7 @@ TEST_F(DialogTest, CursorAndBeep) {
 TEST(HaltDeathTest, WithoutATestBackendHaltEndsTheProcessWithItsLevel) {
   EXPECT_EXIT(
       {
-        UseHeadlessBackend().haltThrows(false);
+        StartHeadlessSession().haltThrows(false);
         HALT(0, "bye");
       },
       ::testing::ExitedWithCode(0), "");

@@ -71,7 +71,7 @@ void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
     UseBackend(std::move(owned));
     gui->setServeTimeout(std::chrono::hours(1));
   } else {
-    backend = &UseHeadlessBackend();
+    backend = &StartHeadlessSession();
   }
   backend->haltThrows(false);
   backend->setStallTimeout(std::chrono::hours(1));  // the loop waits for good

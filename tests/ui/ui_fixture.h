@@ -13,6 +13,7 @@
 #include "platform/ui/headless_backend.h"
 #include "platform/ui/windows.h"
 #include "resources/window_resources.h"
+#include "tests/support/headless_session.h"
 #include "tests/support/seen_event.h"
 
 namespace qor::testing {
@@ -20,11 +21,10 @@ namespace qor::testing {
 class UiTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    headless = &UseHeadlessBackend();
-    headless->setStallTimeout(std::chrono::milliseconds(2000));
-    quillet::RegisterWindowResources();
+    headless =
+        &StartHeadlessSession({.stall = std::chrono::milliseconds(2000), .windows = quillet::RegisterWindowResources});
   }
-  void TearDown() override { ResetWindowServices(); }
+  void TearDown() override { EndHeadlessSession(); }
 
   // Builds and shows the browse window over `queue` (none: an empty list).
   Window OpenBrowseWindow(Queue* queue = nullptr) {
