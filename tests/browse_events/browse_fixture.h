@@ -210,9 +210,7 @@ class BrowseEventsTest : public HeadlessErrorsTest {
     OpenExisting(path);
   }
   void OpenExisting(const std::string& path) {
-    qor::FileDecl decl = DataFileDeclaration();
-    decl.name = path;
-    file_ = std::make_unique<qor::File>(decl, &record_);
+    file_ = std::make_unique<qor::File>(TestDeclaration(path, false), &record_);
     manager_.Setup(*file_, errors_);
     manager_.BUFFER = RecordBufferRef{&record_, &file_->layout(), sizeof record_};
     manager_.CREATE = 0;

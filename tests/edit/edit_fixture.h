@@ -133,9 +133,9 @@ class EditTest : public HeadlessErrorsTest {
   // DAT:ENTERED_DATE, is numbered automatically, so that an insert adds its record in
   // advance.
   qor::FileDecl Declaration(bool numbered) const {
-    qor::FileDecl decl = DataFileDeclaration();
-    decl.name = fileName_.empty() ? folder_.file("Data.kvd") : fileName_;
-    if (numbered) decl.keys.push_back({"DAT:BY_ENTERED", {{10, true}}, true, false, false});
+    qor::testing::DeclarationBuilder decl(DataFileDeclaration(),
+                                          fileName_.empty() ? folder_.file("Data.kvd") : fileName_);
+    if (numbered) decl.key("BY_ENTERED", {{10, true}}, qor::testing::kDuplicates);
     return decl;
   }
   // Writes the data file of `lastNames` (first names F1, F2, ...; dates from day 70000)

@@ -12,6 +12,7 @@
 #include "platform/core/text.h"
 #include "platform/storage/file.h"
 #include "platform/storage/file_services.h"
+#include "tests/support/declaration_builder.h"
 
 namespace storage_test {
 
@@ -28,21 +29,19 @@ struct Person {
 
 inline qor::FileDecl PersonDeclaration(const std::string& path, bool withMemo = false,
                                        std::vector<int> searchFields = {}) {
-  qor::FileDecl decl;
-  decl.name = path;
-  decl.prefix = "PER";
-  decl.layout = qor::RecordLayout::Of<Person>()
-                    .add("PER:NAME", &Person::NAME)
-                    .add("PER:CITY", &Person::CITY)
-                    .add("PER:AGE", &Person::AGE)
-                    .add("PER:BORN", &Person::BORN)
-                    .add("PER:CODE", &Person::CODE)
-                    .add("PER:SCORE", &Person::SCORE);
-  decl.keys.push_back({"PER:BY_NAME", {{1, true}}, true, true, false});
-  decl.keys.push_back({"PER:BY_CODE", {{5, true}}, false, false, true});
-  decl.keys.push_back({"PER:BY_CITY_AGE", {{2, true}, {3, false}}, true, false, false});
-  if (withMemo) decl.memos.push_back({"PER:NOTES", 40});
-  decl.searchFields = std::move(searchFields);
+  using qor::testing::kDuplicates, qor::testing::kNoCase, qor::testing::kPrimary;
+  qor::testing::DeclarationBuilder decl = qor::testing::DeclarationBuilder::Of<Person>(path, "PER")
+                                              .field("NAME", &Person::NAME)
+                                              .field("CITY", &Person::CITY)
+                                              .field("AGE", &Person::AGE)
+                                              .field("BORN", &Person::BORN)
+                                              .field("CODE", &Person::CODE)
+                                              .field("SCORE", &Person::SCORE)
+                                              .key("BY_NAME", {{1, true}}, kDuplicates | kNoCase)
+                                              .key("BY_CODE", {{5, true}}, kPrimary)
+                                              .key("BY_CITY_AGE", {{2, true}, {3, false}}, kDuplicates)
+                                              .searchOver(std::move(searchFields));
+  if (withMemo) decl.memo("NOTES", 40);
   return decl;
 }
 
