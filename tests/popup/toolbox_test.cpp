@@ -28,6 +28,28 @@ class ToolboxTest : public PopupTest {
                                     [id](const qor::ControlView& c) { return c.id == id; });
     return found == window.controls.end() ? nullptr : &*found;
   }
+
+  // The toolbox thread's next step: copies the toolbox window to `look` (when given), then
+  // raises `reached`.
+  void Reach(Signal& reached, qor::WindowView* look = nullptr) {
+    headless->run(
+        [this, &reached, look] {
+          if (look != nullptr) *look = Toolbox();
+          reached.Raise();
+        },
+        kToolboxTitle);
+  }
+  // The same, and the toolbox thread then waits until `resume` is raised, so that the
+  // owner's thread changes its buttons or items between two of the toolbox's steps.
+  void ReachAndHold(Signal& reached, Signal& resume, qor::WindowView* look = nullptr) {
+    headless->run(
+        [this, &reached, &resume, look] {
+          if (look != nullptr) *look = Toolbox();
+          reached.Raise();
+          resume.Await();
+        },
+        kToolboxTitle);
+  }
 };
 
 TEST_F(ToolboxTest, ShowsOneButtonPerToolboxItemInOneRowNextToItsOwner) {
@@ -36,12 +58,7 @@ TEST_F(ToolboxTest, ShowsOneButtonPerToolboxItemInOneRowNextToItsOwner) {
   MakeBrowseMenu();
   qor::WindowView toolbox;
   Signal inspected;
-  headless->run(
-      [&] {
-        toolbox = Toolbox();
-        inspected.Raise();
-      },
-      kToolboxTitle);
+  Reach(inspected, &toolbox);
 
   menu.OpenToolbox(kToolboxTitle);
   ASSERT_TRUE(inspected.Await());
@@ -88,7 +105,7 @@ TEST_F(ToolboxTest, APressChoosesTheNthToolboxItemAndPostsItsEventToTheOwner) {
   headless->pressButton(1, kToolboxTitle);
   headless->run([&] { afterFirst = menu.LastSelection(); }, kToolboxTitle);
   headless->pressButton(2, kToolboxTitle);
-  headless->run([&] { pressed.Raise(); }, kToolboxTitle);
+  Reach(pressed);
 
   menu.OpenToolbox(kToolboxTitle);
   ASSERT_TRUE(pressed.Await());
@@ -103,19 +120,8 @@ TEST_F(ToolboxTest, Event523MakesTheToolboxFollowTheOwnersButtons) {
   MakeBrowseMenu();
   Signal built, ownerChanged, refreshed;
   qor::WindowView before, after;
-  headless->run(
-      [&] {
-        before = Toolbox();
-        built.Raise();
-        ownerChanged.Await();
-      },
-      kToolboxTitle);
-  headless->run(
-      [&] {
-        after = Toolbox();
-        refreshed.Raise();
-      },
-      kToolboxTitle);
+  ReachAndHold(built, ownerChanged, &before);
+  Reach(refreshed, &after);
 
   menu.OpenToolbox(kToolboxTitle);
   ASSERT_TRUE(built.Await());
@@ -141,19 +147,9 @@ TEST_F(ToolboxTest, ActivatingTheToolboxAlsoMakesItFollowTheOwnersButtons) {
   MakeBrowseMenu();
   Signal built, ownerChanged, activated;
   qor::WindowView after;
-  headless->run(
-      [&] {
-        built.Raise();
-        ownerChanged.Await();
-      },
-      kToolboxTitle);
+  ReachAndHold(built, ownerChanged);
   headless->activate(true, kToolboxTitle);
-  headless->run(
-      [&] {
-        after = Toolbox();
-        activated.Raise();
-      },
-      kToolboxTitle);
+  Reach(activated, &after);
 
   menu.OpenToolbox(kToolboxTitle);
   ASSERT_TRUE(built.Await());
@@ -170,19 +166,9 @@ TEST_F(ToolboxTest, APressOnAButtonDisabledSinceTheLastLookPostsNothing) {
   MakeBrowseMenu();
   Signal built, ownerChanged, done;
   qor::WindowView after;
-  headless->run(
-      [&] {
-        built.Raise();
-        ownerChanged.Await();
-      },
-      kToolboxTitle);
+  ReachAndHold(built, ownerChanged);
   headless->pressButton(1, kToolboxTitle);
-  headless->run(
-      [&] {
-        after = Toolbox();
-        done.Raise();
-      },
-      kToolboxTitle);
+  Reach(done, &after);
 
   menu.OpenToolbox(kToolboxTitle);
   ASSERT_TRUE(built.Await());
@@ -202,14 +188,9 @@ TEST_F(ToolboxTest, ItemsAddedWhileItIsOpenDoNotShiftItsButtons) {
   OpenOwner();
   MakeBrowseMenu();
   Signal built, ownerChanged, done;
-  headless->run(
-      [&] {
-        built.Raise();
-        ownerChanged.Await();
-      },
-      kToolboxTitle);
+  ReachAndHold(built, ownerChanged);
   headless->pressButton(2, kToolboxTitle);  // made for Change
-  headless->run([&] { done.Raise(); }, kToolboxTitle);
+  Reach(done);
 
   menu.OpenToolbox(kToolboxTitle);
   ASSERT_TRUE(built.Await());
@@ -227,12 +208,7 @@ TEST_F(ToolboxTest, OnTheOwnersThreadChooseStillPopsUpTheMenu) {
   const qor::Window owner = OpenOwner();
   MakeBrowseMenu();
   Signal open, ownerDone;
-  headless->run(
-      [&] {
-        open.Raise();
-        ownerDone.Await();
-      },
-      kToolboxTitle);
+  ReachAndHold(open, ownerDone);
 
   menu.OpenToolbox(kToolboxTitle);
   ASSERT_TRUE(open.Await());
@@ -263,7 +239,7 @@ TEST_F(ToolboxTest, ClosingTheToolboxWindowEndsItsThread) {
   EXPECT_EQ(headless->pendingSteps(), 0u);
   // It can be opened again.
   Signal open;
-  headless->run([&] { open.Raise(); }, kToolboxTitle);
+  Reach(open);
   menu.OpenToolbox(kToolboxTitle);
   EXPECT_TRUE(open.Await());
 }
@@ -274,7 +250,7 @@ TEST_F(ToolboxTest, TeardownClosesAnOpenToolboxAndWaitsForItsThread) {
     OpenOwner();
     MakeBrowseMenu();
     Signal open;
-    if (waitUntilOpen) headless->run([&] { open.Raise(); }, kToolboxTitle);
+    if (waitUntilOpen) Reach(open);
     menu.OpenToolbox(kToolboxTitle);
     if (waitUntilOpen) {
       ASSERT_TRUE(open.Await());
@@ -293,7 +269,7 @@ TEST_F(ToolboxTest, BothThreadsUseTheItemsAtOnce) {
   OpenOwner();
   MakeBrowseMenu();
   Signal open;
-  headless->run([&] { open.Raise(); }, kToolboxTitle);
+  Reach(open);
   menu.OpenToolbox(kToolboxTitle);
   ASSERT_TRUE(open.Await());
   // Every refresh walks the items on the toolbox thread while this thread adds more
