@@ -156,6 +156,11 @@ class EditTest : public HeadlessErrorsTest {
     window_->VCRREQUEST = &navigationRequest_;
     return window_->Execute();
   }
+  // Closes the window as the script's last step and runs it.
+  ResponseCode CloseAndRun() {
+    backend_->closeBox();
+    return Run();
+  }
 
  public:
   void SetupBrowse(EditWindow& window) {
@@ -213,6 +218,21 @@ class EditTest : public HeadlessErrorsTest {
     return names;
   }
   std::string SelectedName() const { return RowName(browse_->CURRENTCHOICE); }
+  // The first name row `row` of the list shows, as the person typed it when it is edited.
+  std::string RowFirstName(int row) const {
+    const auto* stored = static_cast<const EditRow*>(listQueue_.row(row));
+    return stored ? Trimmed(stored->FNAME, sizeof stored->FNAME) : std::string("<no row>");
+  }
+  // What the list shows at one point of the script.
+  struct Seen {
+    std::vector<std::string> rows;  // the rows' last names
+    std::string selected;           // the selected row's last name
+    int shown = -1;                 // the column whose editor is shown, 0 none
+  };
+  // A step that keeps in `seen` what the list shows when the step's turn comes.
+  void Look(Seen& seen) {
+    Check([this, &seen] { seen = {Rows(), SelectedName(), ShownColumn()}; });
+  }
   // The records of the file in key order, "last first" (and the date when asked), read
   // as another program would.
   std::vector<std::string> Stored(bool withDates = false) const {

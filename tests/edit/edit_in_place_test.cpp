@@ -21,34 +21,24 @@ const Strings kThreeStored = {"Baker F1", "Clark F2", "Drake F3"};
 
 TEST_F(EditTest, AnInsertTypedCellByCellIsSavedByEnter) {
   Open(kThree);
-  Strings during;
-  int shownAtStart = 0;
+  Seen atStart, after;
   backend_->clickRow(kList, 1);
   backend_->pressButton(kInsert);
-  Check([&] {
-    during = Rows();
-    shownAtStart = ShownColumn();
-  });
+  Look(atStart);
   Type(1, "Adams");
   Press(key::Tab);
   Type(2, "Ann");
   Press(key::Tab);
   Type(3, "12/25/2021");
   Press(key::Enter);
-  std::string selected;
-  int shownAfter = -1;
-  Check([&] {
-    selected = SelectedName();
-    shownAfter = ShownColumn();
-  });
-  backend_->closeBox();
-  Run();
-  EXPECT_EQ(during, (Strings{"Baker", "", "Clark", "Drake"}));  // after the selected row
-  EXPECT_EQ(shownAtStart, 1);
+  Look(after);
+  CloseAndRun();
+  EXPECT_EQ(atStart.rows, (Strings{"Baker", "", "Clark", "Drake"}));  // after the selected row
+  EXPECT_EQ(atStart.shown, 1);
   EXPECT_EQ(Stored(true), (Strings{"Adams Ann " + std::to_string(DayOf(2021, 12, 25)), "Baker F1 70000",
                                    "Clark F2 70001", "Drake F3 70002"}));
-  EXPECT_EQ(selected, "Adams");
-  EXPECT_EQ(shownAfter, 0);
+  EXPECT_EQ(after.selected, "Adams");
+  EXPECT_EQ(after.shown, 0);
   EXPECT_TRUE(Captions().empty());
 }
 
@@ -72,15 +62,14 @@ TEST_F(EditTest, AnInsertedRowGoesAfterTheSelectedOneAndAFullPageLosesItsLastRow
     Strings names;
     for (int i = 1; i <= c.records; ++i) names.push_back("N" + std::to_string(i));
     Open(names);
-    Strings during, after;
+    Seen during, after;
     backend_->clickRow(kList, c.selected).pressButton(kInsert);
-    Check([&] { during = Rows(); });
+    Look(during);
     Press(key::Esc);
-    Check([&] { after = Rows(); });
-    backend_->closeBox();
-    Run();
-    EXPECT_EQ(during, c.during);
-    EXPECT_EQ(after, Strings(names.begin(), names.begin() + std::min(c.records, kPageRows)));
+    Look(after);
+    CloseAndRun();
+    EXPECT_EQ(during.rows, c.during);
+    EXPECT_EQ(after.rows, Strings(names.begin(), names.begin() + std::min(c.records, kPageRows)));
   }
 }
 
@@ -88,7 +77,7 @@ TEST_F(EditTest, EscWhileInsertingRemovesTheRowMovesUpAndWithdrawsTheNumberedRec
   Open(kThree, true);
   std::size_t storedDuring = 0;
   int selectedDuring = 0;
-  std::string selectedAfter;
+  Seen after;
   backend_->clickRow(kList, 2).pressButton(kInsert);
   Check([&] {
     storedDuring = Stored().size();
@@ -96,12 +85,11 @@ TEST_F(EditTest, EscWhileInsertingRemovesTheRowMovesUpAndWithdrawsTheNumberedRec
   });
   Type(1, "Zed");
   Press(key::Esc);
-  Check([&] { selectedAfter = SelectedName(); });
-  backend_->closeBox();
-  Run();
+  Look(after);
+  CloseAndRun();
   EXPECT_EQ(storedDuring, 4u);  // added in advance for its number
   EXPECT_EQ(selectedDuring, 3);
-  EXPECT_EQ(selectedAfter, "Clark");  // one row up from the new row
+  EXPECT_EQ(after.selected, "Clark");  // one row up from the new row
   EXPECT_EQ(Stored(), kThreeStored);
   EXPECT_TRUE(Captions().empty());
 }
@@ -113,12 +101,11 @@ TEST_F(EditTest, EnterWithoutAChangeSavesNothingAndAsksNothingWhateverEnterActio
     Open(kThree);
     configure = [enterAction](BrowseList& list) { list.ENTERACTION = enterAction; };
     backend_->clickRow(kList, 2).key(key::CtrlEnter, 0, kList);
-    int shown = 0;
-    Check([&] { shown = ShownColumn(); });
+    Seen editing;
+    Look(editing);
     Press(key::Enter);
-    backend_->closeBox();
-    Run();
-    EXPECT_EQ(shown, 1);
+    CloseAndRun();
+    EXPECT_EQ(editing.shown, 1);
     EXPECT_TRUE(Captions().empty());
     EXPECT_EQ(Stored(), kThreeStored);
   }
@@ -146,14 +133,13 @@ TEST_F(EditTest, EnterActionThreeAsksWhetherToSaveAChangedRow) {
     backend_->doubleClickRow(kList, 2, 2);  // a double click edits the column clicked
     Type(2, "Carla");
     Press(key::Enter);
-    int shown = -1;
-    Check([&] { shown = ShownColumn(); });
+    Seen answered;
+    Look(answered);
     if (c.shownAfterAnswer != 0) Press(key::Esc);
-    backend_->closeBox();
-    Run();
+    CloseAndRun();
     EXPECT_EQ(Captions(), Strings{"Save Record"});
     EXPECT_EQ(Stored(), c.stored);
-    EXPECT_EQ(shown, c.shownAfterAnswer);
+    EXPECT_EQ(answered.shown, c.shownAfterAnswer);
   }
 }
 
@@ -168,8 +154,7 @@ TEST_F(EditTest, TabPastTheLastColumnAsksWithTabActionZero) {
     Check([&] { shown.push_back(ShownColumn()); });
   }
   Press(key::Tab);  // past the last column
-  backend_->closeBox();
-  Run();
+  CloseAndRun();
   EXPECT_EQ(shown, (std::vector<int>{2, 3}));
   EXPECT_EQ(Captions(), Strings{"Save Record"});
   EXPECT_EQ(Stored(), (Strings{"Bakerly F1", "Clark F2", "Drake F3"}));
@@ -181,17 +166,12 @@ TEST_F(EditTest, DownWithArrowActionEightAndSixteenSavesAndEditsTheNextRowInTheS
   backend_->doubleClickRow(kList, 1, 2);
   Type(2, "Bea");
   Press(key::Down);
-  std::string editing;
-  int shown = 0;
-  Check([&] {
-    editing = SelectedName();
-    shown = ShownColumn();
-  });
+  Seen editing;
+  Look(editing);
   Press(key::Esc);
-  backend_->closeBox();
-  Run();
-  EXPECT_EQ(editing, "Clark");
-  EXPECT_EQ(shown, 2);
+  CloseAndRun();
+  EXPECT_EQ(editing.selected, "Clark");
+  EXPECT_EQ(editing.shown, 2);
   EXPECT_TRUE(Captions().empty());
   EXPECT_EQ(Stored(), (Strings{"Baker Bea", "Clark F2", "Drake F3"}));
 }
@@ -217,22 +197,16 @@ TEST_F(EditTest, AClickMovesTheEditorInTheRowAndOnAnotherRowCompletesIt) {
     backend_->clickRow(kList, 2).key(key::CtrlEnter, 0, kList);
     Type(1, "Bob");
     backend_->clickRow(kList, 2, 2);
-    int shown = 0;
-    Check([&] { shown = ShownColumn(); });
+    Seen inTheRow, after;
+    Look(inTheRow);
     Type(2, "Cy");
     backend_->clickRow(kList, 3);
-    std::string selected;
-    int shownAfter = -1;
-    Check([&] {
-      selected = SelectedName();
-      shownAfter = ShownColumn();
-    });
-    backend_->closeBox();
-    Run();
-    EXPECT_EQ(shown, 2);
-    EXPECT_EQ(shownAfter, 0);
+    Look(after);
+    CloseAndRun();
+    EXPECT_EQ(inTheRow.shown, 2);
+    EXPECT_EQ(after.shown, 0);
     EXPECT_EQ(Stored(), c.stored);
-    EXPECT_EQ(selected, c.selectedAfter);
+    EXPECT_EQ(after.selected, c.selectedAfter);
   }
 }
 
@@ -250,8 +224,7 @@ TEST_F(EditTest, AColumnWithoutAnEditorIsGreyedAndSkipped) {
   Press(key::Esc);
   std::int64_t colourAfter = 0;
   Check([&] { colourAfter = qor::GetPropV(qor::prop::ColumnTextColor, kList, 2); });
-  backend_->closeBox();
-  Run();
+  CloseAndRun();
   EXPECT_EQ(shown, (std::vector<int>{3, 1}));
   EXPECT_EQ(colourDuring, qor::kSystemGrayText);
   EXPECT_EQ(colourAfter, -1);
@@ -262,18 +235,13 @@ TEST_F(EditTest, WithNoEditableColumnTheEditDoesNotStart) {
   configure = [](BrowseList& list) {
     for (int column = 1; column <= 3; ++column) list.RegisterCellEditor(nullptr, column, false);
   };
-  Strings afterInsert;
-  int shown = -1;
+  Seen afterInsert;
   backend_->clickRow(kList, 1).pressButton(kInsert);
-  Check([&] {
-    afterInsert = Rows();
-    shown = ShownColumn();
-  });
+  Look(afterInsert);
   backend_->key(key::CtrlEnter, 0, kList);
-  backend_->closeBox();
-  Run();
-  EXPECT_EQ(afterInsert, kThree);
-  EXPECT_EQ(shown, 0);
+  CloseAndRun();
+  EXPECT_EQ(afterInsert.rows, kThree);
+  EXPECT_EQ(afterInsert.shown, 0);
   EXPECT_EQ(Stored(), kThreeStored);
 }
 
@@ -310,7 +278,7 @@ TEST_F(EditTest, ClosingTheWindowAsksWhetherToSaveAChangedRow) {
     if (stays) {
       Check([&] {
         shown = ShownColumn();
-        typed = Trimmed(static_cast<const EditRow*>(listQueue_.row(1))->FNAME, 20);
+        typed = RowFirstName(1);
       });
       Press(key::Esc);
       backend_->closeBox();
@@ -333,13 +301,12 @@ TEST_F(EditTest, ADeleteIsConfirmedAndDoneWithoutEditing) {
   Strings afterNo;
   Check([&] { afterNo = Stored(); });
   backend_->pressButton(kDelete);
-  Strings rows;
-  Check([&] { rows = Rows(); });
-  backend_->closeBox();
-  Run();
+  Seen afterYes;
+  Look(afterYes);
+  CloseAndRun();
   EXPECT_EQ(afterNo, kThreeStored);
   EXPECT_EQ(Stored(), (Strings{"Baker F1", "Drake F3"}));
-  EXPECT_EQ(rows, (Strings{"Baker", "Drake"}));
+  EXPECT_EQ(afterYes.rows, (Strings{"Baker", "Drake"}));
   EXPECT_EQ(Captions(), (Strings{"Confirm Delete", "Confirm Delete"}));
 }
 
@@ -356,8 +323,7 @@ TEST_F(EditTest, ADateThatIsNoDateKeepsTheEditorInItsCellAndIsNeverStored) {
   });
   Type(3, "2/28/2021");
   Press(key::Enter);
-  backend_->closeBox();
-  Run();
+  CloseAndRun();
   EXPECT_EQ(shown, 3);
   EXPECT_EQ(kept, "02/30/2021");  // the typed text stays, for correction
   EXPECT_EQ(Captions(), Strings{"Invalid Entry"});
@@ -380,12 +346,11 @@ TEST_F(EditTest, ARecordChangedByAnotherStationMeanwhileIsNotOverwritten) {
   std::string typed;
   int shown = 0;
   Check([&] {
-    typed = Trimmed(static_cast<const EditRow*>(listQueue_.row(2))->FNAME, 20);
+    typed = RowFirstName(2);
     shown = ShownColumn();
   });
   Press(key::Esc);
-  backend_->closeBox();
-  Run();
+  CloseAndRun();
   other.reset();
   EXPECT_EQ(Captions(), Strings{"Record Was Not Updated"});
   EXPECT_EQ(typed, "Mine");
@@ -426,11 +391,10 @@ TEST_P(TwoStationsEditTest, AChangeOfAnotherFieldKeepsWhatAnotherStationSaved) {
   std::string shownName;
   Check([&] {
     afterRefusal = Stored(true);
-    shownName = Trimmed(static_cast<const EditRow*>(listQueue_.row(2))->FNAME, 20);
+    shownName = RowFirstName(2);
   });
   Press(key::Enter);
-  backend_->closeBox();
-  Run();
+  CloseAndRun();
   other.reset();
   const std::string feb28 = std::to_string(DayOf(2021, 2, 28)), mar1 = std::to_string(DayOf(2021, 3, 1));
   ASSERT_EQ(afterFirst.size(), 3u);
@@ -469,17 +433,12 @@ TEST_P(TwoStationsEditTest, AChangeOfARecordAnotherStationDeletedSaysSoAndStarts
       ASSERT_TRUE(other.Delete("Clark"));
     });
     c.start();
-    Strings rows;
-    int shown = -1;
-    Check([&] {
-      rows = Rows();
-      shown = ShownColumn();
-    });
-    backend_->closeBox();
-    Run();
+    Seen started;
+    Look(started);
+    CloseAndRun();
     EXPECT_EQ(Captions(), Strings{"Record Was Deleted"});
-    EXPECT_EQ(rows, (Strings{"Baker", "Drake"}));
-    EXPECT_EQ(shown, 0);
+    EXPECT_EQ(started.rows, (Strings{"Baker", "Drake"}));
+    EXPECT_EQ(started.shown, 0);
     EXPECT_EQ(window_->formsOpened, 0);
     EXPECT_EQ(Stored(), (Strings{"Baker F1", "Drake F3"}));
   }
@@ -501,10 +460,9 @@ TEST_F(EditTest, ARecordHeldByAnotherStationIsNotOverwritten) {
   Type(2, "Mine");
   Press(key::Enter);
   std::string typed;
-  Check([&] { typed = Trimmed(static_cast<const EditRow*>(listQueue_.row(2))->FNAME, 20); });
+  Check([&] { typed = RowFirstName(2); });
   Press(key::Esc);
-  backend_->closeBox();
-  Run();
+  CloseAndRun();
   qor::FILE_CLOSE(holder);
   EXPECT_EQ(Captions(), Strings{"Record was not updated"});
   EXPECT_EQ(typed, "Mine");
