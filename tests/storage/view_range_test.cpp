@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -123,77 +125,102 @@ class RowSteps {
   int steps_ = 0;
 };
 
-TEST(ViewRangeReading, ReadingOnFromFarBelowTheRangeSeeksIntoIt) {
-  using namespace storage_test;
-  TempFolder dir;
-  PersonFile people{dir.file("people.kvd")};
-  CreateAndOpen(people);
-  qor::FILE_SET_PROPERTY(people.file, qor::prop::Transaction, 0, "1");
-  qor::LOGOUT(5);
-  ADD_PERSON(people, "Aaron", "York", 1, "first");
-  for (int n = 0; n < 3000; ++n) ADD_PERSON(people, "B" + std::to_string(n), "York", 2, "b" + std::to_string(n));
-  for (const char* name : {"Smith", "smithers", "Smythe"}) ADD_PERSON(people, name, "York", 3, name);
-  qor::COMMIT();
-  qor::View view(people.file);
-  qor::FILE_OPEN(view, 34);
-  qor::FILE_BUFFER(view, 20, 0, 0, 0);
-  qor::FILE_SET_PROPERTY(view, qor::prop::ViewOrder, 0, "UPPER(PER:NAME)");
-  qor::VIEW_SETvl(view, 0);
-  qor::FILE_NEXT(view);
-  ASSERT_EQ(people.name(), "Aaron");
-  const std::string aaron = qor::FILE_POSITIONf(view);
+// A person file in a temporary folder with a view over it, for the tests that read it.
+class ViewRangeReading : public ::testing::Test {
+ protected:
+  // Creates the file and adds, in one transaction, what `add` adds.
+  void Fill(const std::function<void()>& add) {
+    ASSERT_NO_FATAL_FAILURE(storage_test::CreateAndOpen(people_));
+    qor::FILE_SET_PROPERTY(people_.file, qor::prop::Transaction, 0, "1");
+    qor::LOGOUT(5);
+    add();
+    qor::COMMIT();
+  }
+  // 5000 people in York and one, the last by name, in Bonn, with the view by name open: a
+  // filter for Bonn not on the key passes over every other record first.
+  void FillManyPassedOver() {
+    ASSERT_NO_FATAL_FAILURE(Fill([this] {
+      for (int n = 0; n < 5000; ++n) {
+        EXPECT_TRUE(people_.add("B" + std::to_string(n), "York", 2, "b" + std::to_string(n))) << qor::FILEERRORMSG();
+      }
+      EXPECT_TRUE(people_.add("Zorn", "Bonn", 3, "z")) << qor::FILEERRORMSG();
+    }));
+    qor::FILE_OPEN(view_, 34);
+    qor::FILE_SET_PROPERTY(view_, qor::prop::ViewOrder, 0, "UPPER(PER:NAME)");
+  }
+  // Filters the view by `filter` and sets it to read from its first record.
+  void FilterFromTheStart(const char* filter) {
+    qor::FILE_SET_PROPERTY(view_, qor::prop::ViewFilter, 0, filter);
+    qor::VIEW_SETvl(view_, 0);
+  }
 
-  qor::FILE_SET_PROPERTY(view, qor::prop::ViewFilter, 0, "(SUB(UPPER(PER:NAME),1,2) = 'SM')");
+  storage_test::TempFolder dir_;
+  storage_test::PersonFile people_{dir_.file("people.kvd")};
+  qor::View view_{people_.file};
+};
+
+// For the life of the object the busy hook is `hook`, called at every chance (an interval
+// of 0); the hook and the interval from before come back at its end.
+class BusyAtEveryChance {
+ public:
+  explicit BusyAtEveryChance(qor::BusyHook hook)
+      : before_(qor::SetBusyHook(hook)), interval_(qor::SetBusyInterval(std::chrono::milliseconds(0))) {}
+  ~BusyAtEveryChance() {
+    qor::SetBusyInterval(interval_);
+    qor::SetBusyHook(before_);
+  }
+  BusyAtEveryChance(const BusyAtEveryChance&) = delete;
+  BusyAtEveryChance& operator=(const BusyAtEveryChance&) = delete;
+
+  void hook(qor::BusyHook hook) { qor::SetBusyHook(hook); }
+  // The hook from before again, still called at every chance.
+  void hookFromBefore() { qor::SetBusyHook(before_); }
+
+ private:
+  qor::BusyHook before_;
+  std::chrono::milliseconds interval_;
+};
+
+TEST_F(ViewRangeReading, ReadingOnFromFarBelowTheRangeSeeksIntoIt) {
+  ASSERT_NO_FATAL_FAILURE(Fill([this] {
+    ADD_PERSON(people_, "Aaron", "York", 1, "first");
+    for (int n = 0; n < 3000; ++n) ADD_PERSON(people_, "B" + std::to_string(n), "York", 2, "b" + std::to_string(n));
+    for (const char* name : {"Smith", "smithers", "Smythe"}) ADD_PERSON(people_, name, "York", 3, name);
+  }));
+  qor::FILE_OPEN(view_, 34);
+  qor::FILE_BUFFER(view_, 20, 0, 0, 0);
+  qor::FILE_SET_PROPERTY(view_, qor::prop::ViewOrder, 0, "UPPER(PER:NAME)");
+  qor::VIEW_SETvl(view_, 0);
+  qor::FILE_NEXT(view_);
+  ASSERT_EQ(people_.name(), "Aaron");
+  const std::string aaron = qor::FILE_POSITIONf(view_);
+
+  qor::FILE_SET_PROPERTY(view_, qor::prop::ViewFilter, 0, "(SUB(UPPER(PER:NAME),1,2) = 'SM')");
   ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
   std::vector<std::string> names;
-  RowSteps counter(people.file);
+  RowSteps counter(people_.file);
   // As a browse list rebuilds its page under a new filter: from the record it showed.
-  qor::FILE_RESETf(view, aaron);
-  for (qor::FILE_NEXT(view); qor::ERRCODE() == 0; qor::FILE_NEXT(view)) names.push_back(people.name());
+  qor::FILE_RESETf(view_, aaron);
+  for (qor::FILE_NEXT(view_); qor::ERRCODE() == 0; qor::FILE_NEXT(view_)) names.push_back(people_.name());
   EXPECT_EQ(names, (std::vector<std::string>{"Smith", "smithers", "Smythe"}));
   EXPECT_LT(counter.steps(), 300) << "the 3000 records between the place and the range were stepped through";
 }
 
 int busyCalls = 0;
 
-// 5000 people in York and one, the last by name, in Bonn, with a view by name: a filter for
-// Bonn not on the key passes over every other record first.
-struct ManyPassedOver {
-  explicit ManyPassedOver(storage_test::TempFolder& dir) : people{dir.file("people.kvd")} {
-    using namespace storage_test;
-    CreateAndOpen(people);
-    qor::FILE_SET_PROPERTY(people.file, qor::prop::Transaction, 0, "1");
-    qor::LOGOUT(5);
-    for (int n = 0; n < 5000; ++n) {
-      EXPECT_TRUE(people.add("B" + std::to_string(n), "York", 2, "b" + std::to_string(n))) << qor::FILEERRORMSG();
-    }
-    EXPECT_TRUE(people.add("Zorn", "Bonn", 3, "z")) << qor::FILEERRORMSG();
-    qor::COMMIT();
-    qor::FILE_OPEN(view, 34);
-    qor::FILE_SET_PROPERTY(view, qor::prop::ViewOrder, 0, "UPPER(PER:NAME)");
-  }
-  storage_test::PersonFile people;
-  qor::View view{people.file};
-};
-
-TEST(ViewRangeReading, AFilterThatPassesOverManyRecordsSaysItIsStillBusy) {
-  storage_test::TempFolder dir;
-  ManyPassedOver file(dir);
-  qor::View& view = file.view;
-  storage_test::PersonFile& people = file.people;
+TEST_F(ViewRangeReading, AFilterThatPassesOverManyRecordsSaysItIsStillBusy) {
+  ASSERT_NO_FATAL_FAILURE(FillManyPassedOver());
   // Not on the key: every record is judged, by the driver record by record, or inside
   // the engine for a condition it can test itself.
   for (const char* filter : {"CLIP(PER:CITY) = 'Bonn'", "PER:CITY = 'Bonn'"}) {
     SCOPED_TRACE(filter);
-    qor::FILE_SET_PROPERTY(view, qor::prop::ViewFilter, 0, filter);
-    qor::VIEW_SETvl(view, 0);
+    FilterFromTheStart(filter);
     busyCalls = 0;
-    const qor::BusyHook before = qor::SetBusyHook([] { ++busyCalls; });
-    const auto interval = qor::SetBusyInterval(std::chrono::milliseconds(0));
-    qor::FILE_NEXT(view);
-    qor::SetBusyInterval(interval);
-    qor::SetBusyHook(before);
-    EXPECT_EQ(people.name(), "Zorn");
+    {
+      const BusyAtEveryChance busy([] { ++busyCalls; });
+      qor::FILE_NEXT(view_);
+    }
+    EXPECT_EQ(people_.name(), "Zorn");
     EXPECT_GE(busyCalls, 2) << "now and then while 5000 records are passed over";
   }
 }
@@ -202,12 +229,8 @@ int busyPercentSeen = -1;
 
 // Told to stop by the busy hook, a read through a filter ends with the cancelled call's
 // error; the view then reads as before. While it runs it reports how far it got.
-TEST(ViewRangeReading, AFilterReadToldToStopIsCancelledAndTheViewReadsOnAfterwards) {
-  storage_test::TempFolder dir;
-  ManyPassedOver file(dir);
-  qor::View& view = file.view;
-  storage_test::PersonFile& people = file.people;
-  const auto interval = qor::SetBusyInterval(std::chrono::milliseconds(0));
+TEST_F(ViewRangeReading, AFilterReadToldToStopIsCancelledAndTheViewReadsOnAfterwards) {
+  ASSERT_NO_FATAL_FAILURE(FillManyPassedOver());
   // Judged by the driver; a text searched inside the engine (it counts what it judges
   // too); a condition the engine tests alone (no progress to count, but it stops).
   const struct {
@@ -218,13 +241,12 @@ TEST(ViewRangeReading, AFilterReadToldToStopIsCancelledAndTheViewReadsOnAfterwar
                {"PER:CITY = 'Bonn'", false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.filter);
-    qor::FILE_SET_PROPERTY(view, qor::prop::ViewFilter, 0, c.filter);
-    qor::VIEW_SETvl(view, 0);
+    FilterFromTheStart(c.filter);
     busyPercentSeen = -1;
-    qor::BusyHook before = qor::SetBusyHook([] { busyPercentSeen = std::max(busyPercentSeen, qor::BusyPercent()); });
-    qor::FILE_NEXT(view);
+    BusyAtEveryChance busy([] { busyPercentSeen = std::max(busyPercentSeen, qor::BusyPercent()); });
+    qor::FILE_NEXT(view_);
     EXPECT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
-    EXPECT_EQ(people.name(), "Zorn");
+    EXPECT_EQ(people_.name(), "Zorn");
     if (c.counted) {
       EXPECT_GT(busyPercentSeen, 0);
       EXPECT_LT(busyPercentSeen, 100);
@@ -232,20 +254,19 @@ TEST(ViewRangeReading, AFilterReadToldToStopIsCancelledAndTheViewReadsOnAfterwar
       EXPECT_GE(busyPercentSeen, 0);
     }
 
-    qor::VIEW_SETvl(view, 0);
-    qor::SetBusyHook([] { qor::StopBusyWork(); });
-    qor::FILE_NEXT(view);
+    qor::VIEW_SETvl(view_, 0);
+    busy.hook([] { qor::StopBusyWork(); });
+    qor::FILE_NEXT(view_);
     EXPECT_EQ(qor::ERRCODE(), qor::err::DriverError);
     EXPECT_TRUE(qor::LastCallCancelled()) << qor::FILEERRORCODE() << ": " << qor::FILEERRORMSG();
-    qor::SetBusyHook(before);
+    busy.hookFromBefore();
 
-    qor::VIEW_SETvl(view, 0);
-    qor::FILE_NEXT(view);
+    qor::VIEW_SETvl(view_, 0);
+    qor::FILE_NEXT(view_);
     EXPECT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
-    EXPECT_EQ(people.name(), "Zorn");
+    EXPECT_EQ(people_.name(), "Zorn");
     EXPECT_EQ(qor::BusyPercent(), -1) << "no work is going on";
   }
-  qor::SetBusyInterval(interval);
 }
 
 }  // namespace
