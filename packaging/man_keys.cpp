@@ -1,11 +1,10 @@
 // man_keys TEMPLATE OUTPUT: writes the manual page TEMPLATE with its line kMarker replaced
 // by the table of keys (resources/key_help.h) in roff, part by part, so that the page's
 // keys are those the help window shows. Run by the build.
-#include <fstream>
-#include <iostream>
 #include <string>
 #include <string_view>
 
+#include "packaging/fill_template.h"
 #include "resources/key_help.h"
 
 namespace {
@@ -36,21 +35,4 @@ void WriteKeys(std::ostream& out) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::cerr << "usage: man_keys TEMPLATE OUTPUT\n";
-    return 2;
-  }
-  std::ifstream in(argv[1]);
-  std::ofstream out(argv[2]);
-  if (!in || !out) {
-    std::cerr << "man_keys: cannot read " << argv[1] << " or write " << argv[2] << "\n";
-    return 1;
-  }
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line == kMarker) WriteKeys(out);
-    else out << line << "\n";
-  }
-  return out ? 0 : 1;
-}
+int main(int argc, char** argv) { return quillet::packaging::FillTemplate(argc, argv, "man_keys", kMarker, WriteKeys); }

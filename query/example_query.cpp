@@ -1,6 +1,7 @@
 // Building a filter text from the example values of a query's items.
 #include "query/example_query.h"
 
+#include "platform/core/collation.h"
 #include "platform/core/text.h"
 #include "query/example_values_window.h"
 #include "views/filter_text.h"
@@ -170,7 +171,7 @@ void ExampleQuery::AppendBound(std::string_view op, std::string value) {
 }
 
 void ExampleQuery::AppendExample(std::string value) {
-  if (NamesUpperCase(expression_)) value = qor::Upper(value);
+  if (NamesUpperCase(expression_)) value = qor::SortFold(value);
   std::string op;
   while (!value.empty() && kOperatorCharacters.find(value.front()) != std::string_view::npos) {
     op += value.front();
@@ -203,13 +204,15 @@ void ExampleQuery::ApplyCaseRule(std::string& value) {
   // The upper-cased expression holds for this item's remaining conditions only; the
   // stored item keeps its own.
   if (!NamesUpperCase(expression_)) expression_ = "UPPER(" + expression_ + ")";
-  value = qor::Upper(std::string_view(value).substr(1));
+  value = qor::SortFold(std::string_view(value).substr(1));
 }
 
 void ExampleQuery::AppendCondition(std::string_view expression, std::string_view op, std::string_view value,
                                    bool quote) {
   if (!text_.empty()) text_ += " AND ";
-  const std::string shown = NamesUpperCase(expression) ? qor::Upper(value) : std::string(value);
+  // UPPER() folds as the keys that ignore case do (accents off, ß as SS), and so does the
+  // value it is compared with: a bound then falls where the list shows it.
+  const std::string shown = NamesUpperCase(expression) ? qor::SortFold(value) : std::string(value);
   text_ += '(';
   text_ += expression;
   text_ += ' ';

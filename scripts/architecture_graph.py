@@ -38,7 +38,7 @@ def place(name, shape):
     if "::" in name:
         return "outside", None
     if shape == "egg":
-        return "programs", {"quillet": "app/", "kvd": "tools/", "man_keys": "packaging/"}.get(name, "")
+        return "programs", {"quillet": "app/", "kvd": "tools/", "man_keys": "packaging/", "kvd_completion": "packaging/"}.get(name, "")
     if name in APP_TARGETS:
         return "app", "app/"
     if name.startswith("qor_"):

@@ -28,7 +28,7 @@ seed=1
 
 bash "$top/scripts/install-deps.sh" --bench
 
-for program in kvd quillet browse_bench storage_bench first_page load_bench search_bench; do
+for program in kvd bare_import quillet browse_bench storage_bench first_page load_bench search_bench; do
   if [ ! -x "$bin/$program" ]; then
     echo "bench.sh: $bin/$program is missing (build with -DQUILLET_BENCH=ON)" >&2
     exit 1

@@ -134,6 +134,17 @@ thousands() {  # rows a second -> "172k"
 python_rate="$(rate "$(adding_time import python)")"
 import_rate="$(rate "$(adding_time import kvd)")"
 generate_rate="$(rate "$(adding_time generate kvd)")"
+# kvd import with the default search index against the bare C import of the same rows
+# without it (bare_import), and the bytes the index takes.
+adding_fact() {  # name -> value
+  awk -F'\t' -v n="$1" '$1 == "fact" && $2 == n { print $3 }' "$results/adding.tsv" 2>/dev/null || true
+}
+megabytes() {  # bytes -> "12.3 MB"
+  awk -v v="$1" 'BEGIN { if (v == "") print "-"; else printf "%.1f MB", v / 1e6 }'
+}
+import_bare="$(ratio "$(adding_time import kvd)" "$(adding_time import bare)")"
+search_bytes="$(adding_fact search_index_bytes)"
+import_sizes="the search index over LNAME and FNAME $(megabytes "$search_bytes") of the file's $(megabytes "$(adding_fact import_file_bytes)"), the bare import's file $(megabytes "$(adding_fact bare_file_bytes)")"
 
 # The browse window on a PostgreSQL server: each step's best round; the driver's figures
 # there (server_bench's "result" lines).
@@ -245,7 +256,10 @@ doc="$docs/performance.md"
   echo "  20 Page Downs, End, Home, locator letters and Page Ups sent with xdotool."
   echo "- **Adding records** ($adding_rows): \`kvd import\` of a CSV of that many records (made once by \`kvd generate\` and \`kvd export\`) into a new"
   echo "  file, \`kvd generate\` of as many into a new file, and the Python script bench/kvd/python_import.py on the same CSV (Python's \`csv\` and one"
-  echo "  \`executemany\` into a new table with one index, in one transaction), each timed from the start of its process to its end; best of"
+  echo "  \`executemany\` into a new table with one index, in one transaction), each timed from the start of its process to its end; and the"
+  echo "  bare C import (bench/kvd/bare_import.cpp): the rows kvd import stored, every column as stored, read into memory first, then"
+  echo "  inserted through the sqlite3 C API with one prepared statement into a new file with the same records table and key index (made"
+  echo "  after the rows, as kvd's bulk add does), in one transaction synced as kvd's, without the search index; best of"
   echo "  $(sed -n 's/^rounds //p' "$results/run.txt") rounds (bench/kvd/adding.sh)."
   echo
   echo "Machine:"
@@ -317,11 +331,15 @@ doc="$docs/performance.md"
   echo
   echo "| $adding_rows records into a new file | time | rows a second | against the Python script |"
   echo "|---|---:|---:|---:|"
-  for row in "\`kvd import\` of the CSV|import|kvd" "\`kvd generate\`|generate|kvd" "Python: \`csv\` + \`executemany\`, one index|import|python"; do
+  for row in "\`kvd import\` of the CSV|import|kvd" "\`kvd generate\`|generate|kvd" "Python: \`csv\` + \`executemany\`, one index|import|python" \
+    "bare C import of the rows kvd stored, no search index|import|bare"; do
     IFS='|' read -r name step approach <<<"$row"
     t="$(adding_time "$step" "$approach")"
     echo "| $name | $(fmt "$t") | $(thousands "$(rate "$t")") | $(ratio "$(rate "$t")" "$python_rate") |"
   done
+  echo
+  echo "\`kvd import\` with the default search index: ${import_bare}× the bare C import of the same rows without it (goal: at most 2.2×);"
+  echo "$import_sizes."
   echo
   echo "## Peak memory (goal: at $(human "$largest") at most 1.25× that at $(human "$smallest"))"
   echo
@@ -413,6 +431,7 @@ doc="$docs/performance.md"
   rg="$(ratio "$generate_rate" "$python_rate")"
   echo "| \`kvd import\` at least 2× the Python script's rate | $ri× ($(thousands "$import_rate") rows a second) | $(at_least "$ri" 2) |"
   echo "| \`kvd generate\` at least 2× the Python script's rate | $rg× ($(thousands "$generate_rate") rows a second) | $(at_least "$rg" 2) |"
+  echo "| \`kvd import\` with the default search index at most 2.2× the bare C import without it | ${import_bare}× ($import_sizes) | $(verdict "$import_bare" 2.2) |"
   if [ -s "$server_all" ]; then
     worst_page="$(awk -v a="$(server_result page_ratio_forward)" -v b="$(server_result page_ratio_backward)" 'BEGIN { print (a + 0 > b + 0 ? a : b) }')"
     echo "| on a server: a page at most 1.5× the bare libpq keyset query | $(server_result page_ratio_forward) forwards, $(server_result page_ratio_backward) backwards | $(verdict "$worst_page" 1.5) |"

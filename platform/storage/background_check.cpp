@@ -3,6 +3,8 @@
 #include <sqlite3.h>
 
 #include <map>
+#include <set>
+#include <string_view>
 
 #include "platform/storage/file_health.h"
 #include "platform/storage/sqlite_guard.h"
@@ -17,6 +19,38 @@ std::mutex checkedMutex;
 std::map<BackgroundCheck::Stamp, bool>& Checked() {
   static auto* checked = new std::map<BackgroundCheck::Stamp, bool>();
   return *checked;
+}
+// The states found sound whose count through an index is the table's (same mutex).
+std::set<BackgroundCheck::Stamp>& Counted() {
+  static auto* counted = new std::set<BackgroundCheck::Stamp>();
+  return *counted;
+}
+
+std::int64_t CountOf(sqlite3* db, const char* sql) {
+  sqlite3_stmt* count = nullptr;
+  std::int64_t result = -1;
+  if (sqlite3_prepare_v2(db, sql, -1, &count, nullptr) == SQLITE_OK && sqlite3_step(count) == SQLITE_ROW) {
+    result = sqlite3_column_int64(count, 0);
+  }
+  sqlite3_finalize(count);
+  return result;
+}
+
+// Inside the check's read transaction, after the quick check found the file sound: whether
+// that state is `stamp`'s, kept by a rollback journal, and counted alike in the table and
+// through the index SQLite chooses (the count RECORDS answers from it).
+bool CountsAgree(sqlite3* db, const BackgroundCheck::Stamp& stamp) {
+  if (ChangeCounterThrough(db) != stamp.changeCounter || stamp.changeCounter == 0) return false;
+  sqlite3_stmt* mode = nullptr;
+  bool journaled = false;
+  if (sqlite3_prepare_v2(db, "PRAGMA main.journal_mode", -1, &mode, nullptr) == SQLITE_OK &&
+      sqlite3_step(mode) == SQLITE_ROW) {
+    journaled = std::string_view(reinterpret_cast<const char*>(sqlite3_column_text(mode, 0))) != "wal";
+  }
+  sqlite3_finalize(mode);
+  if (!journaled) return false;
+  const std::int64_t table = CountOf(db, "SELECT count(*) FROM records NOT INDEXED");
+  return table >= 0 && CountOf(db, "SELECT count(*) FROM records") == table;
 }
 
 }  // namespace
@@ -36,6 +70,7 @@ void BackgroundCheck::Run(const std::shared_ptr<Shared>& shared, const std::stri
   sqlite3* db = nullptr;
   int verdict = 0;
   bool finished = false;  // the check went to its end
+  bool counted = false;   // and the counts agreed
   std::string report;
   if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW, nullptr) == SQLITE_OK) {
     sqlite3_extended_result_codes(db, 1);
@@ -51,8 +86,12 @@ void BackgroundCheck::Run(const std::shared_ptr<Shared>& shared, const std::stri
       if (!stopping) shared->db = db;
     }
     if (!stopping) {
+      // One read transaction: the counts see the state the check saw.
+      sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
       verdict = CheckIntegrity(db, report);
       finished = verdict != kCheckUnfinished;
+      counted = verdict == 0 && finished && CountsAgree(db, stamp);
+      sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     }
     std::lock_guard lock(shared->mutex);
     shared->db = nullptr;
@@ -64,6 +103,7 @@ void BackgroundCheck::Run(const std::shared_ptr<Shared>& shared, const std::stri
     std::lock_guard lock(checkedMutex);
     if (verdict == 0 && finished) {
       Checked()[stamp] = true;
+      if (counted) Counted().insert(stamp);
     } else {
       Checked().erase(stamp);
     }
@@ -89,6 +129,11 @@ int BackgroundCheck::verdict(bool wait, std::string& report) {
   }
   if (verdict_ != 0) report = report_;
   return verdict_;
+}
+
+bool BackgroundCheck::CountedSound(const Stamp& stamp) {
+  std::lock_guard lock(checkedMutex);
+  return Counted().count(stamp) != 0;
 }
 
 void BackgroundCheck::stop() {

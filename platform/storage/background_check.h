@@ -18,6 +18,11 @@
 // own (the window's record count opens the file again, for instance). A check stopped
 // because its file was closed leaves the state to be checked by the next open.
 //
+// SQLite's quick check reads every page but does not compare index entries with the
+// records, so a sound check also counts the records both ways, in the table and as
+// SQLite counts them when free to choose (through the smallest index): only a state in
+// which the two agreed lets the whole file's count come from that index (CountedSound).
+//
 // start, verdict and stop are called on the file's thread; the check runs on its own.
 #pragma once
 
@@ -59,6 +64,11 @@ class BackgroundCheck {
   int verdict(bool wait, std::string& report);
   // Stops a running check (SQLite interrupts it) and forgets what any check found.
   void stop();
+
+  // Whether a check in this process found the file in the state `stamp` sound, kept by a
+  // rollback journal (whose every commit changes the change counter), with as many
+  // entries in the index SQLite counts through as records in its table.
+  static bool CountedSound(const Stamp& stamp);
 
  private:
   // What the check's thread and the file's thread share.

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "platform/storage/file_impl.h"
-#include "platform/storage/search_index.h"
 #include "platform/storage/sqlite_engine.h"
+#include "platform/storage/sqlite_search.h"
 
 namespace qor::storage {
 namespace {
@@ -75,8 +75,7 @@ bool SqliteEngine::restoreDeferredKeys(FileState& state) {
     }
   }
   for (std::size_t i = 0; i < state.schema.searchFields.size() && made; ++i) {
-    const std::string table = Quoted(SearchTableName(state.schema.columnOf(state.schema.searchFields[i])));
-    if (!db_.exec("INSERT INTO " + table + "(" + table + ") VALUES('rebuild')")) {
+    if (!RefillSearchTable(db_, state.schema, state.schema.searchFields[i])) {
       SetConnectionError(state, db_);
       made = false;
     }

@@ -5,6 +5,7 @@
 
 #include "platform/core/error_state.h"
 #include "platform/storage/bulk_add.h"
+#include "platform/storage/file_format.h"
 #include "platform/storage/file_impl.h"
 #include "platform/storage/sorted_order.h"
 
@@ -25,7 +26,7 @@ using BindValue = std::variant<std::int64_t, std::string, TextParameter>;
 // far more records than the page has.
 constexpr std::int64_t kSortedMatches = 100000;
 
-bool Indexed(const FileState& file, const SearchTerm& term) { return AnsweredByIndex(file.schema.searchFields, term); }
+bool Indexed(const FileState& file, const SearchTerm& term) { return AnsweredByIndex(SearchFieldsInUse(file), term); }
 
 // The SQL of one keyset fetch of up to `limit` rows and its parameters. Only identifiers of
 // the declaration go into the text, and the limit, a number the driver computes (so that a

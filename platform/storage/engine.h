@@ -283,6 +283,9 @@ class Engine {
   // Whether the engine has found no damage in the open file since its open (see
   // CheckedSound, file_impl.h); false with the runtime error set once it has.
   virtual bool checkedSound(FileState& state, bool wait) = 0;
+  // Whether the whole file's count may be left to the engine's choice of index: only when
+  // the file, in the state it is in now, was found with as many index entries as records.
+  virtual bool indexCountSound(FileState& state) = 0;
   // Adding in bulk (bulk_add.h), asked at the first add of a transaction to a file whose
   // own connection carries it: drops the indexes that can be made again at the end, and
   // says so in `state.bulkKeys` (Deferred); then makes them again (before the commit, or

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "platform/core/bind.h"
+#include "platform/core/collation.h"
 #include "platform/core/text.h"
 
 namespace qor {
@@ -448,7 +449,9 @@ ExprValue CallValue(const ExprNode& node, const RecordLayout* layout, void* reco
   std::vector<ExprValue> args;
   for (const auto& child : node.children) args.push_back(Evaluate(*child, layout, record));
   const std::string& name = node.text;
-  if (name == "UPPER") return Text(Upper(AsText(args[0])));
+  // One fold for every comparison that ignores case, the keys' own (collation.h), so that
+  // a filter's bounds agree with the order a list shows.
+  if (name == "UPPER") return Text(SortFold(AsText(args[0])));
   if (name == "LOWER") return Text(Lower(AsText(args[0])));
   if (name == "CLIP") return Text(std::string(TrimRight(AsText(args[0]))));
   if (name == "SUB") {

@@ -5,7 +5,8 @@
 // with BIND/BindG), single-quoted texts with doubled quotes ('O''Brien'), numbers,
 // comparisons = <> < > <= >= and the negated forms ~= ~< ~> (not equal, not below, not
 // above), AND, OR, NOT (also written ~), arithmetic + - * / and text joining &,
-// parentheses, and the functions UPPER(t), LOWER(t), CLIP(t) (without trailing blanks),
+// parentheses, and the functions UPPER(t) (the text as a key that ignores case orders it:
+// capitals without accents, ß as SS, collation.h's SortFold), LOWER(t), CLIP(t) (without trailing blanks),
 // SUB(t, start, length) and INSTRING(sub, t, step, start) (the step number at which sub
 // is found searching from start in steps of step characters, 0 when not found).
 // An order is a comma-separated list of terms, each optionally led by + or -.

@@ -22,6 +22,10 @@ int VersionOf(const std::string& line) {
 
 }  // namespace
 
+std::vector<int> SearchFieldsInUse(const FileState& state) {
+  return state.formatVersion >= kFormatVersion ? state.schema.searchFields : std::vector<int>();
+}
+
 std::string FormatLine() { return std::string(kFormatWord) + std::to_string(kFormatVersion); }
 
 std::vector<DeclarationRow> DeclarationRows(const FileDecl& decl) {

@@ -28,13 +28,20 @@ namespace qor::storage {
 
 // The format this program makes, reads and writes. Format 3 adds the search index
 // (search_index.h): a file may have one over some of its text fields; FILE_BUILDf gives a
-// file of an earlier format the one its declaration names for new files.
-inline constexpr int kFormatVersion = 3;
+// file of an earlier format the one its declaration names for new files. Format 4's
+// search index holds its texts folded as keys that ignore case fold them (collation.h),
+// format 3's held them as they are; FILE_BUILDf makes it anew.
+inline constexpr int kFormatVersion = 4;
 // The first format that may hold a search index.
 inline constexpr int kSearchIndexFormatVersion = 3;
 // The format of a file without a format line.
 inline constexpr int kFirstFormatVersion = 1;
 inline constexpr std::int64_t kFormatLineNumber = 0;
+
+// The fields whose search index a read of the open file may use: the file's search
+// fields, none in a file of an earlier format (its index folds otherwise; its filters are
+// judged inside the engine instead, as on a field without an index).
+std::vector<int> SearchFieldsInUse(const FileState& state);
 
 // One row of a declaration table: its line number and text.
 using DeclarationRow = std::pair<std::int64_t, std::string>;

@@ -98,16 +98,25 @@ FieldRef WHAT(File& file, int n) { return file.layout().ref(file.record(), n); }
 std::int64_t RECORDS(File& file) {
   storage::FileState& state = storage::StateOf(file);
   if (!storage::EnsureOpen(state)) return 0;
-  // Counted in the table itself: an engine might count the smallest index, which tells
-  // nothing when that index is what is damaged.
   storage::Connection& through = state.reader();
-  storage::StatementUse count(through.statement("SELECT count(*) FROM " + state.records + state.engine->indexHint({})));
-  if (!count || count.step() != storage::Step::Row) {
-    storage::SetConnectionError(state, through);
-    return 0;
-  }
+  // The engine's choice of index counts only in a state checked to hold as many index
+  // entries as records (otherwise an index that lost entries would hide the loss), asked
+  // again while the count's read still holds that state: after another station's commit
+  // in between, the table is counted.
+  std::int64_t counted = -1;
+  auto countWith = [&](const std::string& hint, bool throughIndex) {
+    storage::StatementUse count(through.statement("SELECT count(*) FROM " + state.records + hint));
+    if (!count || count.step() != storage::Step::Row) {
+      storage::SetConnectionError(state, through);
+      return false;
+    }
+    if (!throughIndex || state.engine->indexCountSound(state)) counted = count.columnInt(0);
+    return true;
+  };
+  if (state.engine->indexCountSound(state) && !countWith({}, true)) return 0;
+  if (counted < 0 && !countWith(state.engine->indexHint({}), false)) return 0;
   ClearError();
-  return count.columnInt(0);
+  return counted;
 }
 
 }  // namespace qor

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/core/collation.h"
 #include "platform/core/error_state.h"
 #include "platform/core/text.h"
 #include "platform/storage/check_problems.h"
@@ -17,17 +18,24 @@ namespace qor::storage {
 
 namespace {
 
-// The field folded to capitals as the runtime folds them, whatever the server's locale:
-// translate() of every letter of the character set that has a capital.
+// The field folded as UPPER() and the keys that ignore case fold it (collation.h),
+// whatever the server's locale: replace() of each character that folds to two (ß as SS),
+// then translate() of every other character that folds to another.
 std::string FoldedColumn(const std::string& column) {
-  std::string lower, upper;
+  std::string folded = column, from, to;
   for (int c = 1; c < 256; ++c) {
     const auto byte = static_cast<unsigned char>(c);
-    if (UpperChar(byte) == byte) continue;
-    lower += static_cast<char>(byte);
-    upper += static_cast<char>(UpperChar(byte));
+    const std::string_view fold = SortFoldOf(byte);
+    if (fold.size() == 1 && static_cast<unsigned char>(fold[0]) == byte) continue;
+    if (fold.size() == 1) {
+      from += static_cast<char>(byte);
+      to += fold[0];
+    } else {
+      folded = "replace(" + folded + ", '" + Cp1252ToUtf8(std::string(1, static_cast<char>(byte))) + "', '" +
+               std::string(fold) + "')";
+    }
   }
-  return "translate(" + column + ", '" + Cp1252ToUtf8(lower) + "', '" + Cp1252ToUtf8(upper) + "')";
+  return "translate(" + folded + ", '" + Cp1252ToUtf8(from) + "', '" + Cp1252ToUtf8(to) + "')";
 }
 
 }  // namespace
@@ -1185,7 +1193,7 @@ std::string PgEngine::textCondition(const FileState& state, int field, const std
   // A LIKE pattern of the text with its own wildcards escaped; a GIN index of pg_trgm over
   // the folded field answers it when there is one, otherwise the server tests every row.
   parameter = "%";
-  for (char c : Cp1252ToUtf8(Upper(text))) {
+  for (char c : Cp1252ToUtf8(SortFold(text))) {
     if (c == '%' || c == '_' || c == '\\') parameter += '\\';
     parameter += c;
   }

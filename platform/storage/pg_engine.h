@@ -92,6 +92,9 @@ class PgEngine final : public Engine {
   bool transactionLost(FileState& state) override;
   // The server checks what it stores itself: no check goes on after an open.
   bool checkedSound(FileState&, bool) override { return true; }
+  // No check of the driver's tells that; the count is the server's plain count(*), whose
+  // planner chooses (indexHint is empty) over indexes the server keeps itself.
+  bool indexCountSound(FileState&) override { return false; }
   // A server keeps its indexes through a bulk add: dropping them would lock the table for
   // every other station until the commit.
   bool prepareBulkAdd(FileState&) override { return true; }

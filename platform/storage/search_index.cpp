@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/core/collation.h"
 #include "platform/core/text.h"
 #include "platform/storage/record_codec.h"
 
@@ -123,7 +124,7 @@ std::string ExactTermSql(const SearchTerm& term, const std::string& value, const
 
 std::string TrigramPhrase(const std::string& text) {
   std::string phrase = "\"";
-  for (char c : Cp1252ToUtf8(text)) {
+  for (char c : Cp1252ToUtf8(SortFold(text))) {
     phrase += c;
     if (c == '"') phrase += '"';
   }

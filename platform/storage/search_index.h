@@ -64,7 +64,10 @@ std::vector<int> NewFileSearchFields(const FileDecl& decl);
 std::string ExactTermSql(const SearchTerm& term, const std::string& value, const char* position,
                          std::string& parameter);
 
-// The FTS5 query that finds the records whose column holds `text`: one phrase, in UTF-8.
+// The FTS5 query that finds the records whose column holds `text`: one phrase of the text
+// folded (collation.h), as the search tables hold the texts, in UTF-8: a field that holds
+// the text, or whose fold holds it, has a fold that holds the phrase (the fold goes
+// character by character), so the index finds every record the condition passes.
 std::string TrigramPhrase(const std::string& text);
 
 // The name of the SQLite search table of a field's column (its unquoted name).

@@ -13,6 +13,7 @@
 #include <limits>
 #include <thread>
 
+#include "platform/core/collation.h"
 #include "platform/core/error_state.h"
 #include "platform/core/text.h"
 #include "platform/storage/check_problems.h"
@@ -288,6 +289,11 @@ bool SqliteEngine::checkedSound(FileState& state, bool wait) {
   return false;
 }
 
+bool SqliteEngine::indexCountSound(FileState&) {
+  const std::uint32_t counter = ChangeCounterThrough(db_.handle());
+  return counter != 0 && BackgroundCheck::CountedSound({device_, inode_, counter});
+}
+
 bool SqliteEngine::stillTheFile(FileState& state, bool afterFetch) {
   // A fetch reads the file this connection opened, whatever its name names meanwhile.
   return afterFetch || StillTheFile(state.path, device_, inode_);
@@ -474,7 +480,8 @@ bool SqliteEngine::check(FileState& state, FileCheckReport& report) {
   RunIntegrityCheck(db_.handle(), findings);
   CheckFormat(state, findings);
   CheckEveryRecord(state, db_, report, findings);
-  if (!findings.records.any()) VerifySearchIndex(state, db_, findings);
+  // A file of an earlier format holds its index otherwise; its upgrade makes it anew.
+  if (!findings.records.any() && state.formatVersion >= kFormatVersion) VerifySearchIndex(state, db_, findings);
   db_.close();
   findings.fill(report);
   return true;
@@ -520,7 +527,8 @@ std::string SqliteEngine::textCondition(const FileState& state, int field, const
     parameter = TrigramPhrase(text);
     return "kvd_id IN (" + SearchSelect(state.schema, state.records, field) + ")";
   }
-  parameter = Cp1252ToUtf8(Upper(text));
+  // What the field holds folded holds the text folded (the fold goes character by character).
+  parameter = Cp1252ToUtf8(SortFold(text));
   return "instr(kvd_upper(" + state.schema.fieldColumns[static_cast<std::size_t>(field - 1)] + "), ?) > 0";
 }
 

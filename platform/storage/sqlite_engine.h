@@ -47,6 +47,8 @@ class SqliteEngine final : public Engine {
   bool stillTheFile(FileState& state, bool afterFetch) override;
   bool transactionLost(FileState& state) override;
   bool checkedSound(FileState& state, bool wait) override;
+  // A check after an open found this state so (BackgroundCheck::CountedSound).
+  bool indexCountSound(FileState& state) override;
   bool prepareBulkAdd(FileState& state) override;
   bool restoreDeferredKeys(FileState& state) override;
 

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "platform/core/busy.h"
+#include "platform/core/collation.h"
 #include "platform/core/text.h"
 #include "platform/storage/search_index.h"
 
@@ -25,7 +26,9 @@ const char* TextOf(sqlite3_stmt* statement, int column) {
   return text ? text : "";
 }
 
-// kvd_upper: ASCII letters directly; other characters through the runtime's character set.
+// kvd_upper: the text folded as UPPER() and the keys that ignore case fold it
+// (collation.h): ASCII letters directly, other characters through the runtime's
+// character set.
 void FoldFunction(sqlite3_context* context, int, sqlite3_value** values) {
   // Each call folds one record's text as a search judges it inside SQLite: one record
   // done for a long read's progress (BusyPercent).
@@ -44,18 +47,27 @@ void FoldFunction(sqlite3_context* context, int, sqlite3_value** values) {
   }
   if (!ascii) {
     // Only characters of the set reach the file (texts are written from it).
-    folded = Cp1252ToUtf8(Upper(Utf8ToCp1252(std::string_view(text ? text : "", static_cast<std::size_t>(size)))));
+    folded = Cp1252ToUtf8(SortFold(Utf8ToCp1252(std::string_view(text ? text : "", static_cast<std::size_t>(size)))));
   }
   sqlite3_result_text(context, folded.data(), static_cast<int>(folded.size()), SQLITE_TRANSIENT);
+}
+
+// Fills the search table of `field` from every record, each text folded.
+bool FillSearchTable(Connection& db, const Schema& schema, int field) {
+  const std::string table = Quoted(SearchTableName(schema.columnOf(field)));
+  const std::string column = Quoted(schema.columnOf(field));
+  return db.exec("INSERT INTO " + table + "(rowid, " + column + ") SELECT kvd_id, kvd_upper(" + column +
+                 ") FROM records");
 }
 
 }  // namespace
 
 std::string SearchTableSql(const std::string& column) {
-  // External content: the index holds no copy of the texts; no sizes of documents kept
-  // (nothing ranks by them).
+  // Contentless: the index holds no copy of the texts, and is given them folded (kvd_upper),
+  // which SQLite's trigrams cannot do themselves (ß as SS, accents off); no sizes of
+  // documents kept (nothing ranks by them).
   return "CREATE VIRTUAL TABLE " + Quoted(SearchTableName(column)) + " USING fts5(" + Quoted(column) +
-         ", content='records', content_rowid='kvd_id', tokenize='trigram', columnsize=0)";
+         ", content='', tokenize='trigram', columnsize=0)";
 }
 
 const std::vector<std::pair<std::string, std::string>>& SearchObjects(const std::string& column) {
@@ -105,9 +117,12 @@ bool FindSearchFields(sqlite3* db, const Schema& schema, std::vector<int>& field
 }
 
 bool MakeSearchTable(Connection& db, const Schema& schema, int field) {
+  return db.exec(SearchTableSql(schema.columnOf(field))) && FillSearchTable(db, schema, field);
+}
+
+bool RefillSearchTable(Connection& db, const Schema& schema, int field) {
   const std::string table = Quoted(SearchTableName(schema.columnOf(field)));
-  return db.exec(SearchTableSql(schema.columnOf(field))) &&
-         db.exec("INSERT INTO " + table + "(" + table + ") VALUES('rebuild')");
+  return db.exec("INSERT INTO " + table + "(" + table + ") VALUES('delete-all')") && FillSearchTable(db, schema, field);
 }
 
 bool DropSearchTable(Connection& db, const Schema& schema, int field) {
@@ -139,7 +154,7 @@ bool Unindex(Connection& db, const Schema& schema, const std::string& records, s
     const std::string table = Table(schema, records, field);
     const std::string bare = Quoted(SearchTableName(schema.columnOf(field)));
     StatementUse remove(db.statement("INSERT INTO " + table + "(" + bare + ", rowid, " +
-                                     Quoted(schema.columnOf(field)) + ") VALUES('delete', ?, ?)"));
+                                     Quoted(schema.columnOf(field)) + ") VALUES('delete', ?, kvd_upper(?))"));
     if (!remove) return false;
     remove.bindInt(1, id);
     remove.bindText(2, values[i]);
@@ -152,7 +167,7 @@ bool Index(Connection& db, const Schema& schema, const std::string& records, std
   for (int field : schema.searchFields) {
     const std::string column = Quoted(schema.columnOf(field));
     StatementUse add(db.statement("INSERT INTO " + Table(schema, records, field) + "(rowid, " + column +
-                                  ") SELECT kvd_id, " + column + " FROM " + records + " WHERE kvd_id = ?"));
+                                  ") SELECT kvd_id, kvd_upper(" + column + ") FROM " + records + " WHERE kvd_id = ?"));
     if (!add) return false;
     add.bindInt(1, id);
     if (add.step() != Step::Done) return false;
@@ -177,8 +192,8 @@ void VerifySearchIndex(FileState& state, SqliteConnection& db, CheckFindings& fi
     const bool made =
         db.exec("CREATE VIRTUAL TABLE temp." + fresh + " USING fts5(" + column +
                 ", content='', tokenize='trigram', columnsize=0)") &&
-        db.exec("INSERT INTO temp." + fresh + "(rowid, " + column + ") SELECT kvd_id, " + column +
-                " FROM main.records") &&
+        db.exec("INSERT INTO temp." + fresh + "(rowid, " + column + ") SELECT kvd_id, kvd_upper(" + column +
+                ") FROM main.records") &&
         db.exec("CREATE VIRTUAL TABLE temp." + ours + " USING fts5vocab('main', " + Quoted(name) + ", 'row')") &&
         db.exec("CREATE VIRTUAL TABLE temp." + theirs + " USING fts5vocab('temp', " + fresh + ", 'row')");
     if (!made) {

@@ -1,6 +1,6 @@
 // The search index of a file on this machine (search_index.h): one FTS5 table with the
-// trigram tokenizer per searched field, over the records table's column. Internal to the
-// storage library.
+// trigram tokenizer per searched field, contentless, given the records' texts folded by
+// kvd_upper as the driver writes them. Internal to the storage library.
 #pragma once
 
 #include <sqlite3.h>
@@ -29,6 +29,8 @@ bool FindSearchFields(sqlite3* db, const Schema& schema, std::vector<int>& field
 // (inside the caller's transaction); DropSearchTable drops it. False on failure (on `db`).
 bool MakeSearchTable(Connection& db, const Schema& schema, int field);
 bool DropSearchTable(Connection& db, const Schema& schema, int field);
+// Empties the search table of field `field` and fills it afresh from the records.
+bool RefillSearchTable(Connection& db, const Schema& schema, int field);
 
 // Keeps the search tables in step with one write of record `id` through `db`, where the
 // records table is named `records` ("records" or "<schema>.records"): the values the
@@ -49,9 +51,9 @@ std::string SearchSelect(const Schema& schema, const std::string& records, int f
 // `db`): an entry missing or left over is a problem of keys (FILE_BUILDf remakes it).
 void VerifySearchIndex(FileState& state, SqliteConnection& db, CheckFindings& findings);
 
-// Registers kvd_upper(text) on `db`: the text with its letters in capitals as the runtime
-// makes them in its character set (Windows-1252), other characters as they are. SQLite's
-// result code.
+// Registers kvd_upper(text) on `db`: the text folded as UPPER() folds it (collation.h's
+// SortFold, in the runtime's character set Windows-1252), other characters as they are.
+// SQLite's result code.
 int RegisterFold(sqlite3* db);
 
 }  // namespace qor::storage

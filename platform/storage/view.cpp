@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "platform/core/busy.h"
+#include "platform/core/collation.h"
 #include "platform/core/error_state.h"
 #include "platform/core/text.h"
 #include "platform/storage/bulk_add.h"
@@ -327,12 +328,12 @@ std::int64_t VIEW_RECORDS(View& view) {
   if (!allExact || terms.empty()) return -1;
   FileState& state = storage::StateOf(*v.primary);
   if (!storage::RestoreDeferredKeys(state)) return -1;
-  // One text in capitals anywhere in a field with a search index, case ignored: the index
-  // alone counts it (it folds the texts' letters as the runtime does, and more only beyond
-  // the runtime's character set).
-  if (terms.size() == 1 && storage::AnsweredByIndex(state.schema.searchFields, terms[0]) &&
+  const std::vector<int> searched = storage::SearchFieldsInUse(state);
+  // One folded text anywhere in a field with a search index, case ignored: the index alone
+  // counts it (it holds the texts folded as UPPER() folds them).
+  if (terms.size() == 1 && storage::AnsweredByIndex(searched, terms[0]) &&
       terms[0].kind == storage::SearchTerm::Kind::Contains && terms[0].folded &&
-      Upper(terms[0].text) == terms[0].text) {
+      SortFold(terms[0].text) == terms[0].text) {
     const std::int64_t found = state.engine->searchMatches(state, terms[0].field, terms[0].text);
     if (found >= 0) {
       ClearError();
@@ -342,7 +343,9 @@ std::int64_t VIEW_RECORDS(View& view) {
   }
   // The range of the view's key that the filter implies, read in the key's index.
   storage::Range range;
-  if (v.order.key > 0) range = storage::RangeFromFilter(v.primary->declaration(), v.order.key, v.filter->root());
+  if (v.order.key > 0 && state.formatVersion >= storage::kFormatVersion) {
+    range = storage::RangeFromFilter(v.primary->declaration(), v.order.key, v.filter->root());
+  }
   // A prefix or value of the key's own text: its range in the key's index alone counts it.
   const bool rangeOnly = terms.size() == 1 && range.hasLow && range.hasHigh &&
                          storage::RangeIsExact(v.primary->declaration(), v.order.key, terms[0]);
@@ -350,7 +353,7 @@ std::int64_t VIEW_RECORDS(View& view) {
   for (const storage::SearchTerm& term : terms) {
     if (rangeOnly) break;
     std::string parameter;
-    if (storage::AnsweredByIndex(state.schema.searchFields, term)) {
+    if (storage::AnsweredByIndex(searched, term)) {
       conditions.push_back(state.engine->textCondition(state, term.field, term.text, true, parameter));
       texts.push_back(std::move(parameter));
     }

@@ -43,7 +43,7 @@ bool LiteralOf(const ExprNode& node, ExprNode& literal) {
   }
   if (node.kind != ExprNode::Kind::Call || node.text != "UPPER" || node.children.size() != 1) return false;
   if (!LiteralOf(*node.children[0], literal) || literal.kind != ExprNode::Kind::Text) return false;
-  literal.text = Upper(literal.text);
+  literal.text = SortFold(literal.text);
   return true;
 }
 
@@ -52,12 +52,12 @@ bool IsLiteral(const ExprNode& node) {
   return LiteralOf(node, ignored);
 }
 
-// The same literal upper-cased: what a condition on the field itself implies for the
-// upper-cased key (a record equal to 'Smith' has the key value of 'SMITH').
+// The same literal folded: what a condition on the field itself implies for the key
+// that ignores case (a record equal to 'Müller' has the key value of 'MULLER').
 ExprNode UpperOf(const ExprNode& literal) {
   ExprNode upper;
   upper.kind = literal.kind;
-  upper.text = Upper(literal.text);
+  upper.text = SortFold(literal.text);
   upper.number = literal.number;
   return upper;
 }
@@ -68,7 +68,9 @@ bool EncodeLiteral(const Component& c, const ExprNode& literal, std::string& out
   if (c.part->text) {
     if (literal.kind != ExprNode::Kind::Text) return false;
     std::string_view text = TrimRight(literal.text);
-    if (text.size() > c.part->width) return false;
+    // A key that ignores case holds the folded text (UPPER() folds alike, collation.h),
+    // cut to the field's width: a literal that folds wider has no key bytes of its own.
+    if (text.size() > c.part->width || (c.shape->noCase && SortFold(text).size() > c.part->width)) return false;
     AppendText(out, text, c.part->width, c.shape->noCase, c.part->ascending);
     return true;
   }
@@ -84,9 +86,12 @@ bool EncodeLiteral(const Component& c, const ExprNode& literal, std::string& out
 
 // Narrows the range by "component op literal" (value order), with `encoded` the literal's key bytes.
 void Apply(Range& range, const Component& c, Op op, const std::string& encoded) {
-  // A key that ignores case orders its texts folded (collation.h), UPPER() by their bytes
-  // in upper case: only equality carries over from the one to the other.
-  if (c.part->text && c.shape->noCase && op != Op::Eq) return;
+  if (c.part->text && c.shape->noCase) {
+    // The key holds the folded text cut to the field's width, which a longer fold (ß as
+    // SS) passes: records beyond a bound may share its key bytes, so bounds include them.
+    if (op == Op::Gt) op = Op::Ge;
+    if (op == Op::Lt) op = Op::Le;
+  }
   if (!c.part->ascending) op = Mirror(op);  // complemented bytes: value order reversed
   const std::string ceiling = PrefixCeiling(encoded, FullWidth(*c.shape));
   switch (op) {
@@ -103,8 +108,8 @@ void Apply(Range& range, const Component& c, Op op, const std::string& encoded) 
 }
 
 // SUB(term, 1, n) = 'text': the key values beginning with the text's first n characters.
-// SUB(field, 1, n) = 'text' on the field of an upper-cased term implies the same of the
-// upper-cased text.
+// SUB(field, 1, n) = 'text' on the field of a folded term implies the same of the folded
+// text.
 bool ApplyPrefix(Range& range, const Component& c, const ExprNode& call, const ExprNode& literal) {
   if (!c.part->text || call.kind != ExprNode::Kind::Call || call.text != "SUB" ||
       literal.kind != ExprNode::Kind::Text) {
@@ -117,8 +122,8 @@ bool ApplyPrefix(Range& range, const Component& c, const ExprNode& call, const E
     return false;
   }
   const double n = call.children[2]->number;
-  const std::string upper = onPlainField ? Upper(literal.text) : std::string();
-  std::string_view text = TrimRight(onPlainField ? std::string_view(upper) : std::string_view(literal.text));
+  // On the field itself the n characters are the field's own; folded below as the key's.
+  std::string_view text = TrimRight(literal.text);
   if (n < 1 || n > c.part->width || std::floor(n) != n || text.size() > n) return false;
   // Under a key that ignores case the n characters are folded, and may grow (ß as SS) up
   // to the key's width.
@@ -151,9 +156,13 @@ void Walk(Range& range, const Component& c, const ExprNode& node) {
   if (op == Op::Eq && ApplyPrefix(range, c, term, literal)) return;
   std::string encoded;
   if (term.canonical == c.term) {
-    if (EncodeLiteral(c, literal, encoded)) Apply(range, c, op, encoded);
+    // UPPER(field) is folded; a literal that is not (typed in lower case or with accents)
+    // compares otherwise than the key's bytes would.
+    const bool comparable = !c.part->text || !c.shape->noCase || literal.kind != ExprNode::Kind::Text ||
+                            SortFold(literal.text) == literal.text;
+    if (comparable && EncodeLiteral(c, literal, encoded)) Apply(range, c, op, encoded);
   } else if (op == Op::Eq && !c.plainTerm.empty() && term.canonical == c.plainTerm) {
-    // Only equality carries over: the upper-cased order is not the field's own.
+    // Only equality carries over: the folded order is not the field's own.
     if (EncodeLiteral(c, UpperOf(literal), encoded)) Apply(range, c, op, encoded);
   }
 }
@@ -169,16 +178,12 @@ std::string ComponentTerm(const FileDecl& decl, const KeyDecl& key, const KeyCom
 }
 
 bool RangeIsExact(const FileDecl& decl, int keyNumber, const SearchTerm& term) {
-  static const bool ownBytes = [] {
-    std::string every;
-    for (int c = 1; c < 256; ++c) every += static_cast<char>(UpperChar(static_cast<unsigned char>(c)));
-    std::string encoded;
-    AppendText(encoded, every, static_cast<std::uint32_t>(every.size()), true, true);
-    return encoded == every;
-  }();
+  // The key holds the field folded as UPPER() folds it, cut to the field's width: the
+  // first n characters of a folded text (n within the width) are the key's first n bytes.
+  // An equality is not exact: a fold wider than the field (ß as SS) is cut in the key.
   const KeyDecl& key = decl.keys[static_cast<std::size_t>(keyNumber - 1)];
-  return ownBytes && key.noCase && key.components[0].field == term.field && term.folded && term.exact &&
-         term.kind != SearchTerm::Kind::Contains && Upper(term.text) == term.text;
+  return key.noCase && key.components[0].field == term.field && term.folded && term.exact &&
+         term.kind == SearchTerm::Kind::Begins && SortFold(term.text) == term.text;
 }
 
 Range RangeFromFilter(const FileDecl& decl, int keyNumber, const ExprNode& filter) {

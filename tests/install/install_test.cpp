@@ -248,10 +248,43 @@ TEST_F(InstalledFiles, BashCompletesKvdsSubcommandsOptionsAndFiles) {
       {"kvd info ", {"people.kvd", "more"}},
       {"kvd import people.kvd ", {"people.csv", "more"}},
       {"kvd count people.kvd --example LN", {"LNAME="}},
+      {"kvd ", {"create", "import", "export", "count", "generate", "info", "check", "index"}},
+      {"kvd in", {"info", "index"}},
+      // Each subcommand's options, as its --help lists them.
+      {"kvd create --", {"--help", "--force"}},
+      {"kvd export --", {"--help", "--example", "--low", "--high"}},
+      {"kvd count --", {"--help", "--example", "--low", "--high"}},
+      {"kvd generate --", {"--help", "--seed"}},
+      {"kvd info --", {"--help"}},
+      {"kvd check --", {"--help", "--repair"}},
+      {"kvd index --", {"--help", "--sort", "--no-sort", "--search", "--no-search"}},
+      {"kvd index --no-", {"--no-sort", "--no-search"}},
+      // The values of options: fields where they take fields, nothing for a number.
+      {"kvd export people.kvd --low CITY", {"CITYFROM="}},
+      {"kvd count people.kvd --high S", {"STATEFROM=", "SEX="}},
+      {"kvd count people.kvd --example LA_", {}},  // the dates are not queryable
+      {"kvd index people.kvd --sort CI", {"CITYFROM"}},
+      {"kvd index people.kvd --sort CITYFROM,-LA", {"CITYFROM,-LA_DATE"}},
+      {"kvd index people.kvd --no-sort E", {"ENTERED_DATE"}},
+      {"kvd index people.kvd --search F", {"FNAME"}},
+      {"kvd index people.kvd --no-search LNAME,A", {"LNAME,ADD1"}},
+      {"kvd import --max-messages ", {}},
+      {"kvd generate --seed ", {}},
+      // The arguments after options with values: FILE, then CSV or nothing.
+      {"kvd index --sort CITYFROM ", {"people.kvd", "more"}},
+      {"kvd import --max-messages 5 people.kvd ", {"people.csv", "more"}},
+      {"kvd export --example LNAME=smi* people.kvd ", {"people.csv", "more"}},
+      {"kvd export --low DAT:CITYFROM=m people.kvd ", {"people.csv", "more"}},
+      {"kvd count people.kvd --example CITYFROM=m --low LN", {"LNAME="}},
+      {"kvd generate people.kvd ", {}},
+      {"kvd info people.kvd ", {}},
   };
+  // The words as bash gives them to a completion: split at blanks, and at = and : (the
+  // characters of COMP_WORDBREAKS that a kvd command line holds), which stand as words.
   const std::string script =
       "source /usr/share/bash-completion/bash_completion && source \"$1\" && "
-      "COMP_LINE=$2 && COMP_POINT=${#COMP_LINE} && read -ra COMP_WORDS <<< \"$COMP_LINE\" && "
+      "COMP_LINE=$2 && COMP_POINT=${#COMP_LINE} && split=${COMP_LINE//=/ = } && split=${split//:/ : } && "
+      "read -ra COMP_WORDS <<< \"$split\" && "
       "if [[ $COMP_LINE == *' ' ]]; then COMP_WORDS+=(''); fi && COMP_CWORD=$((${#COMP_WORDS[@]} - 1)) && "
       "_kvd 2>/dev/null; printf '%s\\n' \"${COMPREPLY[@]}\"";
   for (const CompletionCase& c : cases) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kvd_test_support.h"
+#include "platform/core/collation.h"
 #include "platform/core/text.h"
 #include "tools/kvd/csv_reader.h"
 
@@ -23,10 +24,10 @@ using testing::TempFolder;
 // Columns of the CSV (the header names them).
 enum Column { LName, FName, Add1, City, State, Zip, Country, Sex };
 
-// A value of the CSV as the data file holds it, upper-cased: the fields compare without
-// regard to case.
+// A value of the CSV as the data file holds it, folded: the fields compare without regard
+// to case as the last name's key orders them (accents off, ß as SS).
 std::string Upper(const std::vector<std::string>& row, Column column) {
-  return qor::Upper(qor::Utf8ToCp1252(row[column]));
+  return qor::SortFold(qor::Utf8ToCp1252(row[column]));
 }
 bool Begins(const std::string& value, const std::string& prefix) { return value.rfind(prefix, 0) == 0; }
 
@@ -49,6 +50,12 @@ const Case kCases[] = {
     {"ExampleMakesAnEqualBoundInclusive",
      {{"LNAME=n"}, {}, {"LNAME=n"}},
      [](auto& r) { return Upper(r, LName) <= "N"; }},
+    {"AccentsFoldInBounds",
+     {{}, {"LNAME=b"}, {"LNAME=\xC3\x89"}},
+     [](auto& r) { return Upper(r, LName) > "B" && Upper(r, LName) < "E"; }},
+    {"AccentsFoldInATextAnywhere",
+     {{"CITYFROM=*\xC3\xA9xi"}, {}, {}},
+     [](auto& r) { return Upper(r, City).find("EXI") != std::string::npos; }},
     {"QuoteInTheValue", {{"LNAME=o'b*"}, {}, {}}, [](auto& r) { return Begins(Upper(r, LName), "O'B"); }},
     {"SeveralFields",
      {{"LNAME=s*", "FNAME=j*"}, {}, {"COUNTRYFROM=v"}},

@@ -52,6 +52,15 @@ const Case kCases[] = {
     {"UpperCasedFieldUpperCasesItsValues", {{City, "", "london", ""}}, "(UPPER(DAT:CITY) = 'LONDON')"},
     {"UpperCasedFieldUpperCasesItsPrefix", {{City, "", "lon*", ""}}, "(SUB(UPPER(DAT:CITY),1,3) = 'LON')"},
     {"CaretOnAnUpperCasedFieldWrapsNothingMore", {{City, "", "^lon*", ""}}, "(SUB(UPPER(DAT:CITY),1,3) = 'LON')"},
+    // Compared without regard to case, a value is folded as UPPER() folds the field (the key
+    // order's fold): accents off, ß as SS, a prefix's length counted after.
+    {"UpperCasedFieldFoldsAccents", {{City, "", "*\xE1lv", ""}}, "(INSTRING('ALV',UPPER(DAT:CITY),1,1) <> 0)"},
+    {"UpperCasedFieldFoldsSharpSInAPrefix", {{City, "", "stra\xDF*", ""}}, "(SUB(UPPER(DAT:CITY),1,6) = 'STRASS')"},
+    {"UpperCasedFieldFoldsItsBounds",
+     {{City, "\xC1", "", "\xD6z"}},
+     "(UPPER(DAT:CITY) > 'A') AND (UPPER(DAT:CITY) < 'OZ')"},
+    {"CaretFoldsAccents", {{LastName, "", "^\326berg", ""}}, "(UPPER(DAT:LNAME) = 'OBERG')"},
+    {"AFieldComparedAsItIsKeepsItsAccents", {{LastName, "", "\xC1lvarez", ""}}, "(DAT:LNAME = '\xC1lvarez')"},
     // Bounds and the example.
     {"LowerBoundAloneIsStrict", {{Number, "5", "", ""}}, "(N > 5)"},
     {"LowerBoundEqualToTheExampleIsInclusiveAndTheExampleAddsNothing", {{Number, "5", "5", ""}}, "(N >= 5)"},

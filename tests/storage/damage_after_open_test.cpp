@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <utility>
 #include <vector>
 
 #include "platform/storage/transactions.h"
@@ -100,6 +101,65 @@ TEST_F(DamageAfterOpen, AfterAWriterDiedTheWholeFileIsCheckedAtTheOpen) {
   qor::FILE_OPEN(people.file, 0x42);
   ExpectError(qor::err::InvalidKeyFile, "a key index is damaged");
   EXPECT_FALSE(std::filesystem::exists(path + "-journal"));  // played back first
+}
+
+TEST_F(DamageAfterOpen, TheWholeCountComesFromAnIndexOnlyInAStateTheCheckFoundCountingAlike) {
+  Make(300);
+  // The count at once (the check may not have ended) and once the check has ended.
+  using Counts = std::pair<std::int64_t, std::int64_t>;
+  auto count = [&] {
+    qor::FILE_OPEN(people.file, 0x42);
+    EXPECT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
+    const std::int64_t early = qor::RECORDS(people.file);
+    qor::LOGOUT(2, &people.file);  // waits for the check
+    qor::ROLLBACK();
+    const std::int64_t checked = qor::RECORDS(people.file);
+    qor::FILE_CLOSE(people.file);
+    return Counts{early, checked};
+  };
+  EXPECT_EQ(count(), Counts(300, 300));
+  // Every key index made to hold only the first 100 records while its schema says it
+  // holds all: the quick check passes it, its count does not agree with the table's.
+  auto header = [&](std::streamoff at) {
+    std::ifstream file(path, std::ios::binary);
+    std::string bytes(4, '\0');
+    file.seekg(at);
+    file.read(bytes.data(), 4);
+    return bytes;
+  };
+  const std::string checkedCounter = header(24);
+  std::string damage;
+  const std::string indexes =
+      Sql(path,
+          "SELECT name || char(9) || sql FROM sqlite_schema WHERE type = 'index' AND tbl_name = 'records' "
+          "AND sql IS NOT NULL");
+  for (std::size_t at = 0; at < indexes.size();) {
+    const std::size_t tab = indexes.find('\t', at), end = indexes.find('\n', at);
+    const std::string name = indexes.substr(at, tab - at), sql = indexes.substr(tab + 1, end - tab - 1);
+    damage += "DROP INDEX \"" + name + "\"; " + sql + " WHERE kvd_id <= 100; ";
+    at = end + 1;
+  }
+  ASSERT_FALSE(damage.empty());
+  sqlite3* db = qor::testing::OpenPastTheGuard(path);
+  ASSERT_EQ(sqlite3_exec(db,
+                         (damage + "PRAGMA writable_schema = ON; "
+                                   "UPDATE sqlite_schema SET sql = replace(sql, ' WHERE kvd_id <= 100', '');")
+                             .c_str(),
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK)
+      << sqlite3_errmsg(db);
+  sqlite3_close(db);
+  ASSERT_EQ(Sql(path, "SELECT count(*) FROM records"), "100\n");
+  // Not checked yet, or checked and found counting short: the table is counted.
+  EXPECT_EQ(count(), Counts(300, 300));
+  // The same file with the change counter of the state found sound, as if that state
+  // were still the file's: the count is then taken through an index, which shows here.
+  for (std::streamoff at : {24, 92}) {  // the change counter and the number it is valid for
+    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp(at);
+    file.write(checkedCounter.data(), 4);
+  }
+  EXPECT_EQ(count(), Counts(100, 100));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/storage/file_check.h"
+#include "platform/storage/file_format.h"
 #include "platform/storage/file_search.h"
 #include "platform/storage/transactions.h"
 #include "platform/storage/view.h"
@@ -21,10 +22,13 @@ const std::vector<int> kSearched{1, 2};
 
 // The people of both files: names with accents, case and parts in common.
 const char* const kPeople[][3] = {
-    {"Hannah", "Bonn", "h1"},    {"Jo\363anna", "Z\xFCrich", "j1"}, {"JOANNE", "Cannes", "j2"},
-    {"\xC5nnika", "Oslo", "a1"}, {"Ann", "Annecy", "a2"},           {"anne-marie", "Lyon", "a3"},
-    {"Smith", "York", "s1"},     {"Mann", "M\xFCnchen", "m1"},      {"O'Brien", "Cork", "o1"},
-    {"Giovanni", "Roma", "g1"},  {"Bj\xF6rn", "Ume\xE5", "b1"},     {"Ann", "Bonn", "a4"},
+    {"Hannah", "Bonn", "h1"},          {"Jo\363anna", "Z\xFCrich", "j1"}, {"JOANNE", "Cannes", "j2"},
+    {"\xC5nnika", "Oslo", "a1"},       {"Ann", "Annecy", "a2"},           {"anne-marie", "Lyon", "a3"},
+    {"Smith", "York", "s1"},           {"Mann", "M\xFCnchen", "m1"},      {"O'Brien", "Cork", "o1"},
+    {"Giovanni", "Roma", "g1"},        {"Bj\xF6rn", "Ume\xE5", "b1"},     {"Ann", "Bonn", "a4"},
+    {"\xC1lvarez", "Sevilla", "v1"},   {"alvarado", "Lima", "v2"},        {"Strau\xDF", "Wien", "x1"},
+    {"STRAUSS", "Graz", "x2"},         {"\326berg", "Malm\xF6", "o2"},    {"Zuniga", "Quito", "z1"},
+    {"Gro\xDFkopfmann", "Kiel", "g2"},  // folded one character wider than the field
 };
 
 // Filters as the example query builds them, over every field, in every shape.
@@ -41,6 +45,10 @@ const char* const kFilters[] = {
     "INSTRING('\374N',PER:CITY,1,1) <> 0",          // shorter than a trigram
     "INSTRING('J1',UPPER(PER:CODE),1,1) <> 0",      // a field without an index
     "INSTRING('XYZ',UPPER(PER:NAME),1,1) <> 0",     // no record
+    "INSTRING('ALV',UPPER(PER:NAME),1,1) <> 0",     // folded: accents off, ß as SS
+    "INSTRING('AUSS',UPPER(PER:NAME),1,1) <> 0",    //
+    "INSTRING('rau\xDF',PER:NAME,1,1) <> 0",        // case counts: ß itself
+    "UPPER(PER:NAME) < 'B'",                        // bounds in the key's order
     "INSTRING('ANN',UPPER(PER:NAME),1,1) <> 0 AND PER:AGE > 24",
     "INSTRING('ANN',UPPER(PER:NAME),1,1) <> 0 OR PER:CITY = 'York'",
 };
@@ -115,13 +123,56 @@ TEST_P(SearchIndex, ANewFileHasTheIndexItsDeclarationNamesAndAViewReadsThroughIt
   EXPECT_EQ(qor::FILE_SEARCH_FIELDS(searched.file), kSearched);
   EXPECT_TRUE(qor::FILE_SEARCH_FIELDS(plain.file).empty());
   // The searched field through its index; a field without one tested inside the engine.
-  const std::string byIndex = onServer() ? "translate(\"name\"" : "MATCH";
-  const std::string inEngine = onServer() ? "translate(\"code\"" : "instr(kvd_upper(\"CODE\")";
+  const std::string byIndex = onServer() ? "replace(\"name\"" : "MATCH";
+  const std::string inEngine = onServer() ? "replace(\"code\"" : "instr(kvd_upper(\"CODE\")";
   for (const auto& [filter, part] : {std::pair{kFilters[0], byIndex}, std::pair{kFilters[10], inEngine}}) {
     StatementCounter through(searched.file, {part});
     EXPECT_FALSE(Read(searchedView, searched, filter, "UPPER(PER:NAME)", true).empty());
     EXPECT_GT(through.count(), 0) << filter;
   }
+}
+
+// Comparisons that ignore case fold as the key orders names (Á with A, Ö with O, ß as SS),
+// one fold for bounds, equality, prefixes and texts anywhere alike: a query agrees with the
+// list's order, through the index or without it.
+TEST_P(SearchIndex, ComparisonsThatIgnoreCaseFoldAsTheKeyOrdersNames) {
+  struct Case {
+    const char* filter;
+    std::vector<std::string> codes;  // in the key's order
+  };
+  const Case cases[] = {
+      {"(UPPER(PER:NAME) < 'B')", {"v2", "v1", "a2", "a4", "a3", "a1"}},
+      {"(UPPER(PER:NAME) <= 'BJORN')", {"v2", "v1", "a2", "a4", "a3", "a1", "b1"}},
+      {"(UPPER(PER:NAME) > 'Y')", {"z1"}},
+      {"(UPPER(PER:NAME) >= 'O') AND (UPPER(PER:NAME) < 'P')", {"o1", "o2"}},
+      {"(UPPER(PER:NAME) > 'GROSSKOPFMAN') AND (UPPER(PER:NAME) < 'H')", {"g2"}},
+      {"(UPPER(PER:NAME) = 'STRAUSS')", {"x2", "x1"}},
+      {"(SUB(UPPER(PER:NAME),1,3) = 'ALV')", {"v2", "v1"}},
+      {"(INSTRING('ALV',UPPER(PER:NAME),1,1) <> 0)", {"v2", "v1"}},
+      {"(INSTRING('RAUSS',UPPER(PER:NAME),1,1) <> 0)", {"x2", "x1"}},
+      {"(INSTRING('rau\xDF',PER:NAME,1,1) <> 0)", {"x1"}},
+      // A text that is not folded is never in a folded field.
+      {"(INSTRING('\xC1LV',UPPER(PER:NAME),1,1) <> 0)", {}},
+  };
+  for (const Case& c : cases) {
+    for (auto [people, view] : {std::pair{&searched, &searchedView}, std::pair{&plain, &plainView}}) {
+      SCOPED_TRACE(std::string(c.filter) + (people == &searched ? " searched" : " plain"));
+      std::vector<std::string> codes;
+      for (const std::string& read : Read(*view, *people, c.filter, "UPPER(PER:NAME)", true))
+        codes.push_back(read.substr(read.find('/') + 1));
+      EXPECT_EQ(codes, c.codes);
+    }
+  }
+}
+
+// A bound on a key that ignores case narrows the read to the key's range (exact still: the
+// filter is judged on every record read).
+TEST_P(SearchIndex, ABoundOnAKeyThatIgnoresCaseReadsOnlyItsRange) {
+  const std::string column = qor::storage::Quoted(qor::storage::StateOf(plain.file).schema.keys[0].column);
+  StatementCounter bounded(plain.file, {column + " >= ?", column + " <= ?"});
+  EXPECT_EQ(Read(plainView, plain, "(UPPER(PER:NAME) >= 'O') AND (UPPER(PER:NAME) < 'P')", "UPPER(PER:NAME)", true),
+            (std::vector<std::string>{"O'Brien/o1", "\326berg/o2"}));
+  EXPECT_GT(bounded.count(), 0);
 }
 
 TEST_P(SearchIndex, ReadsWhatThePlainFilterReadsAfterEveryKindOfWrite) {
@@ -220,6 +271,64 @@ TEST_P(SearchIndex, AFieldGetsAndLosesItsIndexAndReadsTheSameEitherWay) {
   qor::FILE_OPEN(searchedView, 34);
   qor::FILE_OPEN(plainView, 34);
   ExpectSameAsPlain("with CODE searched instead of CITY");
+}
+
+// A file of the format before the index held folded texts: its index (over the texts as
+// they are) is not used, so reads stay exact; it is not written; a rebuild makes the index
+// anew, folded, and brings the file up to date.
+TEST_P(SearchIndex, AFileOfTheFormatBeforeFoldedTextsIsReadExactlyAndBroughtUpToDate) {
+  qor::FILE_CLOSE(searched.file);
+  const std::string name = "searched.kvd";
+  const std::string declaration =
+      onServer() ? qor::storage::Quoted(name + "#declaration") : std::string("kvd_declaration");
+  ASSERT_EQ(place.sql(name, "UPDATE " + declaration + " SET text = 'format 3' WHERE line = 0"), "");
+  const std::string index = qor::storage::Quoted(name + "#s_name");
+  if (onServer()) {
+    // An index over another fold of the field, as an earlier version made one.
+    ASSERT_EQ(place.sql(name, "DROP INDEX " + index + "; CREATE INDEX " + index +
+                                  " ON {records} USING gin ((upper(name)) gin_trgm_ops)"),
+              "");
+  } else {
+    // Format 3's table: over the records' own texts, which SQLite's trigrams fold by case only.
+    ASSERT_EQ(place.sql(name,
+                        "PRAGMA user_version = 3; DROP TABLE kvd_search_NAME; "
+                        "CREATE VIRTUAL TABLE kvd_search_NAME USING fts5(\"NAME\", content='records', "
+                        "content_rowid='kvd_id', tokenize='trigram', columnsize=0); "
+                        "INSERT INTO kvd_search_NAME(kvd_search_NAME) VALUES('rebuild')"),
+              "");
+  }
+  const char* const alv = "INSTRING('ALV',UPPER(PER:NAME),1,1) <> 0";
+  const std::vector<std::string> found{"alvarado/v2", "\xC1lvarez/v1"};
+  qor::FILE_OPEN(searched.file, 0x40);
+  ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
+  EXPECT_EQ(qor::FILE_FORMAT(searched.file).substr(0, 3), "3, ");
+  qor::FILE_OPEN(searchedView, 34);
+  {
+    StatementCounter throughIndex(searched.file, {"MATCH"});
+    EXPECT_EQ(Read(searchedView, searched, alv, "UPPER(PER:NAME)", true), found);
+    EXPECT_EQ(throughIndex.count(), 0);
+  }
+  qor::FILE_CLOSE(searched.file);
+  qor::FILE_OPEN(searched.file, 0x42);
+  EXPECT_EQ(qor::ERRCODE(), qor::err::InvalidKeyFile) << qor::FILEERRORMSG();
+  qor::FILE_CLOSE(searched.file);
+
+  qor::FILE_BUILDf(searched.file);
+  ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
+  EXPECT_TRUE(qor::FILE_CHECK(searched.file).sound());
+  if (onServer()) {
+    EXPECT_NE(
+        place.sql(name, "SELECT indexdef FROM pg_indexes WHERE indexname = '" + name + "#s_name'").find("replace("),
+        std::string::npos);
+  }
+  qor::FILE_OPEN(searched.file, 0x42);
+  ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
+  EXPECT_EQ(qor::FILE_FORMAT(searched.file), std::to_string(qor::storage::kFormatVersion));
+  qor::FILE_OPEN(searchedView, 34);
+  StatementCounter throughIndex(searched.file, {onServer() ? "replace(\"name\"" : "MATCH"});
+  EXPECT_EQ(Read(searchedView, searched, alv, "UPPER(PER:NAME)", true), found);
+  EXPECT_GT(throughIndex.count(), 0);
+  EXPECT_EQ(qor::FILE_SEARCH_FIELDS(searched.file), kSearched);
 }
 
 ON_BOTH_ENGINES(SearchIndex);

@@ -153,7 +153,8 @@ TEST_P(SortedViews, OrdersOfAnyTermsReadInTheirOrderBothWays) {
       {"PER:SCORE", {"ab\x01", "Alpha", "a b", "\xE9mile", "delta", "Zed", "beta", "\xC9zra", "ab"}},
       {"-PER:SCORE", {"ab", "\xC9zra", "delta", "Zed", "beta", "\xE9mile", "a b", "Alpha", "ab\x01"}},
       {"PER:CITY,-PER:SCORE", {"\xC9zra", "Zed", "Alpha", "ab\x01", "\xE9mile", "a b", "ab", "delta", "beta"}},
-      {"UPPER(PER:NAME),-PER:AGE", {"a b", "ab\x01", "ab", "Alpha", "beta", "delta", "Zed", "\xE9mile", "\xC9zra"}},
+      // UPPER() folds as a key that ignores case: accented letters with their base letters.
+      {"UPPER(PER:NAME),-PER:AGE", {"a b", "ab\x01", "ab", "Alpha", "beta", "delta", "\xE9mile", "\xC9zra", "Zed"}},
       {"SUB(PER:NAME,2,3)", {"a b", "ab\x01", "ab", "Zed", "delta", "beta", "Alpha", "\xE9mile", "\xC9zra"}},
       {"-PER:AGE, +PER:NAME", {"\xC9zra", "ab\x01", "ab", "a b", "beta", "delta", "\xE9mile", "Alpha", "Zed"}},
       {"PER:AGE * -1, PER:NAME", {"\xC9zra", "ab\x01", "ab", "a b", "beta", "delta", "\xE9mile", "Alpha", "Zed"}},

@@ -2,6 +2,7 @@
 // open, reading during another's writes, and writers killed at random moments, over one
 // file and over two.
 #include <chrono>
+#include <functional>
 #include <random>
 #include <thread>
 
@@ -36,6 +37,18 @@ class SqliteStations : public Stations {};
 // What only a server lets a test arrange.
 class ServerStations : public Stations {};
 
+// A server drops a killed station's locks when its process for that station notices the
+// closed connection, a moment after the kill (SQLite's go with the process): `attempt` is
+// repeated while it is refused with `refusal`, for 10 s at most.
+void WhileTheDeadStationsLocksLinger(const std::function<void()>& attempt, int refusal) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  for (;;) {
+    attempt();
+    if (qor::ERRCODE() != refusal || std::chrono::steady_clock::now() >= until) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
 TEST_P(Stations, AHeldRecordIsRefusedToOthersUntilItsHolderDies) {
   Station holder({"hold", path, "b"});
   ASSERT_EQ(holder.line(), "held");
@@ -54,14 +67,7 @@ TEST_P(Stations, AHeldRecordIsRefusedToOthersUntilItsHolderDies) {
   EXPECT_EQ(qor::FILE_GET_PROPERTY(people.file, qor::prop::Held), "1");
 
   holder.kill();  // kill -9: the system drops its locks
-  // A server drops them when its process for the dead station notices the closed
-  // connection, a moment after the kill: wait for that, boundedly.
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  do {
-    Read("b", true);
-    if (qor::ERRCODE() != qor::err::RecordHeld) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  } while (std::chrono::steady_clock::now() < until);
+  WhileTheDeadStationsLocksLinger([&] { Read("b", true); }, qor::err::RecordHeld);
   ASSERT_EQ(qor::ERRCODE(), 0);
   qor::StoreFixed(people.record.NAME, sizeof people.record.NAME, "Changed");
   qor::FILE_PUTf(people.file);
@@ -236,7 +242,7 @@ TEST_P(Stations, AnExclusiveOpenKeepsOtherStationsOut) {
       EXPECT_NE(qor::FILEERRORMSG().find("sharing mode"), std::string::npos) << qor::FILEERRORMSG();
     }
   }  // killed: its open dies with it
-  qor::FILE_OPEN(people.file, 0x42);
+  WhileTheDeadStationsLocksLinger([&] { qor::FILE_OPEN(people.file, 0x42); }, qor::err::AccessDenied);
   ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
   Station refused({"exclusive", path});
   const std::string said = refused.line();

@@ -42,8 +42,10 @@ const Case kCases[] = {
     // What a view manager's range limit on the key writes.
     {"EqualUpperOfALiteral", "UPPER(DAT:LNAME) = UPPER('Smith')", {"Smith", "SMITH", "Sm\xEEth"}},
     {"EqualUpperOfAQuotedLiteral", "UPPER(DAT:LNAME) = UPPER('O''Brien')", {"O'Brien"}},
-    // Bounds of UPPER() compare bytes in upper case, the key its folded texts: no narrowing.
-    {"BoundsOfUpperOfLiterals", "UPPER(DAT:LNAME) >= UPPER('s') AND UPPER(DAT:LNAME) <= UPPER('smy')", kEveryName},
+    // UPPER() folds as the key does: its bounds narrow the range, accented names within.
+    {"BoundsOfUpperOfLiterals",
+     "UPPER(DAT:LNAME) >= UPPER('s') AND UPPER(DAT:LNAME) <= UPPER('smy')",
+     {"Smi", "Smith", "SMITH", "smithers", "Sm\xEEth"}},
     // What an example query writes.
     {"EqualUpperCasedText", "(UPPER(DAT:LNAME) = 'SMITH')", {"Smith", "SMITH", "Sm\xEEth"}},
     {"PrefixOfTheUpperCasedField",
@@ -52,8 +54,12 @@ const Case kCases[] = {
     {"PrefixOfUpperOfALiteral",
      "(SUB(UPPER(DAT:LNAME),1,3) = UPPER('smi'))",
      {"Smi", "Smith", "SMITH", "smithers", "Sm\xEEth"}},
-    {"UpperBound", "(UPPER(DAT:LNAME) < 'B')", kEveryName},
-    {"LowerBoundOnly", "(UPPER(DAT:LNAME) > 'SMITH')", kEveryName},
+    {"UpperBound", "(UPPER(DAT:LNAME) < 'B')", {"Adams", "\301dams"}},
+    // A bound's own key bytes stay in (a fold wider than the field is cut in the key).
+    {"LowerBoundOnly", "(UPPER(DAT:LNAME) > 'SMITH')", {"Smith", "SMITH", "smithers", "Smythe", "Zed", "Sm\xEEth"}},
+    {"BothBounds", "(UPPER(DAT:LNAME) >= 'O') AND (UPPER(DAT:LNAME) < 'P')", {"O'Brien"}},
+    // A text that is not folded compares otherwise than the key's bytes: no narrowing.
+    {"BoundOfATextNotFolded", "(UPPER(DAT:LNAME) < '\xE1')", kEveryName},
     {"LiteralOnTheLeft", "'SMITH' = UPPER(DAT:LNAME)", {"Smith", "SMITH", "Sm\xEEth"}},
     // The field itself, under a key that ignores case: equality implies the upper-cased key.
     {"EqualTheFieldItself", "(DAT:LNAME = 'Smith')", {"Smith", "SMITH", "Sm\xEEth"}},

@@ -1,8 +1,7 @@
 #include "tools/kvd/cli.h"
 
-#include <CLI/CLI.hpp>
 #include <iostream>
-#include <vector>
+#include <string>
 
 #include "tools/kvd/interrupt.h"
 #include "tools/kvd/progress.h"
@@ -29,22 +28,22 @@ constexpr const char* kOverview =
 
 }  // namespace
 
-int RunCommandLine(int argc, char** argv) {
-  CLI::App app(kOverview, "kvd");
+std::vector<DeclaredSubcommand> DeclareCommandLine(CLI::App& app) {
   app.require_subcommand(1);
   app.set_version_flag("--version", std::string("kvd ") + QUILLET_VERSION, "print kvd's version and end");
-  app.failure_message(CLI::FailureMessage::simple);
-
-  struct Declared {
-    CLI::App* command;
-    SubcommandRun run;
-  };
-  std::vector<Declared> declared;
+  std::vector<DeclaredSubcommand> declared;
   for (const Subcommand& subcommand : Subcommands()) {
     CLI::App* command = app.add_subcommand(subcommand.name, subcommand.help);
     command->footer(subcommand.footer);
     declared.push_back({command, subcommand.declare(*command)});
   }
+  return declared;
+}
+
+int RunCommandLine(int argc, char** argv) {
+  CLI::App app(kOverview, "kvd");
+  app.failure_message(CLI::FailureMessage::simple);
+  const std::vector<DeclaredSubcommand> declared = DeclareCommandLine(app);
 
   // A first word that is no option and names no subcommand is named back, instead of
   // CLI11's "A subcommand is required".
@@ -65,7 +64,7 @@ int RunCommandLine(int argc, char** argv) {
 
   CatchInterrupts();
   Console console{std::cout, std::cerr, stdout, IsTerminal(stderr) ? stderr : nullptr};
-  for (const Declared& subcommand : declared) {
+  for (const DeclaredSubcommand& subcommand : declared) {
     if (subcommand.command->parsed()) return subcommand.run(console);
   }
   return kUsage;  // not reached: parse() refuses a command line without a subcommand

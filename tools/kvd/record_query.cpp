@@ -4,6 +4,7 @@
 
 #include "app/data_query.h"
 #include "platform/core/text.h"
+#include "platform/storage/file_decl.h"
 #include "query/example_query.h"
 
 namespace kvd {
@@ -14,7 +15,8 @@ using quillet::QueryValue;
 const char* const kQueryHelp =
     "--example, --low and --high take FIELD=VALUE and may be given again for other fields; only\n"
     "the records that match all of them are read. FIELD is LNAME, FNAME, ADD1, CITYFROM, STATEFROM,\n"
-    "ZIPFROM, COUNTRYFROM or SEX, with or without DAT:; case is ignored in the values. VALUE is\n"
+    "ZIPFROM, COUNTRYFROM or SEX, with or without DAT:; case is ignored in the values, and accents\n"
+    "as the list orders names (á as a, ß as ss: *alv finds Álvarez). VALUE is\n"
     "written as in Quillet's \"Example values\" window: smith equal to, smi* begins with, *ann\n"
     "contains, <>smith not equal, >m from, <m up to; a bound is exclusive unless it starts with =.\n"
     "An example next to a bound of the same field only makes that bound inclusive when equal.";
@@ -29,12 +31,17 @@ struct Term {
 
 std::string Named(const Term& term) { return std::string(term.option) + " " + term.typed; }
 
+// The fields of `query` as FIELD names them: their labels without the prefix.
+std::vector<std::string> FieldNames(const ExampleQuery& query) {
+  std::vector<std::string> names;
+  for (int n = 1; n <= query.FieldCount(); ++n)
+    names.push_back(qor::ColumnNameOf(std::string(query.Item(n).LABEL.view())));
+  return names;
+}
+
 std::string FieldList(const ExampleQuery& query) {
   std::string list;
-  for (int n = 1; n <= query.FieldCount(); ++n) {
-    const std::string label(query.Item(n).LABEL.view());
-    list += (n > 1 ? ", " : "") + label.substr(label.find(':') + 1);
-  }
+  for (const std::string& name : FieldNames(query)) list += (list.empty() ? "" : ", ") + name;
   return list;
 }
 
@@ -82,6 +89,12 @@ QueryFilter BuildQueryFilter(const QueryOptions& options, const FilterCheck& che
   if (filter.problem.empty() && !filter.text.empty()) filter.problem = check(filter.text);
   if (!filter.problem.empty()) filter.text.clear();
   return filter;
+}
+
+std::vector<std::string> QueryFieldNames() {
+  ExampleQuery query;
+  quillet::DeclareDataQueryFields(query);
+  return FieldNames(query);
 }
 
 }  // namespace kvd

@@ -35,6 +35,10 @@ using FilterCheck = std::function<std::string(const std::string& filter)>;
 // condition), then the whole filter (within the query's limit on its length).
 QueryFilter BuildQueryFilter(const QueryOptions& options, const FilterCheck& check);
 
+// The fields --example, --low and --high take, as FIELD names them (LNAME), in the order
+// of the query's fields.
+std::vector<std::string> QueryFieldNames();
+
 // The help text of the query options, for the subcommands' footers.
 extern const char* const kQueryHelp;
 
