@@ -189,12 +189,12 @@ class BrowseEventsTest : public HeadlessErrorsTest {
   std::function<void(EventsBrowse&)> configure;  // after the browse list's set-up
 
  protected:
-  void SetUp() override {
-    HeadlessErrorsTest::SetUp();
-    backend_->setStallTimeout(std::chrono::milliseconds(3000));
-    RegisterBrowseWindows();
-    RegisterWindowResources();  // the toolbox's window
-  }
+  BrowseEventsTest()
+      : HeadlessErrorsTest({.stall = std::chrono::milliseconds(3000), .windows = [] {
+                              RegisterBrowseWindows();
+                              RegisterWindowResources();  // the toolbox's window
+                            }}) {}
+
   void TearDown() override {
     window_.reset();
     browse_.reset();

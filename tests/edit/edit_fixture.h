@@ -106,10 +106,10 @@ class EditWindow : public WindowController {
 
 class EditTest : public HeadlessErrorsTest {
  protected:
+  EditTest() : HeadlessErrorsTest({.stall = std::chrono::milliseconds(3000), .windows = RegisterEditWindow}) {}
+
   void SetUp() override {
     HeadlessErrorsTest::SetUp();
-    backend_->setStallTimeout(std::chrono::milliseconds(3000));
-    RegisterEditWindow();
     ProgramEditColumn() = 1;  // the program-wide column as at start
   }
   void TearDown() override {

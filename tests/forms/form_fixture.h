@@ -90,10 +90,10 @@ class ParentForm : public quillet::WindowController {
 
 class FormTest : public FilesTest {
  protected:
+  FormTest() : FilesTest({.stall = std::chrono::milliseconds(3000), .windows = RegisterFormWindow}) {}
+
   void SetUp() override {
     FilesTest::SetUp();
-    backend_->setStallTimeout(std::chrono::milliseconds(3000));
-    RegisterFormWindow();
     CreateFile(parentFile_.file);
     CreateFile(childFile_.file);
     SetUpManager(parents_, parentFile_, errors_, {1});  // PAR:ID numbered

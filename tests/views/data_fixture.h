@@ -186,6 +186,7 @@ class OtherStation {
 // around a temporary folder.
 class DataFileTest : public HeadlessErrorsTest {
  protected:
+  using HeadlessErrorsTest::HeadlessErrorsTest;
   void TearDown() override {
     data_.reset();
     HeadlessErrorsTest::TearDown();
