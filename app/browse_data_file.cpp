@@ -108,18 +108,19 @@ Outcome BrowseDataFileProcedure::DataBrowseWindow::Setup() {
   list.SetSortLocator(&p.locator);
 
   DataRecord& record = DataRecordBuffer();
-  p.locator.Setup(0, qor::FieldRef::Of(record.LNAME), true, list);
+  p.locator.Setup(0, DataFieldRef(record, KeyedField().role), true, list);
   p.AddOrderTabs();
-  list.BindColumn(record.LNAME, p.row.LNAME);
-  list.BindColumn(record.FNAME, p.row.FNAME);
-  list.BindColumn(record.ADD1, p.row.ADD1);
-  list.BindColumn(record.CITYFROM, p.row.CITYFROM);
-  list.BindColumn(record.STATEFROM, p.row.STATEFROM);
-  list.BindColumn(record.ZIPFROM, p.row.ZIPFROM);
-  list.BindColumn(record.COUNTRYFROM, p.row.COUNTRYFROM);
-  list.BindColumn(record.SEX, p.row.SEX);
-  const qor::RecordLayout& layout = DataFile().layout();
-  list.BindLongColumn(layout.ref(&record, layout.find("DAT:LA_DATE")), qor::FieldRef::Of(p.row.LA_DATE));
+  // Each listed field of the record to the row's field of the same number: texts as
+  // columns, the others (the date) as long columns, measured on their stored values.
+  for (int n = 1; n <= kListedFieldCount; ++n) {
+    const qor::FieldRef from = DataRecordLayout().ref(&record, n);
+    const qor::FieldRef to = BrowseRowLayout().ref(&p.row, n);
+    if (kDataFields[n - 1].isText()) {
+      list.BindColumn(static_cast<char*>(from.address()), from.size(), static_cast<char*>(to.address()), to.size());
+    } else {
+      list.BindLongColumn(from, to);
+    }
+  }
   if (const EditMode edit = CurrentProgramOptions().edit; edit != EditMode::None) {
     // Records are inserted, changed and deleted in the list, or in the update form; the
     // action settings keep their defaults (Enter and leaving the row save, Tab past the

@@ -274,14 +274,14 @@ class BrowseDataFileProcedure {
   // Brings the status line's text up to date: "N records" ("counting…" meanwhile), then
   // the selected record's "last name, first name", or after an added record the list does
   // not show, its name and "added; not shown by the query"; "searching… N%" alone while a
-  // new query's first page is read.
+  // new query's first page is read ("searching…" while nothing counts how far it got).
   void ShowStatus();
   // The selected row's view position: which record is selected (empty: none).
   std::string SelectedPosition() const;
   // The status line's text for `count` records (RecordCounter::kUnknown: not known) and a
   // selected record named `lastName` and `firstName` (both blank: none); with an active
-  // `query` (ExampleQuery::Description) and the file's `total`, "12 of 1,000 records match
-  // LNAME *ann".
+  // `query` (ExampleQuery::Description) and the file's `total`, "12 of 1,000 records match "
+  // and the query's description.
   static std::string StatusText(bool counting, std::int64_t count, std::string_view lastName,
                                 std::string_view firstName, std::int64_t total = RecordCounter::kUnknown,
                                 std::string_view query = {});
@@ -314,7 +314,7 @@ class BrowseDataFileProcedure {
   bool countStarted = false;              // the record count has been started
   std::string countedFilter;              // the list's filter when the count started
   bool searching = false;                 // a page is read under a new query's filter
-  int searchPercent = 0;                  // how far that reading got (qor::BusyPercent)
+  int searchPercent = 0;                  // how far that reading got (qor::BusyPercent; -1: unknown)
   // A record just added that the list does not show: its name for the status line, and
   // the selected row's view position then (the notice goes when another record is
   // selected, whatever its name).

@@ -1,18 +1,24 @@
 #include "app/data_query.h"
 
+#include <string>
+
+#include "app/data_fields.h"
+
 namespace quillet {
 
+static_assert(
+    [] {
+      for (const DataFieldInfo& field : kDataFields) {
+        if (field.has(kQueryable) && !field.isText()) return false;
+      }
+      return true;
+    }(),
+    "the query compares its fields as texts ignoring case");
+
 void DeclareDataQueryFields(ExampleQuery& query) {
-  struct Field {
-    const char* label;
-    const char* title;
-  };
-  static constexpr Field kFields[] = {
-      {"DAT:LNAME", "Last name"}, {"DAT:FNAME", "First name"}, {"DAT:ADD1", "Address"},        {"DAT:CITYFROM", "City"},
-      {"DAT:STATEFROM", "State"}, {"DAT:ZIPFROM", "Zip"},      {"DAT:COUNTRYFROM", "Country"}, {"DAT:SEX", "Sex"},
-  };
-  for (const Field& field : kFields) {
-    query.DeclareField("UPPER(" + std::string(field.label) + ")", kQueryTextKind, field.label, field.title);
+  for (const DataFieldInfo& field : kDataFields) {
+    if (!field.has(kQueryable)) continue;
+    query.DeclareField("UPPER(" + std::string(field.label) + ")", kQueryTextKind, field.label, field.caption);
   }
 }
 

@@ -36,7 +36,7 @@ void DataRelationsManager::Setup() {
   manager.BUFFER = RecordBufferRef{&DataRecordBuffer(), &DataFile().layout(), sizeof(DataRecord)};
   manager.CREATE = 0;
   manager.LOCKRECOVER = 10;
-  manager.DeclareKey(DataByLname(), 0, "Dat:By_LName");
+  manager.DeclareKey(DataByLname(), 0, kByLnameDescription);
   DataFileManagerRef = &manager;
   RelatedFiles::Setup(manager, true);
 }

@@ -50,8 +50,7 @@ std::string NameText(std::string_view lastName, std::string_view firstName) {
   return name;
 }
 std::string NameOf(const DataRecord& record) {
-  return NameText(qor::TrimRight({record.LNAME, sizeof record.LNAME}),
-                  qor::TrimRight({record.FNAME, sizeof record.FNAME}));
+  return NameText(DataText(record, DataField::LastName), DataText(record, DataField::FirstName));
 }
 
 std::string WithThousands(std::int64_t n) {
@@ -174,7 +173,9 @@ void BrowseDataFileProcedure::DataBrowseList::WhileSearching() {
   }
   BrowseDataFileProcedure& procedure = list->procedure_;
   if (procedure.searching) {
-    procedure.searchPercent = std::max(procedure.searchPercent, qor::BusyPercent());
+    // Uncounted (a statement a server runs whole): no share shown until counting goes on.
+    const int percent = qor::BusyPercent();
+    procedure.searchPercent = percent < 0 ? -1 : std::max(procedure.searchPercent, percent);
     procedure.ShowStatus();
   }
   if (before != nullptr) before();  // the windows drawn, the person's input queued
@@ -205,11 +206,11 @@ void BrowseDataFileProcedure::ShowStatus() {
   if (!addedNotShown.empty() && SelectedPosition() != selectedWhenAdded) addedNotShown.clear();
   const bool notice = !addedNotShown.empty();
   std::string text = StatusText(!countStarted || recordCounter.Counting(), recordCounter.Count(),
-                                notice ? "" : qor::TrimRight({record.LNAME, sizeof record.LNAME}),
-                                notice ? "" : qor::TrimRight({record.FNAME, sizeof record.FNAME}),
-                                recordCounter.Total(), ListFilter().empty() ? std::string() : query.Description());
+                                notice ? "" : DataText(record, DataField::LastName),
+                                notice ? "" : DataText(record, DataField::FirstName), recordCounter.Total(),
+                                ListFilter().empty() ? std::string() : query.Description());
   if (notice) text += (text.empty() ? "" : kSeparator) + addedNotShown + kAddedNotShown;
-  if (searching) text = std::string(kSearching) + " " + std::to_string(searchPercent) + "%";
+  if (searching) text = std::string(kSearching) + (searchPercent < 0 ? "" : " " + std::to_string(searchPercent) + "%");
   if (text == statusShown) return;
   statusShown = text;
   qor::SetPropS(qor::prop::Text, statusLine, text);

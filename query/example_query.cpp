@@ -184,9 +184,11 @@ void ExampleQuery::AppendExample(std::string value) {
   }
   ApplyCaseRule(value);
   if (!value.empty() && value.front() == '*') {
-    // Anywhere in the field; operator characters typed before the "*" are not used.
-    AppendCondition("INSTRING(" + QuoteText(std::string_view(value).substr(1)) + "," + expression_ + ",1,1)", "<>", "0",
-                    false);
+    // Anywhere in the field; operator characters typed before the "*" are not used. A
+    // closing "*" as well (`*ann*`) says the same, as people type it: no name holds a star.
+    std::string_view text = std::string_view(value).substr(1);
+    if (text.size() > 1 && text.back() == '*') text.remove_suffix(1);
+    AppendCondition("INSTRING(" + QuoteText(text) + "," + expression_ + ",1,1)", "<>", "0", false);
   } else if (!value.empty() && value.back() == '*') {
     // The field begins with the rest: always a text comparison of its first n characters.
     value.pop_back();

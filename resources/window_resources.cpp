@@ -11,7 +11,20 @@ namespace ctl = qor::ctl;
 
 namespace {
 const qor::FontSpec kArial8{"Arial", 8, 400, -1};
+
+// The list's column format: one column per listed field, each with a divider on its right
+// and resizable ("|M"), its header between tildes and its picture. Texts are left aligned;
+// other values (dates) right aligned under a centred header; both indented by 2.
+std::string ListFormat() {
+  std::string format;
+  for (int n = 0; n < kListedFieldCount; ++n) {
+    const DataFieldInfo& field = kDataFields[n];
+    format += std::to_string(field.width) + (field.isText() ? "L(2)" : "R(2)") + "|M~" + field.header + "~" +
+              (field.isText() ? "" : "C(0)") + field.picture + "@";
+  }
+  return format;
 }
+}  // namespace
 
 const WindowResource& BrowseWindowResource() {
   static const WindowResource resource = [] {
@@ -30,10 +43,7 @@ const WindowResource& BrowseWindowResource() {
     list.font = kArial8;
     list.status = "Browsing Records";
     list.vscroll = true;
-    list.format =
-        "80L(2)|M~LName~@s20@80L(2)|M~FName~@s20@80L(2)|M~Address~@s20@80L(2)|M~City~@s20@"
-        "80L(2)|M~State name with a very long header~@s20@80L(2)|M~Zip~@s20@80L(2)|M~Country~@s20@"
-        "16L(2)|M~Sex~@s1@64R(2)|M~Date~C(0)@d02b@";
+    list.format = ListFormat();
 
     ControlResource autofit;
     autofit.id = browse_window::AutofitAll;
@@ -66,15 +76,6 @@ const WindowResource& BrowseWindowResource() {
 
 const WindowResource& UpdatePersonWindowResource() {
   static const WindowResource resource = [] {
-    struct Field {
-      const char* label;
-      const char* picture;
-    };
-    static constexpr Field kFields[update_window::Fields] = {
-        {"Last name:", "@s20"}, {"First name:", "@s20"}, {"Address:", "@s20"}, {"City:", "@s20"},
-        {"State:", "@s20"},     {"Zip:", "@s20"},        {"Country:", "@s20"}, {"Sex:", "@s1"},
-        {"Date:", "@d02b"},     {"Entered:", "@d02b"},
-    };
     constexpr int kTop = 8, kPitch = 15, kLabelX = 8, kLabelWidth = 52, kEntryX = 64, kEntryWidth = 88;
     WindowResource r;
     r.name = std::string(kUpdatePersonWindow);
@@ -87,12 +88,12 @@ const WindowResource& UpdatePersonWindowResource() {
       label.id = update_window::FirstLabel + n;
       label.type = ctl::Text;
       label.rect = {kLabelX, y + 2, kLabelWidth, 10};
-      label.text = kFields[n].label;
+      label.text = std::string(kDataFields[n].caption) + ":";
       ControlResource entry;
       entry.id = update_window::FirstEntry + n;
       entry.type = ctl::Entry;
       entry.rect = {kEntryX, y, kEntryWidth, 12};
-      entry.picture = kFields[n].picture;
+      entry.picture = kDataFields[n].picture;
       r.controls.push_back(label);
       r.controls.push_back(entry);
     }

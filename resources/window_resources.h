@@ -7,6 +7,7 @@
 
 #include <string_view>
 
+#include "app/data_fields.h"
 #include "platform/ui/window_resource.h"
 
 namespace quillet {
@@ -15,7 +16,7 @@ namespace quillet {
 // "Close".
 inline constexpr std::string_view kBrowseWindow = "Quillet$QUILL001";
 // "Update a Person", the update form: an entry per field of the data record, each with
-// its label and the field's picture, "OK" and "Cancel".
+// its caption and the field's picture, "OK" and "Cancel".
 inline constexpr std::string_view kUpdatePersonWindow = "Quillet$QUILL002";
 // The cell editors' chooser window "Choose items and order" (loaded, never shown).
 inline constexpr std::string_view kChooserWindow = "QZEIP";
@@ -40,14 +41,15 @@ inline constexpr int Query = 9;
 inline constexpr int StatusLine = 10;
 }  // namespace browse_window
 
-// Control numbers of the update form: entry n edits field n of the data record (1 the
-// last name ... 10 the date entered), label n + 10 names it.
+// Control numbers of the update form, counted from the field table: entry
+// FirstEntry + n - 1 edits field n of the data record, label FirstLabel + n - 1 names it,
+// then the buttons.
 namespace update_window {
 inline constexpr int FirstEntry = 1;
-inline constexpr int Fields = 10;
-inline constexpr int FirstLabel = 11;
-inline constexpr int Ok = 21;
-inline constexpr int Cancel = 22;
+inline constexpr int Fields = kDataFieldCount;
+inline constexpr int FirstLabel = FirstEntry + Fields;
+inline constexpr int Ok = FirstLabel + Fields;
+inline constexpr int Cancel = Ok + 1;
 }  // namespace update_window
 
 // Control numbers of the query window.

@@ -26,6 +26,9 @@ LAYERS = [
     ("outside", "outside libraries"),
 ]
 FRAMEWORK_FOLDERS = {"errors", "files", "views", "browse", "query", "windows", "resources"}
+# The data file's field table: a header of app/ that the window resources are made from, so
+# it sits below them, with the framework.
+FRAMEWORK_TARGETS = {"quillet_data_fields": "app/"}
 # Targets of app/ whose names do not say so.
 APP_TARGETS = {"quillet_app", "quillet_dictionary", "quillet_data_file", "quillet_data_query"}
 # The library behind an outside target, as the picture names it under the target.
@@ -38,7 +41,10 @@ def place(name, shape):
     if "::" in name:
         return "outside", None
     if shape == "egg":
-        return "programs", {"quillet": "app/", "kvd": "tools/", "man_keys": "packaging/", "kvd_completion": "packaging/"}.get(name, "")
+        return "programs", {"quillet": "app/", "kvd": "tools/", "man_keys": "packaging/", "kvd_completion": "packaging/",
+                            "write_fields": "packaging/"}.get(name, "")
+    if name in FRAMEWORK_TARGETS:
+        return "framework", FRAMEWORK_TARGETS[name]
     if name in APP_TARGETS:
         return "app", "app/"
     if name.startswith("qor_"):

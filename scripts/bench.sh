@@ -120,6 +120,10 @@ if [ "$server_records" -gt 0 ]; then
     "$bin/browse_bench" program "$uri" "$results/server-program-$round.tsv" "$samples"
     note_load
   done
+  # Last, as it declares an order by city in the file (a tab) for its last query.
+  echo "Search and counts on the server's file (bench/search) on $server_records records..."
+  "$bin/search_bench" "$uri" | tee "$results/search-server.md"
+  note_load
   "$bin/pg_test_server" stop "$server_file"
   trap - EXIT
 fi

@@ -471,6 +471,14 @@ doc="$docs/performance.md"
     findings="$(dirname "$0")/../search/findings.md"
     [ -f "$findings" ] && cat "$findings"
   fi
+  if [ -s "$results/search-server.md" ]; then
+    echo
+    echo "## Search and counts on a server (bench/search, same run; goal: each at most 2× the bare SQL with pg_trgm)"
+    echo
+    cat "$results/search-server.md"
+    findings="$(dirname "$0")/../search/findings-server.md"
+    [ -f "$findings" ] && cat "$findings"
+  fi
   if [ -f "$results/server.txt" ]; then
     echo
     echo "## The driver on a PostgreSQL server (bench/server, same run)"

@@ -17,6 +17,7 @@ thread_local std::chrono::steady_clock::time_point lastCall{};
 thread_local std::int64_t extentUnits = -1;
 thread_local std::int64_t doneUnits = 0;
 thread_local bool stopAsked = false;
+thread_local bool uncounted = false;
 
 }  // namespace
 
@@ -52,8 +53,12 @@ void BusyDone(std::int64_t units) {
   if (extentUnits >= 0) doneUnits += units;
 }
 
+BusyUncounted::BusyUncounted() : outer_(uncounted) { uncounted = true; }
+
+BusyUncounted::~BusyUncounted() { uncounted = outer_; }
+
 int BusyPercent() {
-  if (extentUnits < 0) return -1;
+  if (extentUnits < 0 || uncounted) return -1;
   if (extentUnits == 0 || doneUnits >= extentUnits) return 99;
   return static_cast<int>(std::min<std::int64_t>(99, doneUnits * 100 / extentUnits));
 }
@@ -63,6 +68,8 @@ void StopBusyWork() {
 }
 
 bool BusyStopAsked() { return stopAsked; }
+
+bool BusyCanStop() { return extentUnits >= 0; }
 
 bool LastCallCancelled() { return ERRCODE() == err::DriverError && FILEERRORCODE() == kCancelledCode; }
 

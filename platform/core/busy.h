@@ -48,8 +48,22 @@ class BusyExtent {
 // Counts `units` more done by this thread's work (nothing without a BusyExtent).
 void BusyDone(std::int64_t units = 1);
 
+// While one lives, this thread's work goes on where nothing counts it (a statement a
+// server runs whole): BusyPercent answers -1 meanwhile, so that no share that stands still
+// is shown as how far the work got.
+class BusyUncounted {
+ public:
+  BusyUncounted();
+  ~BusyUncounted();
+  BusyUncounted(const BusyUncounted&) = delete;
+  BusyUncounted& operator=(const BusyUncounted&) = delete;
+
+ private:
+  bool outer_;
+};
+
 // How far this thread's work has got: 0 to 99 (a share of its extent; never 100, as the
-// count is an estimate), or -1 without a BusyExtent.
+// count is an estimate), or -1 without a BusyExtent or while a BusyUncounted lives.
 int BusyPercent();
 
 // Tells this thread's work with a BusyExtent to stop (from the hook); without one it does
@@ -57,6 +71,8 @@ int BusyPercent();
 void StopBusyWork();
 // Whether this thread's work has been told to stop.
 bool BusyStopAsked();
+// Whether this thread's work can be told to stop (it has a BusyExtent).
+bool BusyCanStop();
 
 // The driver code of a call that stopped because it was told to (ERRCODE() is then
 // err::DriverError), and whether the last failed call of this thread was one.

@@ -34,29 +34,7 @@ T Extreme(int direction) {
   return T{0};
 }
 
-// The fewest bytes a field of the type needs; a FieldRef with a smaller size is treated
-// as empty so that nothing reads or writes past the field.
-std::uint32_t MinimumSize(FieldType type) {
-  switch (type) {
-    case FieldType::None:
-    case FieldType::FixedText:
-    case FieldType::CString: return 0;
-    case FieldType::PString: return 1;
-    case FieldType::TextRef: return sizeof(TextRef);
-    case FieldType::Int8:
-    case FieldType::UInt8: return 1;
-    case FieldType::Int16:
-    case FieldType::UInt16: return 2;
-    case FieldType::Int32:
-    case FieldType::UInt32: return 4;
-    case FieldType::Real: return sizeof(double);
-    case FieldType::Date: return sizeof(Date);
-    case FieldType::Reference: return sizeof(void*);
-  }
-  return 0;
-}
-
-bool Usable(const FieldRef& f) { return !f.empty() && f.size() >= MinimumSize(f.type()); }
+bool Usable(const FieldRef& f) { return !f.empty() && f.size() >= TraitsOf(f.type()).minimumSize; }
 
 enum class Kind { Empty, Text, Number, Pointer };
 
@@ -263,21 +241,9 @@ void SaveWrapped(void* address, std::int64_t value) {
 
 }  // namespace
 
-bool FieldRef::isText() const { return IsInlineText(type_) || type_ == FieldType::TextRef; }
+bool FieldRef::isText() const { return TraitsOf(type_).text; }
 
-bool FieldRef::isNumeric() const {
-  switch (type_) {
-    case FieldType::Int8:
-    case FieldType::UInt8:
-    case FieldType::Int16:
-    case FieldType::UInt16:
-    case FieldType::Int32:
-    case FieldType::UInt32:
-    case FieldType::Real:
-    case FieldType::Date: return true;
-    default: return false;
-  }
-}
+bool FieldRef::isNumeric() const { return TraitsOf(type_).numeric; }
 
 std::uint32_t FieldRef::capacity() const {
   if (!Usable(*this)) return 0;
@@ -286,18 +252,8 @@ std::uint32_t FieldRef::capacity() const {
     case FieldType::CString: return size_ == 0 ? 0 : size_ - 1;
     case FieldType::PString: return PStringCapacity(size_);
     case FieldType::TextRef: return static_cast<std::uint32_t>(TextView(*this).size());
-    case FieldType::Int8: return 4;    // -128
-    case FieldType::UInt8: return 3;   // 255
-    case FieldType::Int16: return 6;   // -32768
-    case FieldType::UInt16: return 5;  // 65535
-    case FieldType::Int32:             // -2147483648
-    case FieldType::Date: return 11;
-    case FieldType::UInt32: return 10;  // 4294967295
-    case FieldType::Real: return 24;    // -2.2250738585072014e-308
-    case FieldType::None:
-    case FieldType::Reference: return 0;
+    default: return TraitsOf(type_).widestNumber;
   }
-  return 0;
 }
 
 std::string FieldRef::text() const {

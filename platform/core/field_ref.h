@@ -26,7 +26,9 @@
 // FieldRef holds no state of its own: its calls are as thread safe as the memory referred to.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -52,11 +54,49 @@ enum class FieldType : std::uint8_t {
   Reference,  // an object pointer (void*); compares by address, text form is empty
 };
 
-// True for the texts whose characters lie in the field's own bytes (fixed, zero-terminated
-// and prefixed texts); a TextRef only points at text elsewhere and is not one of them.
-constexpr bool IsInlineText(FieldType type) {
-  return type == FieldType::FixedText || type == FieldType::CString || type == FieldType::PString;
+// What each field type is, one row per type in the order of FieldType: the name a file's
+// declaration gives it (nullptr: no file stores it), the fewest bytes a field of it needs
+// (a FieldRef with fewer is treated as empty, so that nothing reads or writes past the
+// field), what it holds, and for a number the characters its widest value takes as a
+// text (the -2147483648 of an Int32). An inline text's characters lie in the field's own bytes
+// (fixed, zero-terminated and prefixed texts); a TextRef is a text too, but only points
+// at one elsewhere.
+struct FieldTypeTraits {
+  const char* storedName;
+  std::uint32_t minimumSize;
+  bool inlineText;
+  bool text;
+  bool numeric;  // integers, reals and dates
+  std::uint32_t widestNumber;
+};
+
+inline constexpr FieldTypeTraits kFieldTypeTraits[] = {
+    /* None      */ {nullptr, 0, false, false, false, 0},
+    /* FixedText */ {"text", 0, true, true, false, 0},
+    /* CString   */ {"cstring", 0, true, true, false, 0},
+    /* PString   */ {"pstring", 1, true, true, false, 0},
+    /* TextRef   */ {nullptr, sizeof(TextRef), false, true, false, 0},
+    /* Int8      */ {"int8", 1, false, false, true, 4},
+    /* UInt8     */ {"uint8", 1, false, false, true, 3},
+    /* Int16     */ {"int16", 2, false, false, true, 6},
+    /* UInt16    */ {"uint16", 2, false, false, true, 5},
+    /* Int32     */ {"int32", 4, false, false, true, 11},
+    /* UInt32    */ {"uint32", 4, false, false, true, 10},
+    /* Real      */ {"real", sizeof(double), false, false, true, 24},
+    /* Date      */ {"date", sizeof(Date), false, false, true, 11},
+    /* Reference */ {nullptr, sizeof(void*), false, false, false, 0},
+};
+static_assert(std::size(kFieldTypeTraits) == static_cast<std::size_t>(FieldType::Reference) + 1,
+              "one row of kFieldTypeTraits per FieldType");
+
+// The row of `type`; a value outside FieldType reads as None.
+constexpr const FieldTypeTraits& TraitsOf(FieldType type) {
+  const auto n = static_cast<std::size_t>(type);
+  return n < std::size(kFieldTypeTraits) ? kFieldTypeTraits[n] : kFieldTypeTraits[0];
 }
+
+// True for the texts whose characters lie in the field's own bytes.
+constexpr bool IsInlineText(FieldType type) { return TraitsOf(type).inlineText; }
 
 class FieldRef {
  public:

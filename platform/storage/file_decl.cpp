@@ -16,22 +16,7 @@ bool IsLabelText(const std::string& label) {
   return label.front() != ':' && label.back() != ':';
 }
 
-bool IsStorable(FieldType type) {
-  switch (type) {
-    case FieldType::FixedText:
-    case FieldType::CString:
-    case FieldType::PString:
-    case FieldType::Int8:
-    case FieldType::UInt8:
-    case FieldType::Int16:
-    case FieldType::UInt16:
-    case FieldType::Int32:
-    case FieldType::UInt32:
-    case FieldType::Real:
-    case FieldType::Date: return true;
-    default: return false;
-  }
-}
+bool IsStorable(FieldType type) { return TraitsOf(type).storedName != nullptr; }
 
 // Column names the driver keeps for itself.
 bool IsReservedColumn(const std::string& column) { return Upper(column).rfind("KVD_", 0) == 0; }
@@ -39,20 +24,8 @@ bool IsReservedColumn(const std::string& column) { return Upper(column).rfind("K
 }  // namespace
 
 const char* FieldTypeName(FieldType type) {
-  switch (type) {
-    case FieldType::FixedText: return "text";
-    case FieldType::CString: return "cstring";
-    case FieldType::PString: return "pstring";
-    case FieldType::Int8: return "int8";
-    case FieldType::UInt8: return "uint8";
-    case FieldType::Int16: return "int16";
-    case FieldType::UInt16: return "uint16";
-    case FieldType::Int32: return "int32";
-    case FieldType::UInt32: return "uint32";
-    case FieldType::Real: return "real";
-    case FieldType::Date: return "date";
-    default: return "unstorable";
-  }
+  const char* name = TraitsOf(type).storedName;
+  return name != nullptr ? name : "unstorable";
 }
 
 std::string ColumnNameOf(const std::string& label) {

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/core/busy.h"
 #include "platform/storage/file_services.h"
 
 namespace qor::storage {
@@ -19,6 +20,12 @@ constexpr Oid kFloat4Oid = 700, kFloat8Oid = 701;
 
 // Deferred rows are sent once they take this many bytes.
 constexpr std::size_t kDeferredBytes = 4u << 20;
+
+// How long a wait for a statement's answer lasts between two looks at StillBusy.
+constexpr int kAnswerWaitMs = 10;
+
+// The savepoint that lets a cancelled statement leave its transaction usable.
+constexpr const char* kCancellableSavepoint = "kvd_cancellable";
 
 std::uint64_t BigEndian(const char* bytes, int size) {
   std::uint64_t value = 0;
@@ -171,6 +178,7 @@ PgStatement::PgStatement(PgConnection& connection, std::string name, std::string
       sql_(std::move(sql)),
       numbered_(std::move(numbered)),
       types_(std::move(types)),
+      planEachRun_(numbered_.find(" LIKE $") != std::string::npos),
       values_(types_.size()),
       given_(types_.size(), false),
       formats_(types_.size(), 0) {}
@@ -207,23 +215,29 @@ Step PgStatement::step() {
       lengths[i] = static_cast<int>(values_[i].size());
     }
     // The first run parses, plans and runs it in one round trip; one that runs again is
-    // prepared then, and planned once for all its runs.
+    // prepared then, and planned once for all its runs. A LIKE pattern given as a value is
+    // planned for its value at every run: whether a trigram index helps depends on the
+    // pattern (a text no record holds is answered by the index at once, while a plan made
+    // for any pattern walks the key's index through every record).
     PGconn* conn = connection_.handle();
     PGresult* result = nullptr;
-    if (runs_++ == 0) {
-      result = PQexecParams(conn, numbered_.c_str(), static_cast<int>(count), types_.data(), values.data(),
-                            lengths.data(), formats_.data(), 1);
-    } else {
-      if (!prepared_) {
-        PGresult* prepared = PQprepare(conn, name_.c_str(), numbered_.c_str(), static_cast<int>(count), types_.data());
-        if (!connection_.checkResult(prepared)) return Step::Failed;
-        PQclear(prepared);
-        prepared_ = true;
-      }
-      result = PQexecPrepared(conn, name_.c_str(), static_cast<int>(count), values.data(), lengths.data(),
-                              formats_.data(), 1);
+    if (runs_++ != 0 && !prepared_ && !planEachRun_) {
+      PGresult* prepared = nullptr;
+      if (PQsendPrepare(conn, name_.c_str(), numbered_.c_str(), static_cast<int>(count), types_.data()))
+        prepared = connection_.awaitResult(true);
+      if (!connection_.checkResult(prepared)) return Step::Failed;
+      PQclear(prepared);
+      prepared_ = true;
     }
-    if (!connection_.checkResult(result)) return Step::Failed;
+    const bool savepoint = connection_.beginCancellable();
+    const bool sent = prepared_ ? PQsendQueryPrepared(conn, name_.c_str(), static_cast<int>(count), values.data(),
+                                                      lengths.data(), formats_.data(), 1)
+                                : PQsendQueryParams(conn, numbered_.c_str(), static_cast<int>(count), types_.data(),
+                                                    values.data(), lengths.data(), formats_.data(), 1);
+    if (sent) result = connection_.awaitResult(true);
+    const bool ran = connection_.checkResult(result);
+    connection_.endCancellable(savepoint);
+    if (!ran) return Step::Failed;
     result_ = result;
     row_ = -1;
   }
@@ -548,6 +562,11 @@ bool PgConnection::failWith(PGresult* result) {
     PQclear(result);
   }
   if (message.empty() && conn_) message = OneLine(PQerrorMessage(conn_));
+  // query_canceled after this connection asked for it: the work was told to stop.
+  if (sqlstate == "57014" && cancelSent_ && BusyStopAsked()) {
+    setFailure(kCancelledCode, "the server's statement was cancelled");
+    return false;
+  }
   if (message.empty()) message = "the server gave no answer";
   // libpq's own failures carry no SQLSTATE; a lost connection is connection_failure, or,
   // while a statement that decides what is stored ran, transaction_resolution_unknown.
@@ -560,6 +579,62 @@ bool PgConnection::failWith(PGresult* result) {
   }
   setFailure(sqlstate, withoutPassword(message), RuntimeCodeOfSqlstate(sqlstate));
   return false;
+}
+
+PGresult* PgConnection::awaitResult(bool mayStop) {
+  cancelSent_ = false;
+  {
+    const BusyUncounted uncounted;  // the server says nothing of how far it got
+    while (PQisBusy(conn_)) {
+      if (StillBusy() && mayStop && !atStake_ && !cancelSent_ && BusyCanStop()) {
+        if (PGcancel* cancel = PQgetCancel(conn_)) {
+          char error[256];
+          cancelSent_ = PQcancel(cancel, error, sizeof error) == 1;
+          PQfreeCancel(cancel);
+        }
+      }
+      pollfd socket{PQsocket(conn_), POLLIN, 0};
+      const int ready = poll(&socket, 1, kAnswerWaitMs);
+      if (ready < 0 && errno != EINTR) break;          // PQgetResult reports the failure
+      if (ready > 0 && !PQconsumeInput(conn_)) break;  // the connection was lost
+    }
+  }
+  PGresult* kept = nullptr;
+  while (PGresult* next = PQgetResult(conn_)) {
+    const ExecStatusType status = PQresultStatus(next);
+    if (kept && PQresultStatus(kept) == PGRES_FATAL_ERROR) {
+      PQclear(next);
+      continue;
+    }
+    PQclear(kept);
+    kept = next;
+    if (status == PGRES_COPY_IN || status == PGRES_COPY_OUT || status == PGRES_COPY_BOTH) break;
+  }
+  return kept;
+}
+
+PGresult* PgConnection::execute(const std::string& sql, bool mayStop) {
+  if (!PQsendQuery(conn_, sql.c_str())) return nullptr;
+  return awaitResult(mayStop);
+}
+
+bool PgConnection::beginCancellable() {
+  if (!BusyCanStop() || PQtransactionStatus(conn_) != PQTRANS_INTRANS) return false;
+  PGresult* taken = execute(std::string("SAVEPOINT ") + kCancellableSavepoint, false);
+  const bool ok = checkResult(taken);
+  if (ok) PQclear(taken);
+  return ok;
+}
+
+void PgConnection::endCancellable(bool taken) {
+  if (!taken || !conn_) return;
+  const EngineFailure failure = this->failure();  // the statement's, kept
+  const std::string name = kCancellableSavepoint;
+  const bool failed = PQtransactionStatus(conn_) == PQTRANS_INERROR;
+  PGresult* ended = execute(
+      failed ? "ROLLBACK TO SAVEPOINT " + name + "; RELEASE SAVEPOINT " + name : "RELEASE SAVEPOINT " + name, false);
+  if (checkResult(ended)) PQclear(ended);
+  if (failed) setFailure(failure.code, failure.message, failure.runtimeCode);
 }
 
 bool PgConnection::checkResult(PGresult* result) {
@@ -597,7 +672,8 @@ bool PgConnection::exec(const std::string& sql) {
   if (!sendDeferred()) return false;
   traced(sql);
   const Stake stake(*this, sql);
-  PGresult* result = PQexec(conn_, sql.c_str());
+  // Inside a transaction block it runs to its end (a cancel would end the transaction).
+  PGresult* result = execute(sql, !inTransactionBlock());
   if (!checkResult(result)) return false;
   // COMMIT of a transaction an earlier failure ended answers ROLLBACK, not an error.
   const bool rolledBack = sql == "COMMIT" && std::strcmp(PQcmdStatus(result), "ROLLBACK") == 0;

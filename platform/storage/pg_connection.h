@@ -5,7 +5,8 @@
 // - Statements are kept per SQL text (the driver's `?` and `?N` parameters become `$N`)
 //   and run with their values as bound parameters: integers and texts in text form, reals
 //   and blobs in binary form; results come in binary form. A statement's first run is one
-//   round trip; one that runs again is prepared then, and planned once for all its runs. A statement's result is
+//   round trip; one that runs again is prepared then, and planned once for all its runs
+//   (but one with a LIKE pattern as a value, planned for its values each time). A statement's result is
 //   read whole when it runs, so that other statements may run on the connection while its
 //   rows are read (ForEachRecord reads big tables in chunks for that reason).
 // - Failures carry PostgreSQL's SQLSTATE as their code and its message; the runtime codes:
@@ -15,6 +16,9 @@
 //   connection was lost: libpq's own failures; 08007, kOutcomeUnknown, when it was lost
 //   while a COMMIT or a write outside a transaction ran, whose outcome is then unknown).
 //   A message never shows the password.
+// - While a statement runs the busy hook keeps being called (busy.h); a read told to stop
+//   has its statement cancelled by the server and fails with kCancelledCode (inside a
+//   transaction block the statement alone is undone, through a savepoint).
 // - Rows may be deferred (defer()): kept and sent in batches by binary COPY before the next
 //   statement of the connection runs, which then reports a failure of theirs.
 // - The connection listens for the driver's change notifications (pg_engine.h) and counts
@@ -63,6 +67,7 @@ class PgStatement final : public Statement {
   PgConnection& connection_;
   std::string name_, sql_, numbered_;
   std::vector<Oid> types_;
+  bool planEachRun_;  // never prepared: planned for its values at every run
   int runs_ = 0;
   bool prepared_ = false;
   std::vector<std::string> values_;
@@ -175,6 +180,19 @@ class PgConnection final : public Connection {
    private:
     PgConnection& connection_;
   };
+  // Waits for the answer to the statement just sent (PQsend*), calling StillBusy all the
+  // while so that the windows keep being drawn during a long statement. When the work is
+  // told to stop meanwhile and the statement `mayStop` (never one whose answer decides what
+  // is stored), the server is asked to cancel it; it then fails with kCancelledCode. The
+  // answer as PQexec gives it: the first failure, else the last result (null: none).
+  PGresult* awaitResult(bool mayStop);
+  // PQexec through awaitResult.
+  PGresult* execute(const std::string& sql, bool mayStop);
+  // Around a statement that may be cancelled inside a transaction block: a savepoint, so
+  // that a cancel undoes the statement alone and not the transaction. begin answers
+  // whether it took one; end rolls back to it after a cancel, else releases it.
+  bool beginCancellable();
+  void endCancellable(bool taken);
   // True for a result that succeeded (the caller frees it); else failWith(result).
   bool checkResult(PGresult* result);
   // The failure of a statement on the closed connection.
@@ -191,6 +209,7 @@ class PgConnection final : public Connection {
   std::set<std::uint32_t> dropped_;
   // Frames of savepoint(): true for a frame that began a transaction of its own.
   std::vector<std::pair<std::string, bool>> frames_;
+  bool cancelSent_ = false;                            // the server was asked to cancel the statement awaited
   bool atStake_ = false;                               // a statement whose answer decides what is stored is running
   EngineFailure closedBecause_{{}, {}, err::NoError};  // why the connection was closed (closeBecause)
 };

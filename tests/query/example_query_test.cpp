@@ -49,6 +49,8 @@ const Case kCases[] = {
     {"PrefixKeepsTheTypedOperator", {{LastName, "", ">smi*", ""}}, "(SUB(DAT:LNAME,1,3) > 'smi')"},
     {"OperatorBeforeLeadingStarIsNotUsed", {{LastName, "", "<>*ann", ""}}, "(INSTRING('ann',DAT:LNAME,1,1) <> 0)"},
     {"LoneStarIsInstringOfTheEmptyText", {{LastName, "", "*", ""}}, "(INSTRING('',DAT:LNAME,1,1) <> 0)"},
+    {"StarsAroundATextOccurAnywhere", {{LastName, "", "*ann*", ""}}, "(INSTRING('ann',DAT:LNAME,1,1) <> 0)"},
+    {"TwoStarsAloneLookForAStar", {{LastName, "", "**", ""}}, "(INSTRING('*',DAT:LNAME,1,1) <> 0)"},
     {"UpperCasedFieldUpperCasesItsValues", {{City, "", "london", ""}}, "(UPPER(DAT:CITY) = 'LONDON')"},
     {"UpperCasedFieldUpperCasesItsPrefix", {{City, "", "lon*", ""}}, "(SUB(UPPER(DAT:CITY),1,3) = 'LON')"},
     {"CaretOnAnUpperCasedFieldWrapsNothingMore", {{City, "", "^lon*", ""}}, "(SUB(UPPER(DAT:CITY),1,3) = 'LON')"},

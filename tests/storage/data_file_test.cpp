@@ -28,6 +28,29 @@ TEST(DataFileDeclaration, DeclaresTheRecordAndKeyTheProgramReads) {
   EXPECT_EQ(qor::KEY_GET_PROPERTY(key, qor::prop::KeyDuplicates), "1");
 }
 
+// Every data file stores this text and is opened only by a program whose declaration gives
+// the same, so the field table must make it byte for byte.
+TEST(DataFileDeclaration, ItsTextIsTheOneEveryDataFileStores) {
+  const qor::FileDecl decl = quillet::DataFileDeclaration();
+  const std::vector<std::string> expected = {
+      "record 149 prefix DAT",
+      "field 1 DAT:LNAME text size 20 at 0",
+      "field 2 DAT:FNAME text size 20 at 20",
+      "field 3 DAT:ADD1 text size 20 at 40",
+      "field 4 DAT:CITYFROM text size 20 at 60",
+      "field 5 DAT:STATEFROM text size 20 at 80",
+      "field 6 DAT:ZIPFROM text size 20 at 100",
+      "field 7 DAT:COUNTRYFROM text size 20 at 120",
+      "field 8 DAT:SEX text size 1 at 140",
+      "field 9 DAT:LA_DATE date size 4 at 141",
+      "field 10 DAT:ENTERED_DATE date size 4 at 145",
+      "key 1 DAT:BY_LNAME dup nocase on +1",
+  };
+  EXPECT_EQ(qor::DeclarationText(decl), expected);
+  EXPECT_EQ(decl.searchFields, (std::vector<int>{1, 2}));
+  EXPECT_EQ(quillet::kByLnameOrder, "UPPER(DAT:LNAME)");
+}
+
 class DataFileOnEngine : public storage_test::EngineTest {};
 
 TEST_P(DataFileOnEngine, ItsViewOrderReadsThroughItsKey) {

@@ -132,6 +132,27 @@ TEST_P(SearchIndex, ANewFileHasTheIndexItsDeclarationNamesAndAViewReadsThroughIt
   }
 }
 
+// On a server a search's statement is planned for its pattern at every run: a plan kept
+// for any pattern (what a prepared statement gets after a few runs) would walk the key's
+// index through every record for a text no record holds instead of asking the index.
+class ServerSearchIndex : public SearchIndex {};
+
+TEST_P(ServerSearchIndex, AServersSearchStatementIsNeverPreparedForAnyPattern) {
+  for (int run = 0; run < 8; ++run) {
+    EXPECT_FALSE(
+        Read(searchedView, searched, "INSTRING('ANN',UPPER(PER:NAME),1,1) <> 0", "UPPER(PER:NAME)", true).empty());
+  }
+  EXPECT_TRUE(
+      Read(searchedView, searched, "INSTRING('XYZ',UPPER(PER:NAME),1,1) <> 0", "UPPER(PER:NAME)", true).empty());
+  PGconn* conn = qor::storage::PgEngineOf(qor::storage::StateOf(searched.file)).connection().handle();
+  PGresult* kept =
+      PQexec(conn, "SELECT count(*) FILTER (WHERE statement LIKE '% LIKE $%'), count(*) FROM pg_prepared_statements");
+  ASSERT_EQ(PQresultStatus(kept), PGRES_TUPLES_OK) << PQresultErrorMessage(kept);
+  EXPECT_STREQ(PQgetvalue(kept, 0, 0), "0") << "a statement with a LIKE pattern was prepared";
+  EXPECT_STRNE(PQgetvalue(kept, 0, 1), "0") << "the other statements are prepared as before";
+  PQclear(kept);
+}
+
 // Comparisons that ignore case fold as the key orders names (Á with A, Ö with O, ß as SS),
 // one fold for bounds, equality, prefixes and texts anywhere alike: a query agrees with the
 // list's order, through the index or without it.
@@ -332,6 +353,7 @@ TEST_P(SearchIndex, AFileOfTheFormatBeforeFoldedTextsIsReadExactlyAndBroughtUpTo
 }
 
 ON_BOTH_ENGINES(SearchIndex);
+ON_SERVER_ONLY(ServerSearchIndex);
 
 // An index that another program put out of step with the records.
 class SearchIndexDamage : public SearchIndex {};

@@ -9,10 +9,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
 
+#include "platform/core/busy.h"
 #include "platform/storage/file_name.h"
 #include "platform/storage/transactions.h"
 #include "platform/storage/view.h"
@@ -208,6 +210,77 @@ TEST_F(ServerFaults, ALockOrAStatementThatTakesTooLongEndsWithAnError) {
   qor::FILE_NEXT(people.file);
   EXPECT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
   EXPECT_EQ(people.name(), "Adams");
+}
+
+int busyCalls = 0, busyPercentSeen = -1;
+
+// A read through a filter whose statement the server runs long (here it waits for a lock
+// another session holds) keeps calling the busy hook, and, told to stop, has the server
+// cancel its statement: it fails as a cancelled read, and the view reads on afterwards.
+// Inside a transaction only the read is undone: what was written before is committed.
+// Meanwhile no share of the work is given as done (nothing counts it).
+TEST_F(ServerFaults, AStatementOfAReadToldToStopIsCancelledByTheServerAndTheViewReadsOn) {
+  PersonFile people(database.uri("people.kvd")), other(database.uri("other.kvd"));
+  CreateAndOpen(people);
+  CreateAndOpen(other);
+  ADD_PERSON(people, "Adams", "Bonn", 1, "a");
+  ADD_PERSON(people, "Zorn", "York", 2, "z");
+  qor::FILE_SEND(people.file, "Recover=20");  // the lock would be waited for long
+  qor::View view{people.file};
+  qor::FILE_OPEN(view, 34);
+  qor::FILE_SET_PROPERTY(view, qor::prop::ViewOrder, 0, "UPPER(PER:NAME)");
+  // Tested by the server (translate() ... LIKE on a field without an index).
+  qor::FILE_SET_PROPERTY(view, qor::prop::ViewFilter, 0, "INSTRING('ONN',UPPER(PER:CITY),1,1) <> 0");
+  const auto readsAdams = [&] {
+    qor::VIEW_SETvl(view, 0);
+    qor::FILE_NEXT(view);
+    EXPECT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
+    EXPECT_EQ(people.name(), "Adams");
+  };
+  readsAdams();
+  const std::string conninfo = "host=" + database.server().folder() + " dbname=" + database.name() + " user=quillet";
+  PGconn* outside = PQconnectdb(conninfo.c_str());
+  ASSERT_EQ(PQstatus(outside), CONNECTION_OK);
+  const auto interval = qor::SetBusyInterval(std::chrono::milliseconds(0));
+  for (bool inTransaction : {false, true}) {
+    SCOPED_TRACE(inTransaction ? "in a transaction" : "alone");
+    if (inTransaction) {
+      qor::FILE_SET_PROPERTY(people.file, qor::prop::Transaction, 0, "1");
+      qor::FILE_SET_PROPERTY(other.file, qor::prop::Transaction, 0, "1");
+      qor::LOGOUT(5);
+      ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
+      ADD_PERSON(other, "Kept", "Oslo", 3, "k");
+    }
+    PGresult* locked =
+        PQexec(outside, "SET lock_timeout = '10s'; BEGIN; LOCK TABLE \"people.kvd\" IN ACCESS EXCLUSIVE MODE");
+    ASSERT_EQ(PQresultStatus(locked), PGRES_COMMAND_OK) << PQerrorMessage(outside);
+    PQclear(locked);
+    busyCalls = 0;
+    busyPercentSeen = -1;
+    const qor::BusyHook before = qor::SetBusyHook([] {
+      busyPercentSeen = std::max(busyPercentSeen, qor::BusyPercent());
+      if (++busyCalls == 3) qor::StopBusyWork();
+    });
+    qor::VIEW_SETvl(view, 0);
+    qor::FILE_NEXT(view);
+    qor::SetBusyHook(before);
+    EXPECT_EQ(qor::ERRCODE(), qor::err::DriverError);
+    EXPECT_TRUE(qor::LastCallCancelled()) << qor::FILEERRORCODE() << ": " << qor::FILEERRORMSG();
+    EXPECT_GE(busyCalls, 3) << "the hook is called while the statement runs";
+    EXPECT_EQ(busyPercentSeen, -1) << "the server tells nothing of how far it got: no share is shown";
+    PQclear(PQexec(outside, "ROLLBACK"));
+    readsAdams();
+    if (inTransaction) {
+      qor::COMMIT();
+      EXPECT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
+      qor::FILE_SETk(other.byName());
+      qor::FILE_NEXT(other.file);
+      EXPECT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
+      EXPECT_EQ(other.name(), "Kept");
+    }
+  }
+  qor::SetBusyInterval(interval);
+  PQfinish(outside);
 }
 
 // A trigger another program makes while the file is open may swallow what is written:

@@ -3,6 +3,7 @@
 #include <iostream>
 #include <string>
 
+#include "tools/kvd/field_help.h"
 #include "tools/kvd/interrupt.h"
 #include "tools/kvd/progress.h"
 #include "tools/kvd/subcommand_table.h"
@@ -15,10 +16,10 @@ namespace kvd {
 
 namespace {
 
-constexpr const char* kOverview =
-    "kvd makes, fills, inspects and checks the keyed data file (Data.kvd) that Quillet browses.\n"
-    "Records have ten fields: LNAME, FNAME, ADD1, CITYFROM, STATEFROM, ZIPFROM, COUNTRYFROM\n"
-    "(texts of 20 characters), SEX (1 character), LA_DATE and ENTERED_DATE (dates).\n"
+const std::string kOverview =
+    "kvd makes, fills, inspects and checks the keyed data file (Data.kvd) that Quillet browses.\n" +
+    Wrapped(RecordSentence()) +
+    "\n"
     "FILE is a path, or a file on a PostgreSQL server named by a connection URI with the\n"
     "parameter file (default Data.kvd): postgresql://user@host/people?file=Data.kvd, or over a\n"
     "local socket postgresql:///people?host=/run/postgresql&file=Data.kvd. Passwords come from\n"

@@ -6,20 +6,21 @@
 #include "platform/core/text.h"
 #include "platform/storage/file_decl.h"
 #include "query/example_query.h"
+#include "tools/kvd/field_help.h"
 
 namespace kvd {
 
 using quillet::ExampleQuery;
 using quillet::QueryValue;
 
-const char* const kQueryHelp =
-    "--example, --low and --high take FIELD=VALUE and may be given again for other fields; only\n"
-    "the records that match all of them are read. FIELD is LNAME, FNAME, ADD1, CITYFROM, STATEFROM,\n"
-    "ZIPFROM, COUNTRYFROM or SEX, with or without DAT:; case is ignored in the values, and accents\n"
-    "as the list orders names (á as a, ß as ss: *alv finds Álvarez). VALUE is\n"
-    "written as in Quillet's \"Example values\" window: smith equal to, smi* begins with, *ann\n"
-    "contains, <>smith not equal, >m from, <m up to; a bound is exclusive unless it starts with =.\n"
-    "An example next to a bound of the same field only makes that bound inclusive when equal.";
+const std::string kQueryHelp = Wrapped(
+    "--example, --low and --high take FIELD=VALUE and may be given again for other fields; only the records "
+    "that match all of them are read. FIELD is " +
+    FieldList(quillet::kQueryable, " or ") + ", with or without " + quillet::kDataPrefix +
+    ":; case is ignored in the values, and accents as the list orders names (á as a, ß as ss: *alv "
+    "finds Álvarez). VALUE is written as in Quillet's \"Example values\" window: smith equal to, smi* "
+    "begins with, *ann contains, <>smith not equal, >m from, <m up to; a bound is exclusive unless it starts "
+    "with =. An example next to a bound of the same field only makes that bound inclusive when equal.");
 
 namespace {
 
@@ -48,7 +49,8 @@ std::string FieldList(const ExampleQuery& query) {
 // Stores `term` in `query`; answers why it cannot be.
 std::string Store(ExampleQuery& query, const Term& term, std::vector<int>& seen) {
   const std::size_t equals = term.typed.find('=');
-  if (equals == std::string::npos || equals == 0) return "give FIELD=VALUE, for example LNAME=smi*";
+  if (equals == std::string::npos || equals == 0)
+    return "give FIELD=VALUE, for example " + ExampleField(quillet::kQueryable) + "=smi*";
   const std::string field = term.typed.substr(0, equals);
   const int item = query.FindField(field);
   if (item == 0) return "there is no field " + field + "; the fields are " + FieldList(query);

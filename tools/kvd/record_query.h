@@ -1,8 +1,8 @@
 // The query options of kvd export and kvd count: --example, --low and --high, each
 // FIELD=VALUE and repeatable, turned into a view filter by the same example query as the
 // program's "Example values" window (query/example_query.h), over the same fields
-// (app/data_query.h). FIELD is a field label with or without its prefix (LNAME or
-// DAT:LNAME, any case); VALUE is written in the window's syntax (smi*, *ann, >m, =m ...)
+// (app/data_query.h). FIELD is a field label with or without its prefix (the
+// member alone or PREFIX:MEMBER, any case); VALUE is written in the window's syntax (smi*, *ann, >m, =m ...)
 // and read as UTF-8.
 #pragma once
 
@@ -40,6 +40,6 @@ QueryFilter BuildQueryFilter(const QueryOptions& options, const FilterCheck& che
 std::vector<std::string> QueryFieldNames();
 
 // The help text of the query options, for the subcommands' footers.
-extern const char* const kQueryHelp;
+extern const std::string kQueryHelp;
 
 }  // namespace kvd

@@ -1,20 +1,22 @@
 #include "tools/kvd/subcommand_table.h"
 
 #include "tools/kvd/commands.h"
+#include "tools/kvd/field_help.h"
 
 namespace kvd {
 
 namespace {
 
-constexpr const char* kImportFooter =
-    "The CSV is UTF-8 (a byte-order mark is allowed) in the usual form (RFC 4180): values may be\n"
-    "quoted, with doubled quotes, commas and line breaks inside quotes. The first row names the\n"
-    "columns by field label, with or without the DAT: prefix (LNAME or DAT:LNAME), in any order;\n"
-    "fields that no column names stay blank. Texts are stored in Windows-1252 and cut to their\n"
-    "field, as Quillet would; each character replaced by '?' and each value cut is reported with\n"
-    "its line and column. Dates are yyyy-mm-dd or mm/dd/yyyy, empty for no date; a date that is\n"
-    "not a date makes its row bad. All rows are added in one transaction, or none when any row is\n"
-    "bad; with --skip-bad the bad rows are reported and left out.";
+const std::string kImportFooter = Wrapped(
+    "The CSV is UTF-8 (a byte-order mark is allowed) in the usual form (RFC 4180): values may be quoted, with "
+    "doubled quotes, commas and line breaks inside quotes. The first row names the columns by field label, with "
+    "or without the " +
+    std::string(quillet::kDataPrefix) + ": prefix (" + ExampleField(0) + " or " + quillet::kDataFields[0].label +
+    "), in any order; fields that no column names stay blank. Texts are stored in Windows-1252 and cut to their "
+    "field, as Quillet would; each character replaced by '?' and each value cut is reported with its line and "
+    "column. Dates are yyyy-mm-dd or mm/dd/yyyy, empty for no date; a date that is not a date makes its row "
+    "bad. All rows are added in one transaction, or none when any row is bad; with --skip-bad the bad rows are "
+    "reported and left out.");
 
 constexpr const char* kExportFooter =
     "The CSV is UTF-8 with a header row of the field labels, every value quoted, dates as\n"
@@ -33,19 +35,21 @@ constexpr const char* kCheckFooter =
     "index with the records. Exit code 0 only when the file is sound. --repair rebuilds the\n"
     "keys (and the search index) when they are what is wrong.";
 
-constexpr const char* kIndexFooter =
+const std::string kIndexFooter =
     "--sort declares another order of the records, kept in the file beside the last-name key: its\n"
     "values and index are made at once and kept up to date by every add, change and delete, kvd\n"
     "info lists it, kvd check verifies it and --repair rebuilds it, and Quillet's window shows it\n"
     "as a tab of its own (\"By City\"). Texts are compared with case ignored, as the last name is;\n"
     "records that tie are in last-name order. Programs that do not know declared orders refuse\n"
     "the file afterwards rather than leave the order behind. --no-sort drops an order (with its\n"
-    "values and index); drops come before declarations.\n\n"
-    "--search gives text fields a search index, which finds the records that hold a text\n"
-    "anywhere in the field (a query such as LNAME=*ann), at its start or as the whole field,\n"
-    "without reading the others; it is kept with every change and costs room and some time when\n"
-    "records are added. New files have one over LNAME and FNAME. --no-search drops one. The\n"
-    "search index as it is then is listed.";
+    "values and index); drops come before declarations.\n\n" +
+    Wrapped(
+        "--search gives text fields a search index, which finds the records that hold a text anywhere in "
+        "the field (a query such as " +
+        ExampleField(quillet::kSearched) +
+        "=*ann), at its start or as the whole field, without reading the others; it is kept with every "
+        "change and costs room and some time when records are added. New files have one over " +
+        FieldList(quillet::kSearched, " and ") + ". --no-search drops one. The search index as it is then is listed.");
 
 // What --sort and --no-sort take, and --search and --no-search.
 constexpr const char* kOrderFields = "FIELD[,FIELD...]";
