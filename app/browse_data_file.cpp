@@ -25,13 +25,6 @@ namespace {
 constexpr const char* kWindowLabel = "QUICKWINDOW";
 // The view position a row keeps of its record.
 constexpr std::int32_t kPositionLength = sizeof(BrowseRow::VIEWPOSITION);
-// The string thumb: letters only, samples computed between the view's first and last names.
-constexpr std::uint8_t kThumbLetters = 1;
-constexpr std::uint8_t kThumbComputedSamples = 3;
-// Read only, every other station may read and write meanwhile.
-constexpr OpenMode kBrowseOpenMode = 0x40;
-// The resizer: application strategy 2, the size at set-up is the minimum, no maximum.
-constexpr std::uint8_t kResizeStrategy = 2;
 
 }  // namespace
 
@@ -94,7 +87,7 @@ Outcome BrowseDataFileProcedure::DataBrowseWindow::Setup() {
 
   // Browsing never writes: the file is opened read only, so a file the person may read
   // but not write opens without a word.
-  if (CurrentProgramOptions().edit == EditMode::None) DataFileManager().OPENMODE = kBrowseOpenMode;
+  if (CurrentProgramOptions().edit == EditMode::None) DataFileManager().OPENMODE = qor::OpenMode::ReadShared;
   DataRelations().OpenWithRelations(false);
   p.dataOpen = 1;
 
@@ -103,7 +96,8 @@ Outcome BrowseDataFileProcedure::DataBrowseWindow::Setup() {
              BrowseView());
   qor::OPENwindow(p.window);
   OPENED = 1;
-  p.thumb.Setup(kThumbLetters, kThumbComputedSamples);
+  // The string thumb: letters only, samples computed between the view's first and last names.
+  p.thumb.Setup(thumb_option::Letters, ThumbLookup::Computed);
   list.DefineSortOrder(&p.thumb, &DataByLname());
   list.SetSortLocator(&p.locator);
 
@@ -138,7 +132,8 @@ Outcome BrowseDataFileProcedure::DataBrowseWindow::Setup() {
   }
   p.CreateStatusLine();
 
-  p.resizer.Setup(kResizeStrategy, 1, 0);
+  // The resizer: the size at set-up is the minimum, no maximum.
+  p.resizer.Setup(ResizeStrategy::Stretching, 1, 0);
   AttachResizer(&p.resizer);
   p.resizer.AUTOTRANSPARENT = 1;
   p.resizer.DeriveParents();

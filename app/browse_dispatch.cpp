@@ -16,6 +16,7 @@
 #include "platform/ui/properties.h"
 #include "platform/ui/threads.h"
 #include "resources/window_resources.h"
+#include "windows/alert_slots.h"
 #include "windows/popup_menu.h"
 
 namespace quillet {
@@ -23,16 +24,9 @@ namespace quillet {
 namespace {
 
 constexpr int kCopyKey = qor::key::Ctrl + 'C';
-// Alert slots: the window's first for Esc; on the list one below those the browse list
-// arms for itself (249 and up).
-constexpr int kEscSlot = 1;
-constexpr int kRereadSlot = 2;
-constexpr int kCopySlot = 248;
 // The keys that open a list's popup menu from the keyboard: the Menu key and Shift+F10.
 constexpr int kMenuKey = 0x5D;
 constexpr int kShiftF10 = qor::key::Shift + 0x79;
-constexpr int kMenuKeySlot = 247;
-constexpr int kShiftF10Slot = 246;
 // The menu stands this far in from the list's left edge, under the row it is about.
 constexpr std::int32_t kMenuIndent = 8;
 
@@ -42,10 +36,13 @@ struct ZoomKey {
   int code, slot, step;
 };
 constexpr ZoomKey kZoomKeys[] = {
-    {qor::key::Ctrl + 0xBB, 245, 1},  {qor::key::Ctrl + qor::key::Shift + 0xBB, 244, 1},
-    {qor::key::Ctrl + 0x6B, 243, 1},  {qor::key::Ctrl + 0xBD, 242, -1},
-    {qor::key::Ctrl + 0x6D, 241, -1}, {qor::key::Ctrl + '0', 240, 0},
-    {qor::key::Ctrl + 0x60, 239, 0},
+    {qor::key::Ctrl + 0xBB, alert_slot::ListZoomIn, 1},
+    {qor::key::Ctrl + qor::key::Shift + 0xBB, alert_slot::ListZoomInShifted, 1},
+    {qor::key::Ctrl + 0x6B, alert_slot::ListZoomInKeypad, 1},
+    {qor::key::Ctrl + 0xBD, alert_slot::ListZoomOut, -1},
+    {qor::key::Ctrl + 0x6D, alert_slot::ListZoomOutKeypad, -1},
+    {qor::key::Ctrl + '0', alert_slot::ListZoomReset, 0},
+    {qor::key::Ctrl + 0x60, alert_slot::ListZoomResetKeypad, 0},
 };
 const ZoomKey* ZoomKeyFor(int code) {
   for (const ZoomKey& key : kZoomKeys)
@@ -56,11 +53,11 @@ const ZoomKey* ZoomKeyFor(int code) {
 }  // namespace
 
 void BrowseDataFileProcedure::ArmDesktopKeys() {
-  qor::SetPropV(qor::prop::AlertKey, 0, qor::key::Esc, kEscSlot);
-  qor::SetPropV(qor::prop::AlertKey, 0, kRereadKey, kRereadSlot);
-  qor::SetPropV(qor::prop::AlertKey, browse_window::List, kCopyKey, kCopySlot);
-  qor::SetPropV(qor::prop::AlertKey, browse_window::List, kMenuKey, kMenuKeySlot);
-  qor::SetPropV(qor::prop::AlertKey, browse_window::List, kShiftF10, kShiftF10Slot);
+  qor::SetPropV(qor::prop::AlertKey, 0, qor::key::Esc, alert_slot::Esc);
+  qor::SetPropV(qor::prop::AlertKey, 0, kRereadKey, alert_slot::Reread);
+  qor::SetPropV(qor::prop::AlertKey, browse_window::List, kCopyKey, alert_slot::ListCopy);
+  qor::SetPropV(qor::prop::AlertKey, browse_window::List, kMenuKey, alert_slot::ListMenuKey);
+  qor::SetPropV(qor::prop::AlertKey, browse_window::List, kShiftF10, alert_slot::ListShiftF10);
   for (const ZoomKey& key : kZoomKeys) qor::SetPropV(qor::prop::AlertKey, browse_window::List, key.code, key.slot);
   if (PopupMenu* menu = browseList.POPUP; menu != nullptr) {
     const std::string copy = menu->AppendNamedItem("Copy", "&Copy\tCtrl+C");

@@ -123,10 +123,10 @@ class BrowseDataFileProcedure {
    public:
     explicit DataBrowseList(BrowseDataFileProcedure& procedure) : procedure_(procedure) {}
 
-    // The base operation; then, for a column-resize event (30), remembers the clock, and
+    // The base operation; then, for a ColumnResize event, remembers the clock, and
     // a click on a column's header (32) chooses the tab of that column's order.
     void ProcessEvent() override;
-    // The base operation; then, for a double click (key code 5) less than half a second
+    // The base operation; then, for a double click (key::MouseDouble) less than half a second
     // after the last column-resize event, fits the column the click hit. Answers the base
     // operation's result.
     bool ProcessKey() override;
@@ -291,8 +291,8 @@ class BrowseDataFileProcedure {
   std::uint8_t dataOpen = 0;          // the set-up opened DataFile
   bool readFailed = false;            // a read of the list failed: the window closes
   std::uint8_t autofitColumn = 0;     // the column AutofitColumn fits
-  std::int32_t lastColumnResize = 0;  // the clock at the list's last event 30
-  // An event 30 has been seen: before it, lastColumnResize is no clock value, and a
+  std::int32_t lastColumnResize = 0;  // the clock at the list's last ColumnResize event
+  // A ColumnResize event has been seen: before it, lastColumnResize is no clock value, and a
   // double click right after the program started must not count as a divider's.
   bool columnResizeSeen = false;
   BrowseRow row{};  // the list queue's record buffer

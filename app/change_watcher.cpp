@@ -11,8 +11,6 @@ namespace quillet {
 
 namespace {
 
-// Read only, every other station may read and write meanwhile.
-constexpr int kReadShared = 0x40;
 // The watching handle reads no record: the smallest page cache does, and a busy file is
 // asked again at the next interval rather than waited for.
 constexpr const char* kWatchingCache = "CACHE=64";
@@ -52,7 +50,7 @@ void ChangeWatcher::Work(const std::string& fileName, int thread, int event) {
       if (woken_.wait_for(lock, kInterval, [this] { return ending_; })) break;
     }
     if (!open) {
-      qor::FILE_OPEN(file, kReadShared);
+      qor::FILE_OPEN(file, qor::OpenMode::ReadShared);
       if (qor::ERRCODE() != 0) continue;
       open = true;
     }

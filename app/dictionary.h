@@ -9,7 +9,7 @@
 // SetupDictionary runs after AppErrors is set up and before the browse window;
 // TeardownDictionary after the window has returned. The data file itself is opened and
 // closed by the window, through DataRelations; a missing "Data.kvd" then ends the
-// program with error 23. Main thread only.
+// program with kAccessError. Main thread only.
 #pragma once
 
 #include "files/file_manager.h"

@@ -19,7 +19,6 @@ namespace {
 // An order's thumb: letters and digits (towns, postcodes), samples computed between the
 // view's first and last values.
 constexpr std::uint8_t kOrderThumbLetters = thumb_option::Letters | thumb_option::Digits;
-constexpr std::uint8_t kThumbComputedSamples = 3;
 // The field that ends every declared order and leads the name key.
 constexpr int kLastNameField = 1;
 
@@ -64,7 +63,7 @@ void BrowseDataFileProcedure::AddOrderTabs() {
     const qor::FieldRef field = file.layout().ref(&record, first.field);
     tab->located = field.isText();
     if (tab->located) {
-      tab->thumb.Setup(kOrderThumbLetters | (tab->descending ? thumb_option::Descending : 0), kThumbComputedSamples);
+      tab->thumb.Setup(kOrderThumbLetters | (tab->descending ? thumb_option::Descending : 0), ThumbLookup::Computed);
       browseList.DefineSortOrder(&tab->thumb, &key);
       browseList.SetSortLocator(&tab->locator);
       tab->locator.Setup(0, field, order.noCase, browseList);

@@ -1,7 +1,7 @@
 // ProgramErrors: the program's error manager (AppErrors), the framework's ErrorManager
 // with one addition for a person who starts the program where there is no data file.
 //
-// When a file cannot be opened because it does not exist (error 23, "File Access Error",
+// When a file cannot be opened because it does not exist (kAccessError, "File Access Error",
 // with the runtime's code 2), the message names the full path that was looked for and
 // says how to make a data file there:
 //
@@ -11,7 +11,7 @@
 //
 // (a name that a shell would split, a server's URI for one, stands in single quotes).
 //
-// Any other file that cannot be opened (error 23) is named by its full path too, and
+// Any other file that cannot be opened (kAccessError) is named by its full path too, and
 // what is wrong with it is said in the person's words (WhyNotOpened):
 //
 //   File (/home/ann/people.txt) could not be opened.  Error: people.txt is not a

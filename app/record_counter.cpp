@@ -14,9 +14,6 @@ namespace quillet {
 
 namespace {
 
-// Read only, every other station may read and write meanwhile.
-constexpr int kReadShared = 0x40;
-
 // Read through a view in large pages, none kept behind: every record is read once.
 constexpr int kCountingPage = 500;
 
@@ -58,7 +55,7 @@ std::int64_t CountRecords(const std::string& fileName, const std::string& filter
   qor::File file(DataFileDeclaration(), &record);
   file.setName(fileName);
   qor::FILE_SEND(file, kCountingCache);
-  qor::FILE_OPEN(file, kReadShared);
+  qor::FILE_OPEN(file, qor::OpenMode::ReadShared);
   if (qor::ERRCODE() != 0) return RecordCounter::kUnknown;
   std::int64_t count = RecordCounter::kUnknown;
   if (filter.empty()) {

@@ -12,6 +12,7 @@
 #include "platform/ui/properties.h"
 #include "platform/ui/windows.h"
 #include "resources/window_resources.h"
+#include "windows/alert_slots.h"
 #include "windows/window_controller.h"
 
 namespace quillet {
@@ -19,7 +20,6 @@ namespace quillet {
 namespace {
 
 constexpr const char* kWindowLabel = "UPDATEWINDOW";
-constexpr int kEscSlot = 1;
 
 const char* TitleFor(RequestCode request) {
   switch (request) {
@@ -42,7 +42,7 @@ class UpdatePersonWindow : public WindowController {
     VCRREQUEST = &NavigationRequest;
     OKCONTROL = update_window::Ok;
     FIRSTFIELD = update_window::FirstEntry;
-    INSERTACTION = 4;                                                // "Do you want to add another record?"
+    INSERTACTION = insert_action::AskForAnother;                     // "Do you want to add another record?"
     if (PrepareRequest() != Outcome::Proceed) return Outcome::Halt;  // done (or given up) without the form
 
     owner_ = qor::TARGET();
@@ -53,7 +53,7 @@ class UpdatePersonWindow : public WindowController {
       qor::SetPropF(qor::prop::Use, update_window::FirstEntry + n, layout.ref(&DataRecordBuffer(), n + 1));
     }
     AddButton(update_window::Cancel, ResponseCode::Cancelled);
-    qor::SetPropV(qor::prop::AlertKey, 0, qor::key::Esc, kEscSlot);
+    qor::SetPropV(qor::prop::AlertKey, 0, qor::key::Esc, alert_slot::Esc);
     if (owner_) {
       qor::OPENowned(window_, owner_);
     } else {

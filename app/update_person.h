@@ -11,7 +11,7 @@
 // The form is the framework's window controller (windows/window_controller.h)
 // over DataRelations, with an entry per field shown and read through its picture:
 //   - insert: "OK" adds the record and asks "Do you want to add another record?"
-//     (INSERTACTION 4); Yes starts over with a fresh record, No closes;
+//     (INSERTACTION insert_action::AskForAnother); Yes starts over with a fresh record, No closes;
 //   - change: "OK" writes the record when something changed;
 //   - delete: asks to confirm and deletes at once, without showing the form;
 //   - closing a changed form (its close box, "Cancel", Esc) asks whether to save it.

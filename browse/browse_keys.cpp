@@ -8,23 +8,15 @@
 #include "platform/core/queue.h"
 #include "platform/ui/events.h"
 #include "platform/ui/properties.h"
+#include "windows/alert_slots.h"
 #include "windows/popup_menu.h"
 
 namespace quillet {
-namespace {
-
-// Alert slots of the list box: the keys the browse list answers itself.
-constexpr int kDoubleClickSlot = 252;
-constexpr int kRightClickSlot = 249;
-constexpr int kInsertSlot = 255;
-constexpr int kChangeSlot = 253;
-constexpr int kDeleteSlot = 254;
-
-}  // namespace
+namespace {}  // namespace
 
 void BrowseList::ArmListKeys() {
-  qor::SetPropV(qor::prop::AlertKey, LISTCONTROL, qor::key::MouseDouble, kDoubleClickSlot);
-  qor::SetPropV(qor::prop::AlertKey, LISTCONTROL, qor::key::MouseRightUp, kRightClickSlot);
+  qor::SetPropV(qor::prop::AlertKey, LISTCONTROL, qor::key::MouseDouble, alert_slot::ListDoubleClick);
+  qor::SetPropV(qor::prop::AlertKey, LISTCONTROL, qor::key::MouseRightUp, alert_slot::ListRightClick);
 
   // Whether the list has a scroll bar is the list box's design; from now on PlaceThumb
   // shows it only while the list is full.
@@ -49,9 +41,9 @@ void BrowseList::ArmListKeys() {
     const char* mimicText;
   };
   const MirroredButton buttons[] = {
-      {INSERTCONTROL, true, qor::key::Insert, kInsertSlot, "&Insert", "!&Insert"},
-      {CHANGECONTROL, true, qor::key::CtrlEnter, kChangeSlot, "&Change", "!&Change"},
-      {DELETECONTROL, true, qor::key::Delete, kDeleteSlot, "&Delete", "!&Delete"},
+      {INSERTCONTROL, true, qor::key::Insert, alert_slot::ListInsert, "&Insert", "!&Insert"},
+      {CHANGECONTROL, true, qor::key::CtrlEnter, alert_slot::ListChange, "&Change", "!&Change"},
+      {DELETECONTROL, true, qor::key::Delete, alert_slot::ListDelete, "&Delete", "!&Delete"},
       {PRINTCONTROL, true, 0, 0, "&Print", "!&Print"},
       {QUERYCONTROL, true, 0, 0, "&Query", "!&Query"},
       {SELECTCONTROL, SELECTING != 0, 0, 0, "&Select", "!&Select"},

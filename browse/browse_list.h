@@ -131,7 +131,7 @@ class BrowseList : public ViewManager, public RegisteredBrowse {
   // does nothing.
   void Teardown() override;
   // The view manager's ReadNext; at the end of the data the reset fields get back their
-  // saved values; after a read error the current window is asked to close (event 513).
+  // saved values; after a read error the current window is asked to close (the CloseWindow event).
   Outcome ReadNext() override;
   // As ReadNext, backwards.
   Outcome ReadPrevious() override;
@@ -155,7 +155,7 @@ class BrowseList : public ViewManager, public RegisteredBrowse {
   //     last column, Enter, Up and Down, and the focus going elsewhere (another row, a
   //     control, the window resizing) complete the row by TABACTION, ENTERACTION,
   //     ARROWACTION and FOCUSLOSSACTION: save it (AddRecord for an insert,
-  //     UpdateWithRelations for a change), abandon it, or ask question 35; the window
+  //     UpdateWithRelations for a change), abandon it, or ask kSaveRecord; the window
   //     asked to close always asks it (Cancel keeps the window open); an unchanged row
   //     is abandoned without a question. Esc abandons it (an insert's row goes and its
   //     record numbered in advance is withdrawn). A failed save, a Cancel, or a text an
@@ -192,11 +192,11 @@ class BrowseList : public ViewManager, public RegisteredBrowse {
   virtual void RefillPage(RefillMode mode);
   // SwitchSortOrder with the current sort order.
   bool ReapplySort(bool force) override;
-  // Moves to the first (event 7) or last (event 8) record.
+  // Moves to the first (the ScrollTop event) or last (the ScrollBottom event) record.
   virtual void JumpToEnd(int event);
-  // Moves one row up (event 3) or down (event 4), reading a row at the edge.
+  // Moves one row up (the ScrollUp event) or down (the ScrollDown event), reading a row at the edge.
   virtual void StepOneRow(int event);
-  // Moves one page up (event 5) or down (event 6).
+  // Moves one page up (the PageUp event) or down (the PageDown event).
   virtual void StepOnePage(int event);
   // Sets the alert keys of the list box, the locators' keys and the popup items.
   void ArmListKeys() override;
@@ -214,12 +214,12 @@ class BrowseList : public ViewManager, public RegisteredBrowse {
   // Lets the user filter by example values: when QUERY's Ask answers non-zero, its
   // BuildFilterText becomes the named filter "9 - QBE" of the current sort order (of
   // every sort order with QUERYSHARED) and the page is rebuilt under it. A filter the
-  // view refuses is reported as error 40; the query filters then go back to what they
+  // view refuses is reported as kViewOpenError; the query filters then go back to what they
   // were and the list stays as it was.
   virtual void RunExampleQuery();
-  // Follows the list box's new selection (event 2).
+  // Follows the list box's new selection (the NewSelection event).
   virtual void FollowSelection();
-  // Dispatches scroll events 3 to 8 (0: the event being handled); nothing on an empty
+  // Dispatches the scroll events ScrollUp to ScrollBottom (0: the event being handled); nothing on an empty
   // list. Ends with SyncAfterMove.
   virtual void ScrollByEvent(int event = 0);
   // Translates a toolbar navigation request (2004 to 2009) into a scroll, then
@@ -256,7 +256,7 @@ class BrowseList : public ViewManager, public RegisteredBrowse {
   // After a move: PostSelection, the locator follows, the thumb is placed by row when
   // the sort order has no thumb.
   void SyncAfterMove();
-  // The user dragged the scroll bar's thumb (event 20 on the list box).
+  // The user dragged the scroll bar's thumb (the ScrollDrag event on the list box).
   void FollowThumbDrag();
   // Shows or hides the scroll bar and places its thumb.
   void PlaceThumb();

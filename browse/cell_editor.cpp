@@ -4,12 +4,13 @@
 #include "platform/ui/events.h"
 #include "platform/ui/properties.h"
 #include "platform/ui/window_resource.h"
+#include "windows/alert_slots.h"
 
 namespace quillet {
 
 namespace {
 
-// The keys an editor alerts, slot 1 first, and what each one means.
+// The keys an editor alerts, from alert_slot::FirstCellEditorKey up, and what each one means.
 struct EditKey {
   int code;
   CellKeyAction action;
@@ -39,7 +40,7 @@ void CellEditor::Teardown() {
 }
 
 void CellEditor::ArmEditKeys() {
-  int slot = 1;
+  int slot = alert_slot::FirstCellEditorKey;
   for (const EditKey& key : kEditKeys) qor::SetPropV(qor::prop::AlertKey, FEQ, key.code, slot++);
 }
 

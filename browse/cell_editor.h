@@ -51,10 +51,10 @@ class CellEditor {
   virtual void Setup(std::int32_t column, qor::ControlId list, qor::FieldRef field);
   // Destroys the control when there is one and forgets the field.
   virtual void Teardown();
-  // Alerts the keys that move through and end the edit on the control: slots 1 to 6
-  // get Tab, Shift+Tab, Enter, Esc, Down and Up.
+  // Alerts the keys that move through and end the edit on the control: the slots from
+  // alert_slot::FirstCellEditorKey on get Tab, Shift+Tab, Enter, Esc, Down and Up.
   virtual void ArmEditKeys();
-  // Stay, unless `event` is an alert key (15): then by the key code, as CellKeyAction
+  // Stay, unless `event` is the AlertKey event: then by the key code, as CellKeyAction
   // lists them.
   virtual CellKeyAction ClassifyEvent(int event);
 

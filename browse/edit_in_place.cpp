@@ -19,6 +19,7 @@
 #include "platform/ui/list_format.h"
 #include "platform/ui/properties.h"
 #include "platform/ui/window_resource.h"
+#include "windows/alert_slots.h"
 #include "windows/window_controller.h"
 
 namespace quillet {
@@ -47,11 +48,6 @@ Policy ActionPolicy(std::uint8_t setting) {
 }
 constexpr std::uint8_t kGoOnWithNextRecord = 8;  // go on with the next (or previous) record
 constexpr std::uint8_t kKeepColumn = 16;         // ARROWACTION: the next edit starts in the same column
-
-// The list box's alert slot of the double click (ArmListKeys).
-constexpr int kDoubleClickSlot = 252;
-// Window events that an edit takes for itself and ends there.
-constexpr int kConsumedWindowEvents[] = {545, 547, 548};
 
 // One run of EditRowInPlace: the row being edited and the state of the edit.
 class RowEdit {
@@ -136,7 +132,7 @@ ResponseCode RowEdit::Run() {
   if (!PrepareRow()) return Finish();
   PrepareEditors();
   qor::GETqueueptr(*list_.LISTQUEUE, list_.CURRENTCHOICE);  // the row being edited
-  qor::SetPropV(qor::prop::AlertKey, list_.LISTCONTROL, 0, kDoubleClickSlot);
+  qor::SetPropV(qor::prop::AlertKey, list_.LISTCONTROL, 0, alert_slot::ListDoubleClick);
   // With no editable column the edit does not start (an insert's row goes again).
   if (!AnyEditor()) {
     AbandonRow();
@@ -243,8 +239,8 @@ void RowEdit::Loop() {
         TakeOtherEvent();
         mode = passesThrough ? 0 : 1;
       }
-    } else if (std::find(std::begin(kConsumedWindowEvents), std::end(kConsumedWindowEvents), event) !=
-               std::end(kConsumedWindowEvents)) {
+    } else if (std::find(std::begin(qor::event::EditConsumedEvents), std::end(qor::event::EditConsumedEvents), event) !=
+               std::end(qor::event::EditConsumedEvents)) {
       mode = 1;
     } else if (event == qor::event::CloseWindow || event == qor::event::CloseDown) {
       // The window is asked to close: a changed row asks first, whatever the focus-loss
@@ -288,7 +284,7 @@ ResponseCode RowEdit::Finish() {
   }
   if (shown_ != 0) qor::SetPropV(qor::prop::ColumnEditor, list_.LISTCONTROL, 0, shown_);
   shown_ = 0;
-  qor::SetPropV(qor::prop::AlertKey, list_.LISTCONTROL, qor::key::MouseDouble, kDoubleClickSlot);
+  qor::SetPropV(qor::prop::AlertKey, list_.LISTCONTROL, qor::key::MouseDouble, alert_slot::ListDoubleClick);
   list_.RefreshAfterAction(request_, response_);
   if (postEvent_ != 0) qor::POST(postEvent_, postControl_);
   return response_;

@@ -23,7 +23,7 @@ std::string_view Cut(std::string_view text, std::size_t length) {
 
 StringThumb::~StringThumb() { StringThumb::Teardown(); }
 
-void StringThumb::Setup(std::uint8_t flags, std::uint8_t mode) {
+void StringThumb::Setup(std::uint8_t flags, ThumbLookup mode) {
   Teardown();
   REF = {};
   ROOT = {};
@@ -31,15 +31,15 @@ void StringThumb::Setup(std::uint8_t flags, std::uint8_t mode) {
   LOOKUPMODE = mode;
   Thumb::Setup(flags);
   switch (mode) {
-    case 1:
+    case ThumbLookup::NameSamples:
       REF = {kNameSamples.data(), static_cast<std::uint32_t>(kNameSamples.size())};
       TESTLEN = 3;
       break;
-    case 2:
+    case ThumbLookup::AlphabeticSamples:
       REF = {kAlphabetSamples.data(), static_cast<std::uint32_t>(kAlphabetSamples.size())};
       TESTLEN = 2;
       break;
-    case 3: {
+    case ThumbLookup::Computed: {
       constexpr std::size_t blockSize = std::size_t{kComputedSampleLength} * kThumbSampleCount;
       sampleBlock_ = std::make_unique<char[]>(blockSize);
       std::memset(sampleBlock_.get(), ' ', blockSize);
@@ -112,7 +112,7 @@ std::string StringThumb::BoundSample(std::string_view value, std::size_t from, c
 }
 
 void StringThumb::SetBounds(const qor::FieldRef& low, const qor::FieldRef& high) {
-  if (LOOKUPMODE != 3 || !sampleBlock_) return;
+  if (LOOKUPMODE != ThumbLookup::Computed || !sampleBlock_) return;
   // The root is found by comparing, so the values are compared as every other comparison
   // of the thumb compares them: folded as keys that ignore case fold them, unless mixed case.
   const bool mixedCase = HasOption(thumb_option::MixedCase);
@@ -144,7 +144,7 @@ void StringThumb::SetBounds(const qor::FieldRef& low, const qor::FieldRef& high)
   }
 }
 
-bool StringThumb::NeedsBounds() { return LOOKUPMODE == 3; }
+bool StringThumb::NeedsBounds() { return LOOKUPMODE == ThumbLookup::Computed; }
 
 std::int64_t StringThumb::SampleNumber(std::string_view text) const {
   return SampleNumberIn(Alphabet(), text, HasOption(thumb_option::MixedCase));

@@ -64,13 +64,13 @@ class FileManager {
   // (trailing spaces do not count); false when the file cannot be opened. The copy stays.
   virtual bool BufferMatches(std::uint16_t copyId);
   // Writes the buffer as a new record (or completes the one auto-numbering added in
-  // advance). A check that fails, or a duplicate key (error 13 names the key), gives 5;
-  // other failures report error 4.
+  // advance). A check that fails, or a duplicate key (kDuplicateKey names the key), gives 5;
+  // other failures report kInsertError.
   virtual Outcome AddRecord();
   // Counts one use in the calling thread; opens the file now unless LAZYOPEN.
   virtual Outcome OpenFile();
   // Numbers the auto-numbered key components from the file and adds the record at once,
-  // reporting failures (three failed adds in a row: question 32, Yes tries again).
+  // reporting failures (three failed adds in a row: kAutoIncrementError, Yes tries again).
   virtual Outcome ReserveAutoNumber();
   // Hook for derived classes: give a new record its initial values. Does nothing here.
   virtual void SetInitialValues();
@@ -135,7 +135,7 @@ class FileManager {
   // Makes the calling thread's usage record current (creating it) and tells the error
   // manager the file's name.
   void SelectUsage();
-  // Carries out a delayed open now. 0 when the file is ready; error 39 when this thread
+  // Carries out a delayed open now. 0 when the file is ready; kUsedBeforeOpen when this thread
   // never called OpenFile; an open failure as OpenFile reports it. The record buffer
   // survives the delayed open.
   Outcome EnsureOpen();
@@ -145,10 +145,10 @@ class FileManager {
   // --- Record operations -------------------------------------------------------------
 
   // Rewrites the current record. mode 0 quiet, 1 report, 2 report with the recall hint:
-  // a record another station changed since a watched read gives error 6 (7 with mode 2),
-  // re-reads it so that the buffer shows that station's version (watched again), and
-  // answers 5; the message lists each field in which that version differs from what was
-  // being written, both values side by side. Other failures error 25.
+  // a record another station changed since a watched read gives kChangedElsewhere (kChangedElsewhereRecall with mode
+  // 2), re-reads it so that the buffer shows that station's version (watched again), and answers 5; the message lists
+  // each field in which that version differs from what was being written, both values side by side. Other failures
+  // kNotUpdated.
   Outcome UpdateRecord(int mode);
   // After a write refused because another station changed the record: onto the record
   // buffer, which holds that station's version, the fields in which copy `typed`
@@ -160,8 +160,8 @@ class FileManager {
   // station changed the record (error_id::kChangedElsewhere or kChangedElsewhereRecall).
   bool ChangedElsewhere();
   // Reads the next record in the current order. End of file: 5 (AtEndOfFile then true).
-  // A record held by another station: skipped with SKIPHELDRECORDS, else error 28 (5
-  // when not reporting). Other failures: error 1 (Halt when not reporting).
+  // A record held by another station: skipped with SKIPHELDRECORDS, else kRecordNotRead (5
+  // when not reporting). Other failures: kRetrievalError (Halt when not reporting).
   Outcome ReadNextRecord(bool report);
   // ATEOF of the calling thread.
   bool AtEndOfFile();
@@ -209,7 +209,7 @@ class FileManager {
   qor::Queue* KEYS = nullptr;        // KeyEntry records in declaration order
   std::uint8_t LAZYOPEN = 0;         // delay the runtime's open; default 1
   std::int16_t LOCKRECOVER = 0;      // sent as "Recover=" when access is denied; default 10
-  OpenMode OPENMODE = 0;             // default 0x42
+  qor::OpenMode OPENMODE{};          // default ReadWriteShared
   std::uint8_t PRIMARYKEY = 0;       // position in KEYS of the primary key, 0 none
   qor::Queue* SAVED = nullptr;       // FileState records in ID order
   std::uint8_t SKIPHELDRECORDS = 0;  // forward reads skip records held elsewhere
@@ -218,8 +218,8 @@ class FileManager {
   // The open algorithm: counts the use (count), opens now unless lazy (force opens
   // regardless), recovers from denied access, a missing file and a damaged key index,
   // and reports (report) or only answers 5 on failure. Denied write access opens the file
-  // read only; error 2 ("trying read-only") is told once the read-only open got past the
-  // file's access, so a file that cannot be read at all gets its error 23 alone.
+  // read only; kAccessDenied ("trying read-only") is told once the read-only open got past the
+  // file's access, so a file that cannot be read at all gets its kAccessError alone.
   Outcome OpenCore(bool report, bool count, bool force);
 
  private:

@@ -96,9 +96,9 @@ Outcome FileManager::OpenCore(bool report, bool count, bool force) {
         ExposeFields();
         return Outcome::Proceed;
       case qor::err::AccessDenied:
-        if ((OPENMODE & kOpenAccessBits) == 0) return StopWithAccessError(report);
+        if (!qor::OpensForWriting(OPENMODE)) return StopWithAccessError(report);
         // Read only from now on, for every later open of this manager in any thread.
-        OPENMODE = static_cast<OpenMode>(OPENMODE & 0xF0);
+        OPENMODE = qor::ReadOnlyOf(OPENMODE);
         triedReadOnly = true;
         break;
       case qor::err::FileNotFound:

@@ -32,7 +32,7 @@ void FileManager::Setup(qor::File& file, ErrorManager& errors) {
   BUFFERS = qor::NEWqueue(detail::CopyLayout(), &copy_);
   SAVED = qor::NEWqueue(detail::StateLayout(), &state_);
   SKIPHELDRECORDS = 0;
-  OPENMODE = kOpenReadWriteShared;
+  OPENMODE = qor::OpenMode::ReadWriteShared;
   CREATE = 1;
   LOCKRECOVER = 10;
   PRIMARYKEY = 0;

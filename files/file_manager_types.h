@@ -24,12 +24,6 @@ struct RecordBufferRef {
   std::uint32_t size = 0;
 };
 
-// Access bits and sharing of an open: low two bits access (0 read only, 1 write only,
-// 2 read and write), high four bits sharing.
-using OpenMode = std::uint8_t;
-inline constexpr OpenMode kOpenReadWriteShared = 0x42;
-inline constexpr OpenMode kOpenAccessBits = 0x03;
-
 // One component of a declared key (record of KeyEntry::FIELDS).
 struct KeyComponent {
   qor::FieldRef FIELD;      // the record field of this component

@@ -36,7 +36,7 @@ class FileManager;
 enum LinkMode : std::uint8_t {
   LinkNone = 0,      // nothing
   LinkClear = 1,     // linked records get their linking fields cleared
-  LinkRestrict = 2,  // refused while a linked record exists (change: error 31, delete: 30)
+  LinkRestrict = 2,  // refused while a linked record exists (change: kRestrictedUpdate, delete: kRestrictedDelete)
   LinkCascade = 3,   // linked records get the new values (change) or are deleted (delete)
 };
 
@@ -72,8 +72,8 @@ class RelatedFiles {
   // Always 0.
   virtual Outcome CloseWithRelations(bool nested);
   // Deletes the current record and applies every relation's delete mode, inside a
-  // transaction when USELOGOUT. With ask, question 9 comes first (anything but Yes: 5).
-  // When the record itself cannot be deleted, question 33 offers to try again.
+  // transaction when USELOGOUT. With ask, kConfirmDelete comes first (anything but Yes: 5).
+  // When the record itself cannot be deleted, kRetryDelete offers to try again.
   virtual Outcome DeleteWithRelations(bool ask);
   // On the related file's object: applies a delete mode to the records linked (through
   // `key`) to the record being deleted, whose linking values are the pairs' left fields.
@@ -91,7 +91,7 @@ class RelatedFiles {
   // any other value all of them. Callers pass propagate without the marker bit 0x80.
   virtual void SwitchQuickScan(std::uint8_t on, std::uint8_t propagate);
   // Rewrites the current record (ME.UpdateRecord(mode + 1): mode 0 reports a change by
-  // another station as error 6, mode 1 as error 7) and applies every relation's update
+  // another station as kChangedElsewhere, mode 1 as kChangedElsewhereRecall) and applies every relation's update
   // mode to the linked records whose linking values changed. Answers 0, 5 when the
   // record was changed elsewhere or a relation refused, 1 for another failure that the
   // caller may offer to retry.
@@ -122,7 +122,7 @@ class RelatedFiles {
   FileManager* ME = nullptr;
   qor::Queue* RELATIONS = nullptr;    // Relation records in the order they were appended
   RelatedFiles* ALIASFILE = nullptr;  // kept for derived classes; no operation uses it
-  std::uint8_t USELOGOUT = 0;         // frame changes in transactions; cleared for good on error 80
+  std::uint8_t USELOGOUT = 0;         // frame changes in transactions; cleared for good on err::NoTransactions
   std::int32_t LASTTOUCHED = 0;       // TraversalCounter when last reached by a pass
 
  private:

@@ -15,8 +15,8 @@ class RelatedFiles;
 namespace quillet::detail {
 
 // Enlisting makes a file take part in the next transaction when its USELOGOUT is set. A
-// driver that cannot take part (error 80) clears that USELOGOUT for good; other failures
-// report error 21 and answer 5, and enlisting stops there.
+// driver that cannot take part (err::NoTransactions) clears that USELOGOUT for good; other failures
+// report kTransactionCancelled and answer 5, and enlisting stops there.
 
 // o, and the files its update modes clear or carry along, recursively.
 Outcome EnlistForUpdate(RelatedFiles& o);
@@ -24,7 +24,7 @@ Outcome EnlistForUpdate(RelatedFiles& o);
 // those rewrites reach by their update modes.
 Outcome EnlistForDelete(RelatedFiles& o);
 
-// Frames the transaction over the enlisted files; a failure reports error 21 through
+// Frames the transaction over the enlisted files; a failure reports kTransactionCancelled through
 // o's file manager and answers 5. When no file was enlisted (each one's driver cannot
 // take part) nothing is framed and the change goes on without a transaction.
 Outcome BeginTransaction(RelatedFiles& o);

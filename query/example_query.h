@@ -17,7 +17,7 @@
 // An example next to a bound is no condition of its own: it only makes a bound that
 // equals it inclusive. Text values (KIND "S") become single-quoted literals with their
 // quotes doubled, so whatever is typed stays one literal; other values are written as
-// typed (a value the runtime cannot read makes it refuse the filter: error 40). Examples,
+// typed (a value the runtime cannot read makes it refuse the filter: kViewOpenError). Examples,
 // for DAT:LNAME of kind "S" and a number field N:
 //
 //   smith          (DAT:LNAME = 'smith')

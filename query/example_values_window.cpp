@@ -9,6 +9,7 @@
 #include "platform/ui/properties.h"
 #include "resources/window_resources.h"
 #include "views/filter_text.h"
+#include "windows/alert_slots.h"
 
 namespace quillet {
 
@@ -115,7 +116,7 @@ Outcome ExampleValuesWindow::Setup() {
   if (!qor::pwopen(window_, MakeResource(*base, query_), kLabel)) return Outcome::Halt;
   AddButton(query_window::Cancel, ResponseCode::Cancelled);
   // Esc reaches the window as an alert key wherever the focus is.
-  qor::SetPropV(qor::prop::AlertKey, 0, qor::key::Esc, 1);
+  qor::SetPropV(qor::prop::AlertKey, 0, qor::key::Esc, alert_slot::Esc);
   if (query_.FieldCount() > 0) FIRSTFIELD = EntryOf(1, QueryValue::Example);
   if (previousTarget_) {
     qor::OPENowned(window_, previousTarget_);

@@ -13,8 +13,8 @@
 // then Reposition / ReadNext / ReadPrevious as needed; CloseView; Teardown last.
 //
 // Failures are reported by error id with the primary file manager's RaiseError: open,
-// order, filter and position failures as error 40 ("View Open Error"; the view stays in
-// use, its filter and range limits ignored), read failures as error 1 ("Record Retrieval
+// order, filter and position failures as kViewOpenError ("View Open Error"; the view stays in
+// use, its filter and range limits ignored), read failures as kRetrievalError ("Record Retrieval
 // Error").
 //
 // A derived class (the browse list) may supply its own sort-order queue whose records
@@ -86,16 +86,16 @@ class ViewManager {
 
   // Makes every file of the view usable: for each file of the view its manager's
   // EnsureOpen (completing a lazy open), stopping at the first that fails (the manager
-  // reports it; a file never opened through its manager is error 39).
+  // reports it; a file never opened through its manager is kUsedBeforeOpen).
   void BindViewFiles();
 
   // --- Virtual operations, in slot order ---------------------------------------------
 
   // Builds the current sort order's filter text (range-limit conditions, then every
   // named filter in parentheses, descending id) and sets it on the view, also when it
-  // is empty (which clears any filter). A refused filter raises error 40.
+  // is empty (which clears any filter). A refused filter raises kViewOpenError.
   virtual void ComposeFilter();
-  // Sets the current sort order's order text on the view; a refusal raises error 40.
+  // Sets the current sort order's order text on the view; a refusal raises kViewOpenError.
   virtual void SendOrder();
   // Follows changed range-limit values (see limit::). True when they changed and the
   // filter was recomposed.
@@ -114,9 +114,9 @@ class ViewManager {
   virtual void Teardown();
   // Reads the next record of the view that CheckRecord takes. Proceed: a record is in
   // the buffers; Notified: no further record (end of the view, or CheckRecord said
-  // Stop); Halt: a read failure was reported as error 1.
+  // Stop); Halt: a read failure was reported as kRetrievalError.
   virtual Outcome ReadNext();
-  // Opens the view once (open failure: error 40, and the later steps still run), hands
+  // Opens the view once (open failure: kViewOpenError, and the later steps still run), hands
   // it the buffering values, sends the order and composes the filter. Nothing when open.
   virtual void OpenView();
   // As ReadNext, backwards.
@@ -127,7 +127,7 @@ class ViewManager {
   virtual void PrimeNewRecord(bool keepBuffers);
   // Opens the view if needed and positions it for sequential reading: 0 at the start of
   // the order, n > 0 at the values that the first n order components hold in the record
-  // buffers. A refusal raises error 40.
+  // buffers. A refusal raises kViewOpenError.
   virtual void Reposition(std::uint8_t components);
   // Reposition(0).
   virtual void RepositionAtStart();
@@ -156,7 +156,7 @@ class ViewManager {
   std::string ComposedFilterText() const;
   // The text of the current sort order's named filter `id`; empty when it has none.
   std::string NamedFilterText(std::string_view id) const;
-  // True when the view refused the text of the last ComposeFilter (which raised error 40;
+  // True when the view refused the text of the last ComposeFilter (which raised kViewOpenError;
   // the view then filters nothing).
   bool FilterRefused() const { return filterRefused_; }
   // True when a read since the last ForgetCancelledRead was cancelled (told to stop while

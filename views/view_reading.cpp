@@ -12,17 +12,10 @@
 
 namespace quillet {
 
-namespace {
-
-// The runtime's open mode for views: read and write access, shared.
-constexpr int kViewOpenMode = 34;
-
-}  // namespace
-
 void ViewManager::OpenView() {
   if (OPENED != 0 || VIEW == nullptr) return;
   BindViewFiles();
-  qor::FILE_OPEN(*VIEW, kViewOpenMode);
+  qor::FILE_OPEN(*VIEW, qor::OpenMode::ReadWriteDenyWrite);
   // Already open is as good as opened.
   if (qor::ERRCODE() != qor::err::AlreadyOpen) RaiseOnFailure(error_id::kViewOpenError);
   qor::FILE_BUFFER(*VIEW, PAGESIZE, PAGESBEHIND, PAGESAHEAD, TIMEOUT);

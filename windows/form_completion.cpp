@@ -70,7 +70,7 @@ Outcome WindowController::PrepareRequest() {
   CaptureFormFiles(false);
 
   Outcome result = Outcome::Proceed;
-  if (REQUEST == RequestCode::Insert && INSERTACTION != 0) {
+  if (REQUEST == RequestCode::Insert && INSERTACTION != insert_action::NotPrimed) {
     RESPONSE = ResponseCode::Completed;
     PrimeFormFields();
     if (RESPONSE == ResponseCode::Cancelled) {
@@ -79,8 +79,9 @@ Outcome WindowController::PrepareRequest() {
       RESPONSE = ResponseCode::Cancelled;
     }
   }
-  if (REQUEST == RequestCode::Delete && (DELETEACTION == 2 || DELETEACTION == 4)) {
-    const bool deleted = PRIMARY->DeleteWithRelations(DELETEACTION == 2) == Outcome::Proceed;
+  if (REQUEST == RequestCode::Delete &&
+      (DELETEACTION == delete_action::AtOnceAsking || DELETEACTION == delete_action::AtOnce)) {
+    const bool deleted = PRIMARY->DeleteWithRelations(DELETEACTION == delete_action::AtOnceAsking) == Outcome::Proceed;
     RESPONSE = deleted ? ResponseCode::Completed : ResponseCode::Cancelled;
     result = Outcome::Halt;
   }
@@ -107,14 +108,14 @@ Outcome WindowController::CompleteInsert() {
     return Outcome::Notified;
   }
   switch (INSERTACTION) {
-    case 2: CloseWith(ResponseCode::Completed); return Outcome::Proceed;
-    case 4:
+    case insert_action::Close: CloseWith(ResponseCode::Completed); return Outcome::Proceed;
+    case insert_action::AskForAnother:
       if (ERRORS == nullptr || ERRORS->Raise(error_id::kRecordAdded) != Outcome::Proceed) {
         CloseWith(ResponseCode::Completed);
         return Outcome::Proceed;
       }
       break;
-    case 3: break;
+    case insert_action::AddAnother: break;
     default: return Outcome::Proceed;
   }
 
@@ -210,7 +211,7 @@ Outcome WindowController::OnCloseRequest() {
   FileManager& primary = *PRIMARY->ME;
   const bool editing = REQUEST == RequestCode::Insert || REQUEST == RequestCode::Change;
   if (CANCELACTION != 0 && editing && !primary.BufferMatches(SAVED)) {
-    const bool save = (CANCELACTION & 1) != 0, ask = (CANCELACTION & 2) != 0;
+    const bool save = (CANCELACTION & cancel_action::Save) != 0, ask = (CANCELACTION & cancel_action::Ask) != 0;
     if (save && ask) {
       const int answer = Ask(error_id::kSaveRecord, kYesNoCancel, button::Cancel);
       if (answer == button::Yes) {

@@ -4,13 +4,13 @@
 // caption), can be nested (DEPTH), can post an event to a control when chosen, or can
 // mirror a button of the owner window: such an item takes the button's caption, icon
 // and enabled state each time it is shown (nothing is cached), and choosing it posts the
-// button's accepted event (1) as if the button had been pressed. Choose shows the menu
+// button's Accepted event as if the button had been pressed. Choose shows the menu
 // through the runtime's popup and answers the chosen item's name.
 //
 // The toolbox (OpenToolbox) shows the items marked ONTOOLBOX as one row of buttons in a
 // small window of its own, run by a runtime thread of its own; a press posts the item's
-// event to the owner's thread (MYTHREAD). It follows the owner's buttons on event 523 to
-// the toolbox window (RefreshToolbox sends it) and when the toolbox is activated.
+// event to the owner's thread (MYTHREAD). It follows the owner's buttons on the ToolboxRefresh
+// event to the toolbox window (RefreshToolbox sends it) and when the toolbox is activated.
 //
 // Threads. While the toolbox is open the owner's thread and the toolbox thread use the
 // same object. Every operation here is safe from both: the items are guarded as a whole,
@@ -98,7 +98,7 @@ class PopupMenu {
 
   // ---- Beyond the menu's own operations ---------------------------------------------
 
-  // Asks an open toolbox to read the owner's buttons again (event 523 to its window).
+  // Asks an open toolbox to read the owner's buttons again (the ToolboxRefresh event to its window).
   // Call after changing the buttons the items mirror. Thread-safe; nothing when closed.
   void RefreshToolbox();
   // Closes an open toolbox and waits for its thread to end. Thread-safe, except from

@@ -56,19 +56,21 @@ std::int32_t Clamp32(std::int64_t value) { return Decimal4::Of(value).ToInt32();
 
 }  // namespace
 
-std::uint16_t DefaultSizeRuleFor(std::int32_t type, std::uint8_t strategy) {
-  if (strategy != 1 && strategy != 2) return 0;
+std::uint16_t DefaultSizeRuleFor(std::int32_t type, ResizeStrategy strategy) {
+  if (strategy != ResizeStrategy::Anchored && strategy != ResizeStrategy::Stretching) return 0;
   if (type == 9 || IsOneOf(type, {12, 21})) return kKeepWidth | kKeepHeight;
-  if (IsOneOf(type, {8, 15, 16, 34}) || (strategy == 2 && type == 10)) return kKeepHeight;
-  if (strategy == 2 && IsOneOf(type, {3, 4, 11, 13, 14, 37, 39})) return kStretchRight | kStretchDown;
+  if (IsOneOf(type, {8, 15, 16, 34}) || (strategy == ResizeStrategy::Stretching && type == 10)) return kKeepHeight;
+  if (strategy == ResizeStrategy::Stretching && IsOneOf(type, {3, 4, 11, 13, 14, 37, 39}))
+    return kStretchRight | kStretchDown;
   return 0;
 }
 
-std::uint16_t DefaultPlaceRuleFor(std::int32_t type, std::uint8_t strategy) {
-  if (strategy != 1 && strategy != 2) return 0;
+std::uint16_t DefaultPlaceRuleFor(std::int32_t type, ResizeStrategy strategy) {
+  if (strategy != ResizeStrategy::Anchored && strategy != ResizeStrategy::Stretching) return 0;
   if (type == 9) return PlaceRule(kPlaceNearestEdge, kPlaceNearestEdge);
-  if (strategy == 2 && IsOneOf(type, {8, 10, 15, 16, 34})) return PlaceRule(kPlaceProportional, kPlaceFromNearEdge);
-  if (strategy == 2 && IsOneOf(type, {3, 4, 11, 13, 14, 37, 39}))
+  if (strategy == ResizeStrategy::Stretching && IsOneOf(type, {8, 10, 15, 16, 34}))
+    return PlaceRule(kPlaceProportional, kPlaceFromNearEdge);
+  if (strategy == ResizeStrategy::Stretching && IsOneOf(type, {3, 4, 11, 13, 14, 37, 39}))
     return PlaceRule(kPlaceFromNearEdge, kPlaceFromNearEdge);
   return 0;
 }

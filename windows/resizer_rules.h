@@ -8,6 +8,14 @@
 
 namespace quillet {
 
+// The application strategy of a window resizer (APPSTRATEGY): it chooses every recorded
+// control's default rules by the control's type. The numbers are the strategies' own.
+enum class ResizeStrategy : std::uint8_t {
+  None = 0,        // every control's rules are 0 (as any other number not named here)
+  Anchored = 1,    // buttons keep their size and their nearest edges; entries keep their height
+  Stretching = 2,  // as Anchored, and lists, boxes and sheets stretch; parents are derived
+};
+
 // Size rule bits (RESIZESTRATEGY); 0 scales width and height.
 inline constexpr std::uint16_t kKeepWidth = 1;
 inline constexpr std::uint16_t kKeepHeight = 2;
@@ -30,9 +38,10 @@ constexpr std::uint16_t PlaceRule(std::uint8_t horizontal, std::uint8_t vertical
 }
 
 // The default size and placement rules for a control of `type` under application
-// strategy `strategy` (1 and 2 have tables; any other strategy gives 0 and 0).
-std::uint16_t DefaultSizeRuleFor(std::int32_t type, std::uint8_t strategy);
-std::uint16_t DefaultPlaceRuleFor(std::int32_t type, std::uint8_t strategy);
+// strategy `strategy` (Anchored and Stretching have tables; any other strategy gives 0
+// and 0).
+std::uint16_t DefaultSizeRuleFor(std::int32_t type, ResizeStrategy strategy);
+std::uint16_t DefaultPlaceRuleFor(std::int32_t type, ResizeStrategy strategy);
 
 // The new rectangle of a control recorded at `recorded`, whose parent was recorded at
 // `oldParent` and is now at `newParent`, by placement rule `place` and size rule `size`.

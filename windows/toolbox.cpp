@@ -56,7 +56,7 @@ void PopupMenu::OpenToolbox(std::string_view title) {
 
 void PopupMenu::RefreshToolbox() {
   std::lock_guard lock(toolboxMutex_);
-  if (toolboxRunning_ && THISWINDOW && toolboxThread_ != 0) qor::POST(kToolboxRefreshEvent, 0, toolboxThread_);
+  if (toolboxRunning_ && THISWINDOW && toolboxThread_ != 0) qor::POST(qor::event::ToolboxRefresh, 0, toolboxThread_);
 }
 
 void PopupMenu::CloseToolbox() {
@@ -178,7 +178,7 @@ qor::ControlId PopupMenu::WaitForToolboxButton() {
     do {
       mode = 0;
       const int event = qor::EVENT();
-      if (qor::FIELD() == 0 && (event == kToolboxRefreshEvent || event == qor::event::GainFocus)) {
+      if (qor::FIELD() == 0 && (event == qor::event::ToolboxRefresh || event == qor::event::GainFocus)) {
         RefreshToolboxButtons();
       } else if (event == qor::event::Accepted && qor::ACCEPTED() != 0) {
         PopupItem item;

@@ -16,9 +16,6 @@ namespace quillet {
 inline constexpr std::string_view kToolboxResource = "QZPOPUP";
 inline constexpr std::string_view kToolboxLabel = "P10$W";
 
-// The event that makes an open toolbox read the owner's buttons again.
-inline constexpr int kToolboxRefreshEvent = 523;
-
 // Gives button `button` of the calling thread's target window the look of `item`
 // (already synchronised with the owner's button): an item with an icon shows the icon
 // ("~" and its name) with TEXT as tool tip, another item shows TEXT as its caption;

@@ -12,16 +12,12 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/events.h"
 #include "platform/ui/properties.h"
+#include "windows/alert_slots.h"
 #include "windows/queue_rows.h"
 #include "windows/toolbar.h"
 
 namespace quillet {
 namespace {
-
-// A right-button key code pending from the window that started this one (the click, or
-// the release on which a browse list opens its popup menu) must not open a menu in the
-// new window.
-constexpr int kMouseRight = 2;
 
 const qor::RecordLayout& BrowseLayout() {
   static const qor::RecordLayout layout =
@@ -68,11 +64,14 @@ Outcome WindowController::Setup() {
   FILEDROPS = qor::NEWqueue(FileDropLayout(), &fileDropEntry_);
   qor::PushBind2(1);
   const int pending = qor::KEYCODE();
-  if (pending == kMouseRight || pending == qor::key::MouseRightUp) qor::SETKEYCODE(0);
-  INSERTACTION = 2;
-  DELETEACTION = 2;
+  // A right-button key code pending from the window that started this one (the click, or
+  // the release on which a browse list opens its popup menu) must not open a menu in the
+  // new window.
+  if (pending == qor::key::MouseRight || pending == qor::key::MouseRightUp) qor::SETKEYCODE(0);
+  INSERTACTION = insert_action::Close;
+  DELETEACTION = delete_action::AtOnceAsking;
   CHANGEACTION = 1;
-  CANCELACTION = 3;
+  CANCELACTION = cancel_action::Save | cancel_action::Ask;
   AUTOTOOLBAR = 1;
   AUTOREFRESH = 1;
   return Outcome::Proceed;
@@ -176,9 +175,8 @@ void WindowController::RedrawBrowses() {
 
 void WindowController::ArmKeys() {
   ForEachRow<BrowseRegistration>(BROWSES, [](const BrowseRegistration& entry) { entry.BROWSE->ArmListKeys(); });
-  constexpr int kHistoryAlertSlot = 255;
   ForEachRow<HistoryEntry>(HISTORY, [this](const HistoryEntry& entry) {
-    qor::SetPropV(qor::prop::AlertKey, entry.CONTROL, HISTORYKEY, kHistoryAlertSlot);
+    qor::SetPropV(qor::prop::AlertKey, entry.CONTROL, HISTORYKEY, alert_slot::History);
   });
 }
 

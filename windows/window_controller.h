@@ -13,7 +13,7 @@
 // with (the runtime skips its own handling of it), Halt (3) leaves the event loop.
 //
 // Lifecycle: constructed with every field zero → Setup → the owner opens the window and
-// sets OPENED → event 515 → FinishOpening → events → close → Teardown (DEAD). The
+// sets OPENED → the OpenWindow event → FinishOpening → events → close → Teardown (DEAD). The
 // controller owns its registries, not the objects registered in them. It belongs to the
 // thread that runs its window procedure; nothing is locked.
 #pragma once
@@ -26,6 +26,7 @@
 #include "platform/core/field_types.h"
 #include "platform/core/queue.h"
 #include "platform/storage/file_services.h"
+#include "windows/form_actions.h"
 #include "windows/registered_browse.h"
 #include "windows/request_codes.h"
 #include "windows/window_extensions.h"
@@ -76,7 +77,7 @@ class WindowController {
   // Halt). Returns at once on a dead controller.
   virtual void EventLoop();
   // Remembers the request, creates the registries, opens a scope of bound names, clears
-  // a pending key code 2 or 130 and sets the defaults. Returns Proceed. A derived Setup
+  // a pending key::MouseRight or key::MouseRightUp and sets the defaults. Returns Proceed. A derived Setup
   // runs this first and stops when it answers anything else.
   virtual Outcome Setup();
   // Tears down the registered browse lists, file-drop handlers, toolbar and resizer,
@@ -94,8 +95,9 @@ class WindowController {
   // with a PRIMARY file; without one it does nothing and answers Proceed):
   //   1. opens the primary file and saves its linking values (SaveLinkValues);
   //   2. saves a copy of each FILES entry's record buffer;
-  //   3. an insert (INSERTACTION not 0) is primed: PrimeFormFields, which may abandon it;
-  //   4. a delete with DELETEACTION 2 (asking first) or 4 (without a question) is done at
+  //   3. an insert (INSERTACTION not NotPrimed) is primed: PrimeFormFields, which may
+  //      abandon it;
+  //   4. a delete with DELETEACTION AtOnceAsking or AtOnce (form_actions.h) is done at
   //      once: RESPONSE Completed when the record was deleted, else Cancelled;
   //   5. saves a copy of the primary record buffer (SAVED), against which a close tells
   //      whether the form was changed.
@@ -118,35 +120,35 @@ class WindowController {
   virtual ResponseCode ExecuteOther(std::int32_t procedure, RequestCode request);
   // Arms the alert keys: every browse list's, then HISTORYKEY on every history control.
   virtual void ArmKeys();
-  // Sets RESPONSE and posts event 513 (close) to the window. A cancel with a toolbar
+  // Sets RESPONSE and posts the CloseWindow event to the window. A cancel with a toolbar
   // attached also clears the navigation request.
   virtual void CloseWith(ResponseCode response);
-  // Event 1. Routes the control through the toolbar, recalls history for the toolbar's
+  // The Accepted event. Routes the control through the toolbar, recalls history for the toolbar's
   // recall button, closes the window for a registered button (Notified), starts the
   // completion for the OK control.
   virtual Outcome OnAccepted();
-  // Event 549, the completion pass finished: takes the history snapshot, then completes
+  // The Completed event, the completion pass finished: takes the history snapshot, then completes
   // an update form by its REQUEST (form_completion.cpp):
   //   insert: adds the record; refused (the file manager said why), the form stays with
-  //     the first field selected (Notified). Added: INSERTACTION 2 closes with Completed;
-  //     4 asks question 3 ("add another record?"), No closes with Completed; on Yes, and
-  //     with 3, the form starts over with a fresh record (the buffers as before the form
+  //     the first field selected (Notified). Added: INSERTACTION Close closes with Completed;
+  //     AskForAnother asks kRecordAdded ("add another record?"), No closes with Completed;
+  //     on Yes, and with AddAnother, the form starts over with a fresh record (the buffers as before the form
   //     was filled, a new auto-number) and remembers the record added in
   //     LASTINSERTEDPOSITION (Notified).
   //   change: writes the record when it differs from SAVED, under the busy cursor; a
-  //     failure that may be retried asks question 34 again and again (No closes the
+  //     failure that may be retried asks kRetryUpdate again and again (No closes the
   //     window, Cancel stays); any other failure stays in the form. Written, the window
   //     closes with Completed; unchanged it closes with Cancelled (Completed when a
   //     toolbar is attached and no navigation request is pending).
-  //   delete: deletes the record with its relations (question 9 first), under the busy
-  //     cursor; a failure asks question 33: Yes tries again, No closes, Cancel stays.
+  //   delete: deletes the record with its relations (kConfirmDelete first), under the busy
+  //     cursor; a failure asks kRetryDelete: Yes tries again, No closes, Cancel stays.
   // Without a PRIMARY file, or for any other request: Proceed.
   virtual Outcome OnCompleted();
-  // Events 513 and 514 (form_completion.cpp). A completed window, or one without a
+  // The CloseWindow and CloseDown events (form_completion.cpp). A completed window, or one without a
   // PRIMARY file, closes (Proceed). An insert or change form whose record buffer differs
-  // from SAVED follows CANCELACTION: 1 + 2 (the default 3) asks question 35 ("save the
-  // changes?"), Yes completes the form (event 1 for OKCONTROL), Cancel stays, No goes on;
-  // 1 alone completes it; 2 alone asks question 8, No stays. Closing an insert withdraws
+  // from SAVED follows CANCELACTION: Save + Ask (the default) asks kSaveRecord ("save the
+  // changes?"), Yes completes the form (the Accepted event for OKCONTROL), Cancel stays, No goes on;
+  // Save alone completes it; Ask alone asks kChangesLost, No stays. Closing an insert withdraws
   // the record numbered in advance (refused: the form stays). After an "another record"
   // cycle the response is Completed with the last record added re-read into the buffer.
   // Staying answers Notified with the first field selected.
@@ -154,8 +156,8 @@ class WindowController {
   // Handles the current event, in this order:
   //   1. an event of the window itself (FIELD() 0): OnWindowEvent; a non-Proceed
   //      answer is the result;
-  //   2. by event: 1 OnAccepted, 26 OnRejected, 257 OnSelected, 2 OnNewSelection,
-  //      15 with KEYCODE() == HISTORYKEY (not 0) RecallField(FOCUS()); a non-Proceed
+  //   2. by event: Accepted OnAccepted, Rejected OnRejected, Selected OnSelected,
+  //      NewSelection OnNewSelection, AlertKey with KEYCODE() == HISTORYKEY (not 0) RecallField(FOCUS()); a non-Proceed
   //      answer is the result;
   //   3. an event of a control: OnControlEvent, whose answer is the result;
   //   4. every browse list's ProcessEvent, then every file-drop handler's HandleEvent,
@@ -165,14 +167,15 @@ class WindowController {
   virtual Outcome Dispatch();
   // Any event of a control, after the event-specific handlers. Proceed here.
   virtual Outcome OnControlEvent();
-  // Event 2. A tab sheet's new selection refreshes the window and lets the toolbar pick
+  // The NewSelection event. A tab sheet's new selection refreshes the window and lets the toolbar pick
   // its target. Always Proceed.
   virtual Outcome OnNewSelection();
-  // Event 26. Beeps, redisplays the control and selects it again. Proceed.
+  // The Rejected event. Beeps, redisplays the control and selects it again. Proceed.
   virtual Outcome OnRejected();
-  // Event 257. Proceed here.
+  // The Selected event. Proceed here.
   virtual Outcome OnSelected();
-  // Events of the window itself (no control): 515, 517, 518, 561, 549, 513, 514.
+  // Events of the window itself (no control): OpenWindow, LoseFocus, GainFocus, Sized,
+  // Completed, CloseWindow, CloseDown.
   virtual Outcome OnWindowEvent();
   // Asks every browse list to re-read its selected record.
   virtual void RedrawBrowses();
@@ -197,7 +200,7 @@ class WindowController {
   // Appends a further form file with its saved copy id; creates FILES on first use.
   void AddFormFile(FileManager* file, std::uint16_t savedCopy);
   // Starts the form's completion: for an insert or change form the runtime's completion
-  // pass (SELECT(0)), which ends with event 549; for any other request event 549 at once.
+  // pass (SELECT(0)), which ends with the Completed event; for any other request the Completed event at once.
   void BeginCompletion();
   // Copies each history field's current value into its recall buffer (bytes cut or
   // blank-padded to the buffer's size). An entry whose field is the field copied just
@@ -211,19 +214,19 @@ class WindowController {
   qor::Queue* BROWSES = nullptr;    // BrowseRegistration, in registration order; owned
   qor::Queue* BUTTONS = nullptr;    // ButtonRegistration; owned
   qor::Queue* FILEDROPS = nullptr;  // FileDropRegistration; owned
-  std::uint8_t CANCELACTION = 0;    // close behaviour of update forms (bit set)
+  std::uint8_t CANCELACTION = 0;    // close behaviour of update forms (cancel_action bits)
   std::uint8_t CHANGEACTION = 0;
-  std::uint8_t DEAD = 0;  // set by Teardown
-  std::uint8_t DELETEACTION = 0;
-  ErrorManager* ERRORS = nullptr;     // set by the owner
-  qor::Queue* FILES = nullptr;        // FormFileEntry; disposed by Teardown
-  qor::ControlId FIRSTFIELD = 0;      // selected when the window opens; 0 none
-  std::uint8_t FORCEDRESET = 0;       // extra force of the next Refresh, then cleared
-  std::uint8_t RESETONGAINFOCUS = 0;  // losing the focus makes the next refresh forced
-  qor::Queue* HISTORY = nullptr;      // HistoryEntry; disposed by Teardown
-  std::int32_t HISTORYKEY = 0;        // key code that recalls the focused field; 0 none
-  std::uint8_t INITED = 0;            // bit set: kOpeningFinished, kFirstSizeSeen
-  std::uint8_t INSERTACTION = 0;
+  std::uint8_t DEAD = 0;                                     // set by Teardown
+  std::uint8_t DELETEACTION = 0;                             // delete_action (form_actions.h)
+  ErrorManager* ERRORS = nullptr;                            // set by the owner
+  qor::Queue* FILES = nullptr;                               // FormFileEntry; disposed by Teardown
+  qor::ControlId FIRSTFIELD = 0;                             // selected when the window opens; 0 none
+  std::uint8_t FORCEDRESET = 0;                              // extra force of the next Refresh, then cleared
+  std::uint8_t RESETONGAINFOCUS = 0;                         // losing the focus makes the next refresh forced
+  qor::Queue* HISTORY = nullptr;                             // HistoryEntry; disposed by Teardown
+  std::int32_t HISTORYKEY = 0;                               // key code that recalls the focused field; 0 none
+  std::uint8_t INITED = 0;                                   // bit set: kOpeningFinished, kFirstSizeSeen
+  std::uint8_t INSERTACTION = 0;                             // insert_action (form_actions.h)
   char LASTINSERTEDPOSITION[qor::kMostPositionLength] = {};  // file position of the last insert; blank: none
   qor::ControlId OKCONTROL = 0;                              // the form's OK button; 0 none
   std::uint8_t OPENED = 0;                                   // set by the owner once the window is open

@@ -92,7 +92,7 @@ WindowResizer::~WindowResizer() { WindowResizer::Teardown(); }
 
 // ---- Set-up and tear-down -------------------------------------------------------------
 
-void WindowResizer::Setup(std::uint8_t appStrategy, std::uint8_t limitMinimum, std::uint8_t limitMaximum) {
+void WindowResizer::Setup(ResizeStrategy appStrategy, std::uint8_t limitMinimum, std::uint8_t limitMaximum) {
   Teardown();
   window_ = qor::TARGET();
   control_ = ResizerControl{};
@@ -103,7 +103,7 @@ void WindowResizer::Setup(std::uint8_t appStrategy, std::uint8_t limitMinimum, s
   qor::REGISTEREVENT<&WindowResizer::OnSized>(qor::event::Sized, this);
   qor::SetPropV(qor::prop::Resizable, 0, 1);
   CaptureLayout();
-  if (appStrategy == 2) DeriveParents();
+  if (appStrategy == ResizeStrategy::Stretching) DeriveParents();
   if (limitMinimum != 0) {
     qor::SetPropV(qor::prop::MinWidth, 0, ORIGWIN.WIDTH);
     qor::SetPropV(qor::prop::MinHeight, 0, ORIGWIN.HEIGHT);
@@ -140,11 +140,11 @@ bool WindowResizer::FindEntry(qor::ControlId control, ResizerControl& entry) con
   return found;
 }
 
-std::uint16_t WindowResizer::DefaultSizeRule(std::uint8_t strategy) const {
+std::uint16_t WindowResizer::DefaultSizeRule(ResizeStrategy strategy) const {
   return DefaultSizeRuleFor(control_.TYPE, strategy);
 }
 
-std::uint16_t WindowResizer::DefaultPlaceRule(std::int32_t type, std::uint8_t strategy) const {
+std::uint16_t WindowResizer::DefaultPlaceRule(std::int32_t type, ResizeStrategy strategy) const {
   return DefaultPlaceRuleFor(type, strategy);
 }
 

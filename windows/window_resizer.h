@@ -3,7 +3,7 @@
 // Setup records the window's size and, for every control, its rectangle, its type and
 // two rules chosen by the application strategy and the control's type: how it moves and
 // how it changes size (resizer_rules.h). It works out which controls lie inside which
-// (DeriveParents). On every size change of the window (event 561, handled through a
+// (DeriveParents). On every size change of the window (the Sized event, handled through a
 // registration made by Setup) Relayout computes each control's rectangle from the
 // recorded ones, parents before children, and moves only the controls whose rectangle
 // differs; at the recorded size every control goes back to its recorded rectangle.
@@ -26,6 +26,7 @@
 #include "platform/core/queue.h"
 #include "platform/ui/windows.h"
 #include "windows/resizer_records.h"
+#include "windows/resizer_rules.h"
 #include "windows/window_extensions.h"
 
 namespace quillet {
@@ -68,11 +69,11 @@ class WindowResizer : public AttachedResizer {
   // --- Non-virtual -------------------------------------------------------------------
 
   // Set up on the window that is the thread's target (open already): creates the
-  // queues, registers the event-561 handler, makes the window resizable (31850),
-  // records the layout, derives parents under strategy 2, makes the recorded size the
+  // queues, registers the Sized event's handler, makes the window resizable (31850),
+  // records the layout, derives parents under Stretching, makes the recorded size the
   // window's minimum (limitMinimum) and maximum (limitMaximum) size, turns DEFERMOVES
   // on. A second Setup starts over.
-  void Setup(std::uint8_t appStrategy, std::uint8_t limitMinimum, std::uint8_t limitMaximum);
+  void Setup(ResizeStrategy appStrategy, std::uint8_t limitMinimum, std::uint8_t limitMaximum);
   // Unregisters the handler and disposes of the queues; nothing when not set up.
   void Teardown() override;
   // Makes `parent` the parent of `control` and marks `parent` as having children.
@@ -84,9 +85,9 @@ class WindowResizer : public AttachedResizer {
   void SetStrategy(qor::ControlId control, std::uint16_t place, std::uint16_t size);
   // The default size rule under `strategy` for the type of the current control entry
   // (CONTROLQUEUE's record buffer).
-  std::uint16_t DefaultSizeRule(std::uint8_t strategy) const;
+  std::uint16_t DefaultSizeRule(ResizeStrategy strategy) const;
   // The default placement rule for `type` under `strategy`.
-  std::uint16_t DefaultPlaceRule(std::int32_t type, std::uint8_t strategy) const;
+  std::uint16_t DefaultPlaceRule(std::int32_t type, ResizeStrategy strategy) const;
   // Computes a move for every recorded child of `parent` (0: the window) whose parent
   // moves from `oldParent` to `newParent`, appending it to RESIZELIST; goes on with the
   // children of each child that moves.
@@ -94,7 +95,7 @@ class WindowResizer : public AttachedResizer {
 
   // --- Fields, in declared order -----------------------------------------------------
 
-  std::uint8_t APPSTRATEGY = 0;        // chooses the default rules (1, 2; others: all 0)
+  ResizeStrategy APPSTRATEGY{};        // chooses the default rules
   std::uint8_t AUTOTRANSPARENT = 0;    // on the first relayout make text displays transparent
   ResizerWindow ORIGWIN;               // the window as recorded
   qor::Queue* CONTROLQUEUE = nullptr;  // ResizerControl, in ID order; owned

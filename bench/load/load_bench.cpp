@@ -114,7 +114,7 @@ struct BrowserResult {
 void Browse(const std::string& uri, int seconds, int pauseMs, unsigned seed, BrowserResult& result) {
   DataFile data(uri);
   qor::FILE_SEND(data.file, "Recover=10");
-  qor::FILE_OPEN(data.file, 0x40);
+  qor::FILE_OPEN(data.file, qor::OpenMode::ReadShared);
   if ((result.failed = Failed("browser open"))) return;
   {
     qor::View view(data.file);
@@ -156,7 +156,7 @@ struct WriterResult {
 void Write(const std::string& uri, int seconds, int number, WriterResult& result) {
   DataFile data(uri);
   qor::FILE_SEND(data.file, "Recover=10");
-  qor::FILE_OPEN(data.file, 0x42);
+  qor::FILE_OPEN(data.file, qor::OpenMode::ReadWriteShared);
   if ((result.failed = Failed("writer open"))) return;
   std::mt19937 random(static_cast<unsigned>(number + 1));
   const std::string own = "Writer" + std::to_string(number);
@@ -297,7 +297,7 @@ void MeasureOpening(const PgTestServer& server, const std::string& uri, const ch
     }
     DataFile data(uri);
     const auto start = Clock::now();
-    qor::FILE_OPEN(data.file, 0x40);
+    qor::FILE_OPEN(data.file, qor::OpenMode::ReadShared);
     bench::Check("open");
     opens.push_back(Seconds(start) * 1e3);
     qor::FILE_CLOSE(data.file);
@@ -312,7 +312,7 @@ void MeasureOpening(const PgTestServer& server, const std::string& uri, const ch
 void MakeFile(const std::string& uri, int records) {
   DataFile data(uri);
   qor::FILE_CREATE(data.file);
-  qor::FILE_OPEN(data.file, 0x42);
+  qor::FILE_OPEN(data.file, qor::OpenMode::ReadWriteShared);
   bench::Check("open");
   bench::AddRecords(data, records, 1);
   std::vector<std::string> names{"Counter"};

@@ -135,7 +135,7 @@ double Adding(const std::string& path, int count, bool searched) {
     for (int field : data.file.declaration().searchFields) qor::FILE_SET_SEARCH(data.file, field, false);
     bench::Check("FILE_SET_SEARCH");
   }
-  qor::FILE_OPEN(data.file, 0x42);
+  qor::FILE_OPEN(data.file, qor::OpenMode::ReadWriteShared);
   bench::Check("FILE_OPEN");
   const double seconds = bench::AddRecords(data, count, 1);
   qor::FILE_CLOSE(data.file);
@@ -226,13 +226,13 @@ void ServerTab(DataFile& data, PGconn* conn, const std::string& table) {
     bench::Check("declaring the order by city");
   }
   const std::string column = ServerValue(conn, columnsOf);
-  qor::FILE_OPEN(data.file, 0x40);
+  qor::FILE_OPEN(data.file, qor::OpenMode::ReadShared);
   bench::Check("FILE_OPEN");
   qor::View view(data.file);
-  qor::FILE_OPEN(view, 34);
+  qor::FILE_OPEN(view, qor::OpenMode::ReadWriteDenyWrite);
   qor::FILE_BUFFER(view, kPage, 0, 0, 0);
   const std::string quoted = "\"" + table + "\"";
-  const auto page = [&](const char* order) {
+  const auto page = [&](const std::string& order) {
     qor::FILE_SET_PROPERTY(view, qor::prop::ViewOrder, 0, order);
     DriverPage(view, "");
   };
@@ -260,11 +260,11 @@ int main(int argc, char** argv) {
   const bool onServer = path.rfind("postgresql:", 0) == 0;
   const int added = onServer ? 0 : argc > 2 ? std::atoi(argv[2]) : 100000;
   DataFile data(path);
-  qor::FILE_OPEN(data.file, 0x40);
+  qor::FILE_OPEN(data.file, qor::OpenMode::ReadShared);
   bench::Check("FILE_OPEN");
   const std::int64_t records = qor::RECORDS(data.file);
   qor::View view(data.file);
-  qor::FILE_OPEN(view, 34);
+  qor::FILE_OPEN(view, qor::OpenMode::ReadWriteDenyWrite);
   qor::FILE_BUFFER(view, kPage, 0, 0, 0);
   qor::FILE_SET_PROPERTY(view, qor::prop::ViewOrder, 0, quillet::kByLnameOrder);
   bench::Check("view");

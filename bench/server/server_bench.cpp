@@ -162,7 +162,7 @@ int main(int argc, char** argv) {
   DataFile data(uri);
   std::printf("\nAdding %d records to a new file in one transaction\n", records);
   qor::FILE_CREATE(data.file);
-  qor::FILE_OPEN(data.file, 0x42);
+  qor::FILE_OPEN(data.file, qor::OpenMode::ReadWriteShared);
   Check("open");
   const double ours = AddRecords(data, records, 1);
   const double bare = BareInserts(conn, bareRecords, 1);
@@ -173,7 +173,7 @@ int main(int argc, char** argv) {
   qor::FILE_CLOSE(data.file);
 
   std::printf("\nOne page of 20 in key order at 200 positions over %d records (microseconds)\n", records);
-  qor::FILE_OPEN(data.file, 0x40);
+  qor::FILE_OPEN(data.file, qor::OpenMode::ReadShared);
   Check("open");
   const PageCosts forward = MeasurePages(data, conn, true);
   const PageCosts backward = MeasurePages(data, conn, false);
@@ -192,7 +192,7 @@ int main(int argc, char** argv) {
     connects.push_back(Seconds(start) * 1e3);
     PQfinish(fresh);
     start = Clock::now();
-    qor::FILE_OPEN(data.file, 0x40);
+    qor::FILE_OPEN(data.file, qor::OpenMode::ReadShared);
     Check("open");
     opens.push_back(Seconds(start) * 1e3);
     qor::FILE_CLOSE(data.file);

@@ -217,7 +217,7 @@ TabCosts MeasureTab(DataFile& data) {
   qor::FILE_ADD_ORDER(data.file, {{4, true}});
   Check("declaring the order");
   costs.declareSeconds = Seconds(start);
-  qor::FILE_OPEN(data.file, 0x40);
+  qor::FILE_OPEN(data.file, qor::OpenMode::ReadShared);
   Check("open");
   std::vector<std::string> positions;
   {
@@ -251,7 +251,7 @@ int main(int argc, char** argv) {
     const int count = static_cast<int>(std::min<long>(1000000, largest));
     DataFile data((dir / "add.kvd").string());
     qor::FILE_CREATE(data.file);
-    qor::FILE_OPEN(data.file, 0x42);
+    qor::FILE_OPEN(data.file, qor::OpenMode::ReadWriteShared);
     Check("open");
     const double ours = AddRecords(data, count, 1);
     qor::FILE_CLOSE(data.file);
@@ -271,11 +271,11 @@ int main(int argc, char** argv) {
     const std::string path = (dir / ("pages-" + std::to_string(size) + ".kvd")).string();
     DataFile data(path);
     qor::FILE_CREATE(data.file);
-    qor::FILE_OPEN(data.file, 0x42);
+    qor::FILE_OPEN(data.file, qor::OpenMode::ReadWriteShared);
     Check("open");
     AddRecords(data, static_cast<int>(size), 2);
     qor::FILE_CLOSE(data.file);
-    qor::FILE_OPEN(data.file, 0x40);
+    qor::FILE_OPEN(data.file, qor::OpenMode::ReadShared);
     Check("open");
     const PageCosts forward = MeasurePages(data, path, true);
     const PageCosts backward = MeasurePages(data, path, false);

@@ -6,6 +6,7 @@
 #include <QStyle>
 
 #include "platform/qt/qt_text.h"
+#include "platform/ui/dialogs.h"
 
 namespace qor::qt {
 
@@ -26,11 +27,11 @@ std::optional<int> IconNumber(std::string_view code) {
 QIcon FindIcon(std::string_view name) {
   if (std::optional<int> number = IconNumber(name)) {
     QStyle* style = QApplication::style();
-    switch (*number) {
-      case 32513: return style->standardIcon(QStyle::SP_MessageBoxCritical);
-      case 32514: return style->standardIcon(QStyle::SP_MessageBoxQuestion);
-      case 32515: return style->standardIcon(QStyle::SP_MessageBoxWarning);
-      case 32516: return style->standardIcon(QStyle::SP_MessageBoxInformation);
+    switch (static_cast<StandardIcon>(*number)) {
+      case StandardIcon::Hand: return style->standardIcon(QStyle::SP_MessageBoxCritical);
+      case StandardIcon::Question: return style->standardIcon(QStyle::SP_MessageBoxQuestion);
+      case StandardIcon::Exclamation: return style->standardIcon(QStyle::SP_MessageBoxWarning);
+      case StandardIcon::Asterisk: return style->standardIcon(QStyle::SP_MessageBoxInformation);
       default: return {};
     }
   }

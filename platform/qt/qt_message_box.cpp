@@ -103,11 +103,11 @@ std::unique_ptr<QMessageBox> MakeMessageBox(const MessageBoxRequest& request, QW
   box->setTextFormat(Qt::PlainText);
   box->setText(ToQString(request.text));
   if (std::optional<int> number = IconNumber(request.icon)) {
-    switch (*number) {
-      case 32513: box->setIcon(QMessageBox::Critical); break;
-      case 32514: box->setIcon(QMessageBox::Question); break;
-      case 32515: box->setIcon(QMessageBox::Warning); break;
-      case 32516: box->setIcon(QMessageBox::Information); break;
+    switch (static_cast<StandardIcon>(*number)) {
+      case StandardIcon::Hand: box->setIcon(QMessageBox::Critical); break;
+      case StandardIcon::Question: box->setIcon(QMessageBox::Question); break;
+      case StandardIcon::Exclamation: box->setIcon(QMessageBox::Warning); break;
+      case StandardIcon::Asterisk: box->setIcon(QMessageBox::Information); break;
       default: box->setIcon(QMessageBox::NoIcon); break;
     }
   } else if (QIcon icon = FindIcon(request.icon); !icon.isNull()) {

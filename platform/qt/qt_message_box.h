@@ -1,9 +1,9 @@
 // Message boxes on Qt.
 //
 // A request becomes a QMessageBox with the request's caption, its text as plain text
-// (never read as rich text: it may carry data), the icon of its 4-byte code (32515
-// exclamation: a warning; 32516 asterisk: information; 32513 hand: critical; 32514
-// question; a named icon as the box's picture; none when empty), one button per runtime
+// (never read as rich text: it may carry data), the icon of its 4-byte code (the
+// StandardIcon exclamation: a warning; asterisk: information; hand: critical; question;
+// a named icon as the box's picture; none when empty), one button per runtime
 // button code and the default button the request names. It has no minimise or maximise
 // button; Ctrl+C copies its text to the clipboard; asked over a list with a selected row
 // it is placed off that row, so that it never covers the row a question is about.

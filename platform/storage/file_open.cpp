@@ -24,15 +24,15 @@ void ForgetCurrent(FileState& state) {
 
 }  // namespace
 
-void FILE_OPEN(File& file, int mode) {
+void FILE_OPEN(File& file, OpenMode mode) {
   FileState& state = storage::StateOf(file);
   if (state.open) {
     if (storage::EnsureBound(state)) SetError(err::AlreadyOpen);
     return;
   }
   if (!storage::EnsureEngine(state)) return;
-  const bool wantsWrite = (mode & 3) != 0;
-  const bool exclusive = (mode & 0xF0) == 0x10;
+  const bool wantsWrite = OpensForWriting(mode);
+  const bool exclusive = OpensExclusively(mode);
   if (!state.engine->open(state, wantsWrite, exclusive)) {
     state.open = false;
     return;

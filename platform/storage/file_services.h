@@ -33,6 +33,7 @@
 
 #include "platform/core/field_ref.h"
 #include "platform/storage/file.h"
+#include "platform/storage/open_mode.h"
 #include "platform/storage/properties.h"
 
 namespace qor {
@@ -42,9 +43,8 @@ inline constexpr const char* kOutcomeUnknown = "08007";
 
 // ---- Open and repair ----
 
-// Access in the low two bits of `mode`: 0 read only, 1 write only, 2 read and write; the
-// high four bits are the sharing (0x40 full sharing; 0x10 deny all others, which the
-// driver enforces between stations). Errors: 2 missing file, 5 no write access (for a
+// `mode` gives the access and the sharing (open_mode.h); an exclusive open denies all
+// others, which the driver enforces between stations. Errors: 2 missing file, 5 no write access (for a
 // writing mode) or the file is locked exclusively by another station, 46 a damaged key
 // (rebuild it with FILE_BUILDf), 52 already open (the file stays as it is), 90 a file that
 // is not this declaration's (another declaration, not a database, truncated, ...).
@@ -54,7 +54,7 @@ inline constexpr const char* kOutcomeUnknown = "08007";
 // answer 46 or 90 as its open would have (a write waits for the check, so none goes to a
 // damaged file). After a journal of a writer that died was played back the whole check
 // is made by the open itself. A server checks what it stores itself.
-void FILE_OPEN(File& file, int mode = 0x42);
+void FILE_OPEN(File& file, OpenMode mode = OpenMode::ReadWriteShared);
 // Makes a new, empty file with the declaration, replacing any file of that name
 // atomically. The file must be closed. Errors: 5 the folder is not writable, 90 others.
 void FILE_CREATE(File& file);

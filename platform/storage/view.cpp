@@ -204,7 +204,7 @@ View::View(File& primary) : impl_(std::make_unique<Impl>()) { impl_->primary = &
 View::~View() = default;
 File& View::primary() const { return *impl_->primary; }
 
-void FILE_OPEN(View& view, int) {
+void FILE_OPEN(View& view, OpenMode) {
   View::Impl& v = view.impl();
   FileState& state = storage::StateOf(*v.primary);
   if (v.open && state.open) {

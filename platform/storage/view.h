@@ -30,6 +30,7 @@
 #include <string_view>
 
 #include "platform/storage/file.h"
+#include "platform/storage/open_mode.h"
 #include "platform/storage/properties.h"
 
 namespace qor {
@@ -50,10 +51,10 @@ class View {
   std::unique_ptr<Impl> impl_;
 };
 
-// Opens the view (mode 34 is the usual; the access comes from the primary file, which
+// Opens the view (ReadWriteDenyWrite is the usual; the access comes from the primary file, which
 // must be open: else 90). Opening an open view gives 52. The view starts before its first
 // record.
-void FILE_OPEN(View& view, int mode = 34);
+void FILE_OPEN(View& view, OpenMode mode = OpenMode::ReadWriteDenyWrite);
 void FILE_CLOSE(View& view);
 // The view's page buffer, in pages of pageSize records (at least 1): a read that goes to
 // the file fetches 1 + pagesAhead pages in one query; up to pagesBehind pages on the side

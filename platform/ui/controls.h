@@ -13,10 +13,10 @@
 
 namespace qor {
 
-// Focuses `control` and queues event 257 (selected) for it. SELECT(0) runs the
+// Focuses `control` and queues the Selected event for it. SELECT(0) runs the
 // completion pass: every entry's text is read into its field (as UPDATE does); when all
-// of them read, event 549 is queued for the window; else event 26 for the first entry
-// refused (with its message, see UPDATE), which gets the focus, and no 549.
+// of them read, the Completed event is queued for the window; else the Rejected event for the first entry
+// refused (with its message, see UPDATE), which gets the focus, and no Completed event.
 void SELECT(ControlId control = 0);
 // Redraws `control` (0: every control): an entry or text control bound to a field
 // (property 31248) first takes the field's value as its text, an entry through its
@@ -27,7 +27,7 @@ void SELECT(ControlId control = 0);
 void DISPLAY(ControlId control = 0);
 // Copies `control`'s text (0: every control) into the field it edits (property 31248),
 // an entry's through its picture. An entry whose text does not read keeps its field's
-// value: ERRCODE() is then err::EntryRefused (else 0), and event 26 (rejected) is queued
+// value: ERRCODE() is then err::EntryRefused (else 0), and the Rejected event is queued
 // for the entry, whose taking shows the person why in a message box (once per text
 // typed).
 void UPDATE(ControlId control = 0);
@@ -54,7 +54,7 @@ void DESTROY(ControlId control);
 void GETPOSITION(ControlId control, std::int32_t& x, std::int32_t& y, std::int32_t& width, std::int32_t& height);
 Rect GetPosition(ControlId control);
 // Moves and sizes the control (0: the window); kUnchanged (0x80000000) leaves a value
-// as it is. Sizing the window queues event 561 when its size changed.
+// as it is. Sizing the window queues the Sized event when its size changed.
 void SETPOSITION(ControlId control, std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height);
 
 // Gives the control (0: the window) a font; an empty typeface, a size of 0 or a

@@ -20,11 +20,20 @@ inline constexpr int Ignore = 32;
 inline constexpr int Cancel = 64;
 }  // namespace button
 
+// The standard icons by their Windows numbers (32512 + n), which a four-byte icon code
+// FF 01 lo hi carries as hi:lo.
+enum class StandardIcon : int {
+  Hand = 32513,         // an error
+  Question = 32514,     // a question
+  Exclamation = 32515,  // a warning
+  Asterisk = 32516,     // information
+};
+
 // Icons, addressed by the runtime's four-byte codes.
 namespace icon {
-inline constexpr std::string_view Exclamation{"\xFF\x01\x03\x7F", 4};  // warning, 32515
-inline constexpr std::string_view Asterisk{"\xFF\x01\x04\x7F", 4};     // information, 32516
-inline constexpr std::string_view Hand{"\xFF\x01\x01\x7F", 4};         // error, 32513
+inline constexpr std::string_view Exclamation{"\xFF\x01\x03\x7F", 4};  // StandardIcon::Exclamation
+inline constexpr std::string_view Asterisk{"\xFF\x01\x04\x7F", 4};     // StandardIcon::Asterisk
+inline constexpr std::string_view Hand{"\xFF\x01\x01\x7F", 4};         // StandardIcon::Hand
 }  // namespace icon
 
 // Shows a modal message box on the calling thread and returns the button pressed.

@@ -183,7 +183,7 @@ bool TAKEKEY(int code) {
   ThreadState& self = CurrentThread();
   std::lock_guard lock(s.mutex);
   const auto pressed = std::find_if(self.queue.begin(), self.queue.end(), [code](const QueuedItem& item) {
-    return item.input && item.input->kind == InputItem::Kind::Key && item.input->a == code;
+    return item.input && item.input->kind == InputItem::Kind::Key && item.input->keyCode() == code;
   });
   if (pressed == self.queue.end()) return false;
   self.queue.erase(pressed);

@@ -1,8 +1,8 @@
 // Events, key codes and event loops of the runtime.
 //
 // Each runtime thread has its own event queue. Events are queued by the person's input
-// (a backend turns it into events, see input.h), by the runtime itself (515 when a
-// window opens, 549 after a completion pass, ...) and by POST from any thread. An event
+// (a backend turns it into events, see input.h), by the runtime itself (OpenWindow when
+// a window opens, Completed after a completion pass, ...) and by POST from any thread. An event
 // loop takes the events of one window (the thread's target window when the loop
 // started) in the order they were queued; events of the thread's other windows wait
 // until a loop of their window runs. While a thread's queue holds nothing for its loop,
@@ -51,9 +51,12 @@ inline constexpr int CloseDown = 514;
 inline constexpr int OpenWindow = 515;
 inline constexpr int LoseFocus = 517;
 inline constexpr int GainFocus = 518;
-inline constexpr int ToolboxRefresh = 523;
+inline constexpr int ToolboxRefresh = 523;  // an open toolbox reads its owner's buttons again
 inline constexpr int Completed = 549;
 inline constexpr int Sized = 561;
+// Window events that an edit in place takes for itself and ends there (the runtime
+// queues none of them; a backend or a program may).
+inline constexpr int EditConsumedEvents[] = {545, 547, 548};
 // Events from this number on are never the runtime's own: a program numbers its own
 // events from here (POST them; the runtime delivers them like any other).
 inline constexpr int FirstProgramEvent = 0x400;
@@ -65,6 +68,7 @@ inline constexpr int Shift = 256;
 inline constexpr int Ctrl = 512;
 inline constexpr int Alt = 1024;
 inline constexpr int MouseLeft = 1;       // left button click
+inline constexpr int MouseRight = 2;      // right button click
 inline constexpr int MouseDouble = 5;     // left button double click
 inline constexpr int MouseRightUp = 130;  // right button released
 inline constexpr int Tab = 9;
@@ -91,7 +95,7 @@ inline constexpr int CtrlEnter = Ctrl + Enter;  // 525
 int EVENT();
 // The control the current event belongs to; 0 for the window (and outside an event).
 ControlId FIELD();
-// The control accepted by the current event (event 1), else 0.
+// The control accepted by the current event (the Accepted event), else 0.
 ControlId ACCEPTED();
 // The thread's last key or mouse code (0 none) and its character (0 when the key has
 // none: arrows, function keys, mouse codes).
@@ -135,7 +139,7 @@ int StartEventLoop();
 // Ends the current event and waits for the next one.
 //  mode -1: leave the loop (the window stays open);
 //  mode  1: the event was handled; the runtime skips its own processing of it;
-//  mode  0: the runtime's own processing: event 513 or 514 for the window closes the
+//  mode  0: the runtime's own processing: the CloseWindow or CloseDown event for the window closes the
 //           window (it is hidden, no more events reach it) and ends every loop on it.
 // Returns non-zero once the loop is over (no event is current then), 0 when the next
 // event is current. Without a running loop it returns 1.
@@ -162,7 +166,7 @@ void REGISTEREVENT(int event, EventOperation operation, void* object, ControlId 
 void UNREGISTEREVENT(int event, EventOperation operation, void* object);
 
 // The same for a member function `int T::Member()`:
-//   qor::REGISTEREVENT<&WindowResizer::OnSized>(561, this);
+//   qor::REGISTEREVENT<&WindowResizer::OnSized>(event::Sized, this);
 template <auto Member, typename T>
 int MemberEventThunk(void* object) {
   return (static_cast<T*>(object)->*Member)();

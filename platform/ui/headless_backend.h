@@ -93,7 +93,7 @@ class HeadlessBackend : public Backend {
   HeadlessBackend& clickRow(ControlId list, int row, int column = 1, std::string window = {});
   // A left click followed by a double click on the row (two steps).
   HeadlessBackend& doubleClickRow(ControlId list, int row, int column = 1, std::string window = {});
-  // The right button released over the row (code 130; 31776 = row).
+  // The right button released over the row (key::MouseRightUp; 31776 = row).
   HeadlessBackend& rightClickRow(ControlId list, int row, int column = 1, std::string window = {});
   HeadlessBackend& wheel(ControlId list, int rows, std::string window = {});  // rows, not notches
   HeadlessBackend& dragThumb(ControlId list, int position, std::string window = {});

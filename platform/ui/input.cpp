@@ -52,7 +52,7 @@ std::vector<QueuedItem> TranslateKey(WindowState& w, ThreadState& thread, const 
   ControlId target = in.control != 0 ? in.control : w.focus;
   ControlState* c = FindControl(w, target);
   if (!c) target = 0;
-  int code = in.a, ch = in.b;
+  int code = in.keyCode(), ch = in.keyChar();
   if ((c && Alerted(c->alerts, code)) || Alerted(w.alerts, code)) return {Event(event::AlertKey, target, code, ch)};
   if (c && c->type == ctl::List) {
     if (int nav = ListNavigation(code)) return {Event(nav, target, code, 0)};
@@ -67,9 +67,9 @@ std::vector<QueuedItem> TranslateListMouse(WindowState& w, ThreadState& thread, 
   ControlState* list = FindControl(w, in.control);
   if (!list || list->type != ctl::List) return {};
   int rows = list->queue ? list->queue->records() : 0;
-  int row = in.a >= 1 && in.a <= rows ? in.a : 0;
-  int column = ColumnInRange(*list, in.b) ? in.b : 0;
-  int code = in.c;
+  int row = in.row() >= 1 && in.row() <= rows ? in.row() : 0;
+  int column = ColumnInRange(*list, in.column()) ? in.column() : 0;
+  int code = in.keyCode();
   list->mouseRow = row;
   list->mouseColumn = column;
   list->clickedColumn = column;
@@ -86,7 +86,7 @@ std::vector<QueuedItem> TranslateListMouse(WindowState& w, ThreadState& thread, 
 
 // An entry the person edited and is leaving (the focus moves on, Enter, the window
 // closes) gives its text to its field. False when the text does not read: `events` then
-// gets event 26 for it (with the reason, the first time). Entries not edited, or not
+// gets the Rejected event for it (with the reason, the first time). Entries not edited, or not
 // bound to a field, read as given.
 bool LeaveEntry(WindowState& w, ControlState* entry, std::vector<QueuedItem>& events) {
   if (!entry || entry->type != ctl::Entry || !entry->edited) return true;
@@ -105,30 +105,30 @@ std::vector<QueuedItem> TranslateInput(WindowState& w, ThreadState& thread, cons
     case Kind::Key: return TranslateKey(w, thread, in);
     case Kind::ListMouse: return TranslateListMouse(w, thread, in);
     case Kind::Wheel: {
-      if (!c || c->type != ctl::List || in.a == 0) return {};
-      const int rows = std::min(std::abs(in.a), 64);  // a flung wheel is not a thousand events
+      if (!c || c->type != ctl::List || in.rows() == 0) return {};
+      const int rows = std::min(std::abs(in.rows()), 64);  // a flung wheel is not a thousand events
       return std::vector<QueuedItem>(static_cast<std::size_t>(rows),
-                                     Event(in.a > 0 ? event::ScrollUp : event::ScrollDown, c->id));
+                                     Event(in.rows() > 0 ? event::ScrollUp : event::ScrollDown, c->id));
     }
     case Kind::Thumb:
       if (!c || c->type != ctl::List) return {};
-      c->thumb = std::clamp(in.a, 0, 100);
+      c->thumb = std::clamp(in.position(), 0, 100);
       MarkControl(w, c->id);
       return {Event(event::ScrollDrag, c->id)};
     case Kind::DividerDrag:
-      if (!c || c->type != ctl::List || !ColumnInRange(*c, in.a)) return {};
-      c->columns[static_cast<std::size_t>(in.a - 1)].format.width = std::max(0, in.b);
-      c->clickedColumn = in.a;
+      if (!c || c->type != ctl::List || !ColumnInRange(*c, in.column())) return {};
+      c->columns[static_cast<std::size_t>(in.column() - 1)].format.width = std::max(0, in.width());
+      c->clickedColumn = in.column();
       MarkControl(w, c->id);
       return {Event(event::ColumnResize, c->id)};
     case Kind::Header:
-      if (!c || c->type != ctl::List || c->sortColumn == 0 || !ColumnInRange(*c, in.a)) return {};
-      c->clickedColumn = in.a;
+      if (!c || c->type != ctl::List || c->sortColumn == 0 || !ColumnInRange(*c, in.column())) return {};
+      c->clickedColumn = in.column();
       return {Event(event::HeaderPressed, c->id)};
     case Kind::DividerDouble: {
-      if (!c || c->type != ctl::List || !ColumnInRange(*c, in.a)) return {};
-      c->clickedColumn = in.a;
-      c->mouseColumn = in.a;
+      if (!c || c->type != ctl::List || !ColumnInRange(*c, in.column())) return {};
+      c->clickedColumn = in.column();
+      c->mouseColumn = in.column();
       std::vector<QueuedItem> events{Event(event::ColumnResize, c->id)};
       if (Alerted(c->alerts, key::MouseDouble) || Alerted(w.alerts, key::MouseDouble))
         events.push_back(Event(event::AlertKey, c->id, key::MouseDouble, 0));
@@ -158,8 +158,8 @@ std::vector<QueuedItem> TranslateInput(WindowState& w, ThreadState& thread, cons
       return events;
     }
     case Kind::Tab:
-      if (!c || c->type != ctl::Sheet || in.a < 1 || in.a > TabCount(w.controls, c->id)) return {};
-      c->selection = in.a;
+      if (!c || c->type != ctl::Sheet || in.tab() < 1 || in.tab() > TabCount(w.controls, c->id)) return {};
+      c->selection = in.tab();
       MarkControl(w, c->id);
       return {Event(event::NewSelection, c->id)};
     case Kind::Close: {
@@ -171,12 +171,12 @@ std::vector<QueuedItem> TranslateInput(WindowState& w, ThreadState& thread, cons
       return events;
     }
     case Kind::Resize: {
-      int width = std::max(0, in.a), height = std::max(0, in.b);
+      int width = std::max(0, in.width()), height = std::max(0, in.height());
       if (w.minWidth > 0) width = std::max(width, w.minWidth);
       if (w.minHeight > 0) height = std::max(height, w.minHeight);
       if (w.maxWidth > 0) width = std::min(width, w.maxWidth);
       if (w.maxHeight > 0) height = std::min(height, w.maxHeight);
-      bool clamped = width != in.a || height != in.b;
+      bool clamped = width != in.width() || height != in.height();
       if (clamped) MarkHeader(w);  // tell the backend the size it may have
       if (width == w.rect.width && height == w.rect.height) return {};
       w.rect.width = width;
@@ -184,8 +184,8 @@ std::vector<QueuedItem> TranslateInput(WindowState& w, ThreadState& thread, cons
       return {Event(event::Sized, 0)};
     }
     case Kind::Move:
-      w.rect.x = in.a;
-      w.rect.y = in.b;
+      w.rect.x = in.x();
+      w.rect.y = in.y();
       return {};
     case Kind::Focus: {
       if (!c || c->id == w.focus) return {};
@@ -198,7 +198,7 @@ std::vector<QueuedItem> TranslateInput(WindowState& w, ThreadState& thread, cons
       events.push_back(Event(event::Selected, c->id));
       return events;
     }
-    case Kind::Activate: return {Event(in.a ? event::GainFocus : event::LoseFocus, 0)};
+    case Kind::Activate: return {Event(in.active() ? event::GainFocus : event::LoseFocus, 0)};
   }
   return {};
 }
@@ -245,7 +245,7 @@ void Submit(WindowId window, InputItem item) {
     if (item.control != 0 && !ui::FindControl(*w, item.control)) return;
     if (item.kind == InputItem::Kind::Thumb) {
       if (InputItem* waiting = WaitingThumbDrag(*w, item.control)) {
-        waiting->a = item.a;  // the newest place replaces the one not yet taken
+        *waiting = std::move(item);  // the newest place replaces the one not yet taken
         return;
       }
     }
@@ -257,56 +257,48 @@ void Submit(WindowId window, InputItem item) {
   ui::Wake(thread);
 }
 
-InputItem Make(InputItem::Kind kind, ControlId control, int a = 0, int b = 0, int c = 0) {
-  InputItem item;
-  item.kind = kind;
-  item.control = control;
-  item.a = a;
-  item.b = b;
-  item.c = c;
-  return item;
-}
-
 }  // namespace
 
 void Key(WindowId window, ControlId control, int keyCode, int keyChar) {
-  Submit(window, Make(InputItem::Kind::Key, control, keyCode, keyChar & 0xFF));
+  Submit(window, InputItem::KeyPress(control, keyCode, keyChar & 0xFF));
 }
 void ListMouse(WindowId window, ControlId list, int row, int column, int mouseCode) {
-  Submit(window, Make(InputItem::Kind::ListMouse, list, row, column, mouseCode));
+  Submit(window, InputItem::ListMouse(list, row, column, mouseCode));
 }
-void Wheel(WindowId window, ControlId list, int rows) { Submit(window, Make(InputItem::Kind::Wheel, list, rows)); }
-void ThumbDragged(WindowId window, ControlId list, int position) {
-  Submit(window, Make(InputItem::Kind::Thumb, list, position));
-}
+void Wheel(WindowId window, ControlId list, int rows) { Submit(window, InputItem::Wheel(list, rows)); }
+void ThumbDragged(WindowId window, ControlId list, int position) { Submit(window, InputItem::Thumb(list, position)); }
 void DividerDragged(WindowId window, ControlId list, int column, int width) {
-  Submit(window, Make(InputItem::Kind::DividerDrag, list, column, width));
+  Submit(window, InputItem::OfColumn(InputItem::Kind::DividerDrag, list, column, width));
 }
 void HeaderClicked(WindowId window, ControlId list, int column) {
-  Submit(window, Make(InputItem::Kind::Header, list, column));
+  Submit(window, InputItem::OfColumn(InputItem::Kind::Header, list, column));
 }
 void DividerDoubleClicked(WindowId window, ControlId list, int column) {
-  Submit(window, Make(InputItem::Kind::DividerDouble, list, column));
+  Submit(window, InputItem::OfColumn(InputItem::Kind::DividerDouble, list, column));
 }
-void ButtonPressed(WindowId window, ControlId button) { Submit(window, Make(InputItem::Kind::Button, button)); }
+void ButtonPressed(WindowId window, ControlId button) {
+  Submit(window, InputItem::Plain(InputItem::Kind::Button, button));
+}
 void TextEdited(WindowId window, ControlId entry, std::string_view text) {
-  InputItem item = Make(InputItem::Kind::Text, entry);
+  InputItem item = InputItem::Plain(InputItem::Kind::Text, entry);
   item.text = std::string(text);
   Submit(window, std::move(item));
 }
 void TextRefused(WindowId window, ControlId entry, std::string_view message) {
-  InputItem item = Make(InputItem::Kind::TextRefused, entry);
+  InputItem item = InputItem::Plain(InputItem::Kind::TextRefused, entry);
   item.text = std::string(message);
   Submit(window, std::move(item));
 }
-void EntryAccepted(WindowId window, ControlId entry) { Submit(window, Make(InputItem::Kind::EntryAccept, entry)); }
-void TabChosen(WindowId window, ControlId sheet, int tab) { Submit(window, Make(InputItem::Kind::Tab, sheet, tab)); }
-void CloseBox(WindowId window) { Submit(window, Make(InputItem::Kind::Close, 0)); }
-void Resized(WindowId window, int width, int height) {
-  Submit(window, Make(InputItem::Kind::Resize, 0, width, height));
+void EntryAccepted(WindowId window, ControlId entry) {
+  Submit(window, InputItem::Plain(InputItem::Kind::EntryAccept, entry));
 }
-void Moved(WindowId window, int x, int y) { Submit(window, Make(InputItem::Kind::Move, 0, x, y)); }
-void FocusMoved(WindowId window, ControlId control) { Submit(window, Make(InputItem::Kind::Focus, control)); }
-void Activated(WindowId window, bool active) { Submit(window, Make(InputItem::Kind::Activate, 0, active ? 1 : 0)); }
+void TabChosen(WindowId window, ControlId sheet, int tab) { Submit(window, InputItem::Tab(sheet, tab)); }
+void CloseBox(WindowId window) { Submit(window, InputItem::Plain(InputItem::Kind::Close, 0)); }
+void Resized(WindowId window, int width, int height) { Submit(window, InputItem::Resize(width, height)); }
+void Moved(WindowId window, int x, int y) { Submit(window, InputItem::Move(x, y)); }
+void FocusMoved(WindowId window, ControlId control) {
+  Submit(window, InputItem::Plain(InputItem::Kind::Focus, control));
+}
+void Activated(WindowId window, bool active) { Submit(window, InputItem::Activate(active)); }
 
 }  // namespace qor::input

@@ -7,27 +7,34 @@
 // thread-safe, cheap and never blocks; input for a window that does not exist, is not
 // shown, or a control that it does not have, is dropped.
 //
-// How input becomes events (FIELD = the control; key codes as events.h key::):
-//   Key on a list: an alerted code (property 32006) gives 15; else Up/Down 3/4,
-//     PgUp/PgDn 5/6, Home/End 7/8 (Ctrl+Home/Ctrl+End too, as desktop lists take them);
-//     else a key with a printable character (no Ctrl, no Alt) gives 15 with that
-//     character (KEYCHAR); other keys give nothing.
-//   Key on another control or the window: an alerted code gives 15; else nothing.
-//   Mouse on a list row: an alerted mouse code gives 15; else a left click (1) or double
-//     click (5) selects the row (row > 0) and gives 2. Properties 31776 (row), 31781 and
-//     31779 (column) are set first in every case.
-//   Wheel on a list: 3 per row up, 4 per row down. Thumb dragged: 31902 then 20.
-//   Column divider dragged: 32260 of the column and 31779, then 30.
-//   Divider double-clicked: 31779, then 30, then key code 5 (15 when 5 is alerted).
-//   Button pressed: 1 with ACCEPTED = the button. Entry accepted (Enter): 1.
+// How input becomes events (FIELD = the control; events and key codes as events.h event::
+// and key::):
+//   Key on a list: an alerted code (property 32006) gives AlertKey; else Up/Down
+//     ScrollUp/ScrollDown, PgUp/PgDn PageUp/PageDown, Home/End ScrollTop/ScrollBottom
+//     (Ctrl+Home/Ctrl+End too, as desktop lists take them); else a key with a printable
+//     character (no Ctrl, no Alt) gives AlertKey with that character (KEYCHAR); other
+//     keys give nothing.
+//   Key on another control or the window: an alerted code gives AlertKey; else nothing.
+//   Mouse on a list row: an alerted mouse code gives AlertKey; else a left click
+//     (key::MouseLeft) or double click (key::MouseDouble) selects the row (row > 0) and
+//     gives NewSelection. Properties 31776 (row), 31781 and 31779 (column) are set first
+//     in every case.
+//   Wheel on a list: ScrollUp per row up, ScrollDown per row down. Thumb dragged: 31902
+//     then ScrollDrag.
+//   Column divider dragged: 32260 of the column and 31779, then ColumnResize.
+//   Divider double-clicked: 31779, then ColumnResize, then key code key::MouseDouble
+//     (AlertKey when it is alerted).
+//   Button pressed: Accepted with ACCEPTED = the button. Entry accepted (Enter): Accepted.
 //   An entry whose text the person changed gives the text to its field (as UPDATE does,
 //   controls.h) when the person leaves it: Enter, the focus moved on, the close box.
-//   When the text does not read, event 26 comes instead (the reason shown once): Enter
-//   then gives no 1 and the focus stays on the entry (a close still follows).
-//   Tab chosen: 31887 of the sheet, then 2 for the sheet.
-//   Close box: 513 for the window. Size changed: 31311/31312, then 561 (only when the
-//   size differs from the runtime's). Focus moved by the person: 257 for the control.
-//   Window activated / deactivated: 518 / 517.
+//   When the text does not read, the Rejected event comes instead (the reason shown
+//   once): Enter then gives no Accepted and the focus stays on the entry (a close still
+//   follows).
+//   Tab chosen: 31887 of the sheet, then NewSelection for the sheet.
+//   Close box: CloseWindow for the window. Size changed: 31311/31312, then Sized (only
+//   when the size differs from the runtime's). Focus moved by the person: Selected for
+//   the control.
+//   Window activated / deactivated: GainFocus / LoseFocus.
 #pragma once
 
 #include <string_view>
@@ -54,7 +61,7 @@ void Wheel(WindowId window, ControlId list, int rows);
 void ThumbDragged(WindowId window, ControlId list, int position);
 // A column's divider dragged to give the column `width` window units.
 void DividerDragged(WindowId window, ControlId list, int column, int width);
-// The header of `column` (1-based) clicked, not its divider: event 32 while the list shows
+// The header of `column` (1-based) clicked, not its divider: the HeaderPressed event while the list shows
 // a sort indicator (prop::SortColumn), nothing otherwise.
 void HeaderClicked(WindowId window, ControlId list, int column);
 // A column's right divider double-clicked.
@@ -67,7 +74,7 @@ void TextEdited(WindowId window, ControlId entry, std::string_view text);
 // runtime's texts cannot hold, more characters than the entry takes): the entry's text
 // stays as it was, and the person is shown `message` (Windows-1252) with event::Rejected.
 void TextRefused(WindowId window, ControlId entry, std::string_view message);
-// An entry accepted with Enter: event 1 for it.
+// An entry accepted with Enter: the Accepted event for it.
 void EntryAccepted(WindowId window, ControlId entry);
 // Tab `tab` (1-based) of `sheet` chosen.
 void TabChosen(WindowId window, ControlId sheet, int tab);

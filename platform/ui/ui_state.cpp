@@ -289,4 +289,30 @@ void MarkClosed(WindowState& window) {
   }
 }
 
+InputItem InputItem::Of(Kind kind, ControlId control, int first, int second, int third) {
+  InputItem item;
+  item.kind = kind;
+  item.control = control;
+  item.first_ = first;
+  item.second_ = second;
+  item.third_ = third;
+  return item;
+}
+InputItem InputItem::Plain(Kind kind, ControlId control) { return Of(kind, control, 0); }
+InputItem InputItem::KeyPress(ControlId control, int keyCode, int keyChar) {
+  return Of(Kind::Key, control, keyCode, keyChar);
+}
+InputItem InputItem::ListMouse(ControlId list, int row, int column, int mouseCode) {
+  return Of(Kind::ListMouse, list, row, column, mouseCode);
+}
+InputItem InputItem::Wheel(ControlId list, int rows) { return Of(Kind::Wheel, list, rows); }
+InputItem InputItem::Thumb(ControlId list, int position) { return Of(Kind::Thumb, list, position); }
+InputItem InputItem::OfColumn(Kind kind, ControlId list, int column, int width) {
+  return Of(kind, list, column, width);
+}
+InputItem InputItem::Tab(ControlId sheet, int tab) { return Of(Kind::Tab, sheet, tab); }
+InputItem InputItem::Resize(int width, int height) { return Of(Kind::Resize, 0, width, height); }
+InputItem InputItem::Move(int x, int y) { return Of(Kind::Move, 0, x, y); }
+InputItem InputItem::Activate(bool active) { return Of(Kind::Activate, 0, active ? 1 : 0); }
+
 }  // namespace qor::ui

@@ -144,8 +144,40 @@ struct InputItem {
   };
   Kind kind = Kind::Key;
   ControlId control = 0;
-  int a = 0, b = 0, c = 0, d = 0;  // per kind: row/column/code, key/char, width/height ...
-  std::string text;
+  std::string text;  // Text: the entry's new text; TextRefused: the reason
+
+  // An item of `kind` for `control` that carries nothing more (Button, EntryAccept,
+  // Close, Focus; Text and TextRefused with `text` set afterwards).
+  static InputItem Plain(Kind kind, ControlId control);
+  // The items that carry numbers, each by what it carries.
+  static InputItem KeyPress(ControlId control, int keyCode, int keyChar);
+  static InputItem ListMouse(ControlId list, int row, int column, int mouseCode);
+  static InputItem Wheel(ControlId list, int rows);
+  static InputItem Thumb(ControlId list, int position);
+  // DividerDrag, DividerDouble or Header of `column`; `width` for a DividerDrag.
+  static InputItem OfColumn(Kind kind, ControlId list, int column, int width = 0);
+  static InputItem Tab(ControlId sheet, int tab);
+  static InputItem Resize(int width, int height);
+  static InputItem Move(int x, int y);
+  static InputItem Activate(bool active);
+
+  // What the item carries, for the kinds named.
+  int keyCode() const { return kind == Kind::ListMouse ? third_ : first_; }  // Key, ListMouse
+  int keyChar() const { return second_; }                                    // Key
+  int row() const { return first_; }                                         // ListMouse
+  int column() const { return kind == Kind::ListMouse ? second_ : first_; }  // ListMouse, Divider*, Header
+  int rows() const { return first_; }                                        // Wheel: > 0 up
+  int position() const { return first_; }                                    // Thumb
+  int tab() const { return first_; }                                         // Tab
+  int width() const { return kind == Kind::Resize ? first_ : second_; }      // DividerDrag, Resize
+  int height() const { return second_; }                                     // Resize
+  int x() const { return first_; }                                           // Move
+  int y() const { return second_; }                                          // Move
+  bool active() const { return first_ != 0; }                                // Activate
+
+ private:
+  static InputItem Of(Kind kind, ControlId control, int first, int second = 0, int third = 0);
+  int first_ = 0, second_ = 0, third_ = 0;
 };
 
 struct QueuedItem {
@@ -257,7 +289,7 @@ void MarkHeader(WindowState& window);
 
 // Under the mutex: the entry's text read through its picture into the field it edits (a
 // control without a field, or not an entry, reads as stored). True when stored; false
-// when refused, and then, the first time this text is refused, `rejected` gets event 26
+// when refused, and then, the first time this text is refused, `rejected` gets the Rejected event
 // for the entry with the message that says why.
 bool ReadEntry(ControlState& entry, std::vector<QueuedItem>& rejected);
 // Under the mutex: the entry shows its field's value through its picture.

@@ -35,8 +35,8 @@ struct Window {
 bool pwopen(Window& handle, std::string_view resource, std::string_view label, std::vector<Queue*> queues = {});
 bool pwopen(Window& handle, const WindowResource& resource, std::string_view label, std::vector<Queue*> queues = {});
 
-// Shows the window (it becomes the thread's target window) and queues event 515
-// (opened) followed by 561 (sized) for it. A window already shown, a closed window or
+// Shows the window (it becomes the thread's target window) and queues the OpenWindow event
+// followed by Sized for it. A window already shown, a closed window or
 // an empty handle is ignored. Must be called on the window's thread.
 void OPENwindow(Window& handle);
 // The same, the window owned by `owner` (kept on top of it; `owner` may belong to

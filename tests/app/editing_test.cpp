@@ -36,7 +36,7 @@ constexpr int kRecords = 40;
 void AsAnotherStation(const std::function<void(qor::File&, DataRecord&)>& change) {
   DataRecord record{};
   qor::File other(qor::testing::DeclarationBuilder(DataFileDeclaration(), "Data.kvd"), &record);
-  qor::FILE_OPEN(other, 0x42);
+  qor::FILE_OPEN(other, qor::OpenMode::ReadWriteShared);
   change(other, record);
   qor::FILE_CLOSE(other);
 }

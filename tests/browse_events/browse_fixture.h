@@ -176,7 +176,7 @@ class BrowseEventsTest : public HeadlessErrorsTest {
     bool locator = true;
     qor::ControlId locatorEntry = 0;
     bool noCase = true;
-    int thumbMode = 0;  // 0: no thumb
+    ThumbLookup thumbMode = ThumbLookup::None;  // None: no thumb
     RequestCode request = RequestCode::None;
     std::uint8_t hideSelect = 0;
   };
@@ -255,8 +255,8 @@ class BrowseEventsTest : public HeadlessErrorsTest {
   void SetupBrowse(EventsWindow& window) {
     EventsBrowse& list = *browse_;
     list.Setup(kList, sizeof row_.POSITION, row_.POSITION, window, relations_, listQueue_, *view_);
-    thumb.Setup(thumbFlags, static_cast<std::uint8_t>(options.thumbMode));
-    list.DefineSortOrder(options.thumbMode != 0 ? &thumb : nullptr, &file_->key(1));
+    thumb.Setup(thumbFlags, options.thumbMode);
+    list.DefineSortOrder(options.thumbMode != ThumbLookup::None ? &thumb : nullptr, &file_->key(1));
     if (options.locator) {
       list.SetSortLocator(&locator);
       locator.Setup(options.locatorEntry, qor::FieldRef::Of(record_.LNAME), options.noCase, list);

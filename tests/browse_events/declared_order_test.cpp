@@ -25,10 +25,10 @@ class DeclaredOrderTest : public BrowseEventsTest {
     }
     OpenExisting(path);
     ASSERT_EQ(file_->keyCount(), 2);
-    options.thumbMode = 3;
+    options.thumbMode = ThumbLookup::Computed;
     configure = [this](EventsBrowse& list) {
       manager_.DeclareKey(file_->key(2), 0, "Dat:By_FName");
-      byFirstThumb.Setup(thumbFlags, 3);
+      byFirstThumb.Setup(thumbFlags, ThumbLookup::Computed);
       list.DefineSortOrder(&byFirstThumb, &file_->key(2));
       list.SetSortLocator(&byFirstLocator);
       byFirstLocator.Setup(0, qor::FieldRef::Of(record_.FNAME), true, list);

@@ -97,7 +97,7 @@ TEST(ThumbAlphabet, SampleNumbersAreDigitsInTheAlphabet) {
 
 TEST(StringThumb, AlphabeticModePlacesMiller) {
   StringThumb thumb;
-  thumb.Setup(0, 2);
+  thumb.Setup(0, ThumbLookup::AlphabeticSamples);
   EXPECT_FALSE(thumb.NeedsBounds());
   EXPECT_EQ(thumb.TESTLEN, 2);
   EXPECT_EQ(PercentOf(thumb, "MILLER"), 50);
@@ -108,7 +108,7 @@ TEST(StringThumb, AlphabeticModePlacesMiller) {
 
 TEST(StringThumb, NameModePlacesAdamsAndTheEnds) {
   StringThumb thumb;
-  thumb.Setup(0, 1);
+  thumb.Setup(0, ThumbLookup::NameSamples);
   EXPECT_EQ(thumb.TESTLEN, 3);
   EXPECT_EQ(PercentOf(thumb, "ADAMS"), 1);
   EXPECT_EQ(PercentOf(thumb, ""), 1);  // before the first sample
@@ -118,13 +118,13 @@ TEST(StringThumb, NameModePlacesAdamsAndTheEnds) {
   EXPECT_EQ(thumb.ValueAt(250), "YOR");  // held to the last position
 
   StringThumb descending;
-  descending.Setup(thumb_option::Descending, 1);
+  descending.Setup(thumb_option::Descending, ThumbLookup::NameSamples);
   EXPECT_EQ(PercentOf(descending, "ZZZ"), 1);
   EXPECT_EQ(PercentOf(descending, "ADAMS"), 99);
 }
 
 TEST(StringThumb, FixedTablesMapEveryPositionBackToItself) {
-  for (std::uint8_t mode : {1, 2}) {
+  for (const ThumbLookup mode : {ThumbLookup::NameSamples, ThumbLookup::AlphabeticSamples}) {
     StringThumb thumb;
     thumb.Setup(0, mode);
     for (int p = 1; p <= 100; ++p) {
@@ -136,7 +136,7 @@ TEST(StringThumb, FixedTablesMapEveryPositionBackToItself) {
 
 TEST(StringThumb, ComputedModeSpansAbbotToZimmer) {
   StringThumb thumb;
-  thumb.Setup(thumb_option::Letters, 3);
+  thumb.Setup(thumb_option::Letters, ThumbLookup::Computed);
   EXPECT_TRUE(thumb.NeedsBounds());
   Bound(thumb, "ABBOT", "ZIMMER");
   EXPECT_EQ(thumb.ROOT.view(), "");
@@ -161,7 +161,7 @@ TEST(StringThumb, ComputedModeSpansAbbotToZimmer) {
 
 TEST(StringThumb, ComputedModeKeepsTheCommonRoot) {
   StringThumb thumb;
-  thumb.Setup(thumb_option::Letters, 3);
+  thumb.Setup(thumb_option::Letters, ThumbLookup::Computed);
   Bound(thumb, "SMITH", "SMYTHE");
   EXPECT_EQ(thumb.ROOT.view(), "SM");
   // The remainder "ITH" is three characters: positions 3 and 4 take the first letter.
@@ -183,7 +183,7 @@ TEST(StringThumb, ComputedModeKeepsTheCommonRoot) {
 
 TEST(StringThumb, DescendingOrderMirrorsPositions) {
   StringThumb thumb;
-  thumb.Setup(thumb_option::Letters | thumb_option::Descending, 3);
+  thumb.Setup(thumb_option::Letters | thumb_option::Descending, ThumbLookup::Computed);
   // The first record of a descending order holds the highest value.
   Bound(thumb, "ZIMMER", "ABBOT");
   for (int k = 1; k < 100; ++k) EXPECT_LT(thumb.Sample(k - 1), thumb.Sample(k)) << k;
@@ -203,14 +203,14 @@ TEST(StringThumb, DescendingOrderMirrorsPositions) {
 
 TEST(StringThumb, BoundsOnFixedTablesAndReleaseAreHarmless) {
   StringThumb names;
-  names.Setup(0, 1);
+  names.Setup(0, ThumbLookup::NameSamples);
   Bound(names, "ABBOT", "ZIMMER");  // the fixed table is not touched
   EXPECT_EQ(names.Sample(1), "ALB");
   names.Teardown();
   EXPECT_EQ(names.Sample(1), "ALB");
 
   StringThumb computed;
-  computed.Setup(thumb_option::Letters, 3);
+  computed.Setup(thumb_option::Letters, ThumbLookup::Computed);
   Bound(computed, "", "");  // an empty view's bounds
   EXPECT_EQ(computed.Sample(0), "AAAA");
   computed.Teardown();
@@ -221,7 +221,7 @@ TEST(StringThumb, BoundsOnFixedTablesAndReleaseAreHarmless) {
   EXPECT_EQ(computed.ValueAt(50), "");
 
   StringThumb none;
-  none.Setup(0, 7);  // an unknown mode has no table
+  none.Setup(0, static_cast<ThumbLookup>(7));  // an unknown mode has no table
   EXPECT_EQ(PercentOf(none, "MILLER"), 1);
   EXPECT_EQ(none.ValueAt(50), "");
 }

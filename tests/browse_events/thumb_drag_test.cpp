@@ -30,7 +30,7 @@ std::vector<std::string> SpreadNames(int count) {
 }
 
 TEST_F(BrowseEventsTest, ThumbDragLandsAtTheNearestRecordReadingAboutOnePage) {
-  options.thumbMode = 3;
+  options.thumbMode = ThumbLookup::Computed;
   const std::vector<std::string> names = SpreadNames(kLargeFile);
   std::vector<std::string> keys;  // the key's order: upper case
   keys.reserve(names.size());

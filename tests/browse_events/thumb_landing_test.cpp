@@ -70,7 +70,7 @@ class ThumbLandingTest : public BrowseEventsTest, public ::testing::WithParamInt
 TEST_P(ThumbLandingTest, DragLandsWhereThePositionStandsForAndInOrder) {
   const LandingCase c = GetParam()();
   SCOPED_TRACE(c.what);
-  options.thumbMode = 3;
+  options.thumbMode = ThumbLookup::Computed;
   thumbFlags = thumb_option::Letters;  // as the browse window sets its thumb up
   std::vector<std::string> keys;       // the key's order: upper case, by character code
   for (const std::string& name : c.names) keys.push_back(qor::SortFold(name));

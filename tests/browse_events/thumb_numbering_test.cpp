@@ -123,7 +123,7 @@ TEST_P(ComputedBounds, SamplesAscendBetweenTheBoundsAndThePositionsFollowThem) {
   const BoundsCase c = GetParam();
   const std::string low = Name(c.low), high = Name(c.high);
   StringThumb thumb;
-  thumb.Setup(thumb_option::Letters, 3);
+  thumb.Setup(thumb_option::Letters, ThumbLookup::Computed);
   Bound(thumb, low, high);
   EXPECT_EQ(thumb.ROOT.view(), Name(c.root));
   for (int k = 1; k < kThumbSampleCount; ++k) ASSERT_LT(thumb.Sample(k - 1), thumb.Sample(k)) << k;
@@ -155,7 +155,7 @@ INSTANTIATE_TEST_SUITE_P(Names, ComputedBounds,
 
 TEST(ComputedBounds, MixedCaseFindsTheRootAsTheValuesStand) {
   StringThumb thumb;
-  thumb.Setup(thumb_option::Letters | thumb_option::MixedCase, 3);
+  thumb.Setup(thumb_option::Letters | thumb_option::MixedCase, ThumbLookup::Computed);
   Bound(thumb, "SMITH", "Smythe");  // in this order as the values stand: M before m
   EXPECT_EQ(thumb.ROOT.view(), "S");
   for (int k = 1; k < kThumbSampleCount; ++k) ASSERT_LE(thumb.Sample(k - 1), thumb.Sample(k)) << k;

@@ -114,7 +114,7 @@ TEST_F(WindowUpdateTest, ThumbWithoutThumbObjectShowsTheEndsTheListRanInto) {
 }
 
 TEST_F(WindowUpdateTest, ThumbObjectPlacesTheThumbByTheSelectedValue) {
-  options.thumbMode = 3;
+  options.thumbMode = ThumbLookup::Computed;
   std::vector<std::string> names;
   for (char c = 'A'; c <= 'Z'; ++c) names.push_back(std::string(1, c) + "ppleton");
   Open(names);

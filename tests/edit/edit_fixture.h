@@ -239,7 +239,7 @@ class EditTest : public HeadlessErrorsTest {
     std::vector<std::string> found;
     DataRecord record{};
     qor::File reader(data_->file->declaration(), &record);
-    qor::FILE_OPEN(reader, 0x40);
+    qor::FILE_OPEN(reader, qor::OpenMode::ReadShared);
     qor::FILE_SETk(reader.key(1));
     for (qor::FILE_NEXT(reader); qor::ERRCODE() == 0; qor::FILE_NEXT(reader)) {
       std::string text = Trimmed(record.LNAME, sizeof record.LNAME) + " " + Trimmed(record.FNAME, sizeof record.FNAME);

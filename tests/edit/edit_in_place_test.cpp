@@ -450,7 +450,7 @@ TEST_F(EditTest, ARecordHeldByAnotherStationIsNotOverwritten) {
   Open(kThree);
   DataRecord held{};
   qor::File holder(data_->file->declaration(), &held);
-  qor::FILE_OPEN(holder, 0x42);
+  qor::FILE_OPEN(holder, qor::OpenMode::ReadWriteShared);
   qor::StoreFixed(held.LNAME, sizeof held.LNAME, "Clark");
   qor::FILE_SETkk(holder.key(1), holder.key(1));
   qor::FILE_HOLDf(holder);

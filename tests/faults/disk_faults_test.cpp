@@ -135,7 +135,7 @@ TEST_F(DiskFaults, KvdImportAddsAllRowsOrNone) {
 // Every name read through `file` by its name key, in order; empty when the open fails.
 std::vector<std::string> NamesIn(PersonFile& people) {
   std::vector<std::string> names;
-  qor::FILE_OPEN(people.file, 0x42);
+  qor::FILE_OPEN(people.file, qor::OpenMode::ReadWriteShared);
   if (qor::ERRCODE() != 0) return {"open failed: " + qor::FILEERRORMSG()};
   qor::FILE_SETk(people.byName());
   for (qor::FILE_NEXT(people.file); qor::ERRCODE() == 0; qor::FILE_NEXT(people.file)) names.push_back(people.name());
@@ -145,7 +145,7 @@ std::vector<std::string> NamesIn(PersonFile& people) {
 
 void MakePeople(PersonFile& people, int count, const std::string& prefix) {
   qor::FILE_CREATE(people.file);
-  qor::FILE_OPEN(people.file, 0x42);
+  qor::FILE_OPEN(people.file, qor::OpenMode::ReadWriteShared);
   for (int i = 0; i < count; ++i) people.add(prefix + std::to_string(i), "Town", 20 + i, prefix + std::to_string(i));
   qor::FILE_CLOSE(people.file);
 }
@@ -171,8 +171,8 @@ TEST_F(DiskFaults, ATransactionOverTwoFilesCommitsBothOrNeither) {
       [&] {
         int failures = 0;
         auto step = [&] { failures += qor::ERRCODE() != 0; };
-        qor::FILE_OPEN(first.file, 0x42), step();
-        qor::FILE_OPEN(second.file, 0x42), step();
+        qor::FILE_OPEN(first.file, qor::OpenMode::ReadWriteShared), step();
+        qor::FILE_OPEN(second.file, qor::OpenMode::ReadWriteShared), step();
         qor::FILE_SET_PROPERTY(first.file, qor::prop::Transaction, 0, "1"), step();
         qor::FILE_SET_PROPERTY(second.file, qor::prop::Transaction, 0, "1"), step();
         qor::LOGOUT(1), step();
@@ -236,10 +236,10 @@ TEST_F(DiskFaults, AFailedViewReadIsReportedAndTheViewReadsOnAfterwards) {
   PersonFile people(folder.file("people.kvd"));
   MakePeople(people, 40, "P");
   const auto all = NamesIn(people);
-  qor::FILE_OPEN(people.file, 0x40);
+  qor::FILE_OPEN(people.file, qor::OpenMode::ReadShared);
   ASSERT_EQ(qor::ERRCODE(), 0);
   qor::View view(people.file);
-  qor::FILE_OPEN(view, 34);
+  qor::FILE_OPEN(view, qor::OpenMode::ReadWriteDenyWrite);
   qor::FILE_SET_PROPERTY(view, qor::prop::ViewOrder, 0, "UPPER(PER:NAME)");
   qor::FILE_BUFFER(view, 5, 1, 1, 0);
   auto readAll = [&](std::vector<std::string>& names) {

@@ -52,7 +52,7 @@ TEST_F(DictionaryTest, SetupGivesTheManagersTheDictionarysSettings) {
   EXPECT_EQ(manager.CREATE, 0);
   EXPECT_EQ(manager.LOCKRECOVER, 10);
   EXPECT_EQ(manager.LAZYOPEN, 1);
-  EXPECT_EQ(manager.OPENMODE, 0x42);
+  EXPECT_EQ(manager.OPENMODE, qor::OpenMode::ReadWriteShared);
   EXPECT_EQ(manager.SKIPHELDRECORDS, 0);
   EXPECT_EQ(manager.ALIASEDFILE, nullptr);
   EXPECT_EQ(manager.FileNameText(), "Data.kvd");
@@ -93,7 +93,7 @@ TEST_F(DictionaryTest, TheWindowsOpenReachesTheFileAtOnceAndAChangeIsCommitted) 
   EXPECT_TRUE(Messages().empty());
 
   DeclaredFile<DataRecord> other(DataFileDeclaration());  // another station, same folder
-  qor::FILE_OPEN(other.file, 0x40);
+  qor::FILE_OPEN(other.file, qor::OpenMode::ReadShared);
   qor::FILE_SETk(other.key(1));
   qor::FILE_NEXT(other.file);
   ASSERT_EQ(qor::ERRCODE(), 0);

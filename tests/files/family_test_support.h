@@ -124,7 +124,7 @@ class FamilyTest : public FilesTest {
     qor::FILE_CLOSE(grandFile_.file);
   }
   static void Open(qor::File& file) {
-    qor::FILE_OPEN(file, 0x42);
+    qor::FILE_OPEN(file, qor::OpenMode::ReadWriteShared);
     ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
   }
 

@@ -29,7 +29,7 @@ TEST_F(FileManagerKeysTest, SetupGivesTheDefaultsAndTheDeclaredName) {
   EXPECT_EQ(manager.CREATE, 1);
   EXPECT_EQ(manager.LAZYOPEN, 1);
   EXPECT_EQ(manager.LOCKRECOVER, 10);
-  EXPECT_EQ(manager.OPENMODE, 0x42);
+  EXPECT_EQ(manager.OPENMODE, qor::OpenMode::ReadWriteShared);
   EXPECT_EQ(manager.PRIMARYKEY, 0);
   EXPECT_EQ(manager.SKIPHELDRECORDS, 0);
   EXPECT_EQ(manager.ERRORS, &errors_);

@@ -34,7 +34,7 @@ class FileOpeningTest : public FilesTest {
     return qor::ERRCODE() == 0;
   }
   void AddTickets(std::initializer_list<int> numbers) {
-    qor::FILE_OPEN(ticketFile_.file, 0x42);
+    qor::FILE_OPEN(ticketFile_.file, qor::OpenMode::ReadWriteShared);
     for (int number : numbers) {
       qor::FILE_CLEAR(ticketFile_.file);
       ticketFile_.record.NUMBER = number;
@@ -46,7 +46,7 @@ class FileOpeningTest : public FilesTest {
   }
   // Many tickets, added in one transaction so that it goes fast.
   void AddManyTickets(int count) {
-    qor::FILE_OPEN(ticketFile_.file, 0x42);
+    qor::FILE_OPEN(ticketFile_.file, qor::OpenMode::ReadWriteShared);
     qor::FILE_SET_PROPERTY(ticketFile_.file, qor::prop::Transaction, 0, "1");
     qor::LOGOUT(2);
     for (int number = 1; number <= count; ++number) {
@@ -169,7 +169,7 @@ TEST_F(FileOpeningTest, AFileWithoutWriteAccessOpensReadOnlyAfterOneMessage) {
   tickets_.LAZYOPEN = 0;
   EXPECT_EQ(tickets_.OpenFile(), Outcome::Proceed);
   EXPECT_EQ(Messages(), std::vector<std::string>{"Could not get write access to " + Path() + " so trying read-only."});
-  EXPECT_EQ(tickets_.OPENMODE, 0x40);
+  EXPECT_EQ(tickets_.OPENMODE, qor::OpenMode::ReadShared);
   EXPECT_EQ(tickets_.ReadNextRecord(true), Outcome::Proceed);
   EXPECT_EQ(ticketFile_.record.NUMBER, 1);
 
@@ -220,7 +220,7 @@ TEST_F(FileOpeningTest, AReadOnlyOpenThatIsDeniedGoesStraightToError23) {
   Station exclusive({"exclusive", Path()});
   ASSERT_TRUE(exclusive.WaitReady());
   tickets_.LAZYOPEN = 0;
-  tickets_.OPENMODE = 0x40;
+  tickets_.OPENMODE = qor::OpenMode::ReadShared;
   EXPECT_THROW(tickets_.OpenFile(), qor::Halted);
   ASSERT_EQ(Messages().size(), 1u);
   EXPECT_EQ(Messages()[0].rfind(AccessErrorStart(), 0), 0u) << Messages()[0];
@@ -228,7 +228,7 @@ TEST_F(FileOpeningTest, AReadOnlyOpenThatIsDeniedGoesStraightToError23) {
 
 TEST_F(FileOpeningTest, AFileOpenAlreadyCountsAsOpened) {
   CreateFile(ticketFile_.file);
-  qor::FILE_OPEN(ticketFile_.file, 0x42);
+  qor::FILE_OPEN(ticketFile_.file, qor::OpenMode::ReadWriteShared);
   tickets_.LAZYOPEN = 0;
   EXPECT_EQ(tickets_.OpenFile(), Outcome::Proceed);  // the runtime answers 52
   EXPECT_EQ(tickets_.Usage().USED, 1);

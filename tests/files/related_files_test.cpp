@@ -98,7 +98,7 @@ TEST_F(FamilyTest, AChangeThatCannotBeFramedInATransactionIsNotMade) {
 TEST_F(FamilyTest, AFileThatCannotTakePartChangesWithoutATransaction) {
   // Open read only, the parents cannot take part in a transaction (80): the change goes on
   // without one, and it is the change itself that is refused.
-  parents_.OPENMODE = 0x40;
+  parents_.OPENMODE = qor::OpenMode::ReadShared;
   ASSERT_EQ(parentRel_.OpenWithRelations(false), Outcome::Proceed);
   ReadParent(2);
   Store(parentFile_.record.NAME, "Changed");

@@ -141,7 +141,7 @@ class FormTest : public FilesTest {
   // A fresh script and fresh records of what is shown, for the next case of a table.
   void NextCase() { backend_ = &qor::testing::StartHeadlessSession({.stall = std::chrono::milliseconds(3000)}); }
   static void Open(qor::File& file) {
-    qor::FILE_OPEN(file, 0x42);
+    qor::FILE_OPEN(file, qor::OpenMode::ReadWriteShared);
     ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
   }
 

@@ -69,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (error) return 0;
   Replace(files.crafted, std::string_view(reinterpret_cast<const char*>(data), size));
-  qor::FILE_OPEN(files.file, 0x40);
+  qor::FILE_OPEN(files.file, qor::OpenMode::ReadShared);
   if (qor::ERRCODE() == 0) {
     qor::FILE_SETk(files.file.key(1));
     qor::FILE_NEXT(files.file);

@@ -28,7 +28,7 @@ inline std::string WorkFolder() {
 // buffer is `record`; leaves it closed.
 inline void MakeDataFile(qor::File& file, quillet::DataRecord& record, int records) {
   qor::FILE_CREATE(file);
-  qor::FILE_OPEN(file, 0x42);
+  qor::FILE_OPEN(file, qor::OpenMode::ReadWriteShared);
   if (qor::ERRCODE() != 0) std::abort();
   const char* names[] = {"Adams", "Baker", "baker", "Clark", "O'Neil", "Zapata"};
   for (int i = 0; i < records; ++i) {

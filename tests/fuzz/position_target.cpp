@@ -14,7 +14,7 @@ struct OpenFile {
   OpenFile() {
     file.setName(fuzzing::WorkFolder() + "/positions.kvd");
     fuzzing::MakeDataFile(file, record, 12);
-    qor::FILE_OPEN(file, 0x40);
+    qor::FILE_OPEN(file, qor::OpenMode::ReadShared);
     if (qor::ERRCODE() != 0) std::abort();
   }
 };

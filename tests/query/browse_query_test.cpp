@@ -95,7 +95,7 @@ TEST_P(SharedQueryTest, TheListShowsOnlyTheMatchesOfTheCurrentOrEveryOrderAndAnE
 INSTANTIATE_TEST_SUITE_P(Shared, SharedQueryTest, ::testing::Bool());
 
 TEST_F(BrowseQueryTest, ScrollingTheLocatorAndTheThumbStayInsideTheResult) {
-  options.thumbMode = 3;
+  options.thumbMode = ThumbLookup::Computed;
   Open(kNames);
   std::vector<std::string> firstPage, lastPage, afterLetter, atThumbEnd, atThumbStart;
   AskForLastName("b*");

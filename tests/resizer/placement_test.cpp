@@ -103,8 +103,10 @@ TEST(DefaultRules, FollowTheStrategyAndTheControlType) {
       {3, 14, 0, 0},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(DefaultSizeRuleFor(c.type, c.strategy), c.size) << "strategy " << int(c.strategy) << " type " << c.type;
-    EXPECT_EQ(DefaultPlaceRuleFor(c.type, c.strategy), c.place) << "strategy " << int(c.strategy) << " type " << c.type;
+    EXPECT_EQ(DefaultSizeRuleFor(c.type, static_cast<ResizeStrategy>(c.strategy)), c.size)
+        << "strategy " << int(c.strategy) << " type " << c.type;
+    EXPECT_EQ(DefaultPlaceRuleFor(c.type, static_cast<ResizeStrategy>(c.strategy)), c.place)
+        << "strategy " << int(c.strategy) << " type " << c.type;
   }
 }
 

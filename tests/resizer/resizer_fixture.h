@@ -130,7 +130,7 @@ class ResizerTest : public ::testing::Test {
   // text displays made transparent, parents derived.
   void SetUpBrowseWindow() {
     Open(kBrowseWindow);
-    resizer.Setup(2, 1, 0);
+    resizer.Setup(ResizeStrategy::Stretching, 1, 0);
     resizer.AUTOTRANSPARENT = 1;
     resizer.DeriveParents();
   }

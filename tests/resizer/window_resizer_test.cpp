@@ -62,7 +62,7 @@ TEST_F(ResizerTest, TheRecordedSizeIsTheWindowsMinimum) {
 
 TEST_F(ResizerTest, TheRecordedSizeCanBeTheMaximumInstead) {
   Open("ResizerForm");
-  resizer.Setup(1, 0, 1);
+  resizer.Setup(ResizeStrategy::Anchored, 0, 1);
   EXPECT_EQ(qor::GetPropV(qor::prop::MinWidth), 0);
   EXPECT_EQ(qor::GetPropV(qor::prop::MaxWidth), 300);
   EXPECT_EQ(qor::GetPropV(qor::prop::MaxHeight), 200);
@@ -72,7 +72,7 @@ TEST_F(ResizerTest, TheRecordedSizeCanBeTheMaximumInstead) {
 
 TEST_F(ResizerTest, ScaledControlsRoundTheirDecimalResultsToTheNearestUnit) {
   Open("ResizerForm");
-  resizer.Setup(2, 0, 0);
+  resizer.Setup(ResizeStrategy::Stretching, 0, 0);
   SizeTo(465, 333);  // 1.55 across, 1.665 down
   const Rects now = Current();
   EXPECT_EQ(now.at(form::Caption), (Rect{16, 17, 78, 17}));  // 15.5, 16.65, 77.5, 16.65
@@ -84,7 +84,7 @@ TEST_F(ResizerTest, ScaledControlsRoundTheirDecimalResultsToTheNearestUnit) {
 
 TEST_F(ResizerTest, ReturningToTheRecordedSizePutsEveryControlBackExactly) {
   Open("ResizerForm");
-  resizer.Setup(2, 0, 0);
+  resizer.Setup(ResizeStrategy::Stretching, 0, 0);
   const Rects recorded = Current();
   SizeTo(401, 199);
   const Rects first = Current();
@@ -101,7 +101,7 @@ TEST_F(ResizerTest, ReturningToTheRecordedSizePutsEveryControlBackExactly) {
 
 TEST_F(ResizerTest, ASizeEventWithTheSameSizeChangesNothing) {
   Open("ResizerForm");
-  resizer.Setup(2, 0, 0);
+  resizer.Setup(ResizeStrategy::Stretching, 0, 0);
   SizeTo(400, 250);
   qor::SETPOSITION(form::Caption, 1, 1, 5, 5);
   resizer.Relayout();
@@ -114,7 +114,7 @@ TEST_F(ResizerTest, ASizeEventWithTheSameSizeChangesNothing) {
 
 TEST_F(ResizerTest, RestoreLayoutGivesBackTheRecordedWindowAndControls) {
   Open("ResizerForm");
-  resizer.Setup(2, 0, 0);
+  resizer.Setup(ResizeStrategy::Stretching, 0, 0);
   const Rects recorded = Current();
   SizeTo(420, 260);
   resizer.RestoreLayout();
@@ -125,7 +125,7 @@ TEST_F(ResizerTest, RestoreLayoutGivesBackTheRecordedWindowAndControls) {
 
 TEST_F(ResizerTest, CaptureLayoutRecordsMovedAndNewControls) {
   Open("ResizerForm");
-  resizer.Setup(2, 0, 0);
+  resizer.Setup(ResizeStrategy::Stretching, 0, 0);
   SizeTo(400, 250);
   EXPECT_EQ(resizer.RESIZECALLED, 1);
   qor::SETPOSITION(form::Ok, 200, 100, 50, 14);
@@ -145,7 +145,7 @@ TEST_F(ResizerTest, CaptureLayoutRecordsMovedAndNewControls) {
 
 TEST_F(ResizerTest, AResizerWhoseWindowIsGoneLeavesOtherWindowsAlone) {
   qor::Window formWindow = Open("ResizerForm");
-  resizer.Setup(2, 0, 0);
+  resizer.Setup(ResizeStrategy::Stretching, 0, 0);
   const qor::Window other = Open(kBrowseWindow);
   const Rects before = Current();
   qor::freewindow(formWindow);
@@ -163,7 +163,7 @@ TEST_F(ResizerTest, AResizerWhoseWindowIsGoneLeavesOtherWindowsAlone) {
 
 TEST_F(ResizerTest, TabsAndExcludedControlsAreNeverRecordedOrMoved) {
   Open("ResizerTabs");
-  resizer.Setup(2, 0, 0);
+  resizer.Setup(ResizeStrategy::Stretching, 0, 0);
   std::vector<qor::ControlId> ids;
   for (const ResizerControl& e : Entries()) ids.push_back(e.ID);
   EXPECT_EQ(ids, (std::vector<qor::ControlId>{tabs::Sheet, tabs::OnTab, tabs::Button, tabs::Label, tabs::TwinA,
@@ -179,7 +179,7 @@ TEST_F(ResizerTest, TabsAndExcludedControlsAreNeverRecordedOrMoved) {
 
 TEST_F(ResizerTest, AControlOnATabFollowsTheTabsSheet) {
   Open("ResizerTabs");
-  resizer.Setup(2, 0, 0);
+  resizer.Setup(ResizeStrategy::Stretching, 0, 0);
   EXPECT_EQ(resizer.ParentOf(tabs::OnTab), tabs::Sheet);
   const auto entries = Entries();
   EXPECT_EQ(entries.front().HASCHILDREN, 1);  // the sheet
@@ -191,7 +191,7 @@ TEST_F(ResizerTest, AControlOnATabFollowsTheTabsSheet) {
 
 TEST_F(ResizerTest, ControlsOnTheSameRectangleDoNotBecomeEachOthersParent) {
   Open("ResizerTabs");
-  resizer.Setup(2, 0, 0);
+  resizer.Setup(ResizeStrategy::Stretching, 0, 0);
   EXPECT_EQ(resizer.ParentOf(tabs::TwinB), tabs::TwinA);
   EXPECT_EQ(resizer.ParentOf(tabs::TwinA), 0);
   SizeTo(450, 300);
@@ -201,7 +201,7 @@ TEST_F(ResizerTest, ControlsOnTheSameRectangleDoNotBecomeEachOthersParent) {
 
 TEST_F(ResizerTest, AssignParentIgnoresUnrecordedControlsAndCycles) {
   Open("ResizerForm");
-  resizer.Setup(1, 0, 0);  // strategy 1 derives no parents
+  resizer.Setup(ResizeStrategy::Anchored, 0, 0);  // Anchored derives no parents
   EXPECT_EQ(resizer.ParentOf(form::Name), 0);
   resizer.AssignParent(form::Name, form::Rows);
   resizer.AssignParent(form::Rows, form::Name);  // would make a cycle
@@ -229,7 +229,7 @@ class WatchingResizer : public WindowResizer {
 TEST_F(ResizerTest, DeferredMovesAreCollectedForTheRuntimeAndAppliedTogether) {
   Open("ResizerForm");
   WatchingResizer watching;
-  watching.Setup(2, 0, 0);
+  watching.Setup(ResizeStrategy::Stretching, 0, 0);
   EXPECT_EQ(watching.DEFERMOVES, 1);
   qor::SETPOSITION(0, qor::kUnchanged, qor::kUnchanged, 420, 260);
   watching.Relayout();
@@ -256,7 +256,7 @@ TEST_F(ResizerTest, DeferredMovesAreCollectedForTheRuntimeAndAppliedTogether) {
 
 TEST_F(ResizerTest, MovesOneByOneGoTowardsTheShrinkingEdgeFirst) {
   Open("ResizerForm");
-  resizer.Setup(2, 0, 0);
+  resizer.Setup(ResizeStrategy::Stretching, 0, 0);
   resizer.DEFERMOVES = 0;
   const auto moves = [&] {
     std::vector<ResizerMove> list;
@@ -292,7 +292,7 @@ TEST_F(ResizerTest, MovesOneByOneGoTowardsTheShrinkingEdgeFirst) {
 
 TEST_F(ResizerTest, TextDisplaysBecomeTransparentOnTheFirstRelayoutOnly) {
   Open("ResizerForm");
-  resizer.Setup(2, 0, 0);
+  resizer.Setup(ResizeStrategy::Stretching, 0, 0);
   resizer.AUTOTRANSPARENT = 1;
   EXPECT_EQ(qor::GetPropV(qor::prop::Transparent, form::Caption), 0);
   SizeTo(400, 250);
@@ -323,7 +323,7 @@ TEST_F(ResizerTest, TheWindowControllerTearsTheResizerDownAndItStopsFollowing) {
 TEST_F(ResizerTest, ADestroyedResizerIsNoLongerCalled) {
   Open(kBrowseWindow);
   auto owned = std::make_unique<WindowResizer>();
-  owned->Setup(2, 1, 0);
+  owned->Setup(ResizeStrategy::Stretching, 1, 0);
   owned.reset();
   headless->resize(458, 238).closeBox();
   RunLoop();

@@ -22,7 +22,7 @@ class BadFiles : public EngineTest {
   // A closed file of `count` records.
   void Make(int count) { MakeClosedFile(people, count); }
   void ExpectOpenFails(int code, const std::string& message) {
-    qor::FILE_OPEN(people.file, 0x42);
+    qor::FILE_OPEN(people.file, qor::OpenMode::ReadWriteShared);
     ExpectError(code, message);
     qor::FILE_CLOSE(people.file);
   }
@@ -45,7 +45,7 @@ TEST_P(BadFiles, MissingAndReadOnlyFiles) {
     ::chmod(path.c_str(), 0444);
   }
   ExpectOpenFails(qor::err::AccessDenied, onServer() ? "no privilege to write it" : "read only");
-  qor::FILE_OPEN(people.file, 0x40);  // read only works
+  qor::FILE_OPEN(people.file, qor::OpenMode::ReadShared);  // read only works
   ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
   qor::FILE_SETk(people.byName());
   qor::FILE_NEXT(people.file);
@@ -54,13 +54,13 @@ TEST_P(BadFiles, MissingAndReadOnlyFiles) {
   EXPECT_EQ(qor::ERRCODE(), qor::err::AccessDenied);
   qor::FILE_SET_PROPERTY(people.file, qor::prop::Transaction, 0, "1");
   EXPECT_EQ(qor::ERRCODE(), qor::err::NoTransactions);
-  qor::FILE_OPEN(people.file, 0x40);
+  qor::FILE_OPEN(people.file, qor::OpenMode::ReadShared);
   EXPECT_EQ(qor::ERRCODE(), qor::err::AlreadyOpen);
   qor::FILE_CLOSE(people.file);
   if (!onServer()) return;
   // No right to read it either.
   place.sql("bad.kvd", "REVOKE SELECT ON {records} FROM outsider");
-  qor::FILE_OPEN(people.file, 0x40);
+  qor::FILE_OPEN(people.file, qor::OpenMode::ReadShared);
   EXPECT_EQ(qor::ERRCODE(), qor::err::AccessDenied);
   EXPECT_NE(qor::FILEERRORMSG().find("no privilege to read it"), std::string::npos) << qor::FILEERRORMSG();
 }
@@ -72,12 +72,12 @@ TEST_P(SqliteBadFiles, AChangeCutOffByItsWritersDeathIsUndoneBeforeTheFileIsRead
   ASSERT_GT(std::filesystem::file_size(path + "-journal"), 0u);
   // Marked read only, the file cannot be put back: the open says so and reads nothing.
   ::chmod(path.c_str(), 0444);
-  qor::FILE_OPEN(people.file, 0x40);
+  qor::FILE_OPEN(people.file, qor::OpenMode::ReadShared);
   EXPECT_EQ(qor::ERRCODE(), qor::err::AccessDenied);
   EXPECT_NE(qor::FILEERRORMSG().find("journal of an interrupted change"), std::string::npos) << qor::FILEERRORMSG();
   ::chmod(path.c_str(), 0644);
   // An open for reading only plays the journal back first.
-  qor::FILE_OPEN(people.file, 0x40);
+  qor::FILE_OPEN(people.file, qor::OpenMode::ReadShared);
   ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
   EXPECT_EQ(qor::RECORDS(people.file), 500);
   qor::FILE_SETk(people.byName());
@@ -109,7 +109,7 @@ TEST_P(BadFiles, AFileOfAnotherDeclarationIsRefusedClearly) {
   other.keys[0].noCase = false;
   Person record{};
   qor::File otherFile(other, &record);
-  qor::FILE_OPEN(otherFile, 0x42);
+  qor::FILE_OPEN(otherFile, qor::OpenMode::ReadWriteShared);
   EXPECT_EQ(qor::ERRCODE(), qor::err::DriverError);
   EXPECT_EQ(qor::FILEERRORCODE(), "declaration");
   EXPECT_NE(qor::FILEERRORMSG().find("was made for another declaration: the file has \"key 1 PER:BY_NAME dup nocase"),
@@ -132,7 +132,7 @@ TEST_P(BadFiles, ADamagedKeyIsReportedAndRebuilt) {
   ExpectOpenFails(qor::err::InvalidKeyFile, onServer() ? "rebuild the keys" : "key index is damaged");
   qor::FILE_BUILDf(people.file);
   ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
-  qor::FILE_OPEN(people.file, 0x42);
+  qor::FILE_OPEN(people.file, qor::OpenMode::ReadWriteShared);
   ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
   EXPECT_EQ(qor::RECORDS(people.file), 3000);
   qor::FILE_SETk(people.byName());
@@ -148,7 +148,7 @@ TEST_P(BadFiles, ADamagedKeyIsReportedAndRebuilt) {
 TEST_P(BadFiles, TextsLongerThanTheirFieldAreCut) {
   Make(1);
   place.sql("bad.kvd", "UPDATE {records} SET NAME = 'A name far too long for twelve', CODE = 'ABCDEFGHIJ'");
-  qor::FILE_OPEN(people.file, 0x40);
+  qor::FILE_OPEN(people.file, qor::OpenMode::ReadShared);
   qor::FILE_SETf(people.file);
   qor::FILE_NEXT(people.file);
   ASSERT_EQ(qor::ERRCODE(), 0);
@@ -198,7 +198,7 @@ TEST_P(ServerBadFiles, ATableWhoseColumnsAreNotItsDeclarationsIsRefused) {
 
 TEST_P(BadFiles, AFileReplacedUnderAReaderIsNoticedAtItsNextRead) {
   Make(3);
-  qor::FILE_OPEN(people.file, 0x40);
+  qor::FILE_OPEN(people.file, qor::OpenMode::ReadShared);
   ASSERT_EQ(qor::ERRCODE(), 0);
   qor::FILE_SETk(people.byName());
   qor::FILE_NEXT(people.file);
@@ -212,7 +212,7 @@ TEST_P(BadFiles, AFileReplacedUnderAReaderIsNoticedAtItsNextRead) {
   EXPECT_EQ(qor::ERRCODE(), 90);
   EXPECT_NE(qor::FILEERRORMSG().find("was replaced by another file"), std::string::npos) << qor::FILEERRORMSG();
   qor::FILE_CLOSE(people.file);
-  qor::FILE_OPEN(people.file, 0x40);
+  qor::FILE_OPEN(people.file, qor::OpenMode::ReadShared);
   ASSERT_EQ(qor::ERRCODE(), 0);
   EXPECT_EQ(qor::RECORDS(people.file), 0);
   qor::FILE_CLOSE(people.file);
@@ -236,7 +236,7 @@ TEST_P(SqliteBadFiles, ALockFileThatIsASymbolicLinkIsNeitherFollowedNorCreatedTh
     SCOPED_TRACE(link.target);
     std::filesystem::remove(path + "-holds");
     std::filesystem::create_symlink(elsewhere + link.target, path + "-holds");
-    for (int mode : {0x40, 0x42}) {
+    for (const qor::OpenMode mode : {qor::OpenMode::ReadShared, qor::OpenMode::ReadWriteShared}) {
       qor::FILE_OPEN(people.file, mode);
       ExpectError(qor::err::AccessDenied, path + "-holds is a symbolic link");
       qor::FILE_CLOSE(people.file);
@@ -254,7 +254,7 @@ TEST_P(SqliteBadFiles, ReadingChangesNothingInTheFile) {
     SCOPED_TRACE(mode);
     Sql(path, std::string("PRAGMA journal_mode = ") + mode);
     const std::string before = Bytes(path);
-    qor::FILE_OPEN(people.file, 0x40);
+    qor::FILE_OPEN(people.file, qor::OpenMode::ReadShared);
     ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
     qor::FILE_SETk(people.byName());
     for (qor::FILE_NEXT(people.file); qor::ERRCODE() == 0; qor::FILE_NEXT(people.file)) {
@@ -273,7 +273,7 @@ TEST_P(BadFiles, RecordsNumberedBelowOneAreFoundRefusedAndNumberedAnew) {
                         std::string("UPDATE {records} SET kvd_id = ") + number + ", name = 'Zzzz' WHERE kvd_id = 3"),
               "");
     const std::string named = std::string("record ") + number;
-    for (const int mode : {0x40, 0x42}) {
+    for (const qor::OpenMode mode : {qor::OpenMode::ReadShared, qor::OpenMode::ReadWriteShared}) {
       qor::FILE_OPEN(people.file, mode);
       ExpectError(qor::err::InvalidKeyFile, named + " is numbered below 1");
       qor::FILE_CLOSE(people.file);
@@ -293,7 +293,7 @@ TEST_P(BadFiles, RecordsNumberedBelowOneAreFoundRefusedAndNumberedAnew) {
               onServer() ? "1|t\n" : "1|1\n");
     EXPECT_EQ(place.sql("bad.kvd", "SELECT count(*) FROM {records}"), "5\n");
     EXPECT_TRUE(qor::FILE_CHECK(people.file).sound());
-    qor::FILE_OPEN(people.file, 0x40);
+    qor::FILE_OPEN(people.file, qor::OpenMode::ReadShared);
     ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
     qor::FILE_SETk(people.byName());
     qor::FILE_PREV(people.file);
@@ -331,7 +331,7 @@ TEST_P(BadFiles, RecordVersionsThatNoWriteCanBumpAreFoundAndReset) {
     ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
     EXPECT_TRUE(qor::FILE_CHECK(people.file).sound());
     // A watched save of the record is written again.
-    qor::FILE_OPEN(people.file, 0x42);
+    qor::FILE_OPEN(people.file, qor::OpenMode::ReadWriteShared);
     ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
     qor::FILE_WATCH(people.file);
     qor::FILE_GETfl(people.file, 2);

@@ -58,7 +58,7 @@ TEST_F(BulkAdd, LeavesTheFileThatAddingRecordByRecordLeaves) {
   EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
   // The file opens again without a word about its indexes.
   qor::FILE_CLOSE(people.file);
-  qor::FILE_OPEN(people.file, 0x42);
+  qor::FILE_OPEN(people.file, qor::OpenMode::ReadWriteShared);
   EXPECT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
 }
 

@@ -22,7 +22,7 @@ class CraftedFiles : public ::testing::Test {
   // Opens for writing and reads every record by name; the error code of the open, or of
   // the first read that failed; 0 when all five were read.
   int OpenAndReadAll() {
-    qor::FILE_OPEN(people.file, 0x42);
+    qor::FILE_OPEN(people.file, qor::OpenMode::ReadWriteShared);
     if (qor::ERRCODE() != 0) return qor::ERRCODE();
     qor::FILE_SETk(people.byName());
     int read = 0;
@@ -131,7 +131,7 @@ TEST_F(CraftedFiles, OtherProgramsReadButCannotWrite) {
 TEST_F(CraftedFiles, NothingStoredInTheFileRunsOnTheDriversConnections) {
   // Even a trigger the open would refuse does not fire on the driver's writes: open the
   // file before it is planted, then write.
-  qor::FILE_OPEN(people.file, 0x42);
+  qor::FILE_OPEN(people.file, qor::OpenMode::ReadWriteShared);
   ASSERT_EQ(qor::ERRCODE(), 0);
   Sql(path,
       "CREATE TABLE spy(x); CREATE TRIGGER evil AFTER INSERT ON records BEGIN INSERT INTO spy VALUES(new.NAME); END");
@@ -167,7 +167,7 @@ TEST_F(CraftedFiles, ValuesThatFitNoFieldAreReadAsBlankOrZeroAndNamed) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.column) + " = " + c.value);
     Sql(path, "UPDATE records SET " + std::string(c.column) + " = " + c.value + " WHERE kvd_id = 1");
-    qor::FILE_OPEN(people.file, 0x40);
+    qor::FILE_OPEN(people.file, qor::OpenMode::ReadShared);
     ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
     std::memset(static_cast<void*>(&people.record), 'x', sizeof people.record);
     qor::FILE_GETfl(people.file, 1);

@@ -57,7 +57,7 @@ TEST_F(DamageAfterOpen, AKeyIndexDamagedDeepInsideIsReportedOnceTheCheckFoundIt)
   Make(3000);
   Damage(MiddleLeaf("kvd_index_BY_NAME"));
   // The open reads only what its first reads need, and succeeds.
-  qor::FILE_OPEN(people.file, 0x42);
+  qor::FILE_OPEN(people.file, qor::OpenMode::ReadWriteShared);
   ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
   // A write waits for the check, and is refused: nothing is written to a damaged file.
   people.set("Written", "Nowhere", 1, "new");
@@ -72,7 +72,7 @@ TEST_F(DamageAfterOpen, AKeyIndexDamagedDeepInsideIsReportedOnceTheCheckFoundIt)
   // Rebuilding the keys repairs it, as for damage found at the open.
   qor::FILE_BUILDf(people.file);
   ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
-  qor::FILE_OPEN(people.file, 0x42);
+  qor::FILE_OPEN(people.file, qor::OpenMode::ReadWriteShared);
   ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
   qor::FILE_ADDf(people.file);  // waits for the check of the repaired file
   EXPECT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
@@ -83,7 +83,7 @@ TEST_F(DamageAfterOpen, AKeyIndexDamagedDeepInsideIsReportedOnceTheCheckFoundIt)
 TEST_F(DamageAfterOpen, DamagedRecordsAreReportedAsDamageOfTheFile) {
   Make(3000);
   Damage(MiddleLeaf("records"));
-  qor::FILE_OPEN(people.file, 0x42);
+  qor::FILE_OPEN(people.file, qor::OpenMode::ReadWriteShared);
   ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
   qor::LOGOUT(2, &people.file);  // a transaction waits for the check as a write does
   ExpectError(qor::err::DriverError, "the file is damaged");
@@ -98,7 +98,7 @@ TEST_F(DamageAfterOpen, AfterAWriterDiedTheWholeFileIsCheckedAtTheOpen) {
   Damage(MiddleLeaf("kvd_index_BY_NAME"));
   LeaveHotJournal(path, "UPDATE records SET SCORE = 1");  // the records, not their key values
   ASSERT_GT(std::filesystem::file_size(path + "-journal"), 0u);
-  qor::FILE_OPEN(people.file, 0x42);
+  qor::FILE_OPEN(people.file, qor::OpenMode::ReadWriteShared);
   ExpectError(qor::err::InvalidKeyFile, "a key index is damaged");
   EXPECT_FALSE(std::filesystem::exists(path + "-journal"));  // played back first
 }
@@ -108,7 +108,7 @@ TEST_F(DamageAfterOpen, TheWholeCountComesFromAnIndexOnlyInAStateTheCheckFoundCo
   // The count at once (the check may not have ended) and once the check has ended.
   using Counts = std::pair<std::int64_t, std::int64_t>;
   auto count = [&] {
-    qor::FILE_OPEN(people.file, 0x42);
+    qor::FILE_OPEN(people.file, qor::OpenMode::ReadWriteShared);
     EXPECT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
     const std::int64_t early = qor::RECORDS(people.file);
     qor::LOGOUT(2, &people.file);  // waits for the check

@@ -59,7 +59,7 @@ TEST_P(DataFileOnEngine, ItsViewOrderReadsThroughItsKey) {
   decl.name = place.file("Data.kvd");
   qor::File file(decl, &record);
   qor::FILE_CREATE(file);
-  qor::FILE_OPEN(file, 0x42);
+  qor::FILE_OPEN(file, qor::OpenMode::ReadWriteShared);
   ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
   for (const char* name : {"smith", "Adams", "Brown"}) {
     qor::FILE_CLEAR(file);

@@ -24,7 +24,7 @@ class DeclaredOrders : public EngineTest {
     if (onServer()) place.sql("people.kvd", "ANALYZE {records}");
   }
   void Open() {
-    qor::FILE_OPEN(people.file, 0x42);
+    qor::FILE_OPEN(people.file, qor::OpenMode::ReadWriteShared);
     ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
   }
   qor::Key& byAge() { return people.file.key(4); }
@@ -118,7 +118,7 @@ TEST_P(DeclaredOrders, CheckFindsTheOrderOutOfStepAndRebuildingMendsIt) {
   ASSERT_FALSE(report.problems.empty());
   EXPECT_NE(report.problems.front().find("PER:BY_AGE_DESC"), std::string::npos) << report.problems.front();
   place.sql("people.kvd", "DROP INDEX " + OrderIndex());
-  qor::FILE_OPEN(people.file, 0x42);
+  qor::FILE_OPEN(people.file, qor::OpenMode::ReadWriteShared);
   EXPECT_EQ(qor::ERRCODE(), qor::err::InvalidKeyFile) << qor::FILEERRORMSG();
   qor::FILE_BUILDf(people.file);
   ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
@@ -166,7 +166,7 @@ TEST_P(DeclaredOrders, AnOrderThatCannotBeKeptIsRefused) {
   }
   // Not while another station has the file open: it would write records without it.
   PersonFile other(place.file("people.kvd"));
-  qor::FILE_OPEN(other.file, 0x42);
+  qor::FILE_OPEN(other.file, qor::OpenMode::ReadWriteShared);
   ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
   qor::FILE_ADD_ORDER(people.file, {{6, true}});
   ExpectError(qor::err::AccessDenied, "open elsewhere");
@@ -187,14 +187,14 @@ TEST_P(DeclaredOrders, AFileDeclaringAnOrderTheDriverCannotKeepIsNotOpened) {
   };
   for (const auto& c : foreign) {
     place.sql("people.kvd", "INSERT INTO " + declaration + "(line, text) VALUES(99, '" + c.line + "')");
-    qor::FILE_OPEN(people.file, 0x42);
+    qor::FILE_OPEN(people.file, qor::OpenMode::ReadWriteShared);
     ExpectError(qor::err::DriverError, c.said);
     qor::FILE_CLOSE(people.file);
     place.sql("people.kvd", "DELETE FROM " + declaration + " WHERE line = 99");
   }
   // The order's line gone, its column stays: no longer the file's declaration.
   place.sql("people.kvd", "DELETE FROM " + declaration + " WHERE text LIKE 'order %'");
-  qor::FILE_OPEN(people.file, 0x42);
+  qor::FILE_OPEN(people.file, qor::OpenMode::ReadWriteShared);
   EXPECT_EQ(qor::ERRCODE(), qor::err::DriverError) << qor::FILEERRORMSG();
   EXPECT_NE(qor::FILEERRORMSG().find(onServer() ? "kvd_key_by_age_desc" : "kvd_key_BY_AGE_DESC"), std::string::npos)
       << qor::FILEERRORMSG();

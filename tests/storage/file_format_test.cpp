@@ -66,7 +66,7 @@ TEST_P(FileFormat, ANewFileCarriesThisFormat) {
   if (!onServer()) {
     EXPECT_EQ(place.sql("format.kvd", "PRAGMA user_version"), std::to_string(kFormatVersion) + "\n");
   }
-  qor::FILE_OPEN(people.file, 0x40);
+  qor::FILE_OPEN(people.file, qor::OpenMode::ReadShared);
   ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
   EXPECT_EQ(qor::FILE_FORMAT(people.file), std::to_string(kFormatVersion));
   qor::FILE_CLOSE(people.file);
@@ -83,7 +83,7 @@ std::vector<std::string> NamesByName(PersonFile& people) {
 }
 
 TEST_P(FileFormat, AFileOfAnEarlierFormatIsReadNamedAndBroughtUpToDate) {
-  qor::FILE_OPEN(people.file, 0x42);
+  qor::FILE_OPEN(people.file, qor::OpenMode::ReadWriteShared);
   ADD_PERSON(people, "\304bel", "C", 1, "X");  // Äbel: after Z once, with the A's now
   qor::FILE_CLOSE(people.file);
   MakeEarlierFormat();
@@ -91,7 +91,7 @@ TEST_P(FileFormat, AFileOfAnEarlierFormatIsReadNamedAndBroughtUpToDate) {
   const std::string earlier =
       "made by an earlier version of Quillet; `kvd check --repair` brings it up to date, its records unchanged";
 
-  qor::FILE_OPEN(people.file, 0x40);  // read as it is
+  qor::FILE_OPEN(people.file, qor::OpenMode::ReadShared);  // read as it is
   ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
   EXPECT_EQ(qor::FILE_FORMAT(people.file), "1, " + earlier);
   EXPECT_EQ(qor::RECORDS(people.file), 6);
@@ -99,7 +99,7 @@ TEST_P(FileFormat, AFileOfAnEarlierFormatIsReadNamedAndBroughtUpToDate) {
   EXPECT_EQ(NamesByName(people), earlierOrder);
   qor::FILE_CLOSE(people.file);
 
-  qor::FILE_OPEN(people.file, 0x42);  // not written
+  qor::FILE_OPEN(people.file, qor::OpenMode::ReadWriteShared);  // not written
   ExpectError(qor::err::InvalidKeyFile, "was " + earlier);
   qor::FILE_CLOSE(people.file);
 
@@ -117,7 +117,7 @@ TEST_P(FileFormat, AFileOfAnEarlierFormatIsReadNamedAndBroughtUpToDate) {
   }
   EXPECT_EQ(records(), before);
   EXPECT_TRUE(qor::FILE_CHECK(people.file).sound());
-  qor::FILE_OPEN(people.file, 0x42);
+  qor::FILE_OPEN(people.file, qor::OpenMode::ReadWriteShared);
   EXPECT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
   const std::vector<std::string> readersOrder{"\304bel", "Name0", "Name1", "Name2", "Name3", "Name4"};
   EXPECT_EQ(NamesByName(people), readersOrder);
@@ -137,7 +137,7 @@ TEST_P(FileFormat, AFileOfALaterOrUnknownFormatIsRefused) {
     SCOPED_TRACE(c.line);
     ASSERT_EQ(place.sql("format.kvd", "UPDATE " + declarationTable() + " SET text = '" + c.line + "' WHERE line = 0"),
               "");
-    for (int mode : {0x40, 0x42}) {
+    for (const qor::OpenMode mode : {qor::OpenMode::ReadShared, qor::OpenMode::ReadWriteShared}) {
       qor::FILE_OPEN(people.file, mode);
       ExpectError(90, c.message);
       qor::FILE_CLOSE(people.file);
@@ -170,7 +170,7 @@ TEST_P(SqliteFileFormat, AHeaderWithoutItsStampsIsNamedAndStampedAgainByARebuild
   for (const auto& c : cases) {
     SCOPED_TRACE(c.pragmas);
     ASSERT_EQ(place.sql("format.kvd", c.pragmas), "");
-    for (const int mode : {0x40, 0x42}) {
+    for (const qor::OpenMode mode : {qor::OpenMode::ReadShared, qor::OpenMode::ReadWriteShared}) {
       qor::FILE_OPEN(people.file, mode);
       ExpectError(qor::err::InvalidKeyFile, c.problem + "; `kvd check --repair` stamps it again");
       qor::FILE_CLOSE(people.file);
@@ -184,13 +184,13 @@ TEST_P(SqliteFileFormat, AHeaderWithoutItsStampsIsNamedAndStampedAgainByARebuild
     EXPECT_EQ(place.sql("format.kvd", "PRAGMA application_id; PRAGMA user_version"),
               std::to_string(qor::storage::kApplicationId) + "\n" + version + "\n");
     EXPECT_EQ(records(), before);
-    qor::FILE_OPEN(people.file, 0x42);
+    qor::FILE_OPEN(people.file, qor::OpenMode::ReadWriteShared);
     EXPECT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
     qor::FILE_CLOSE(people.file);
   }
   // Stamps of another program: not a data file, whatever its tables.
   ASSERT_EQ(place.sql("format.kvd", "PRAGMA application_id = 7"), "");
-  qor::FILE_OPEN(people.file, 0x40);
+  qor::FILE_OPEN(people.file, qor::OpenMode::ReadShared);
   ExpectError(90, "was not made by the KORVANTE driver");
   EXPECT_FALSE(qor::FILE_CHECK(people.file).readable);
 }

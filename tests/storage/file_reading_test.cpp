@@ -36,7 +36,7 @@ TEST_P(FileReading, RecordsSurviveClosingAndAreReadableByOtherTools) {
   EXPECT_EQ(
       place.sql("people.kvd", "SELECT NAME, CITY, AGE, CODE, SCORE * 4 FROM {records} ORDER BY kvd_id"),
       onServer() ? "Müller|Köln|41|M1|10\nSmith|York|30|S1|0\n" : "Müller|Köln|41|M1|10.0\nSmith|York|30|S1|0.0\n");
-  qor::FILE_OPEN(people.file, 0x40);
+  qor::FILE_OPEN(people.file, qor::OpenMode::ReadShared);
   ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
   qor::FILE_SETk(people.byName());
   EXPECT_EQ(ReadAll(true), (std::vector<std::string>{qor::Utf8ToCp1252("Müller"), "Smith"}));

@@ -61,8 +61,8 @@ class SearchIndex : public EngineTest {
       int age = 20;
       for (const auto& person : kPeople) ADD_PERSON(*people, person[0], person[1], age++, person[2]);
     }
-    qor::FILE_OPEN(searchedView, 34);
-    qor::FILE_OPEN(plainView, 34);
+    qor::FILE_OPEN(searchedView, qor::OpenMode::ReadWriteDenyWrite);
+    qor::FILE_OPEN(plainView, qor::OpenMode::ReadWriteDenyWrite);
   }
   static std::vector<std::string> Read(qor::View& view, PersonFile& people, const std::string& filter,
                                        const std::string& order, bool forward) {
@@ -254,7 +254,7 @@ TEST_P(SearchIndex, ReadsWhatThePlainFilterReadsAfterAWriterDied) {
     if (writer == 0) {
       PersonFile station(people->file.name(), false, kSearched);
       qor::FILE_SEND(station.file, "CACHE=1");
-      qor::FILE_OPEN(station.file, 0x42);
+      qor::FILE_OPEN(station.file, qor::OpenMode::ReadWriteShared);
       qor::LOGOUT(2, &station.file);
       for (int n = 0; n < 2000; ++n) station.add("Hanna" + std::to_string(n), "Annaberg", n, "w" + std::to_string(n));
       station.setAtCode("s1");
@@ -268,11 +268,11 @@ TEST_P(SearchIndex, ReadsWhatThePlainFilterReadsAfterAWriterDied) {
   }
   for (PersonFile* people : {&searched, &plain}) {
     qor::FILE_CLOSE(people->file);
-    qor::FILE_OPEN(people->file, 0x42);
+    qor::FILE_OPEN(people->file, qor::OpenMode::ReadWriteShared);
     ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
   }
-  qor::FILE_OPEN(searchedView, 34);
-  qor::FILE_OPEN(plainView, 34);
+  qor::FILE_OPEN(searchedView, qor::OpenMode::ReadWriteDenyWrite);
+  qor::FILE_OPEN(plainView, qor::OpenMode::ReadWriteDenyWrite);
   ExpectSameAsPlain("after the writer died");
   qor::FILE_CLOSE(searched.file);
   EXPECT_TRUE(qor::FILE_CHECK(searched.file).sound());
@@ -287,10 +287,10 @@ TEST_P(SearchIndex, AFieldGetsAndLosesItsIndexAndReadsTheSameEitherWay) {
   qor::FILE_SET_SEARCH(searched.file, 3, true);  // AGE, a number
   ExpectError(90, "PER:AGE is not a text field");
   EXPECT_TRUE(qor::FILE_CHECK(searched.file).sound());
-  for (PersonFile* people : {&searched, &plain}) qor::FILE_OPEN(people->file, 0x42);
+  for (PersonFile* people : {&searched, &plain}) qor::FILE_OPEN(people->file, qor::OpenMode::ReadWriteShared);
   EXPECT_EQ(qor::FILE_SEARCH_FIELDS(searched.file), (std::vector<int>{1, 5}));
-  qor::FILE_OPEN(searchedView, 34);
-  qor::FILE_OPEN(plainView, 34);
+  qor::FILE_OPEN(searchedView, qor::OpenMode::ReadWriteDenyWrite);
+  qor::FILE_OPEN(plainView, qor::OpenMode::ReadWriteDenyWrite);
   ExpectSameAsPlain("with CODE searched instead of CITY");
 }
 
@@ -320,17 +320,17 @@ TEST_P(SearchIndex, AFileOfTheFormatBeforeFoldedTextsIsReadExactlyAndBroughtUpTo
   }
   const char* const alv = "INSTRING('ALV',UPPER(PER:NAME),1,1) <> 0";
   const std::vector<std::string> found{"alvarado/v2", "\xC1lvarez/v1"};
-  qor::FILE_OPEN(searched.file, 0x40);
+  qor::FILE_OPEN(searched.file, qor::OpenMode::ReadShared);
   ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
   EXPECT_EQ(qor::FILE_FORMAT(searched.file).substr(0, 3), "3, ");
-  qor::FILE_OPEN(searchedView, 34);
+  qor::FILE_OPEN(searchedView, qor::OpenMode::ReadWriteDenyWrite);
   {
     StatementCounter throughIndex(searched.file, {"MATCH"});
     EXPECT_EQ(Read(searchedView, searched, alv, "UPPER(PER:NAME)", true), found);
     EXPECT_EQ(throughIndex.count(), 0);
   }
   qor::FILE_CLOSE(searched.file);
-  qor::FILE_OPEN(searched.file, 0x42);
+  qor::FILE_OPEN(searched.file, qor::OpenMode::ReadWriteShared);
   EXPECT_EQ(qor::ERRCODE(), qor::err::InvalidKeyFile) << qor::FILEERRORMSG();
   qor::FILE_CLOSE(searched.file);
 
@@ -342,10 +342,10 @@ TEST_P(SearchIndex, AFileOfTheFormatBeforeFoldedTextsIsReadExactlyAndBroughtUpTo
         place.sql(name, "SELECT indexdef FROM pg_indexes WHERE indexname = '" + name + "#s_name'").find("replace("),
         std::string::npos);
   }
-  qor::FILE_OPEN(searched.file, 0x42);
+  qor::FILE_OPEN(searched.file, qor::OpenMode::ReadWriteShared);
   ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
   EXPECT_EQ(qor::FILE_FORMAT(searched.file), std::to_string(qor::storage::kFormatVersion));
-  qor::FILE_OPEN(searchedView, 34);
+  qor::FILE_OPEN(searchedView, qor::OpenMode::ReadWriteDenyWrite);
   StatementCounter throughIndex(searched.file, {onServer() ? "replace(\"name\"" : "MATCH"});
   EXPECT_EQ(Read(searchedView, searched, alv, "UPPER(PER:NAME)", true), found);
   EXPECT_GT(throughIndex.count(), 0);
@@ -375,9 +375,9 @@ TEST_P(SearchIndexDamage, IsFoundByTheCheckAndMendedByARebuild) {
   qor::FILE_BUILDf(searched.file);
   ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
   EXPECT_TRUE(qor::FILE_CHECK(searched.file).sound());
-  for (PersonFile* people : {&searched, &plain}) qor::FILE_OPEN(people->file, 0x42);
-  qor::FILE_OPEN(searchedView, 34);
-  qor::FILE_OPEN(plainView, 34);
+  for (PersonFile* people : {&searched, &plain}) qor::FILE_OPEN(people->file, qor::OpenMode::ReadWriteShared);
+  qor::FILE_OPEN(searchedView, qor::OpenMode::ReadWriteDenyWrite);
+  qor::FILE_OPEN(plainView, qor::OpenMode::ReadWriteDenyWrite);
   ExpectSameAsPlain("after the rebuild");
 }
 
@@ -385,7 +385,7 @@ TEST_P(SearchIndexDamage, AnObjectBesideTheIndexIsRefused) {
   qor::FILE_CLOSE(searched.file);
   const std::string path = searched.file.name();
   EXPECT_EQ(Sql(path, "CREATE TABLE kvd_search_NAME_extra(x)"), "");
-  qor::FILE_OPEN(searched.file, 0x42);
+  qor::FILE_OPEN(searched.file, qor::OpenMode::ReadWriteShared);
   ExpectError(90, "kvd_search_NAME_extra");
 }
 

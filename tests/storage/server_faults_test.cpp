@@ -34,7 +34,7 @@ class ServerFaults : public ::testing::Test {
   std::chrono::milliseconds Open(PersonFile& people, int seconds = 2) {
     qor::FILE_SEND(people.file, "Recover=" + std::to_string(seconds));
     const auto start = Clock::now();
-    qor::FILE_OPEN(people.file, 0x42);
+    qor::FILE_OPEN(people.file, qor::OpenMode::ReadWriteShared);
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
   }
   qor::testing::TestDatabase database;
@@ -181,7 +181,7 @@ TEST_F(ServerFaults, ALockOrAStatementThatTakesTooLongEndsWithAnError) {
   // A station whose server sets a statement timeout.
   PersonFile hurried(database.uri("people.kvd") + "&options=-c%20statement_timeout%3D300");
   qor::FILE_SEND(hurried.file, "Recover=30");
-  qor::FILE_OPEN(hurried.file, 0x40);
+  qor::FILE_OPEN(hurried.file, qor::OpenMode::ReadShared);
   ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
   // Another session takes the whole table.
   const std::string conninfo = "host=" + database.server().folder() + " dbname=" + database.name() + " user=quillet";
@@ -227,7 +227,7 @@ TEST_F(ServerFaults, AStatementOfAReadToldToStopIsCancelledByTheServerAndTheView
   ADD_PERSON(people, "Zorn", "York", 2, "z");
   qor::FILE_SEND(people.file, "Recover=20");  // the lock would be waited for long
   qor::View view{people.file};
-  qor::FILE_OPEN(view, 34);
+  qor::FILE_OPEN(view, qor::OpenMode::ReadWriteDenyWrite);
   qor::FILE_SET_PROPERTY(view, qor::prop::ViewOrder, 0, "UPPER(PER:NAME)");
   // Tested by the server (translate() ... LIKE on a field without an index).
   qor::FILE_SET_PROPERTY(view, qor::prop::ViewFilter, 0, "INSTRING('ONN',UPPER(PER:CITY),1,1) <> 0");
@@ -294,7 +294,7 @@ TEST_F(ServerFaults, RowsATriggerSwallowsAfterTheOpenFailTheWrite) {
   Person record{};
   qor::File bulk(copied, &record);
   qor::FILE_CREATE(bulk);
-  qor::FILE_OPEN(bulk, 0x42);
+  qor::FILE_OPEN(bulk, qor::OpenMode::ReadWriteShared);
   ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
   ADD_PERSON(people, "Adams", "C", 1, "a");
   ASSERT_EQ(database.sql("CREATE FUNCTION swallow() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN RETURN NULL; END$$;"

@@ -65,11 +65,11 @@ TEST_P(SeveralFiles, CommitAndRollbackTakeEveryFileTogether) {
   if (!onServer()) superJournals.emplace();
   qor::FILE_CLOSE(first.file);  // opened again through the counter
   qor::FILE_CLOSE(second.file);
-  qor::FILE_OPEN(first.file, 0x42);
-  qor::FILE_OPEN(second.file, 0x42);
+  qor::FILE_OPEN(first.file, qor::OpenMode::ReadWriteShared);
+  qor::FILE_OPEN(second.file, qor::OpenMode::ReadWriteShared);
   ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
   PersonFile outsider{secondPath};
-  qor::FILE_OPEN(outsider.file, 0x42);
+  qor::FILE_OPEN(outsider.file, qor::OpenMode::ReadWriteShared);
   ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
 
   Begin();
@@ -142,7 +142,7 @@ TEST_P(SeveralFiles, ClosingAFileRollsBackTheWholeTransaction) {
     EXPECT_NE(qor::FILEERRORMSG().find("rolled back"), std::string::npos) << qor::FILEERRORMSG();
     EXPECT_EQ(place.sql("first.kvd", "SELECT NAME FROM {records}"), "Before\n");
     EXPECT_EQ(place.sql("second.kvd", "SELECT count(*) FROM {records}"), "0\n");
-    qor::FILE_OPEN(closing->file, 0x42);
+    qor::FILE_OPEN(closing->file, qor::OpenMode::ReadWriteShared);
     ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
   }
   Begin();  // a new transaction begins as usual
@@ -161,7 +161,7 @@ void BeginOver(const std::vector<qor::File*>& files) {
 TEST_P(SeveralFiles, FilesThatCannotBeCommittedTogetherAreRefused) {
   // The same file taking part twice.
   PersonFile again{firstPath};
-  qor::FILE_OPEN(again.file, 0x42);
+  qor::FILE_OPEN(again.file, qor::OpenMode::ReadWriteShared);
   BeginOver({&first.file, &again.file});
   EXPECT_EQ(qor::ERRCODE(), qor::err::DriverError);
   EXPECT_NE(qor::FILEERRORMSG().find("twice"), std::string::npos) << qor::FILEERRORMSG();
@@ -187,7 +187,7 @@ TEST_P(SqliteSeveralFiles, RefusedWhereTheFilesCannotBeCommittedTogether) {
   sqlite3* keeper = nullptr;
   ASSERT_EQ(sqlite3_open(secondPath.c_str(), &keeper), SQLITE_OK);
   sqlite3_exec(keeper, "SELECT count(*) FROM records", nullptr, nullptr, nullptr);
-  qor::FILE_OPEN(second.file, 0x42);
+  qor::FILE_OPEN(second.file, qor::OpenMode::ReadWriteShared);
   ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
   BeginOver({&first.file, &second.file});
   EXPECT_EQ(qor::ERRCODE(), qor::err::NoTransactions);
@@ -198,7 +198,7 @@ TEST_P(SqliteSeveralFiles, RefusedWhereTheFilesCannotBeCommittedTogether) {
   sqlite3_close(keeper);
   // Closed and opened again with no other connection, the file leaves that mode.
   qor::FILE_CLOSE(second.file);
-  qor::FILE_OPEN(second.file, 0x42);
+  qor::FILE_OPEN(second.file, qor::OpenMode::ReadWriteShared);
   EXPECT_EQ(Sql(secondPath, "PRAGMA journal_mode"), "delete\n");
 
   // More files than one connection can carry.

@@ -92,7 +92,7 @@ class SortedViews : public EngineTest {
     ADD_PERSON(people, "a b", "K\xF6ln", 33, "ab2", -0.5);
     ADD_PERSON(people, "beta", "York", 30, "b1", 2.5);
     ADD_PERSON(people, "\xC9zra", "Bonn", 50, "e2", 3);
-    qor::FILE_OPEN(view, 34);
+    qor::FILE_OPEN(view, qor::OpenMode::ReadWriteDenyWrite);
     ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
     qor::FILE_BUFFER(view, 3, 0, 0, 60);  // several pages per reading
   }
@@ -310,7 +310,7 @@ TEST_P(SortedViews, TheIndexFollowsCommitsOfOtherConnectionsAndStations) {
   EXPECT_EQ(Read(true, 1), Names{"Alpha"});
   {
     PersonFile other(place.file("people.kvd"));
-    qor::FILE_OPEN(other.file, 0x42);
+    qor::FILE_OPEN(other.file, qor::OpenMode::ReadWriteShared);
     ASSERT_TRUE(other.add("aa", "Bonn", 1, "aa1", 0)) << qor::FILEERRORMSG();
     qor::FILE_CLOSE(other.file);
   }
@@ -329,7 +329,7 @@ TEST_P(SortedViews, TemporaryIndexesLastAsLongAsTheirOrder) {
   EXPECT_EQ(OrderTables(), 1);
   {
     qor::View second{people.file};
-    qor::FILE_OPEN(second, 34);
+    qor::FILE_OPEN(second, qor::OpenMode::ReadWriteDenyWrite);
     qor::FILE_SET_PROPERTY(second, qor::prop::ViewOrder, 0, "PER:SCORE");
     qor::FILE_NEXT(second);
     EXPECT_EQ(people.name(), "ab\x01");
@@ -343,10 +343,10 @@ TEST_P(SortedViews, TemporaryIndexesLastAsLongAsTheirOrder) {
   qor::FILE_CLOSE(view);
   EXPECT_EQ(OrderTables(), 0);
   // The file closed and opened again (read only): the index is built anew on the new connection.
-  qor::FILE_OPEN(view, 34);
+  qor::FILE_OPEN(view, qor::OpenMode::ReadWriteDenyWrite);
   Read(true, 1);
   qor::FILE_CLOSE(people.file);
-  qor::FILE_OPEN(people.file, 0x40);
+  qor::FILE_OPEN(people.file, qor::OpenMode::ReadShared);
   ASSERT_EQ(qor::ERRCODE(), 0);
   EXPECT_EQ(ReadAll(), (Names{"ab\x01", "Alpha", "a b", "\xE9mile", "delta", "Zed", "beta", "\xC9zra", "ab"}));
 }

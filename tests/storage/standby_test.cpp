@@ -54,7 +54,7 @@ class PrimaryAndStandby : public ::testing::Test {
   // Opens a station's file with read=standby for reading and writing, waiting 2 s at most.
   static void OpenStation(PersonFile& people) {
     qor::FILE_SEND(people.file, "Recover=2");
-    qor::FILE_OPEN(people.file, 0x42);
+    qor::FILE_OPEN(people.file, qor::OpenMode::ReadWriteShared);
     ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
   }
   // Reads the record of `code` by the code key (watched when asked).
@@ -112,7 +112,7 @@ TEST_F(PrimaryAndStandby, BrowsingReadsComeFromTheStandbyAndSeeThisStationsOwnCh
   ReadCode(people, "1008");
   ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
   PersonFile other(Uri(true));
-  qor::FILE_OPEN(other.file, 0x42);
+  qor::FILE_OPEN(other.file, qor::OpenMode::ReadWriteShared);
   other.setAtCode("1008");
   qor::FILE_HOLDf(other.file);
   qor::FILE_NEXT(other.file);
@@ -137,7 +137,7 @@ TEST_F(PrimaryAndStandby, WithThePrimaryGoneReadsGoOnChangesFailAndThePromotedSt
   ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
   AwaitReplay();  // what was committed has reached the standby (replication is asynchronous)
   PersonFile batch(Uri(false));
-  qor::FILE_OPEN(batch.file, 0x42);
+  qor::FILE_OPEN(batch.file, qor::OpenMode::ReadWriteShared);
   ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
   qor::LOGOUT(2, &batch.file);
   for (int i = 0; i < 30; ++i) ADD_PERSON(batch, "Unfinished" + std::to_string(i), "C", i, "u" + std::to_string(i));
@@ -158,13 +158,13 @@ TEST_F(PrimaryAndStandby, WithThePrimaryGoneReadsGoOnChangesFailAndThePromotedSt
   {
     PersonFile late(Uri(true));
     qor::FILE_SEND(late.file, "Recover=2");
-    qor::FILE_OPEN(late.file, 0x40);
+    qor::FILE_OPEN(late.file, qor::OpenMode::ReadShared);
     ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
     EXPECT_EQ(qor::RECORDS(late.file), 60);
     ReadCode(late, "1059");
     EXPECT_EQ(late.name(), "Name59");
     qor::FILE_CLOSE(late.file);
-    qor::FILE_OPEN(late.file, 0x42);
+    qor::FILE_OPEN(late.file, qor::OpenMode::ReadWriteShared);
     EXPECT_NE(qor::ERRCODE(), 0);
   }
   // A change fails at once, saying why, and so does a hold; the unfinished transaction

@@ -137,7 +137,7 @@ TEST_P(SqliteStations, OpeningTheFileAgainKeepsThisStationsLocks) {
   // closed, would have dropped every lock this process holds on it.
   {
     PersonFile again(path);
-    qor::FILE_OPEN(again.file, 0x40);
+    qor::FILE_OPEN(again.file, qor::OpenMode::ReadShared);
     ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
     qor::FILE_CLOSE(again.file);
   }
@@ -190,7 +190,7 @@ TEST_P(Stations, AWriterKilledAtRandomMomentsLeavesWholeTransactions) {
                             std::to_string(kPerTransaction)),
               "");
     // The key values agree with the fields: reading by key finds every record.
-    qor::FILE_OPEN(people.file, 0x40);
+    qor::FILE_OPEN(people.file, qor::OpenMode::ReadShared);
     ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
     qor::FILE_SETk(people.byName());
     std::int64_t byKey = 0;
@@ -236,13 +236,15 @@ TEST_P(Stations, AnExclusiveOpenKeepsOtherStationsOut) {
   {
     Station alone({"exclusive", path});
     ASSERT_EQ(alone.line(), "exclusive");
-    for (int mode : {0x42, 0x40, 0x12}) {
+    for (const qor::OpenMode mode :
+         {qor::OpenMode::ReadWriteShared, qor::OpenMode::ReadShared, qor::OpenMode::ReadWriteExclusive}) {
       qor::FILE_OPEN(people.file, mode);
-      EXPECT_EQ(qor::ERRCODE(), qor::err::AccessDenied) << mode;
+      EXPECT_EQ(qor::ERRCODE(), qor::err::AccessDenied) << static_cast<int>(mode);
       EXPECT_NE(qor::FILEERRORMSG().find("sharing mode"), std::string::npos) << qor::FILEERRORMSG();
     }
   }  // killed: its open dies with it
-  WhileTheDeadStationsLocksLinger([&] { qor::FILE_OPEN(people.file, 0x42); }, qor::err::AccessDenied);
+  WhileTheDeadStationsLocksLinger([&] { qor::FILE_OPEN(people.file, qor::OpenMode::ReadWriteShared); },
+                                  qor::err::AccessDenied);
   ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
   Station refused({"exclusive", path});
   const std::string said = refused.line();
@@ -253,7 +255,7 @@ TEST_P(Stations, AnExclusiveOpenKeepsOtherStationsOut) {
 // between must not be lost. A server's hold is a statement, so the test can step in there.
 TEST_P(ServerStations, AHeldReadGivesTheRecordAsItIsOnceHeld) {
   PersonFile other(path);
-  qor::FILE_OPEN(other.file, 0x42);
+  qor::FILE_OPEN(other.file, qor::OpenMode::ReadWriteShared);
   ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
   bool steppedIn = false;
   qor::storage::StateOf(people.file).own().setTrace([&](std::string_view sql) {

@@ -42,7 +42,7 @@ using qor::testing::TempFolder;
 inline void CreateAndOpen(PersonFile& people) {
   qor::FILE_CREATE(people.file);
   ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
-  qor::FILE_OPEN(people.file, 0x42);
+  qor::FILE_OPEN(people.file, qor::OpenMode::ReadWriteShared);
   ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
 }
 

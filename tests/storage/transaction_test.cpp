@@ -33,7 +33,7 @@ TEST_P(Writing, TransactionsCommitOrRollBackWhole) {
   ADD_PERSON(people, "Kept", "C", 1, "k1");
   // A record written in the transaction is locked for the other stations until it ends.
   PersonFile other(path, true);
-  qor::FILE_OPEN(other.file, 0x42);
+  qor::FILE_OPEN(other.file, qor::OpenMode::ReadWriteShared);
   ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
   qor::FILE_SETk(other.byName());
   ADD_PERSON(people, "Kept", "C", 2, "k2");
@@ -142,7 +142,7 @@ int PageCacheKiB(qor::File& file) {
 TEST_P(Writing, ThePageCacheAskedForHoldsFromTheOpenAndAfterEveryTransaction) {
   qor::FILE_CLOSE(people.file);
   EXPECT_EQ(qor::FILE_SEND(people.file, "CACHE=256"), "256");
-  qor::FILE_OPEN(people.file, 0x42);
+  qor::FILE_OPEN(people.file, qor::OpenMode::ReadWriteShared);
   ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
   if (!onServer()) {
     EXPECT_EQ(PageCacheKiB(people.file), 256);

@@ -51,7 +51,7 @@ class ViewBuffer : public EngineTest {
       const std::string name = std::string(1, static_cast<char>('A' + (i * 7) % kRecords)) + "-" + std::to_string(i);
       ADD_PERSON(people, name, i % 3 == 0 ? "Bonn" : "York", 20 + (i * 5) % 11, "c" + std::to_string(i));
     }
-    qor::FILE_OPEN(view, 34);
+    qor::FILE_OPEN(view, qor::OpenMode::ReadWriteDenyWrite);
     ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
   }
   void Buffer(int pageSize, int pagesBehind, int pagesAhead, int timeout = 60) {
@@ -87,7 +87,7 @@ class ViewBuffer : public EngineTest {
   void ChangeElsewhere(const std::string& code, const std::string& city = kChanged) {
     if (!other) {
       other = std::make_unique<PersonFile>(place.file("people.kvd"));
-      qor::FILE_OPEN(other->file, 0x42);
+      qor::FILE_OPEN(other->file, qor::OpenMode::ReadWriteShared);
       ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
     }
     other->setAtCode(code);

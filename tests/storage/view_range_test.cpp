@@ -151,7 +151,7 @@ class ViewRangeReading : public ::testing::Test {
       }
       EXPECT_TRUE(people_.add("Zorn", "Bonn", 3, "z")) << qor::FILEERRORMSG();
     }));
-    qor::FILE_OPEN(view_, 34);
+    qor::FILE_OPEN(view_, qor::OpenMode::ReadWriteDenyWrite);
     qor::FILE_SET_PROPERTY(view_, qor::prop::ViewOrder, 0, "UPPER(PER:NAME)");
   }
   // Filters the view by `filter` and sets it to read from its first record.
@@ -193,7 +193,7 @@ TEST_F(ViewRangeReading, ReadingOnFromFarBelowTheRangeSeeksIntoIt) {
     for (int n = 0; n < 3000; ++n) ADD_PERSON(people_, "B" + std::to_string(n), "York", 2, "b" + std::to_string(n));
     for (const char* name : {"Smith", "smithers", "Smythe"}) ADD_PERSON(people_, name, "York", 3, name);
   }));
-  qor::FILE_OPEN(view_, 34);
+  qor::FILE_OPEN(view_, qor::OpenMode::ReadWriteDenyWrite);
   qor::FILE_BUFFER(view_, 20, 0, 0, 0);
   qor::FILE_SET_PROPERTY(view_, qor::prop::ViewOrder, 0, "UPPER(PER:NAME)");
   qor::VIEW_SETvl(view_, 0);

@@ -19,7 +19,7 @@ class Views : public EngineTest {
       ADD_PERSON(people, name, age % 2 ? "Bonn" : "York", age, name);
       ++age;
     }
-    qor::FILE_OPEN(view, 34);
+    qor::FILE_OPEN(view, qor::OpenMode::ReadWriteDenyWrite);
     ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
     qor::FILE_BUFFER(view, 3, 2, 0, 60);
   }
@@ -180,7 +180,7 @@ TEST_P(Views, PagesReadAheadAreDroppedByWritesTimeoutAndFlush) {
   EXPECT_EQ(Read(true, 1), std::vector<std::string>{"Adams"});  // "baker", "Brown" read ahead
   // Another station renames baker; this view still serves its page until flushed.
   PersonFile other(place.file("people.kvd"));
-  qor::FILE_OPEN(other.file, 0x42);
+  qor::FILE_OPEN(other.file, qor::OpenMode::ReadWriteShared);
   other.setAtCode("baker");
   qor::FILE_NEXT(other.file);
   qor::StoreFixed(other.record.NAME, sizeof other.record.NAME, "Bakker");

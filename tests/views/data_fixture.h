@@ -58,7 +58,7 @@ inline void WriteDataFile(const qor::FileDecl& decl, const std::vector<Person>& 
   qor::File file(decl, &record);
   qor::FILE_CREATE(file);
   ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
-  qor::FILE_OPEN(file, 0x42);
+  qor::FILE_OPEN(file, qor::OpenMode::ReadWriteShared);
   ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
   qor::FILE_SET_PROPERTY(file, qor::prop::Transaction, 0, "1");
   qor::LOGOUT(5);
@@ -152,7 +152,7 @@ class OtherStation {
  public:
   explicit OtherStation(const std::string& path) {
     file = std::make_unique<qor::File>(TestDeclaration(path, false), &record);
-    qor::FILE_OPEN(*file, 0x42);
+    qor::FILE_OPEN(*file, qor::OpenMode::ReadWriteShared);
   }
   ~OtherStation() { qor::FILE_CLOSE(*file); }
 

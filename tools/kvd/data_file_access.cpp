@@ -12,10 +12,6 @@ namespace kvd {
 
 namespace {
 
-// Sharing modes of FILE_OPEN: others may read and write meanwhile (0x40); the access in
-// the low bits.
-constexpr int kReadShared = 0x40;
-constexpr int kReadWriteShared = 0x42;
 // Seconds a transaction waits for another station that is writing.
 constexpr int kTransactionWait = 10;
 // Records a view fetches at once when reading a whole result in order.
@@ -69,7 +65,7 @@ std::string DataFileAccess::create() {
 }
 
 std::string DataFileAccess::openForReading() {
-  qor::FILE_OPEN(file_, kReadShared);
+  qor::FILE_OPEN(file_, qor::OpenMode::ReadShared);
   return Outcome(shown_);
 }
 
@@ -82,7 +78,7 @@ std::string DataFileAccess::earlierFormatNote() {
 }
 
 std::string DataFileAccess::openForWriting() {
-  qor::FILE_OPEN(file_, kReadWriteShared);
+  qor::FILE_OPEN(file_, qor::OpenMode::ReadWriteShared);
   return Outcome(shown_);
 }
 

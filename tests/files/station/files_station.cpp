@@ -62,7 +62,7 @@ int Run(int argc, char** argv) {
   const std::string path = argv[2];
   if (command == "exclusive") {
     DeclaredFile<Ticket> tickets(TicketDeclaration(path));
-    qor::FILE_OPEN(tickets.file, 0x12);
+    qor::FILE_OPEN(tickets.file, qor::OpenMode::ReadWriteExclusive);
     if (!Ok()) return Fail("open");
     Ready();
     WaitForRelease();
@@ -70,7 +70,7 @@ int Run(int argc, char** argv) {
   }
   if (command == "hold-ticket" && argc == 4) {
     DeclaredFile<Ticket> tickets(TicketDeclaration(path));
-    qor::FILE_OPEN(tickets.file, 0x42);
+    qor::FILE_OPEN(tickets.file, qor::OpenMode::ReadWriteShared);
     if (!Ok()) return Fail("open");
     if (!ReadHeld(tickets, &Ticket::NUMBER, std::atoi(argv[3]))) return Fail("hold");
     Ready();
@@ -79,7 +79,7 @@ int Run(int argc, char** argv) {
   }
   if (command == "hold-parent" && argc == 4) {
     DeclaredFile<Parent> parents(ParentDeclaration(path));
-    qor::FILE_OPEN(parents.file, 0x42);
+    qor::FILE_OPEN(parents.file, qor::OpenMode::ReadWriteShared);
     if (!Ok()) return Fail("open");
     if (!ReadHeld(parents, &Parent::ID, std::atoi(argv[3]))) return Fail("hold");
     Ready();
@@ -88,7 +88,7 @@ int Run(int argc, char** argv) {
   }
   if (command == "change-ticket" && argc == 5) {
     DeclaredFile<Ticket> tickets(TicketDeclaration(path));
-    qor::FILE_OPEN(tickets.file, 0x42);
+    qor::FILE_OPEN(tickets.file, qor::OpenMode::ReadWriteShared);
     if (!Ok()) return Fail("open");
     tickets.record.NUMBER = std::atoi(argv[3]);
     qor::FILE_SETkk(tickets.key(1), tickets.key(1));
@@ -101,7 +101,7 @@ int Run(int argc, char** argv) {
   }
   if (command == "rename-parent" && argc == 5) {
     DeclaredFile<Parent> parents(ParentDeclaration(path));
-    qor::FILE_OPEN(parents.file, 0x42);
+    qor::FILE_OPEN(parents.file, qor::OpenMode::ReadWriteShared);
     if (!Ok()) return Fail("open");
     parents.record.ID = std::atoi(argv[3]);
     qor::FILE_SETkk(parents.key(1), parents.key(1));
@@ -114,7 +114,7 @@ int Run(int argc, char** argv) {
   }
   if (command == "pending-line" && argc == 7) {
     DeclaredFile<OrderLine> lines(OrderLineDeclaration(path));
-    qor::FILE_OPEN(lines.file, 0x42);
+    qor::FILE_OPEN(lines.file, qor::OpenMode::ReadWriteShared);
     if (!Ok()) return Fail("open");
     qor::FILE_SET_PROPERTY(lines.file, qor::prop::Transaction, 0, "1");
     if (!Ok()) return Fail("enlist");

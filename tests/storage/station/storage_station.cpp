@@ -145,7 +145,8 @@ int main(int argc, char** argv) {
   if (argc < 3) return 2;
   const std::string command = argv[1];
   PersonFile people(argv[2]);
-  qor::FILE_OPEN(people.file, command == "exclusive" ? 0x12 : 0x42);
+  qor::FILE_OPEN(people.file,
+                 command == "exclusive" ? qor::OpenMode::ReadWriteExclusive : qor::OpenMode::ReadWriteShared);
   if (qor::ERRCODE() != 0) {
     Say("open failed " + std::to_string(qor::ERRCODE()) + " " + qor::FILEERRORMSG());
     return 3;
@@ -196,7 +197,7 @@ int main(int argc, char** argv) {
     std::unique_ptr<PersonFile> other;
     if (pair) {
       other = std::make_unique<PersonFile>(argv[3]);
-      qor::FILE_OPEN(other->file, 0x42);
+      qor::FILE_OPEN(other->file, qor::OpenMode::ReadWriteShared);
       if (qor::ERRCODE() != 0) {
         Say("open failed " + std::to_string(qor::ERRCODE()) + " " + qor::FILEERRORMSG());
         return 3;
