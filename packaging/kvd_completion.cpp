@@ -60,9 +60,11 @@ void WriteTable(std::ostream& out) {
   CLI::App app("", "kvd");
   const std::vector<kvd::DeclaredSubcommand> declared = kvd::DeclareCommandLine(app);
   std::vector<std::string> names;
+  names.reserve(declared.size());
   for (const kvd::DeclaredSubcommand& subcommand : declared) names.push_back(subcommand.command->get_name());
   const qor::FileDecl declaration = quillet::DataFileDeclaration();
   std::vector<std::string> fields;
+  fields.reserve(declaration.layout.fields().size());
   for (const auto& field : declaration.layout.fields()) fields.push_back(qor::ColumnNameOf(field.label));
 
   out << "_kvd_commands=\"" << Words(names) << "\"\n"

@@ -24,7 +24,8 @@ PersonScript::PersonScript(qor::HeadlessBackend& backend, Results& results, Scri
 
 qor::ListRows PersonScript::shown() const {
   for (const qor::WindowView& window : backend_.shownWindows()) {
-    if (window.title == kTitle) return backend_.presentedRows(window.id, kList);
+    // The title names the data file after it when the command line names one (a server's).
+    if (window.title.rfind(kTitle, 0) == 0) return backend_.presentedRows(window.id, kList);
   }
   return {};
 }

@@ -49,8 +49,9 @@ page="$(awk -F'\t' '$1 == "fact" && $2 == "page" { print $3 }' "$results/program
 # their own cost at the smallest size (growth at most 2×); the openings (cold and warm).
 steps="open open_cold row page end start locator thumb autofit query query_all query_contains first_window first_window_cold"
 step_goals="open row page end start locator thumb autofit query query_all"
-# Steps that read through a filter, without an index range: their cost grows with the
-# file by nature, and no goal of the table holds them.
+# Steps that read the matches of a text anywhere in a field (the search index's, sorted by
+# the key): their cost grows with the matches, and the growth goal does not hold them; the
+# first page at the largest size has its own goal (at most 100 ms).
 scans="query_contains"
 label() {
   case "$1" in
@@ -65,7 +66,7 @@ label() {
     autofit) echo "\"Autofit all\"" ;;
     query) echo "query ^smi*: its first page (the key's index range)" ;;
     query_all) echo "empty query: the first page again, in key order" ;;
-    query_contains) echo "query *ann: its first page (read through the filter)" ;;
+    query_contains) echo "query *ann: its first page (through the search index)" ;;
     first_window) echo "real \`quillet\` under Xvfb: start to first page shown" ;;
     first_window_cold) echo "real \`quillet\` under Xvfb: start to first page shown, cold" ;;
     idle) echo "the script's own steps (no input)" ;;
@@ -243,15 +244,15 @@ doc="$docs/performance.md"
   echo "- **Queries** (the session's window has its Query button, as \`quillet --query\` shows it): from the first record, the example typed"
   echo "  for the last name in the \"Example values\" window, timed from its OK until the window waits again with the result's first page shown"
   echo "  (filter set, page read, the thumb's bounds read for the result). ^smi* reads through the key's index range; *ann, a text anywhere"
-  echo "  in the last name, reads through the filter from the first record until a page of matches is found (and once more for the thumb's"
-  echo "  first bound), so its cost grows with the file; it is measured $(sed -n 's/^scan_samples //p' "$results/run.txt") times a round. After each query an empty query"
+  echo "  in the last name, reads the matches the file's search index finds, sorted by the key, for the page and again for each of the thumb's"
+  echo "  two bounds (the result's last and first record), so its cost grows with the matches; it is measured $(sed -n 's/^scan_samples //p' "$results/run.txt") times a round. After each query an empty query"
   echo "  shows every record again, timed as the empty query: the same way to a page, in plain key order. The keyset reference of ^smi* is the"
   echo "  page from the first name with that prefix."
   echo "- The real \`quillet\` binary under Xvfb, measured from outside (bench/browse/first_page.cpp): the time from starting the process"
   echo "  until the window shows the picture of its settled first page. The X server's DAMAGE extension reports every change of the window;"
   echo "  after each report the window's picture is taken and compared, so no picture is taken while nothing changes. The status line's"
   echo "  record count, which the program counts on a thread once the first page is shown, is left out of the comparison (the last rows to change"
-  echo "  before the window settled: $(cat "$results"/first-*.tsv 2>/dev/null | awk -F'\t' '$1 == "fact" && $2 == "first_window_late_rows" { print $3 }' | sort -u | tr '\n' ' ' | sed 's/ $//') pixel rows)."
+  echo "  before the window settled: $(cat "$results"/first-*.tsv 2>/dev/null | awk -F'\t' '$1 == "fact" && $2 == "first_window_late_rows" { print $3 }' | sort -n | awk 'NR == 1 { low = $1 } { high = $1 } END { if (NR) print (low == high ? low : low " to " high) }') pixel rows)."
   echo "  Median of $(sed -n 's/^xvfb_runs //p' "$results/run.txt") warm and as many cold starts, in turns. Its memory: the peak resident set (VmHWM) after a session of"
   echo "  20 Page Downs, End, Home, locator letters and Page Ups sent with xdotool."
   echo "- **Adding records** ($adding_rows): \`kvd import\` of a CSV of that many records (made once by \`kvd generate\` and \`kvd export\`) into a new"
@@ -324,7 +325,7 @@ doc="$docs/performance.md"
     echo "| $(label "$step") | $q | $k | $o | $(verdict "$q" 2) |"
   done
   for step in $scans; do
-    echo "| $(label "$step") | $(ratio "$(value "$largest" "$step" quillet)" "$(value "$smallest" "$step" quillet)") | - | - | none: reads through the filter |"
+    echo "| $(label "$step") | $(ratio "$(value "$largest" "$step" quillet)" "$(value "$smallest" "$step" quillet)") | - | - | none: grows with the matches |"
   done
   echo
   echo "## Adding records (goal: kvd import and kvd generate at least 2× the Python script's rate)"
@@ -419,6 +420,8 @@ doc="$docs/performance.md"
   qa="$(ratio "$(value "$largest" query quillet)" "$(value "$largest" query_all quillet)")"
   qh="$(ratio "$(value "$largest" query quillet)" "$(value "$largest" start quillet)")"
   echo "| first page of ^smi* on $(human "$largest") within 2× of a key-order page (the empty query, the same way to a page) | $qa (to Home: $qh) | $(verdict "$qa" 2) |"
+  qc="$(value "$largest" query_contains quillet)"
+  echo "| first page of *ann on $(human "$largest") shown at most 100 ms after the query's OK | $(fmt "$qc") | $(verdict "$(awk -v v="$qc" 'BEGIN { if (v != "") printf "%.3f", v / 1000 }')" 100) |"
   # A tab of a declared order (bench/storage, section "A tab of a declared order"): its
   # page from a selected record against the key's, worst over the sizes.
   tab_worst="$(awk '/^A tab of a declared order/ { on = 1; next } on && /goal/ { on = 0 }

@@ -79,10 +79,18 @@ void ApplyRange(View::Impl& view) {
     const FileDecl& decl = storage::StateOf(*view.primary).decl;
     range = storage::RangeFromFilter(decl, view.order.key, view.filter->root());
   }
-  view.cursor.setRange(std::move(range));
+  view.cursor.setRange(range);
   std::vector<storage::SearchTerm> terms;
   bool allExact = false;
   if (view.filter) terms = storage::SearchTermsOf(view.primary->layout(), view.filter->root(), allExact);
+  // A prefix of the key's own text is answered by the key's range, which holds exactly its
+  // records: the search index would find every record holding the text anywhere, to be
+  // read and sorted by the key (the whole filter is still judged on every record read).
+  if (range.hasLow && range.hasHigh) {
+    const FileDecl& decl = storage::StateOf(*view.primary).decl;
+    std::erase_if(terms,
+                  [&](const storage::SearchTerm& term) { return storage::RangeIsExact(decl, view.order.key, term); });
+  }
   view.cursor.setSearch(std::move(terms));
 }
 

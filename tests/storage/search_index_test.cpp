@@ -196,6 +196,22 @@ TEST_P(SearchIndex, ABoundOnAKeyThatIgnoresCaseReadsOnlyItsRange) {
   EXPECT_GT(bounded.count(), 0);
 }
 
+// A prefix of the key's own folded text is read through the key's range alone: the range
+// holds exactly its records, where the search index would find every record holding the
+// text anywhere, to be sorted by the key.
+TEST_P(SearchIndex, APrefixOfTheKeysTextReadsTheKeysRangeNotTheSearchIndex) {
+  const std::string column = qor::storage::Quoted(qor::storage::StateOf(searched.file).schema.keys[0].column);
+  const std::string prefix = "SUB(UPPER(PER:NAME),1,3) = 'OBE'";
+  // One counter at a time: each traces the connection's statements.
+  for (const auto& [parts, read] :
+       {std::pair{std::vector<std::string>{column + " >= ?", column + " <= ?"}, true},
+        std::pair{std::vector<std::string>{onServer() ? "replace(\"name\"" : "MATCH"}, false}}) {
+    StatementCounter through(searched.file, parts);
+    EXPECT_EQ(Read(searchedView, searched, prefix, "UPPER(PER:NAME)", true), (std::vector<std::string>{"\326berg/o2"}));
+    EXPECT_EQ(through.count() > 0, read) << parts[0];
+  }
+}
+
 TEST_P(SearchIndex, ReadsWhatThePlainFilterReadsAfterEveryKindOfWrite) {
   ExpectSameAsPlain("as made");
   OnBoth([](PersonFile& people) {
