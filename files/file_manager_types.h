@@ -27,7 +27,7 @@ struct RecordBufferRef {
 // One component of a declared key (record of KeyEntry::FIELDS).
 struct KeyComponent {
   qor::FieldRef FIELD;      // the record field of this component
-  qor::TextRef FIELDNAME;   // its term in an order text ("DAT:LNAME", "UPPER(DAT:LNAME)"); heap
+  qor::TextRef FIELDNAME;   // its term in an order text ("PER:NAME", "UPPER(PER:NAME)"); heap
   std::uint8_t ASCEND = 0;  // the component sorts ascending
 };
 

@@ -18,12 +18,12 @@
 // equals it inclusive. Text values (KIND "S") become single-quoted literals with their
 // quotes doubled, so whatever is typed stays one literal; other values are written as
 // typed (a value the runtime cannot read makes it refuse the filter: kViewOpenError). Examples,
-// for DAT:LNAME of kind "S" and a number field N:
+// for a text field PER:NAME of kind "S" and a number field N:
 //
-//   smith          (DAT:LNAME = 'smith')
-//   ^smi*          (SUB(UPPER(DAT:LNAME),1,3) = 'SMI')
-//   *ann           (INSTRING('ann',DAT:LNAME,1,1) <> 0)
-//   <>O'Brien      (DAT:LNAME <> 'O''Brien')
+//   smith          (PER:NAME = 'smith')
+//   ^smi*          (SUB(UPPER(PER:NAME),1,3) = 'SMI')
+//   *ann           (INSTRING('ann',PER:NAME,1,1) <> 0)
+//   <>O'Brien      (PER:NAME <> 'O''Brien')
 //   low 10, high =20 on N    (N > 10) AND (N <= 20)
 //
 // Working limits (query_item.h): a value of at most 999 characters, at most 9 operator
@@ -63,7 +63,7 @@ class ExampleQuery : public BrowseQuery {
   // number (1-based).
   int DeclareField(std::string_view expression, char kind, std::string_view label, std::string_view title);
   // The number of the item whose label is `name`, ignoring case, with or without the
-  // label's prefix (LNAME or DAT:LNAME); 0 when none.
+  // label's prefix (NAME or PER:NAME); 0 when none.
   int FindField(std::string_view name) const;
   // The number of items.
   int FieldCount() const;
@@ -79,7 +79,7 @@ class ExampleQuery : public BrowseQuery {
   void ClearValues();
   // The values as the person typed them, for a status line: each field that has any by
   // its label without the prefix, then its lower bound, example and upper bound as typed
-  // ("LNAME *ann, CITYFROM >m <p"); empty when no item has a value.
+  // ("NAME *ann, CITY >m <p"); empty when no item has a value.
   std::string Description() const;
 
   // --- The browse list's calls ---------------------------------------------------------

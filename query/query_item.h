@@ -25,14 +25,14 @@ inline constexpr std::size_t kQueryNameLimit = 63;        // LABEL and TITLE
 inline constexpr char kQueryTextKind = 'S';
 
 struct QueryItem {
-  // The field as it appears in the filter: a label such as DAT:LNAME, or UPPER(DAT:LNAME)
+  // The field as it appears in the filter: a label such as PER:NAME, or UPPER(PER:NAME)
   // for a field compared without regard to case.
   qor::CStr<kQueryExpressionLimit + 1> EXPRESSION;
   char KIND[1];                               // kQueryTextKind, or another kind
   qor::CStr<kQueryValueLimit + 1> LOWVALUE;   // lower bound (empty: none)
   qor::CStr<kQueryValueLimit + 1> EXAMPLE;    // the example value (empty: none)
   qor::CStr<kQueryValueLimit + 1> HIGHVALUE;  // upper bound (empty: none)
-  qor::CStr<kQueryNameLimit + 1> LABEL;       // the field's label, e.g. DAT:LNAME
+  qor::CStr<kQueryNameLimit + 1> LABEL;       // the field's label, e.g. PER:NAME
   qor::CStr<kQueryNameLimit + 1> TITLE;       // the name shown to the person, e.g. "Last name"
 };
 

@@ -1,5 +1,5 @@
 // Bound names: the names by which the expression evaluator of views and filters knows
-// fields and variables ("DAT:LNAME" in an order or filter text).
+// fields and variables ("PER:NAME" in an order or filter text).
 //
 // Names live in nested scopes. A window controller opens a scope when it is set up
 // (PushBind2) and closes it when it is torn down (PopBind); names bound meanwhile vanish

@@ -19,7 +19,7 @@
 namespace qor {
 
 struct FieldDecl {
-  std::string label;  // as the runtime names it, e.g. "DAT:LNAME"; may be empty
+  std::string label;  // as the runtime names it, e.g. "PER:NAME"; may be empty
   FieldType type = FieldType::None;
   std::uint32_t offset = 0;  // bytes from the record's start
   std::uint32_t size = 0;    // bytes the field occupies

@@ -33,7 +33,7 @@ std::string FieldsNamed(const std::vector<std::string>& names, const qor::FileDe
   return {};
 }
 
-// The fields of one --sort (or --no-sort) value, "CITYFROM,-LA_DATE": each a field's label with or without
+// The fields of one --sort (or --no-sort) value, "CITY,-BORN": each a field's label with or without
 // its prefix, a leading '-' for a descending one. Empty text when they are sound, else why
 // not.
 std::string ReadSortFields(const std::string& option, const std::string& value, const qor::FileDecl& decl,

@@ -1,6 +1,6 @@
 // ColumnMap: which field of the record each column of a CSV file fills, read from the
 // file's header row. A header names fields by their labels, with or without the file's
-// prefix ("DAT:LNAME" or "LNAME"), ignoring case and surrounding blanks, in any order;
+// prefix ("PRE:NAME" or "NAME"), ignoring case and surrounding blanks, in any order;
 // fields that no column names stay blank.
 #pragma once
 
@@ -17,7 +17,7 @@ struct ColumnMap {
   std::vector<std::string> names;  // each column's name as the header writes it
 
   std::size_t columnCount() const { return fieldOfColumn.size(); }
-  // "column 3 (ADD1)": how reports name column `column` (0-based).
+  // "column 3 (NAME)": how reports name column `column` (0-based).
   std::string describe(std::size_t column) const;
 };
 
@@ -32,7 +32,7 @@ std::vector<std::string> HeaderOf(const qor::FileDecl& decl);
 // The field a name means (a header's, an option's): the label itself, or the label with the
 // prefix added, ignoring case; 0 when none.
 int FieldNamed(std::string_view name, const qor::FileDecl& decl);
-// The labels of the fields, for messages: "DAT:LNAME, DAT:FNAME, ...".
+// The labels of the fields, for messages: "PRE:NAME, PRE:CITY, ...".
 std::string KnownFields(const qor::FileDecl& decl);
 
 }  // namespace kvd

@@ -7,7 +7,7 @@
 
 namespace kvd {
 
-// "search    DAT:LNAME, DAT:FNAME" (or "none") for the open file's search index.
+// "search    PRE:NAME, PRE:CITY" (or "none") for the open file's search index.
 void WriteIndexes(DataFileAccess& data, std::ostream& out);
 
 }  // namespace kvd

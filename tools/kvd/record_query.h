@@ -35,7 +35,7 @@ using FilterCheck = std::function<std::string(const std::string& filter)>;
 // condition), then the whole filter (within the query's limit on its length).
 QueryFilter BuildQueryFilter(const QueryOptions& options, const FilterCheck& check);
 
-// The fields --example, --low and --high take, as FIELD names them (LNAME), in the order
+// The fields --example, --low and --high take, as FIELD names them (a label without its prefix), in the order
 // of the query's fields.
 std::vector<std::string> QueryFieldNames();
 

@@ -22,7 +22,7 @@ std::string CheckConvertible(const qor::RecordLayout& layout);
 // the row unusable; notes tell how a value was changed to fit (the row is still good).
 struct RowMessage {
   std::size_t line = 0;
-  std::string text;  // "column 3 (ADD1): ..."
+  std::string text;  // "column 3 (NAME): ..."
 };
 struct RowFilling {
   std::vector<RowMessage> errors;
