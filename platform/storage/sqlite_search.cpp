@@ -166,8 +166,12 @@ bool Unindex(Connection& db, const Schema& schema, const std::string& records, s
 bool Index(Connection& db, const Schema& schema, const std::string& records, std::int64_t id) {
   for (int field : schema.searchFields) {
     const std::string column = Quoted(schema.columnOf(field));
+    // One row of VALUES, its text read by a subquery: an INSERT ... SELECT may write many
+    // rows, so SQLite opens a statement savepoint for it, at which FTS5 syncs every search
+    // table of the transaction and reads its structure afresh (12 times the cost of an add).
     StatementUse add(db.statement("INSERT INTO " + Table(schema, records, field) + "(rowid, " + column +
-                                  ") SELECT kvd_id, kvd_upper(" + column + ") FROM " + records + " WHERE kvd_id = ?"));
+                                  ") VALUES(?1, (SELECT kvd_upper(" + column + ") FROM " + records +
+                                  " WHERE kvd_id = ?1))"));
     if (!add) return false;
     add.bindInt(1, id);
     if (add.step() != Step::Done) return false;

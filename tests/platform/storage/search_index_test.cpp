@@ -1,14 +1,18 @@
 // The search index: what a view reads through it is what the plain filter reads on a file
 // without one, for every shape of condition and after every kind of write; check finds an
 // index out of step, and a rebuild mends it.
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <map>
 #include <vector>
 
 #include "platform/storage/file_check.h"
 #include "platform/storage/file_format.h"
+#include "platform/storage/file_impl.h"
 #include "platform/storage/file_search.h"
+#include "platform/storage/sqlite_db.h"
 #include "platform/storage/transactions.h"
 #include "platform/storage/view.h"
 #include "storage_test_support.h"
@@ -406,5 +410,45 @@ TEST_P(SearchIndexDamage, AnObjectBesideTheIndexIsRefused) {
 }
 
 ON_SQLITE_ONLY(SearchIndexDamage);
+
+// The search index kept by a file on this machine, as SQLite reads it.
+class SqliteSearchIndex : public SearchIndex {
+ protected:
+  // The pages of the database the file's connection has read since the last call.
+  static int PagesRead(qor::File& file) {
+    sqlite3* db = dynamic_cast<qor::storage::SqliteConnection&>(qor::storage::StateOf(file).conn()).handle();
+    int hits = 0, misses = 0, highest = 0;
+    sqlite3_db_status(db, SQLITE_DBSTATUS_CACHE_HIT, &hits, &highest, 1);
+    sqlite3_db_status(db, SQLITE_DBSTATUS_CACHE_MISS, &misses, &highest, 1);
+    return hits + misses;
+  }
+};
+
+// Adding one record at a time in a transaction reads a few pages more for the search index,
+// not each search table's structure anew for every add (as it did while the index was
+// written by a statement that could write many rows: SQLite opened a statement savepoint
+// for it, at which FTS5 syncs its tables).
+TEST_P(SqliteSearchIndex, AnAddInATransactionReadsFewPagesForTheIndex) {
+  constexpr int kAdds = 40;
+  std::map<PersonFile*, int> pages;
+  OnBoth([&](PersonFile& people) {
+    qor::LOGOUT(2, &people.file);
+    ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
+    ADD_PERSON(people, "Annette", "Bonn", 33, "t0");  // the transaction's first write
+    PagesRead(people.file);
+    for (int n = 1; n <= kAdds; ++n)
+      ADD_PERSON(people, "Annette" + std::to_string(n), "Bonn", n, "t" + std::to_string(n));
+    pages[&people] = PagesRead(people.file);
+    qor::COMMIT();
+    ASSERT_EQ(qor::ERRCODE(), 0) << qor::FILEERRORMSG();
+  });
+  EXPECT_LE(pages[&searched], pages[&plain] + kAdds * 2 * static_cast<int>(kSearched.size()))
+      << "pages read by " << kAdds << " adds with the index, " << pages[&plain] << " without";
+  ExpectSameAsPlain("after adds in a transaction");
+  qor::FILE_CLOSE(searched.file);
+  EXPECT_TRUE(qor::FILE_CHECK(searched.file).sound());
+}
+
+ON_SQLITE_ONLY(SqliteSearchIndex);
 
 }  // namespace
