@@ -1,8 +1,13 @@
-# quillet_library(NAME DEPENDS lib...): a static library of every .cpp in the calling folder
-# (its subfolders not included). Headers sit beside the sources.
+# quillet_library(NAME [FOLDERS folder...] DEPENDS lib...): a static library of every .cpp in
+# the calling folder and in the subfolders FOLDERS names (other subfolders not included).
+# Headers sit beside the sources.
 function(quillet_library name)
-  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  cmake_parse_arguments(ARG "" "" "FOLDERS;DEPENDS" ${ARGN})
+  set(globs ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  foreach(folder IN LISTS ARG_FOLDERS)
+    list(APPEND globs ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
+  endforeach()
+  file(GLOB sources CONFIGURE_DEPENDS ${globs})
   if(sources)
     add_library(${name} STATIC ${sources})
     target_link_libraries(${name} PUBLIC ${ARG_DEPENDS})

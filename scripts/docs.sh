@@ -3,8 +3,10 @@
 #
 #   scripts/docs.sh           remakes docs/architecture.dot and docs/architecture.png
 #   scripts/docs.sh --check   fails when docs/architecture.dot is not what make docs makes now,
-#                             or when README.md, CONTRIBUTING.md or docs/architecture.md
-#                             names a path that does not exist (scripts/doc_paths.py)
+#                             when README.md, CONTRIBUTING.md or docs/architecture.md
+#                             names a path that does not exist (scripts/doc_paths.py), or
+#                             when an include of the storage library runs up a floor
+#                             (scripts/storage_floors.py)
 #
 # CMake writes the graph of its targets (cmake --graphviz, in a throw-away configuration
 # without the tests); scripts/architecture_graph.py keeps the tree's libraries and programs
@@ -28,6 +30,8 @@ python3 "$top/scripts/architecture_graph.py" "$work/targets.dot" "$work/architec
 if [ "${1:-}" = "--check" ]; then
   python3 "$top/scripts/doc_paths.py" "$top" README.md CONTRIBUTING.md docs/architecture.md ||
     { echo "Mend the names above in the documents." >&2; exit 1; }
+  python3 "$top/scripts/storage_floors.py" "$top" ||
+    { echo "Mend the includes above, or the floors in docs/architecture.md." >&2; exit 1; }
   if ! cmp -s "$work/architecture.dot" "$top/docs/architecture.dot"; then
     diff -u "$top/docs/architecture.dot" "$work/architecture.dot" >&2 || true
     echo "docs/architecture.dot is not what the build's targets give now (above)." >&2

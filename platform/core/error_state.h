@@ -15,6 +15,10 @@ std::string ERROR();          // the runtime's text for ERRCODE(), empty for 0
 std::string FILEERRORCODE();  // the driver's own code as text, empty when none
 std::string FILEERRORMSG();   // the driver's own message, empty when none
 
+// FILEERRORCODE() of a write on a server whose answer was lost (transaction_resolution_unknown):
+// it may have been made or not.
+inline constexpr const char* kOutcomeUnknown = "08007";
+
 // The runtime's errors that the system tests (file errors of the keyed-file services,
 // and the queue's entry-not-found).
 namespace err {

@@ -7,8 +7,8 @@
 
 #include "platform/storage/file_impl.h"
 #include "platform/storage/file_name.h"
-#include "platform/storage/pg_engine.h"
-#include "platform/storage/sqlite_engine.h"
+#include "platform/storage/postgres/pg_engine.h"
+#include "platform/storage/sqlite/sqlite_engine.h"
 
 namespace qor::storage {
 namespace {
@@ -20,6 +20,31 @@ std::atomic<std::uint64_t> nextSession{1};
 void Connection::beginSession() { session_ = nextSession++; }
 
 Connection& Engine::reading(FileState& state) { return state.conn(); }
+
+WriteGuard::~WriteGuard() {
+  rollback();
+  if (closing_) db_.close();
+}
+
+bool WriteGuard::begin(const std::string& begin) {
+  begun_ = db_.exec(begin);
+  return begun_;
+}
+
+bool WriteGuard::commit() {
+  if (!db_.exec("COMMIT")) return false;
+  begun_ = false;
+  return true;
+}
+
+void WriteGuard::rollback() {
+  if (!begun_) return;
+  begun_ = false;
+  if (!db_.isOpen()) return;  // closing rolled it back
+  const EngineFailure failure = db_.failure();
+  db_.exec("ROLLBACK");
+  db_.setFailure(failure.code, failure.message, failure.runtimeCode);
+}
 
 HoldLocks::Result HoldLocks::lock(std::int64_t id) {
   if (!isOpen()) return Result::Failed;
@@ -64,6 +89,16 @@ std::string Quoted(std::string_view identifier) {
   }
   quoted += '"';
   return quoted;
+}
+
+std::string Unquoted(std::string_view quoted) {
+  if (quoted.size() < 2 || quoted.front() != '"') return std::string(quoted);
+  std::string name;
+  for (std::size_t i = 1; i + 1 < quoted.size(); ++i) {
+    name += quoted[i];
+    if (quoted[i] == '"') ++i;
+  }
+  return name;
 }
 
 Engine::Kind EngineKindFor(std::string_view name) {

@@ -13,9 +13,13 @@
 //    checks, making, rebuilding, checking, removing), the file's table as SQL names it,
 //    record numbers, the frame around a write, holds, the signal of other stations'
 //    commits, and the carrier of a transaction over several files.
-// Two engines implement it: SQLite (a file on this machine, sqlite_engine.h) and
-// PostgreSQL (a table on a server, pg_engine.h). A file's name chooses: a PostgreSQL
+// Two engines implement it: SQLite (a file on this machine, sqlite/sqlite_engine.h) and
+// PostgreSQL (a table on a server, postgres/pg_engine.h). A file's name chooses: a PostgreSQL
 // connection URI names a file on a server (file_name.h), anything else a path.
+//
+// The library's files sit on floors (docs/architecture.md, "The storage library's floors"),
+// this header on the second: the engines include it and what lies below the driver's
+// services, never those services, and only engine.cpp includes an engine's header.
 //
 // Thread safety: as the file's (file.h): one thread at a time.
 #pragma once
@@ -124,6 +128,10 @@ class BulkInsert {
   virtual bool finish() = 0;
 };
 
+// Sets the runtime error `code` for a failure in the driver's own terms: FILEERRORCODE()
+// `driverCode`, FILEERRORMSG() `message`.
+void SetDriverError(std::string_view driverCode, std::string_view message, int code = err::DriverError);
+
 // A failure as the engine reports it, and the runtime's code for it.
 struct EngineFailure {
   std::string code;     // the engine's own code as text (SQLite's result code, PostgreSQL's SQLSTATE)
@@ -183,6 +191,31 @@ class Connection {
   EngineFailure failure_;
   std::uint64_t session_ = 0;
   std::function<void(std::string_view)> trace_;
+};
+
+// One transaction of a connection, rolled back unless it was committed: whichever way a
+// change leaves before its commit, the file stays as it was. The rollback keeps the
+// connection's failure (what stopped the change). A change of a closed file, made over a
+// connection opened for it, has the connection closed at the guard's end too (`closing`).
+class WriteGuard {
+ public:
+  explicit WriteGuard(Connection& db, bool closing = false) : db_(db), closing_(closing) {}
+  WriteGuard(const WriteGuard&) = delete;
+  WriteGuard& operator=(const WriteGuard&) = delete;
+  ~WriteGuard();
+  // Begins the transaction with `begin` (the engine's form: "BEGIN IMMEDIATE" takes
+  // SQLite's write lock at once); false on failure (on the connection).
+  bool begin(const std::string& begin = "BEGIN");
+  // Commits; false on failure (on the connection): what is left is rolled back at the
+  // guard's end.
+  bool commit();
+  // Rolls back now what was begun and not committed.
+  void rollback();
+
+ private:
+  Connection& db_;
+  bool closing_;
+  bool begun_ = false;
 };
 
 // Holds of records between stations (FILE_HOLDf), and the file-wide lock of a sharing
@@ -393,8 +426,10 @@ class TransactionCarrier {
   virtual std::string failureCode() const { return "commit"; }
 };
 
-// An SQL identifier in double quotes, with any double quote in it doubled.
+// An SQL identifier in double quotes, with any double quote in it doubled; and back
+// (a text not in double quotes stays as it is).
 std::string Quoted(std::string_view identifier);
+std::string Unquoted(std::string_view quoted);
 
 // The kind of engine that stores a file named `name` (file_name.h), and a new one.
 Engine::Kind EngineKindFor(std::string_view name);

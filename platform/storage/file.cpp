@@ -209,6 +209,10 @@ bool RefuseEarlierFormat(const FileState& state, const std::string& name) {
   return true;
 }
 
+std::vector<int> SearchFieldsInUse(const FileState& state) {
+  return state.formatVersion >= kFormatVersion ? state.schema.searchFields : std::vector<int>();
+}
+
 bool TakeStoredRows(FileState& state, const std::vector<std::pair<std::int64_t, std::string>>& stored,
                     std::vector<std::pair<std::int64_t, std::string>>& declaration) {
   declaration.clear();

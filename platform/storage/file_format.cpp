@@ -3,7 +3,6 @@
 #include <charconv>
 
 #include "platform/core/error_state.h"
-#include "platform/storage/file_impl.h"
 
 namespace qor::storage {
 namespace {
@@ -21,10 +20,6 @@ int VersionOf(const std::string& line) {
 }
 
 }  // namespace
-
-std::vector<int> SearchFieldsInUse(const FileState& state) {
-  return state.formatVersion >= kFormatVersion ? state.schema.searchFields : std::vector<int>();
-}
 
 std::string FormatLine() { return std::string(kFormatWord) + std::to_string(kFormatVersion); }
 

@@ -38,11 +38,6 @@ inline constexpr int kSearchIndexFormatVersion = 3;
 inline constexpr int kFirstFormatVersion = 1;
 inline constexpr std::int64_t kFormatLineNumber = 0;
 
-// The fields whose search index a read of the open file may use: the file's search
-// fields, none in a file of an earlier format (its index folds otherwise; its filters are
-// judged inside the engine instead, as on a field without an index).
-std::vector<int> SearchFieldsInUse(const FileState& state);
-
 // One row of a declaration table: its line number and text.
 using DeclarationRow = std::pair<std::int64_t, std::string>;
 

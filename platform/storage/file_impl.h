@@ -143,6 +143,10 @@ bool RemoveOrderLine(Connection& db, const std::string& table, const KeyDecl& or
 // an earlier format: changing its orders or its search index would mix two formats, so
 // `kvd check --repair` brings it up to date first.
 bool RefuseEarlierFormat(const FileState& state, const std::string& name);
+// The fields whose search index a read of the open file may use: the file's search
+// fields, none in a file of an earlier format (its index folds otherwise; its filters are
+// judged inside the engine instead, as on a field without an index).
+std::vector<int> SearchFieldsInUse(const FileState& state);
 // The rows of the file's declaration table as stored (file_format.h, DeclarationRow: line
 // number and text): the orders among them are adopted and the other rows left in
 // `declaration`, to be judged against the program's. False, with error 90 "declaration",
@@ -163,7 +167,6 @@ bool EnsureClosed(FileState& state, std::string_view before);
 // given), as the file's engine classifies it.
 void SetConnectionError(FileState& state, Connection& connection);
 void SetConnectionError(FileState& state);
-void SetDriverError(std::string_view driverCode, std::string_view message, int code = 90);
 // The file's name as messages show it (file_name.h: a server's URI without its password).
 std::string DisplayName(const FileState& state);
 

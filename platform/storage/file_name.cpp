@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "platform/core/text.h"
+
 namespace qor {
 namespace {
 
@@ -38,26 +40,13 @@ bool PercentDecoded(std::string_view text, std::string& out) {
   return true;
 }
 
-bool ValidUtf8(std::string_view text) {
-  for (std::size_t i = 0; i < text.size();) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    std::size_t length = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
-    if (length == 0 || i + length > text.size() || (length == 2 && c < 0xC2)) return false;
-    for (std::size_t k = 1; k < length; ++k) {
-      if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
-    }
-    i += length;
-  }
-  return true;
-}
-
 // What is wrong with `table` as a file's name on a server; empty when nothing.
 std::string ProblemOfTableName(const std::string& table) {
   if (table.empty()) return "the file's name on the server is empty";
   if (table.size() > kLongestServerFileName) {
     return "the file's name on the server is longer than " + std::to_string(kLongestServerFileName) + " bytes";
   }
-  if (!ValidUtf8(table)) return "the file's name on the server is not UTF-8";
+  if (!IsUtf8(table)) return "the file's name on the server is not UTF-8";
   for (unsigned char c : table) {
     if (c < 0x20 || c == 0x7F) return "the file's name on the server holds a control character";
     if (c == '#') return "the file's name on the server holds '#', which the driver keeps for its own names";

@@ -7,7 +7,7 @@
 //   postgresql:///people?host=/run/postgresql&file=Data.kvd     (over a local socket)
 //
 // A second parameter of the driver's, `read=standby`, lets browsing reads come from a
-// standby server when the URI names several hosts (pg_engine.h); `read=primary`, the
+// standby server when the URI names several hosts (postgres/pg_engine.h); `read=primary`, the
 // default, reads everything from the server that takes the writes.
 //
 // Without `file` the file is the declaration's own name (its last path component:

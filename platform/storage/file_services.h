@@ -14,8 +14,8 @@
 // FILE_CREATE, FILE_CLOSE, FILE_SEND, FILE_CLEAR and the declaration properties.
 //
 // Storage (driver KORVANTE), chosen by the file's name (file_name.h): a path names one
-// SQLite database (sqlite_engine.h), a PostgreSQL connection URI a table on that server
-// (pg_engine.h). Either way one table of records with one column per field (texts as
+// SQLite database (sqlite/sqlite_engine.h), a PostgreSQL connection URI a table on that server
+// (postgres/pg_engine.h). Either way one table of records with one column per field (texts as
 // UTF-8 without trailing blanks, numbers and dates as integers), one column per memo
 // part, and per key one binary column holding the key's value in the runtime's
 // collation, indexed, so that both engines read every key in the same order. Several
@@ -37,9 +37,6 @@
 #include "platform/storage/properties.h"
 
 namespace qor {
-
-// FILEERRORCODE() of a write on a server whose answer was lost (transaction_resolution_unknown).
-inline constexpr const char* kOutcomeUnknown = "08007";
 
 // ---- Open and repair ----
 

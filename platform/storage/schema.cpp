@@ -28,10 +28,7 @@ Schema::Schema(const FileDecl& decl, bool lowerCase, int declared) {
   declaredKeys = declared < 0 ? keys.size() : std::min(keys.size(), static_cast<std::size_t>(declared));
 }
 
-std::string Schema::columnOf(int n) const {
-  const std::string& quoted = fieldColumns[static_cast<std::size_t>(n - 1)];
-  return quoted.substr(1, quoted.size() - 2);
-}
+std::string Schema::columnOf(int n) const { return Unquoted(fieldColumns[static_cast<std::size_t>(n - 1)]); }
 
 std::string Schema::orderColumnDefinition(const KeyShape& key) {
   // A column added to a table that has rows needs a default; no row keeps it, since the

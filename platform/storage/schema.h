@@ -9,7 +9,7 @@
 // Table "kvd_declaration": the format line (file_format.h), then the declaration's canonical
 // text, one row per line. (The names of the columns and the select, insert and update
 // statements serve every engine; the statements that make the tables are SQLite's,
-// pg_engine.h has PostgreSQL's.)
+// postgres/pg_engine.h has PostgreSQL's.)
 #pragma once
 
 #include <string>

@@ -15,7 +15,7 @@ inline sqlite3* OpenPastTheGuard(const std::string& path) {
   sqlite3_open(path.c_str(), &db);
   sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
   // The driver may still be checking a file it opened, in a read transaction of its own
-  // (platform/storage/background_check.h): a test's write waits for it as a station would.
+  // (platform/storage/sqlite/background_check.h): a test's write waits for it as a station would.
   sqlite3_busy_timeout(db, 10000);
   return db;
 }

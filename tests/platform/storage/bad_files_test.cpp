@@ -9,7 +9,7 @@
 #include <limits>
 
 #include "platform/storage/file_check.h"
-#include "platform/storage/hold_locks.h"
+#include "platform/storage/sqlite/hold_locks.h"
 #include "platform/storage/transactions.h"
 #include "storage_test_support.h"
 

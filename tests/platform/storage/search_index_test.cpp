@@ -12,7 +12,7 @@
 #include "platform/storage/file_format.h"
 #include "platform/storage/file_impl.h"
 #include "platform/storage/file_search.h"
-#include "platform/storage/sqlite_db.h"
+#include "platform/storage/sqlite/sqlite_db.h"
 #include "platform/storage/transactions.h"
 #include "platform/storage/view.h"
 #include "storage_test_support.h"

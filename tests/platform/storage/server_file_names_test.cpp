@@ -36,6 +36,11 @@ TEST(ServerFileName, TheDriversParameterIsTakenOutAndTheRestLeftToLibpq) {
       {"postgresql:///people?file=a%23k1", "", "", "holds '#'"},
       {"postgresql:///people?file=a%0Ab", "", "", "control character"},
       {"postgresql:///people?file=%FF.kvd", "", "", "not UTF-8"},
+      // What a lax reading of UTF-8 lets through and a server refuses: a surrogate, an
+      // overlong form, a code point past U+10FFFF.
+      {"postgresql:///people?file=a%ED%A0%80.kvd", "", "", "not UTF-8"},
+      {"postgresql:///people?file=a%E0%80%AF.kvd", "", "", "not UTF-8"},
+      {"postgresql:///people?file=a%F4%90%80%80.kvd", "", "", "not UTF-8"},
       {"postgresql:///people?file=12345678901234567890123456789012345678901234567890", "postgresql:///people",
        "12345678901234567890123456789012345678901234567890", ""},
       {"postgresql:///people?file=123456789012345678901234567890123456789012345678901", "", "", "longer than 50"},

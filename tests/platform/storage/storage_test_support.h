@@ -21,8 +21,8 @@
 #include "platform/storage/file.h"
 #include "platform/storage/file_impl.h"
 #include "platform/storage/file_services.h"
-#include "platform/storage/pg_engine.h"
-#include "platform/storage/sqlite_engine.h"
+#include "platform/storage/postgres/pg_engine.h"
+#include "platform/storage/sqlite/sqlite_engine.h"
 #include "platform/storage/transactions.h"
 #include "tests/support/engine_place.h"
 

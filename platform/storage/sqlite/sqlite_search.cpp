@@ -1,4 +1,4 @@
-#include "platform/storage/sqlite_search.h"
+#include "platform/storage/sqlite/sqlite_search.h"
 
 #include <map>
 #include <mutex>

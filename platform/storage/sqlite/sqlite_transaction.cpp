@@ -9,7 +9,7 @@
 
 #include "platform/core/error_state.h"
 #include "platform/storage/file_impl.h"
-#include "platform/storage/sqlite_engine.h"
+#include "platform/storage/sqlite/sqlite_engine.h"
 
 namespace qor::storage {
 namespace {

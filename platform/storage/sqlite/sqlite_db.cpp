@@ -1,12 +1,12 @@
-#include "platform/storage/sqlite_db.h"
+#include "platform/storage/sqlite/sqlite_db.h"
 
 #include <algorithm>
 #include <thread>
 #include <vector>
 
 #include "platform/core/busy.h"
-#include "platform/storage/sqlite_guard.h"
-#include "platform/storage/sqlite_search.h"
+#include "platform/storage/sqlite/sqlite_guard.h"
+#include "platform/storage/sqlite/sqlite_search.h"
 
 namespace qor::storage {
 namespace {
@@ -81,8 +81,9 @@ class SqliteBulkInsert final : public BulkInsert {
 
 SqliteConnection::~SqliteConnection() { close(); }
 
-int SqliteConnection::open(const std::string& path, bool readOnly, bool create) {
+int SqliteConnection::open(const std::string& path, bool readOnly, bool create, bool ownThread) {
   close();
+  ownThread_ = ownThread;
   int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
   if (create && !readOnly) flags |= SQLITE_OPEN_CREATE;
   // A connection is used by one thread at a time (its file's), so SQLite need not lock it
@@ -100,8 +101,10 @@ int SqliteConnection::open(const std::string& path, bool readOnly, bool create) 
   // A statement that reads long (a search through many records inside SQLite) lets the
   // windows be drawn meanwhile, as a filter that passes over records does; told to stop,
   // it is interrupted (SQLITE_INTERRUPT).
-  sqlite3_progress_handler(
-      db_, kInstructionsBetweenBusyChecks, [](void*) { return StillBusy() ? 1 : 0; }, nullptr);
+  if (!ownThread) {
+    sqlite3_progress_handler(
+        db_, kInstructionsBetweenBusyChecks, [](void*) { return StillBusy() ? 1 : 0; }, nullptr);
+  }
   if (rc != SQLITE_OK) {
     lastCode_ = rc;
     setFailure(std::to_string(rc), "the connection cannot be made safe: " + std::string(sqlite3_errstr(rc)));
@@ -188,7 +191,12 @@ void SqliteConnection::allowSchemaRepair(bool allow) {
 }
 
 void SqliteConnection::setBusyTimeout(int milliseconds) {
-  if (db_) busyWait_.install(db_, milliseconds);
+  if (!db_) return;
+  if (ownThread_) {
+    sqlite3_busy_timeout(db_, milliseconds);
+  } else {
+    busyWait_.install(db_, milliseconds);
+  }
 }
 
 void BusyWait::install(sqlite3* db, int milliseconds) {

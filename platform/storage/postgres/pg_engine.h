@@ -26,6 +26,12 @@
 // sent in batches by COPY (PgConnection::deferRow), and a write to a file with a key
 // without duplicates runs in a savepoint, so that a duplicate fails that write alone.
 // "Recover=" sets the connect timeout and lock_timeout.
+//
+// The engine's code by job: pg_open.cpp opens and checks a file (connect, the table
+// against the declaration, FILE_CHECK, a new primary after a lost one); pg_schema.cpp makes,
+// changes and removes its tables (keys, orders, search indexes); pg_holds.h holds records;
+// pg_transaction.cpp frames writes and carries transactions; pg_engine.cpp routes reads
+// (a standby's) and writes the conditions of filters.
 #pragma once
 
 #include <cstdint>
@@ -36,32 +42,10 @@
 
 #include "platform/storage/engine.h"
 #include "platform/storage/file_name.h"
-#include "platform/storage/pg_connection.h"
+#include "platform/storage/postgres/pg_connection.h"
+#include "platform/storage/postgres/pg_holds.h"
 
 namespace qor::storage {
-
-// Holds as advisory locks of one connection.
-class AdvisoryHolds final : public HoldLocks {
- public:
-  explicit AdvisoryHolds(PgConnection& connection) : connection_(connection) {}
-  // The table whose records are locked (its oid), once the file is open.
-  void setTable(std::uint32_t oid) { table_ = oid; }
-  bool isOpen() const override { return connection_.isOpen() && table_ != 0; }
-  bool lockFile(bool exclusive) override;
-  // The records held, forgotten without a word to the server (whose connection is lost).
-  std::set<std::int64_t> forget();
-
- protected:
-  Result take(std::int64_t id) override;
-  void drop(std::int64_t id) override;
-  void dropEvery() override;
-
- private:
-  // Runs a lock call whose one result is true or false; false also on failure (error_ says why).
-  bool ask(const std::string& sql, std::int64_t id, bool& granted);
-  PgConnection& connection_;
-  std::uint32_t table_ = 0;
-};
 
 class PgEngine final : public Engine {
  public:
@@ -164,7 +148,8 @@ class PgEngine final : public Engine {
   // Makes the pg_trgm extension where the database lacks it; false (failure on the
   // connection) when it cannot be had.
   bool ensureTrigrams();
-  // Reads the declaration table's lines (connect): the orders it declares are adopted.
+  // Reads the declaration table's lines into storedRows_ (connect): the orders it declares
+  // are adopted; checkTable judges them.
   bool readDeclaration(FileState& state);
   // The table's columns against the declaration's; false with the runtime error set.
   bool checkColumns(FileState& state);
@@ -180,6 +165,15 @@ class PgEngine final : public Engine {
   // and declaration, dropping a file of the driver's of that name (`replacing`) or
   // refusing ("exists") when there is one. False with the runtime error set.
   bool makeTables(FileState& state, bool replacing);
+  // The file's notify function ("<file>#notify"), qualified and quoted, without its "()".
+  std::string notifyFunction() const;
+  // Drops the file's table and declaration table (with `ifExists` those that are there) and
+  // its notify function, inside the caller's transaction. False on failure (on the
+  // connection).
+  bool dropFile(bool ifExists);
+  // Begins `write` with the file's table locked against other stations' writes (they read
+  // on); false on failure (on the connection).
+  bool beginLocked(WriteGuard& write);
   // Announces to other stations that the file's table is being dropped (at the commit of
   // the own connection's transaction). False on failure (on the connection).
   bool announceDrop(std::uint32_t oid);
@@ -202,8 +196,7 @@ class PgEngine final : public Engine {
   std::uint32_t oid_ = 0;                // the file's table (0: there is none), as connect() found it
   bool declared_ = false;                // its declaration table exists
   std::vector<std::int64_t> indexOids_;  // its key indexes' oids (0: none of that name)
-  std::vector<std::pair<std::int64_t, std::string>> declarationRows_;  // its declaration table's but the orders'
-  std::string ordersProblem_;                                          // why an order the table declares cannot be kept
+  std::vector<std::pair<std::int64_t, std::string>> storedRows_;  // its declaration table's rows (line, text)
   std::vector<std::string> insertColumns_;  // the columns of an add, as Schema::insertSql has them
   bool uniqueKeys_ = false;                 // a key of the declaration allows no duplicates
   std::vector<std::int64_t> numbers_;       // record numbers taken from the sequence, not yet used

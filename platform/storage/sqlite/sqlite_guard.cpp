@@ -1,12 +1,12 @@
-#include "platform/storage/sqlite_guard.h"
+#include "platform/storage/sqlite/sqlite_guard.h"
 
 #include <map>
 #include <set>
 #include <utility>
 
 #include "platform/core/text.h"
-#include "platform/storage/sqlite_db.h"
-#include "platform/storage/sqlite_search.h"
+#include "platform/storage/sqlite/sqlite_db.h"
+#include "platform/storage/sqlite/sqlite_search.h"
 
 namespace qor::storage {
 namespace {
@@ -30,10 +30,6 @@ std::vector<std::pair<std::string, std::string>> Guards() {
     }
   }
   return guards;
-}
-
-std::string Unquoted(const std::string& quoted) {
-  return quoted.size() >= 2 && quoted.front() == '"' ? quoted.substr(1, quoted.size() - 2) : quoted;
 }
 
 const char* TextOf(sqlite3_stmt* statement, int column) {

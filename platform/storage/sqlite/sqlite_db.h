@@ -82,8 +82,10 @@ class SqliteConnection final : public Connection {
 
   // Opens `path` (read only or read and write; `create` makes a missing file) with the
   // defensive settings of sqlite_guard.h. Returns SQLite's result code; on failure the
-  // connection is closed again and failure() says why.
-  int open(const std::string& path, bool readOnly, bool create);
+  // connection is closed again and failure() says why. A connection of a thread of its own
+  // (`ownThread`: no window waits for it) never tells the runtime it is still busy
+  // (StillBusy): its long statements and its waits for a busy file go on quietly.
+  int open(const std::string& path, bool readOnly, bool create, bool ownThread = false);
   void close() override;
   bool isOpen() const override { return db_ != nullptr; }
   sqlite3* handle() const { return db_; }
@@ -110,6 +112,7 @@ class SqliteConnection final : public Connection {
  private:
   sqlite3* db_ = nullptr;
   BusyWait busyWait_;
+  bool ownThread_ = false;
   std::map<std::string, std::unique_ptr<SqliteStatement>, std::less<>> statements_;
   int lastCode_ = SQLITE_OK;
 };

@@ -1,13 +1,12 @@
-#include "platform/storage/background_check.h"
+#include "platform/storage/sqlite/background_check.h"
 
 #include <sqlite3.h>
 
 #include <map>
 #include <set>
-#include <string_view>
 
-#include "platform/storage/file_health.h"
-#include "platform/storage/sqlite_guard.h"
+#include "platform/storage/sqlite/file_health.h"
+#include "platform/storage/sqlite/sqlite_db.h"
 
 namespace qor::storage {
 namespace {
@@ -26,29 +25,20 @@ std::set<BackgroundCheck::Stamp>& Counted() {
   return *counted;
 }
 
-std::int64_t CountOf(sqlite3* db, const char* sql) {
-  sqlite3_stmt* count = nullptr;
-  std::int64_t result = -1;
-  if (sqlite3_prepare_v2(db, sql, -1, &count, nullptr) == SQLITE_OK && sqlite3_step(count) == SQLITE_ROW) {
-    result = sqlite3_column_int64(count, 0);
-  }
-  sqlite3_finalize(count);
-  return result;
+std::int64_t CountOf(SqliteConnection& db, const std::string& sql) {
+  StatementUse count(db.statement(sql));
+  return count && count.step() == Step::Row ? count.columnInt(0) : -1;
 }
 
 // Inside the check's read transaction, after the quick check found the file sound: whether
 // that state is `stamp`'s, kept by a rollback journal, and counted alike in the table and
 // through the index SQLite chooses (the count RECORDS answers from it).
-bool CountsAgree(sqlite3* db, const BackgroundCheck::Stamp& stamp) {
-  if (ChangeCounterThrough(db) != stamp.changeCounter || stamp.changeCounter == 0) return false;
-  sqlite3_stmt* mode = nullptr;
-  bool journaled = false;
-  if (sqlite3_prepare_v2(db, "PRAGMA main.journal_mode", -1, &mode, nullptr) == SQLITE_OK &&
-      sqlite3_step(mode) == SQLITE_ROW) {
-    journaled = std::string_view(reinterpret_cast<const char*>(sqlite3_column_text(mode, 0))) != "wal";
+bool CountsAgree(SqliteConnection& db, const BackgroundCheck::Stamp& stamp) {
+  if (ChangeCounterThrough(db.handle()) != stamp.changeCounter || stamp.changeCounter == 0) return false;
+  {
+    StatementUse mode(db.statement("PRAGMA main.journal_mode"));
+    if (!mode || mode.step() != Step::Row || mode.columnBytes(0) == "wal") return false;
   }
-  sqlite3_finalize(mode);
-  if (!journaled) return false;
   const std::int64_t table = CountOf(db, "SELECT count(*) FROM records NOT INDEXED");
   return table >= 0 && CountOf(db, "SELECT count(*) FROM records") == table;
 }
@@ -67,37 +57,35 @@ void BackgroundCheck::start(const std::string& path, const Stamp& stamp, int bus
 
 void BackgroundCheck::Run(const std::shared_ptr<Shared>& shared, const std::string& path, const Stamp& stamp,
                           int busyMilliseconds) {
-  sqlite3* db = nullptr;
+  SqliteConnection db;
   int verdict = 0;
   bool finished = false;  // the check went to its end
   bool counted = false;   // and the counts agreed
   std::string report;
-  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW, nullptr) == SQLITE_OK) {
-    sqlite3_extended_result_codes(db, 1);
-    HardenConnection(db);
-    sqlite3_busy_timeout(db, busyMilliseconds);
+  if (db.open(path, true, false, true) == SQLITE_OK) {
+    db.setBusyTimeout(busyMilliseconds);
     // The check reads each page once: a small cache does as well as a large one, and
     // keeps the memory the program takes meanwhile small.
-    sqlite3_exec(db, "PRAGMA cache_size = 100", nullptr, nullptr, nullptr);
+    db.exec("PRAGMA cache_size = 100");
     bool stopping;
     {
       std::lock_guard lock(shared->mutex);
       stopping = shared->stopping;
-      if (!stopping) shared->db = db;
+      if (!stopping) shared->db = db.handle();
     }
     if (!stopping) {
       // One read transaction: the counts see the state the check saw.
-      sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-      verdict = CheckIntegrity(db, report);
+      db.exec("BEGIN");
+      verdict = CheckIntegrity(db.handle(), report);
       finished = verdict != kCheckUnfinished;
       counted = verdict == 0 && finished && CountsAgree(db, stamp);
-      sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+      db.exec("COMMIT");
     }
     std::lock_guard lock(shared->mutex);
     shared->db = nullptr;
   }
   // A file that cannot even be opened here is left to the reads, which report why.
-  sqlite3_close_v2(db);
+  db.close();
   {
     // Found sound, this state needs no check again; otherwise the next open checks anew.
     std::lock_guard lock(checkedMutex);

@@ -1,4 +1,4 @@
-#include "platform/storage/hold_locks.h"
+#include "platform/storage/sqlite/hold_locks.h"
 
 #include <fcntl.h>
 #include <unistd.h>

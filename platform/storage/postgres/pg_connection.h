@@ -39,6 +39,12 @@
 
 namespace qor::storage {
 
+// The type oids of the values the driver sends, reads and makes columns of (PostgreSQL's
+// pg_type.h).
+inline constexpr Oid kBoolOid = 16, kByteaOid = 17, kInt8Oid = 20, kInt2Oid = 21, kInt4Oid = 23, kTextOid = 25,
+                     kOidOid = 26;
+inline constexpr Oid kFloat4Oid = 700, kFloat8Oid = 701;
+
 class PgConnection;
 
 class PgStatement final : public Statement {

@@ -1,4 +1,4 @@
-#include "platform/storage/pg_connection.h"
+#include "platform/storage/postgres/pg_connection.h"
 
 #include <poll.h>
 
@@ -9,14 +9,10 @@
 #include <cstring>
 
 #include "platform/core/busy.h"
-#include "platform/storage/file_services.h"
+#include "platform/core/error_state.h"
 
 namespace qor::storage {
 namespace {
-
-// Type oids of the results the driver reads (PostgreSQL's pg_type.h).
-constexpr Oid kBoolOid = 16, kByteaOid = 17, kInt8Oid = 20, kInt2Oid = 21, kInt4Oid = 23, kOidOid = 26;
-constexpr Oid kFloat4Oid = 700, kFloat8Oid = 701;
 
 // Deferred rows are sent once they take this many bytes.
 constexpr std::size_t kDeferredBytes = 4u << 20;

@@ -11,10 +11,10 @@
 
 #include <memory>
 
-#include "platform/storage/background_check.h"
 #include "platform/storage/engine.h"
-#include "platform/storage/hold_locks.h"
-#include "platform/storage/sqlite_db.h"
+#include "platform/storage/sqlite/background_check.h"
+#include "platform/storage/sqlite/hold_locks.h"
+#include "platform/storage/sqlite/sqlite_db.h"
 
 namespace qor::storage {
 
@@ -84,6 +84,14 @@ class SqliteEngine final : public Engine {
   std::unique_ptr<TransactionCarrier> carry(const std::vector<FileState*>& files) override;
 
  private:
+  // Before the file's orders change: the closed file checked for writing, this station
+  // alone with it (the file-wide lock held exclusively: another station would go on writing
+  // records without the order's values), the own connection open, the schema checked (a
+  // damaged key index passes with `repairing`), of this format. False with the error set,
+  // nothing left open; else leaveOrderChange closes it all.
+  bool takeForOrderChange(FileState& state, bool repairing);
+  void leaveOrderChange();
+
   SqliteConnection db_;
   LockFileHolds locks_;
   bool framedWrite_ = false;                 // beginWrite began a transaction of its own

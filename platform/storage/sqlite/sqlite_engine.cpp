@@ -1,4 +1,4 @@
-#include "platform/storage/sqlite_engine.h"
+#include "platform/storage/sqlite/sqlite_engine.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -16,15 +16,15 @@
 #include "platform/core/collation.h"
 #include "platform/core/error_state.h"
 #include "platform/core/text.h"
-#include "platform/storage/check_problems.h"
+#include "platform/storage/check/check_problems.h"
 #include "platform/storage/declared_orders.h"
 #include "platform/storage/file_format.h"
-#include "platform/storage/file_health.h"
 #include "platform/storage/file_impl.h"
 #include "platform/storage/file_remove.h"
 #include "platform/storage/search_index.h"
-#include "platform/storage/sqlite_guard.h"
-#include "platform/storage/sqlite_search.h"
+#include "platform/storage/sqlite/file_health.h"
+#include "platform/storage/sqlite/sqlite_guard.h"
+#include "platform/storage/sqlite/sqlite_search.h"
 
 namespace qor::storage {
 namespace {
@@ -179,21 +179,6 @@ bool RemoveFiles(const std::string& path) {
     return false;
   }
   return true;
-}
-
-// Takes the file-wide lock exclusively for a change of the file's shape (a declared order):
-// another station would go on writing records without it. False with the error set.
-bool AloneWithFile(const std::string& path, LockFileHolds& locks) {
-  if (!locks.open(path)) {
-    SetDriverError("lock",
-                   path + ": its lock file cannot be made, so other stations cannot be kept out: " + locks.error(),
-                   err::AccessDenied);
-    return false;
-  }
-  if (locks.lockFile(true)) return true;
-  locks.close();
-  SetDriverError("lock", path + " is open elsewhere: close it there first", err::AccessDenied);
-  return false;
 }
 
 }  // namespace
@@ -373,53 +358,68 @@ bool SqliteEngine::setSearch(FileState& state, int field, bool on) {
     return false;
   }
   if (!OpenOwnConnection(state, false)) return false;
-  auto done = [&](bool ok) {
-    if (!ok) SetConnectionError(state, db_);
-    db_.exec("ROLLBACK");
-    db_.close();
-    return ok;
-  };
-  if (!CheckSchemaAtOpen(state, false) || RefuseEarlierFormat(state, state.path)) {
-    db_.close();
-    return false;
-  }
+  WriteGuard write(db_, true);
+  if (!CheckSchemaAtOpen(state, false) || RefuseEarlierFormat(state, state.path)) return false;
   auto& fields = state.schema.searchFields;
   const bool has = std::find(fields.begin(), fields.end(), field) != fields.end();
-  if (has == on) return done(true);
-  if (!db_.exec("BEGIN IMMEDIATE")) return done(false);
-  if (!(on ? MakeSearchTable(db_, state.schema, field) : DropSearchTable(db_, state.schema, field))) return done(false);
-  if (!db_.exec("COMMIT")) return done(false);
+  if (has == on) return true;
+  if (!write.begin("BEGIN IMMEDIATE") ||
+      !(on ? MakeSearchTable(db_, state.schema, field) : DropSearchTable(db_, state.schema, field)) ||
+      !write.commit()) {
+    SetConnectionError(state, db_);
+    return false;
+  }
   if (on) {
     fields.push_back(field);
     std::sort(fields.begin(), fields.end());
   } else {
     fields.erase(std::find(fields.begin(), fields.end(), field));
   }
-  db_.close();
   return true;
 }
 
-bool SqliteEngine::addOrder(FileState& state, const KeyDecl& order) {
+bool SqliteEngine::takeForOrderChange(FileState& state, bool repairing) {
   struct stat info {};
   if (!CheckBeforeUse(state, true, info)) return false;
-  if (!AloneWithFile(state.path, locks_)) return false;
-  std::vector<KeyDecl> before;
+  // Alone with the file: another station would go on writing records without the order.
+  if (!locks_.open(state.path)) {
+    SetDriverError(
+        "lock", state.path + ": its lock file cannot be made, so other stations cannot be kept out: " + locks_.error(),
+        err::AccessDenied);
+    return false;
+  }
+  if (!locks_.lockFile(true)) {
+    locks_.close();
+    SetDriverError("lock", state.path + " is open elsewhere: close it there first", err::AccessDenied);
+    return false;
+  }
+  if (OpenOwnConnection(state, false) && CheckSchemaAtOpen(state, repairing) && !RefuseEarlierFormat(state, state.path))
+    return true;
+  leaveOrderChange();
+  return false;
+}
+
+void SqliteEngine::leaveOrderChange() {
+  db_.close();
+  locks_.close();
+}
+
+bool SqliteEngine::addOrder(FileState& state, const KeyDecl& order) {
+  if (!takeForOrderChange(state, false)) return false;
+  const std::vector<KeyDecl> before = DeclaredOrders(state);
+  WriteGuard write(db_);
   auto leave = [&](bool done) {
     if (!done) {
-      db_.exec("ROLLBACK");
+      write.rollback();
       AdoptOrders(state, before);
     }
-    db_.close();
-    locks_.close();
+    leaveOrderChange();
     return done;
   };
   auto failed = [&] {
     SetConnectionError(state, db_);
     return leave(false);
   };
-  if (!OpenOwnConnection(state, false) || !CheckSchemaAtOpen(state, false) || RefuseEarlierFormat(state, state.path))
-    return leave(false);
-  before = DeclaredOrders(state);
   std::vector<KeyDecl> orders = before;
   if (std::string problem = OrderProblem(state.file->declaration(), orders, order); !problem.empty()) {
     SetDriverError("order", state.path + ": the order " + order.label + " cannot be declared: " + problem);
@@ -429,42 +429,37 @@ bool SqliteEngine::addOrder(FileState& state, const KeyDecl& order) {
   AdoptOrders(state, orders);
   state.route(nullptr);
   const KeyShape& shape = state.schema.keys.back();
-  if (!db_.exec("BEGIN IMMEDIATE") ||
-      !db_.exec("ALTER TABLE records ADD COLUMN " + Schema::orderColumnDefinition(shape)))
+  if (!write.begin("BEGIN IMMEDIATE") ||
+      !db_.exec("ALTER TABLE records ADD COLUMN " + Schema::orderColumnDefinition(shape)) ||
+      !StoreOrderLine(db_, "kvd_declaration", order))
     return failed();
-  if (!StoreOrderLine(db_, "kvd_declaration", order)) return failed();
   if (!RecomputeKeyValues(state, db_)) return leave(false);
-  if (!db_.exec(state.schema.indexStatement(shape)) || !db_.exec("COMMIT")) return failed();
+  if (!db_.exec(state.schema.indexStatement(shape)) || !write.commit()) return failed();
   ClearError();
   return leave(true);
 }
 
 bool SqliteEngine::dropOrder(FileState& state, const std::string& label) {
-  struct stat info {};
-  if (!CheckBeforeUse(state, true, info)) return false;
-  if (!AloneWithFile(state.path, locks_)) return false;
+  // A damaged index of the order need not stop it going.
+  if (!takeForOrderChange(state, true)) return false;
+  WriteGuard write(db_);
   auto leave = [&](bool done) {
-    if (!done) db_.exec("ROLLBACK");
-    db_.close();
-    locks_.close();
+    write.rollback();  // what was not committed
+    leaveOrderChange();
     return done;
   };
   auto failed = [&] {
     SetConnectionError(state, db_);
     return leave(false);
   };
-  // A damaged index of the order need not stop it going.
-  if (!OpenOwnConnection(state, false) || !CheckSchemaAtOpen(state, true) || RefuseEarlierFormat(state, state.path))
-    return leave(false);
   const int gone = FindDeclaredOrder(state, label);
   if (gone < 0) return leave(false);
   std::vector<KeyDecl> orders = DeclaredOrders(state);
   const KeyShape shape = state.schema.keys[state.schema.declaredKeys + static_cast<std::size_t>(gone)];
-  if (!db_.exec("BEGIN IMMEDIATE") || !db_.exec("DROP INDEX IF EXISTS " + Quoted(shape.index)) ||
-      !db_.exec("ALTER TABLE records DROP COLUMN " + Quoted(shape.column)))
+  if (!write.begin("BEGIN IMMEDIATE") || !db_.exec("DROP INDEX IF EXISTS " + Quoted(shape.index)) ||
+      !db_.exec("ALTER TABLE records DROP COLUMN " + Quoted(shape.column)) ||
+      !RemoveOrderLine(db_, "kvd_declaration", orders[static_cast<std::size_t>(gone)]) || !write.commit())
     return failed();
-  if (!RemoveOrderLine(db_, "kvd_declaration", orders[static_cast<std::size_t>(gone)])) return failed();
-  if (!db_.exec("COMMIT")) return failed();
   orders.erase(orders.begin() + gone);
   AdoptOrders(state, orders);
   ClearError();

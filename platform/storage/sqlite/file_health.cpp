@@ -1,4 +1,4 @@
-#include "platform/storage/file_health.h"
+#include "platform/storage/sqlite/file_health.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,13 +10,14 @@
 #include <set>
 
 #include "platform/core/error_state.h"
+#include "platform/storage/check/stored_declaration.h"
 #include "platform/storage/file_format.h"
 #include "platform/storage/key_codec.h"
 #include "platform/storage/record_codec.h"
 #include "platform/storage/search_index.h"
-#include "platform/storage/sqlite_engine.h"
-#include "platform/storage/sqlite_guard.h"
-#include "platform/storage/sqlite_search.h"
+#include "platform/storage/sqlite/sqlite_engine.h"
+#include "platform/storage/sqlite/sqlite_guard.h"
+#include "platform/storage/sqlite/sqlite_search.h"
 
 namespace qor::storage {
 namespace {
@@ -225,11 +226,6 @@ bool OpenOwnConnection(FileState& state, bool readOnly) {
 
 bool CheckDeclaration(FileState& state) {
   SqliteConnection& db = SqliteOwn(state);
-  const std::string name = DisplayName(state);
-  auto notOurs = [&] {
-    SetDriverError("declaration", name + " was not made by the KORVANTE driver");
-    return false;
-  };
   std::int64_t stamps[2] = {};  // application_id, user_version
   for (int n = 0; n < 2; ++n) {
     StatementUse pragma(db.statement(n == 0 ? "PRAGMA application_id" : "PRAGMA user_version"));
@@ -241,25 +237,21 @@ bool CheckDeclaration(FileState& state) {
   }
   // No stamp at all is what a copy that SQLite rebuilt from its text form has (sqlite3's
   // .dump): judged by its declaration and its schema.
-  if (stamps[0] != kApplicationId && stamps[0] != 0) return notOurs();
+  if (stamps[0] != kApplicationId && stamps[0] != 0) return NotMadeByTheDriver(state);
+  std::vector<DeclarationRow> rows;
   StatementUse lines(db.statement("SELECT line, text FROM kvd_declaration ORDER BY line"));
   if (!lines) {
-    if ((db.lastCode() & 0xFF) == SQLITE_ERROR) return notOurs();
+    if ((db.lastCode() & 0xFF) == SQLITE_ERROR) return CheckStoredDeclaration(state, false, rows);
     SetConnectionError(state, db);
     return false;
   }
-  std::vector<DeclarationRow> rows;
   Step step;
   while ((step = lines.step()) == Step::Row) rows.emplace_back(lines.columnInt(0), lines.columnBytes(1));
   if (step != Step::Done) {
     SetConnectionError(state, db);
     return false;
   }
-  // The orders declared in the file become its keys after the declaration's own.
-  std::vector<DeclarationRow> declaration;
-  if (!TakeStoredRows(state, rows, declaration)) return false;
-  state.route(nullptr);
-  if (!JudgeDeclarationRows(name, declaration, state.file->declaration(), state.formatVersion)) return false;
+  if (!CheckStoredDeclaration(state, true, rows)) return false;
   std::string& problem = SqliteEngineOf(state).headerProblem;
   problem.clear();
   if (stamps[0] == 0) {
@@ -397,15 +389,8 @@ void SetDamageError(const std::string& path, int verdict, const std::string& rep
 
 bool RebuildKeys(FileState& state) {
   SqliteConnection& db = SqliteOwn(state);
-  auto fail = [&] {
+  auto failed = [&] {
     SetConnectionError(state, db);
-    db.close();
-    return false;
-  };
-  auto failRollingBack = [&] {
-    SetConnectionError(state, db);
-    db.exec("ROLLBACK");
-    db.close();
     return false;
   };
   // Opened again without the declaration check, which the first open made.
@@ -415,24 +400,22 @@ bool RebuildKeys(FileState& state) {
     return true;
   };
   if (!OpenOwnConnection(state, false)) return false;
-  if (!CheckSchemaAtOpen(state, true)) {
-    db.close();
-    return false;
-  }
+  // One transaction from the first drop to the last index made: a failure on the way
+  // leaves the file as it was. The connection is closed at the end, whatever happens.
+  WriteGuard write(db, true);
+  if (!CheckSchemaAtOpen(state, true)) return false;
   // A file of a format before the search index gets the one a new file would have.
   if (state.formatVersion < kSearchIndexFormatVersion) {
     state.schema.searchFields = NewFileSearchFields(state.file->declaration());
   }
-  // One transaction from the first drop to the last index made: a failure on the way
-  // leaves the file as it was.
   auto dropGuards = [&] {
-    if (!db.exec("BEGIN IMMEDIATE")) return false;
+    if (!write.begin("BEGIN IMMEDIATE")) return false;
     for (const std::string& drop : DropGuardStatements()) {
       if (!db.exec(drop)) return false;
     }
     return true;
   };
-  if (!dropGuards()) return failRollingBack();
+  if (!dropGuards()) return failed();
   // Drop the indexes; a damaged index may not even drop, then its schema entry goes and
   // the whole file is copied afresh (VACUUM) without its pages.
   bool copyAfresh = false;
@@ -443,11 +426,11 @@ bool RebuildKeys(FileState& state) {
     if (!DropSearchTable(db, state.schema, field)) copyAfresh = true;
   }
   if (copyAfresh) {
-    db.exec("ROLLBACK");
+    write.rollback();
     db.close();
-    if (!openFile()) return fail();
+    if (!openFile()) return failed();
     db.allowSchemaRepair(true);
-    if (!db.exec("PRAGMA writable_schema = ON")) return fail();
+    if (!db.exec("PRAGMA writable_schema = ON")) return failed();
     std::vector<std::string> lost;
     for (const KeyShape& key : state.schema.keys) lost.push_back(key.index);
     for (int field : state.schema.searchFields) {
@@ -455,33 +438,28 @@ bool RebuildKeys(FileState& state) {
     }
     for (const std::string& name : lost) {
       StatementUse remove(db.statement("DELETE FROM sqlite_schema WHERE type IN ('index', 'table') AND name = ?"));
-      if (!remove) return fail();
+      if (!remove) return failed();
       remove.bindText(1, name);
-      if (remove.step() != Step::Done) return fail();
+      if (remove.step() != Step::Done) return failed();
     }
     db.exec("PRAGMA writable_schema = OFF");
     db.allowSchemaRepair(false);
     db.close();
-    if (!openFile() || !db.exec("VACUUM")) return fail();
-    if (!dropGuards()) return failRollingBack();
+    if (!openFile() || !db.exec("VACUUM")) return failed();
+    if (!dropGuards()) return failed();
   }
-  // Key values afresh from the fields, so that rows written by other tools sort right.
-  if (!RenumberRecordsBelowOne(state, db) || !RecomputeKeyValues(state, db)) {
-    db.exec("ROLLBACK");  // a connection's calls leave the runtime error as it is
-    db.close();
-    return false;
-  }
+  // Key values afresh from the fields, so that rows written by other tools sort right (a
+  // connection's calls leave the runtime error as it is).
+  if (!RenumberRecordsBelowOne(state, db) || !RecomputeKeyValues(state, db)) return false;
   std::vector<std::string> remade = state.schema.indexStatements();
   for (const std::string& guard : GuardStatements()) remade.push_back(guard);
   for (const std::string& statement : remade) {
-    if (!db.exec(statement)) return failRollingBack();
+    if (!db.exec(statement)) return failed();
   }
   for (int field : state.schema.searchFields) {
-    if (!MakeSearchTable(db, state.schema, field)) return failRollingBack();
+    if (!MakeSearchTable(db, state.schema, field)) return failed();
   }
-  if (!StampFormat(db)) return failRollingBack();
-  if (!db.exec("COMMIT")) return failRollingBack();
-  db.close();
+  if (!StampFormat(db) || !write.commit()) return failed();
   ClearError();
   return true;
 }

@@ -10,9 +10,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/storage/check_problems.h"
+#include "platform/storage/check/check_problems.h"
 #include "platform/storage/file_impl.h"
-#include "platform/storage/sqlite_db.h"
+#include "platform/storage/sqlite/sqlite_db.h"
 
 namespace qor::storage {
 
