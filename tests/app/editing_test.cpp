@@ -25,6 +25,7 @@
 #include "query/example_values_window.h"
 #include "resources/window_resources.h"
 #include "tests/app/app_fixture.h"
+#include "tests/support/declaration_builder.h"
 
 namespace quillet::testing {
 namespace {
@@ -34,9 +35,7 @@ constexpr int kRecords = 40;
 // Does `change` on Data.kvd as another station would: its own handle over its own buffer.
 void AsAnotherStation(const std::function<void(qor::File&, DataRecord&)>& change) {
   DataRecord record{};
-  qor::FileDecl decl = DataFileDeclaration();
-  decl.name = "Data.kvd";
-  qor::File other(decl, &record);
+  qor::File other(qor::testing::DeclarationBuilder(DataFileDeclaration(), "Data.kvd"), &record);
   qor::FILE_OPEN(other, qor::OpenMode::ReadWriteShared);
   change(other, record);
   qor::FILE_CLOSE(other);

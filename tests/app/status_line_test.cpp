@@ -20,6 +20,7 @@
 #include "resources/window_resources.h"
 #include "tests/app/accessibility_log.h"
 #include "tests/app/app_fixture.h"
+#include "tests/support/headless_session.h"
 #include "tools/kvd/commands.h"
 
 namespace quillet::testing {
@@ -95,12 +96,11 @@ TEST(StatusLinePlaceTest, TheWidestRoomBesideTheButtons) {
 class RecordCounterTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    qor::UseHeadlessBackend();
-    RegisterWindowResources();
+    qor::testing::StartHeadlessSession({.windows = RegisterWindowResources});
     qor::pwopen(window_, kToolboxWindow, "COUNTER", {});
     qor::OPENwindow(window_);
   }
-  void TearDown() override { qor::ResetWindowServices(); }
+  void TearDown() override { qor::testing::EndHeadlessSession(); }
 
   // Runs the window's loop until the counter's event comes; false when it never does
   // (HeadlessStall when nothing at all comes within `stall`).

@@ -159,18 +159,15 @@ class CountingController : public WindowController {
 
 class BrowseTest : public DataFileTest {
  protected:
-  void SetUp() override {
-    DataFileTest::SetUp();
-    backend_->setStallTimeout(std::chrono::milliseconds(3000));
-    RegisterBrowseWindow();
-  }
+  BrowseTest() : DataFileTest({.stall = std::chrono::milliseconds(3000), .windows = RegisterBrowseWindow}) {}
+
   void TearDown() override {
     if (started_) {
       controller_.Teardown();  // tears the browse list down
       browse_.CloseView();
       qor::freewindow(window_);
     }
-    qor::ResetWindowServices();
+    qor::testing::EndHeadlessSession();
     DataFileTest::TearDown();
   }
 

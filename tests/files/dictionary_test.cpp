@@ -11,6 +11,7 @@
 #include "app/program_objects.h"
 #include "files/file_registry.h"
 #include "tests/files/files_test_support.h"
+#include "tests/support/headless_session.h"
 
 namespace quillet {
 namespace {
@@ -22,7 +23,7 @@ using namespace files_test;
 class DictionaryTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    backend_ = &qor::UseHeadlessBackend();
+    backend_ = &qor::testing::StartHeadlessSession();
     previous_ = std::filesystem::current_path();
     std::filesystem::current_path(dir_.path());
     AppErrors().Setup();

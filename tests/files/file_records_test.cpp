@@ -285,12 +285,10 @@ struct Labelled {
 #pragma pack(pop)
 
 TEST_F(FileRecordsTest, APositionOfTheLongestLengthComesBackWhole) {
-  qor::FileDecl decl;
-  decl.name = dir_.file("labels.kvd");
-  decl.prefix = "LAB";
-  decl.layout = qor::RecordLayout::Of<Labelled>().add("LAB:ID", &Labelled::ID).add("LAB:LABEL", &Labelled::LABEL);
-  decl.keys.push_back({"LAB:BY_LABEL", {{2, true}}, false, false, false});
-  DeclaredFile<Labelled> labels(decl);
+  DeclaredFile<Labelled> labels(DeclarationBuilder::Of<Labelled>(dir_.file("labels.kvd"), "LAB")
+                                    .field("ID", &Labelled::ID)
+                                    .field("LABEL", &Labelled::LABEL)
+                                    .key("BY_LABEL", {{2, true}}, kUnique));
   FileManager manager;
   SetUpManager(manager, labels, errors_);
   CreateFile(labels.file);

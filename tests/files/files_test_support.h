@@ -105,6 +105,7 @@ class Station {
 // folder.
 class FilesTest : public quillet::HeadlessErrorsTest {
  protected:
+  using HeadlessErrorsTest::HeadlessErrorsTest;
   // Answers the next message boxes, in order (qor::button codes).
   void Answer(std::initializer_list<int> buttons) {
     for (int button : buttons) backend_->answerMessageBox(button);

@@ -12,8 +12,15 @@
 #include "platform/core/text.h"
 #include "platform/storage/file.h"
 #include "platform/storage/file_decl.h"
+#include "tests/support/declaration_builder.h"
 
 namespace files_test {
+
+using qor::testing::DeclarationBuilder;
+using qor::testing::kDuplicates;
+using qor::testing::kNoCase;
+using qor::testing::kPrimary;
+using qor::testing::kUnique;
 
 #pragma pack(push, 1)
 struct Ticket {
@@ -45,66 +52,48 @@ struct Grandchild {
 #pragma pack(pop)
 
 inline qor::FileDecl TicketDeclaration(const std::string& path) {
-  qor::FileDecl decl;
-  decl.name = path;
-  decl.prefix = "TIC";
-  decl.layout = qor::RecordLayout::Of<Ticket>()
-                    .add("TIC:NUMBER", &Ticket::NUMBER)
-                    .add("TIC:NAME", &Ticket::NAME)
-                    .add("TIC:CITY", &Ticket::CITY);
-  decl.keys.push_back({"TIC:BY_NUMBER", {{1, true}}, false, false, true});
-  decl.keys.push_back({"TIC:BY_NAME", {{2, true}}, true, true, false});
-  decl.keys.push_back({"TIC:BY_CITY", {{3, true}, {1, false}}, true, true, false});
-  decl.memos.push_back({"TIC:NOTES", 40});
-  return decl;
+  return DeclarationBuilder::Of<Ticket>(path, "TIC")
+      .field("NUMBER", &Ticket::NUMBER)
+      .field("NAME", &Ticket::NAME)
+      .field("CITY", &Ticket::CITY)
+      .key("BY_NUMBER", {{1, true}}, kPrimary)
+      .key("BY_NAME", {{2, true}}, kDuplicates | kNoCase)
+      .key("BY_CITY", {{3, true}, {1, false}}, kDuplicates | kNoCase)
+      .memo("NOTES", 40);
 }
 
 inline qor::FileDecl OrderLineDeclaration(const std::string& path) {
-  qor::FileDecl decl;
-  decl.name = path;
-  decl.prefix = "LIN";
-  decl.layout = qor::RecordLayout::Of<OrderLine>()
-                    .add("LIN:CUSTOMER", &OrderLine::CUSTOMER)
-                    .add("LIN:LINE", &OrderLine::LINE)
-                    .add("LIN:ITEM", &OrderLine::ITEM)
-                    .add("LIN:CODE", &OrderLine::CODE);
-  decl.keys.push_back({"LIN:BY_CUSTOMER", {{1, true}, {2, true}}, false, false, false});
-  decl.keys.push_back({"LIN:BY_CODE", {{4, true}}, false, false, false});
-  return decl;
+  return DeclarationBuilder::Of<OrderLine>(path, "LIN")
+      .field("CUSTOMER", &OrderLine::CUSTOMER)
+      .field("LINE", &OrderLine::LINE)
+      .field("ITEM", &OrderLine::ITEM)
+      .field("CODE", &OrderLine::CODE)
+      .key("BY_CUSTOMER", {{1, true}, {2, true}}, kUnique)
+      .key("BY_CODE", {{4, true}}, kUnique);
 }
 
 inline qor::FileDecl ParentDeclaration(const std::string& path) {
-  qor::FileDecl decl;
-  decl.name = path;
-  decl.prefix = "PAR";
-  decl.layout = qor::RecordLayout::Of<Parent>().add("PAR:ID", &Parent::ID).add("PAR:NAME", &Parent::NAME);
-  decl.keys.push_back({"PAR:BY_ID", {{1, true}}, false, false, true});
-  return decl;
+  return DeclarationBuilder::Of<Parent>(path, "PAR")
+      .field("ID", &Parent::ID)
+      .field("NAME", &Parent::NAME)
+      .key("BY_ID", {{1, true}}, kPrimary);
 }
 
 inline qor::FileDecl ChildDeclaration(const std::string& path) {
-  qor::FileDecl decl;
-  decl.name = path;
-  decl.prefix = "CHI";
-  decl.layout = qor::RecordLayout::Of<Child>()
-                    .add("CHI:PARENTID", &Child::PARENTID)
-                    .add("CHI:LINE", &Child::LINE)
-                    .add("CHI:NAME", &Child::NAME);
-  decl.keys.push_back({"CHI:BY_PARENT", {{1, true}, {2, true}}, false, false, true});
-  return decl;
+  return DeclarationBuilder::Of<Child>(path, "CHI")
+      .field("PARENTID", &Child::PARENTID)
+      .field("LINE", &Child::LINE)
+      .field("NAME", &Child::NAME)
+      .key("BY_PARENT", {{1, true}, {2, true}}, kPrimary);
 }
 
 inline qor::FileDecl GrandchildDeclaration(const std::string& path) {
-  qor::FileDecl decl;
-  decl.name = path;
-  decl.prefix = "GRA";
-  decl.layout = qor::RecordLayout::Of<Grandchild>()
-                    .add("GRA:CHILDPARENT", &Grandchild::CHILDPARENT)
-                    .add("GRA:CHILDLINE", &Grandchild::CHILDLINE)
-                    .add("GRA:SEQ", &Grandchild::SEQ)
-                    .add("GRA:NAME", &Grandchild::NAME);
-  decl.keys.push_back({"GRA:BY_CHILD", {{1, true}, {2, true}, {3, true}}, true, false, false});
-  return decl;
+  return DeclarationBuilder::Of<Grandchild>(path, "GRA")
+      .field("CHILDPARENT", &Grandchild::CHILDPARENT)
+      .field("CHILDLINE", &Grandchild::CHILDLINE)
+      .field("SEQ", &Grandchild::SEQ)
+      .field("NAME", &Grandchild::NAME)
+      .key("BY_CHILD", {{1, true}, {2, true}, {3, true}}, kDuplicates);
 }
 
 // A declared file over a record buffer of its own.

@@ -13,22 +13,15 @@
 #include "platform/core/error_state.h"
 #include "platform/core/text.h"
 #include "platform/storage/file_services.h"
+#include "tests/support/temp_folder.h"
 
 namespace fuzzing {
 
-// A folder of its own under the temporary folder, removed at exit.
-inline const std::string& WorkFolder() {
-  static const std::string folder = [] {
-    std::string pattern = (std::filesystem::temp_directory_path() / "quillet-fuzz-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) std::abort();
-    static std::string removed = pattern;
-    std::atexit([] {
-      std::error_code ignored;
-      std::filesystem::remove_all(removed, ignored);
-    });
-    return pattern;
-  }();
-  return folder;
+// A folder of its own under the temporary folder, removed at exit (a folder that cannot be
+// made ends the process: the exception leaves a static initialiser).
+inline std::string WorkFolder() {
+  static const qor::testing::TempFolder folder("quillet-fuzz");
+  return folder.path().string();
 }
 
 // Makes a data file of `records` people at `path` (replacing one) through `file`, whose

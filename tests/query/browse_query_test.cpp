@@ -8,7 +8,7 @@
 #include "platform/core/collation.h"
 #include "query/example_query.h"
 #include "query/example_values_window.h"
-#include "tests/browse_events/browse_fixture.h"
+#include "tests/browse/events/browse_fixture.h"
 
 namespace quillet::testing {
 namespace {

@@ -15,6 +15,7 @@
 #include "platform/ui/windows.h"
 #include "query/example_query.h"
 #include "resources/window_resources.h"
+#include "tests/support/headless_session.h"
 
 namespace quillet {
 namespace {
@@ -26,9 +27,8 @@ qor::ControlId Entry(int item, QueryValue which) { return ExampleValuesWindow::E
 class ExampleValuesWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    backend_ = &qor::UseHeadlessBackend();
-    backend_->setStallTimeout(std::chrono::milliseconds(3000));
-    RegisterWindowResources();
+    backend_ = &qor::testing::StartHeadlessSession(
+        {.stall = std::chrono::milliseconds(3000), .windows = RegisterWindowResources});
     // The window the query window is opened over, as the browse window would be.
     ASSERT_TRUE(qor::pwopen(owner_, kBrowseWindow, "OWNER"));
     qor::OPENwindow(owner_);
@@ -39,7 +39,7 @@ class ExampleValuesWindowTest : public ::testing::Test {
   void TearDown() override {
     query_.Release();
     qor::freewindow(owner_);
-    qor::ResetWindowServices();
+    qor::testing::EndHeadlessSession();
   }
 
   // Runs Ask with the script given so far.

@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <vector>
 
+#include "tests/support/temp_folder.h"
+
 namespace qor::testing {
 namespace {
 
@@ -37,9 +39,8 @@ bool WriteAll(int fd, const char* data, ssize_t size) {
 
 AnswerDroppingProxy::AnswerDroppingProxy(const std::string& serverFolder, std::string trigger)
     : serverSocket_(serverFolder + kSocketName), trigger_(std::move(trigger)) {
-  std::string pattern = (std::filesystem::temp_directory_path() / "quillet-proxy-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) return;
-  folder_ = pattern;
+  folder_ = MakeTempFolder("quillet-proxy");
+  if (folder_.empty()) return;
   const sockaddr_un address = AddressOf(folder_ + kSocketName);
   listener_ = ::socket(AF_UNIX, SOCK_STREAM, 0);
   if (::bind(listener_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
@@ -60,8 +61,7 @@ AnswerDroppingProxy::~AnswerDroppingProxy() {
   for (int fd : {listener_, wake_[0], wake_[1]}) {
     if (fd >= 0) ::close(fd);
   }
-  std::error_code ignored;
-  if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
+  if (!folder_.empty()) RemoveTempFolder(folder_);
 }
 
 void AnswerDroppingProxy::run() {

@@ -12,6 +12,7 @@
 #include "platform/core/error_state.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/headless_backend.h"
+#include "tests/support/headless_session.h"
 
 namespace quillet {
 
@@ -24,8 +25,11 @@ inline std::vector<std::string> MessageTexts(const qor::HeadlessBackend& backend
 
 class HeadlessErrorsTest : public ::testing::Test {
  protected:
+  // `session`: how each test's headless session starts (its stall timeout, its windows).
+  explicit HeadlessErrorsTest(qor::testing::HeadlessSessionOptions session = {}) : session_(session) {}
+
   void SetUp() override {
-    backend_ = &qor::UseHeadlessBackend();
+    backend_ = &qor::testing::StartHeadlessSession(session_);
     qor::ClearError();
     errors_.Setup();
   }
@@ -40,6 +44,9 @@ class HeadlessErrorsTest : public ::testing::Test {
 
   qor::HeadlessBackend* backend_ = nullptr;
   ErrorManager errors_;
+
+ private:
+  qor::testing::HeadlessSessionOptions session_;
 };
 
 }  // namespace quillet

@@ -18,6 +18,8 @@
 #include <sstream>
 #include <thread>
 
+#include "tests/support/temp_folder.h"
+
 namespace qor::testing {
 
 // The user that runs the server: none (this process's own) unless this process is root,
@@ -138,8 +140,8 @@ bool Ping(const std::string& folder) {
 }  // namespace
 
 std::unique_ptr<PgTestServer> PgTestServer::InNewFolder(const ServerUser& user, std::string& error) {
-  std::string pattern = (fs::temp_directory_path() / "quillet-pg-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) {
+  const std::string pattern = MakeTempFolder("quillet-pg");
+  if (pattern.empty()) {
     error = "cannot make a folder for the server";
     return nullptr;
   }
@@ -300,8 +302,7 @@ std::unique_ptr<PgTestServer> PgTestServer::Join(const std::string& folder) {
 PgTestServer::~PgTestServer() {
   if (!owned_) return;
   if (running_) stop(false);
-  std::error_code ignored;
-  fs::remove_all(folder_, ignored);
+  RemoveTempFolder(folder_);
 }
 
 void PgTestServer::stop(bool fast) {

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "tests/support/pg_server.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -28,8 +29,7 @@ void StopServerOf(const std::string& file) {
   if (!folder.empty() && std::filesystem::exists(folder + "/data")) {
     auto server = qor::testing::PgTestServer::Join(folder);
     server->stop(false);
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
+    qor::testing::RemoveTempFolder(folder);
   }
   std::error_code ignored;
   std::filesystem::remove(file, ignored);

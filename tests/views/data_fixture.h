@@ -25,6 +25,7 @@
 #include "platform/storage/transactions.h"
 #include "platform/storage/view.h"
 #include "platform/ui/headless_backend.h"
+#include "tests/support/declaration_builder.h"
 #include "tests/support/headless_errors_test.h"
 #include "tests/support/temp_folder.h"
 
@@ -45,9 +46,8 @@ struct Person {
 // The data file's declaration at `path`; with `cityKey` a second key, DAT:BY_CITY
 // (city, then last name; case counts), for orders with more than one component.
 inline qor::FileDecl TestDeclaration(const std::string& path, bool cityKey) {
-  qor::FileDecl decl = DataFileDeclaration();
-  decl.name = path;
-  if (cityKey) decl.keys.push_back({"DAT:BY_CITY", {{4, true}, {1, true}}, true, false, false});
+  qor::testing::DeclarationBuilder decl(DataFileDeclaration(), path);
+  if (cityKey) decl.key("BY_CITY", {{4, true}, {1, true}}, qor::testing::kDuplicates);
   return decl;
 }
 
@@ -151,9 +151,7 @@ class OpenDataFile {
 class OtherStation {
  public:
   explicit OtherStation(const std::string& path) {
-    qor::FileDecl decl = DataFileDeclaration();
-    decl.name = path;
-    file = std::make_unique<qor::File>(decl, &record);
+    file = std::make_unique<qor::File>(TestDeclaration(path, false), &record);
     qor::FILE_OPEN(*file, qor::OpenMode::ReadWriteShared);
   }
   ~OtherStation() { qor::FILE_CLOSE(*file); }
@@ -188,6 +186,7 @@ class OtherStation {
 // around a temporary folder.
 class DataFileTest : public HeadlessErrorsTest {
  protected:
+  using HeadlessErrorsTest::HeadlessErrorsTest;
   void TearDown() override {
     data_.reset();
     HeadlessErrorsTest::TearDown();

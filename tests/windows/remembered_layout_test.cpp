@@ -17,6 +17,7 @@
 #include "platform/ui/properties.h"
 #include "platform/ui/windows.h"
 #include "resources/window_resources.h"
+#include "tests/support/headless_session.h"
 
 namespace quillet::testing {
 namespace {
@@ -27,8 +28,7 @@ constexpr const char* kSection = "browse-window";
 class RememberedLayoutTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    headless_ = &qor::UseHeadlessBackend();
-    RegisterWindowResources();
+    headless_ = &qor::testing::StartHeadlessSession({.windows = RegisterWindowResources});
     OpenWindow();
   }
   // The browse window as a run of the program builds it (again): its designed size is
@@ -39,7 +39,7 @@ class RememberedLayoutTest : public ::testing::Test {
     qor::SetPropV(qor::prop::MinWidth, 0, 358);
     qor::SetPropV(qor::prop::MinHeight, 0, 188);
   }
-  void TearDown() override { qor::ResetWindowServices(); }
+  void TearDown() override { qor::testing::EndHeadlessSession(); }
 
   std::vector<int> Widths() const {
     std::vector<int> widths;

@@ -18,6 +18,7 @@
 #include "platform/ui/properties.h"
 #include "platform/ui/window_resource.h"
 #include "platform/ui/windows.h"
+#include "tests/support/headless_session.h"
 #include "windows/toolbar.h"
 #include "windows/window_controller.h"
 
@@ -211,11 +212,10 @@ class TestWindow : public WindowController {
 class WindowControllerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    backend_ = &qor::UseHeadlessBackend();
-    backend_->setStallTimeout(std::chrono::milliseconds(2000));
-    RegisterTestWindows();
+    backend_ =
+        &qor::testing::StartHeadlessSession({.stall = std::chrono::milliseconds(2000), .windows = RegisterTestWindows});
   }
-  void TearDown() override { qor::ResetWindowServices(); }
+  void TearDown() override { qor::testing::EndHeadlessSession(); }
 
   // Journal entries recorded while the steps between Mark() and the next Mark() ran:
   // Mark() adds a script step that notes where the journal stands.
