@@ -180,6 +180,19 @@ std::vector<KeyDecl> DeclaredOrders(const FileState& state) {
   return {state.decl.keys.begin() + static_cast<std::ptrdiff_t>(declared), state.decl.keys.end()};
 }
 
+bool AdoptAddedOrder(FileState& state, const std::vector<KeyDecl>& before, const KeyDecl& order,
+                     const std::string& name) {
+  if (std::string problem = OrderProblem(state.file->declaration(), before, order); !problem.empty()) {
+    SetDriverError("order", name + ": the order " + order.label + " cannot be declared: " + problem);
+    return false;
+  }
+  std::vector<KeyDecl> orders = before;
+  orders.push_back(order);
+  AdoptOrders(state, orders);
+  state.route(nullptr);
+  return true;
+}
+
 int FindDeclaredOrder(const FileState& state, const std::string& label) {
   const std::vector<KeyDecl> orders = DeclaredOrders(state);
   for (std::size_t i = 0; i < orders.size(); ++i) {

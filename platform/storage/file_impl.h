@@ -131,6 +131,12 @@ bool EnsureEngine(FileState& state);
 void AdoptOrders(FileState& state, const std::vector<KeyDecl>& orders);
 // The orders declared in the file (the keys past the declaration's own).
 std::vector<KeyDecl> DeclaredOrders(const FileState& state);
+// Adopts `before` with `order` added (its key the schema's last; the connection routed
+// again), the first step of an engine's addOrder, which adopts `before` again when its
+// change fails. False, adopting nothing, with error DriverError "order" naming the file as
+// `name`, when the order cannot be declared in this file.
+bool AdoptAddedOrder(FileState& state, const std::vector<KeyDecl>& before, const KeyDecl& order,
+                     const std::string& name);
 // The place in DeclaredOrders of the order labelled `label` (ignoring case); -1, with error
 // DriverError "order", when the file declares none.
 int FindDeclaredOrder(const FileState& state, const std::string& label);

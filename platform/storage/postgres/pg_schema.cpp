@@ -239,14 +239,7 @@ bool PgEngine::addOrder(FileState& state, const KeyDecl& order) {
     return done;
   };
   if (!takeForOrderChange(state, true)) return leave(false);
-  std::vector<KeyDecl> orders = before;
-  if (std::string problem = OrderProblem(state.file->declaration(), orders, order); !problem.empty()) {
-    SetDriverError("order", DisplayName(state) + ": the order " + order.label + " cannot be declared: " + problem);
-    return leave(false);
-  }
-  orders.push_back(order);
-  AdoptOrders(state, orders);
-  state.route(nullptr);
+  if (!AdoptAddedOrder(state, before, order, DisplayName(state))) return leave(false);
   const KeyShape& shape = state.schema.keys.back();
   const int number = static_cast<int>(state.schema.keys.size());
   if (!beginLocked(write) ||

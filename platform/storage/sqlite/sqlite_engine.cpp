@@ -420,14 +420,7 @@ bool SqliteEngine::addOrder(FileState& state, const KeyDecl& order) {
     SetConnectionError(state, db_);
     return leave(false);
   };
-  std::vector<KeyDecl> orders = before;
-  if (std::string problem = OrderProblem(state.file->declaration(), orders, order); !problem.empty()) {
-    SetDriverError("order", state.path + ": the order " + order.label + " cannot be declared: " + problem);
-    return leave(false);
-  }
-  orders.push_back(order);
-  AdoptOrders(state, orders);
-  state.route(nullptr);
+  if (!AdoptAddedOrder(state, before, order, state.path)) return leave(false);
   const KeyShape& shape = state.schema.keys.back();
   if (!write.begin("BEGIN IMMEDIATE") ||
       !db_.exec("ALTER TABLE records ADD COLUMN " + Schema::orderColumnDefinition(shape)) ||
